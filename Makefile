@@ -1,0 +1,34 @@
+# make run   - install missing packages, build and start the program
+# make test  - install missing packages, build everything with ASan/UBSan, run every test
+# make bench - build and run the benchmarks (optimised, not part of the tests)
+
+JOBS    ?= $(shell nproc)
+WERROR  ?= $(if $(CI),ON,OFF)
+APP_DIR  = build/app
+TEST_DIR = build/test
+BENCH_DIR = build/bench
+
+.PHONY: all deps run test bench clean
+
+all: $(APP_DIR)/.built
+
+deps:
+	@bash tools/install-deps.sh
+
+run: deps
+	cmake -S . -B $(APP_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCG_BUILD_TESTS=OFF -DCG_WERROR=$(WERROR)
+	cmake --build $(APP_DIR) -j $(JOBS)
+	./$(APP_DIR)/app/curvegleaner $(ARGS)
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCG_SANITIZE=ON -DCG_WERROR=$(WERROR)
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DCG_BUILD_TESTS=OFF -DCG_BUILD_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build

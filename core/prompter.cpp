@@ -1,0 +1,43 @@
+#include "prompter.h"
+
+#include <stdexcept>
+
+namespace {
+
+class TNoPrompter final : public TPrompter
+{
+    [[noreturn]] static void Fail(const std::string& What)
+    {
+        throw std::logic_error("No one to answer: " + What);
+    }
+
+public:
+    TModalResult MessageBox(const std::string&, const std::string& Text, TMsgKind, TMsgButtons) override
+    {
+        Fail(Text);
+    }
+    bool InputQuery(const std::string&, const std::string& Prompt, std::string&) override { Fail(Prompt); }
+    bool Choice(
+        const std::string&, const std::string& Prompt, const std::string&, const std::string&, bool&) override
+    {
+        Fail(Prompt);
+    }
+    bool FileDialog(TFileDialogRequest& Request) override { Fail(Request.Title); }
+};
+
+TNoPrompter NoPrompter;
+TPrompter* Current = &NoPrompter;
+
+} // namespace
+
+TPrompter& Prompter()
+{
+    return *Current;
+}
+
+TPrompter* SetPrompter(TPrompter* P)
+{
+    TPrompter* Previous = Current == &NoPrompter ? nullptr : Current;
+    Current = P ? P : &NoPrompter;
+    return Previous;
+}

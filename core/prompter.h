@@ -1,0 +1,92 @@
+#pragma once
+// The one way the program puts a question to the user. The window installs a
+// Qt implementation, the batch tool its own, and tests a scripted one, so no
+// code path ever depends on a real modal dialog being answered by a person.
+
+#include "types.h"
+
+#include <string>
+
+enum class TMsgKind
+{
+    Warning,
+    Error,
+    Information,
+    Confirmation
+};
+
+enum TMsgButton : unsigned
+{
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+};
+using TMsgButtons = unsigned;
+
+enum class TModalResult
+{
+    None,
+    OK,
+    Cancel,
+    Abort,
+    Retry,
+    Ignore,
+    Yes,
+    No
+};
+
+using TReportEvent = std::function<void(
+    TObject* Sender, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons, TModalResult& Result)>;
+
+// What a file dialog is asked to show and what it hands back.
+struct TFileDialogRequest
+{
+    enum class TKind
+    {
+        Open,
+        Save
+    };
+    TKind Kind = TKind::Open;
+    std::string Title;
+    std::string Filter; // Qt filter text: "Session (*.phs);;All files (*)"
+    int FilterIndex = 1; // 1-based, in and out
+    std::string InitialDir;
+    std::string FileName; // in: proposed name; out: chosen path
+    std::string DefaultExt; // without the dot
+    bool OverwritePrompt = false;
+    bool FileMustExist = false;
+};
+
+class TPrompter
+{
+public:
+    virtual ~TPrompter() = default;
+
+    // A message box titled Caption; returns the button pressed.
+    virtual TModalResult MessageBox(
+        const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons)
+        = 0;
+
+    // A single-line input dialog; Value holds the default in and the answer out.
+    // Returns false when the user cancelled (Value is then unchanged).
+    virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) = 0;
+
+    // Two exclusive answers. FirstChosen pre-selects in and reports out;
+    // returns false on cancel and then leaves FirstChosen as it was.
+    virtual bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
+        const std::string& AnswerB, bool& FirstChosen)
+        = 0;
+
+    // An open or save file dialog; false when cancelled.
+    virtual bool FileDialog(TFileDialogRequest& Request) = 0;
+};
+
+// The prompter in use. Until one is installed every question fails with an
+// exception, so nothing can silently answer on the user's behalf.
+TPrompter& Prompter();
+// Installs P (not owned) and returns the previous one; nullptr restores the default.
+TPrompter* SetPrompter(TPrompter* P);

@@ -1,0 +1,61 @@
+#pragma once
+// Small value types shared by every layer of the program.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// A pixel of the picture: x grows to the right, y downwards.
+struct TPoint
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// The plot values of a pixel point.
+struct TValuePoint
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Right and Bottom are exclusive.
+struct TRect
+{
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    int32_t Width() const { return Right - Left; }
+    int32_t Height() const { return Bottom - Top; }
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// 24-bit colour as 0xRRGGBB.
+using TColor = uint32_t;
+constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b)
+{
+    return (TColor(r) << 16) | (TColor(g) << 8) | TColor(b);
+}
+constexpr uint8_t ColorRed(TColor c)
+{
+    return uint8_t(c >> 16);
+}
+constexpr uint8_t ColorGreen(TColor c)
+{
+    return uint8_t(c >> 8);
+}
+constexpr uint8_t ColorBlue(TColor c)
+{
+    return uint8_t(c);
+}
+
+// Root of the objects that send events, so a handler can tell who called.
+class TObject
+{
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;

@@ -1,0 +1,25 @@
+#pragma once
+// Text forms of pixel points, integers, numbers and angles, and the readers
+// that fall back to a caller's default. Pure functions: they read only their
+// arguments and, for numbers, the locale's decimal separator.
+
+#include "types.h"
+
+#include <string>
+#include <string_view>
+
+int32_t StrToIntDefault(std::string_view Text, int32_t Default);
+double StrToFloatDefault(std::string_view Text, double Default);
+std::string PointToStr(TPoint P, bool WithUnit);
+TPoint StrToPointDefault(std::string_view Text, int32_t DefaultX, int32_t DefaultY);
+std::string StrDefault(const std::string& Text, const std::string& Default);
+bool TryStrToPoint(std::string_view Text, TPoint& P);
+bool TryStrToAngle(std::string_view Text, double& A, bool RadiansByDefault);
+std::string LineValue(std::string_view Line);
+bool EndsWithText(std::string_view Suffix, std::string_view Text);
+
+// Integer conversion shared by the readers: optional leading blanks, an
+// optional sign and decimal digits that fit 32 bits; nothing else.
+bool TryStrToInt(std::string_view Text, int32_t& V);
+// Removes every character of code 32 or lower from both ends.
+std::string_view TrimText(std::string_view Text);

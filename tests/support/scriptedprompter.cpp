@@ -1,0 +1,102 @@
+#include "scriptedprompter.h"
+
+#include <gtest/gtest.h>
+
+TScriptedPrompter::TScriptedPrompter()
+{
+    Previous = SetPrompter(this);
+}
+
+TScriptedPrompter::~TScriptedPrompter()
+{
+    SetPrompter(Previous);
+    EXPECT_TRUE(Answers.empty()) << Answers.size() << " scripted answer(s) were never asked for";
+}
+
+void TScriptedPrompter::AnswerMessage(TModalResult R)
+{
+    Answers.push_back(TMsgAnswer { R });
+}
+void TScriptedPrompter::AnswerInput(std::optional<std::string> V)
+{
+    Answers.push_back(TInputAnswer { V });
+}
+void TScriptedPrompter::AnswerChoice(std::optional<bool> F)
+{
+    Answers.push_back(TChoiceAnswer { F });
+}
+void TScriptedPrompter::AnswerFile(std::optional<std::string> N, int I)
+{
+    Answers.push_back(TFileAnswer { N, I });
+}
+
+std::vector<std::string> TScriptedPrompter::Messages() const
+{
+    std::vector<std::string> R;
+    for (const auto& A : Asked)
+        if (A.What == TAsked::TWhat::Message)
+            R.push_back(A.Text);
+    return R;
+}
+
+template <class T> std::optional<T> TScriptedPrompter::Next(const std::string& Question)
+{
+    if (Answers.empty()) {
+        ADD_FAILURE() << "Unexpected question: " << Question;
+        return std::nullopt;
+    }
+    if (!std::holds_alternative<T>(Answers.front())) {
+        ADD_FAILURE() << "Question of another kind than scripted: " << Question;
+        return std::nullopt;
+    }
+    T A = std::get<T>(Answers.front());
+    Answers.pop_front();
+    return A;
+}
+
+TModalResult TScriptedPrompter::MessageBox(
+    const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons)
+{
+    TAsked Q { TAsked::TWhat::Message, Caption, Text, Kind, Buttons, {}, {}, {}, {} };
+    Asked.push_back(Q);
+    auto A = Next<TMsgAnswer>(Text);
+    return A ? A->R : TModalResult::Cancel;
+}
+
+bool TScriptedPrompter::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value)
+{
+    TAsked Q { TAsked::TWhat::Input, Caption, Prompt, TMsgKind::Information, 0, Value, {}, {}, {} };
+    Asked.push_back(Q);
+    auto A = Next<TInputAnswer>(Prompt);
+    if (!A || !A->V)
+        return false;
+    Value = *A->V;
+    return true;
+}
+
+bool TScriptedPrompter::Choice(const std::string& Caption, const std::string& Prompt,
+    const std::string& AnswerA, const std::string& AnswerB, bool& FirstChosen)
+{
+    TAsked Q { TAsked::TWhat::Choice, Caption, Prompt, TMsgKind::Confirmation, 0, FirstChosen ? "A" : "B",
+        AnswerA, AnswerB, {} };
+    Asked.push_back(Q);
+    auto A = Next<TChoiceAnswer>(Prompt);
+    if (!A || !A->First)
+        return false;
+    FirstChosen = *A->First;
+    return true;
+}
+
+bool TScriptedPrompter::FileDialog(TFileDialogRequest& Request)
+{
+    TAsked Q { TAsked::TWhat::File, Request.Title, Request.Title, TMsgKind::Information, 0, {}, {}, {},
+        Request };
+    Asked.push_back(Q);
+    auto A = Next<TFileAnswer>(Request.Title);
+    if (!A || !A->Name)
+        return false;
+    Request.FileName = *A->Name;
+    if (A->FilterIndex > 0)
+        Request.FilterIndex = A->FilterIndex;
+    return true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Answers the program's questions from a script and records every question, so
+// tests never block on a dialog and can check exactly what the user was asked.
+// Installs itself for its lifetime.
+
+#include "prompter.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class TScriptedPrompter final : public TPrompter
+{
+public:
+    struct TAsked
+    {
+        enum class TWhat
+        {
+            Message,
+            Input,
+            Choice,
+            File
+        };
+        TWhat What;
+        std::string Caption;
+        std::string Text; // message text, input/choice prompt, file dialog title
+        TMsgKind Kind = TMsgKind::Information;
+        TMsgButtons Buttons = 0;
+        std::string Default; // input: the default value offered
+        std::string AnswerA, AnswerB;
+        TFileDialogRequest File;
+    };
+
+    TScriptedPrompter();
+    ~TScriptedPrompter() override;
+
+    // Queue the next answers, in the order the questions will come.
+    void AnswerMessage(TModalResult R);
+    void AnswerInput(std::optional<std::string> Value); // nullopt: cancel
+    void AnswerChoice(std::optional<bool> FirstChosen); // nullopt: cancel
+    void AnswerFile(std::optional<std::string> FileName, int FilterIndex = 0); // 0 keeps the index
+
+    std::vector<TAsked> Asked;
+    bool AllAnswersUsed() const { return Answers.empty(); }
+    // The texts of all message boxes shown, in order.
+    std::vector<std::string> Messages() const;
+
+    TModalResult MessageBox(
+        const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons) override;
+    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
+    bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
+        const std::string& AnswerB, bool& FirstChosen) override;
+    bool FileDialog(TFileDialogRequest& Request) override;
+
+private:
+    struct TMsgAnswer
+    {
+        TModalResult R;
+    };
+    struct TInputAnswer
+    {
+        std::optional<std::string> V;
+    };
+    struct TChoiceAnswer
+    {
+        std::optional<bool> First;
+    };
+    struct TFileAnswer
+    {
+        std::optional<std::string> Name;
+        int FilterIndex;
+    };
+    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TChoiceAnswer, TFileAnswer>;
+    std::deque<TAnswer> Answers;
+    TPrompter* Previous = nullptr;
+
+    template <class T> std::optional<T> Next(const std::string& Question);
+};
