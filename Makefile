@@ -32,3 +32,15 @@ bench: deps
 
 clean:
 	rm -rf build
+
+# make artwork - rebuild the tool-bar images (ui/icons) and the wizard picture (ui/wizard.png)
+#                from their generators in tools/artwork; the results are kept in the repository
+ART_DIR = build/artwork
+
+.PHONY: artwork
+
+artwork: deps
+	cmake -S . -B $(ART_DIR) -DCMAKE_BUILD_TYPE=Release -DCG_BUILD_TESTS=OFF -DCG_BUILD_ARTWORK=ON -DCG_WERROR=$(WERROR)
+	cmake --build $(ART_DIR) -j $(JOBS) --target cg_make_icons cg_make_wizard
+	QT_QPA_PLATFORM=offscreen ./$(ART_DIR)/tools/artwork/cg_make_icons ui/icons
+	QT_QPA_PLATFORM=offscreen ./$(ART_DIR)/tools/artwork/cg_make_wizard ui/wizard.png
