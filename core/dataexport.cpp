@@ -1,0 +1,405 @@
+#include "dataexport.h"
+
+#include "numtext.h"
+#include "palette.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+constexpr int Digits = 15;
+constexpr std::string_view EOL = "\r\n";
+
+std::string Failure(const char* What, const std::string& FileName, int Err)
+{
+    // A short write can leave errno untouched; it still failed.
+    return std::string(What) + " " + FileName + ": " + std::strerror(Err ? Err : EIO);
+}
+
+// One write of the whole content: a file of a million rows is written as fast
+// as the disk takes it.
+void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
+{
+    errno = 0;
+    std::FILE* F = std::fopen(FileName.c_str(), "wb");
+    if (!F)
+        throw std::runtime_error(Failure("Cannot create", FileName, errno));
+    errno = 0;
+    if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), F) != Bytes.size()) {
+        const int Err = errno;
+        std::fclose(F);
+        throw std::runtime_error(Failure("Cannot write", FileName, Err));
+    }
+    // The last buffered bytes reach the disk only here: a full disk shows up
+    // as a failing close.
+    errno = 0;
+    if (std::fclose(F) != 0)
+        throw std::runtime_error(Failure("Cannot write", FileName, errno));
+}
+
+void AppendHtmlText(std::string& Out, std::string_view S)
+{
+    for (char C : S) {
+        switch (C) {
+        case '&':
+            Out += "&amp;";
+            break;
+        case '<':
+            Out += "&lt;";
+            break;
+        case '>':
+            Out += "&gt;";
+            break;
+        default:
+            Out += C;
+        }
+    }
+}
+
+void AppendHtmlCell(std::string& Out, std::string_view Tag, std::string_view S)
+{
+    Out += '<';
+    Out += Tag;
+    Out += '>';
+    if (S.empty())
+        Out += "&nbsp;";
+    else
+        AppendHtmlText(Out, S);
+    Out += "</";
+    Out += Tag;
+    Out += '>';
+}
+
+// Between single quotes, every quote inside doubled.
+void AppendMatLabString(std::string& Out, std::string_view S)
+{
+    Out += '\'';
+    for (char C : S) {
+        Out += C;
+        if (C == '\'')
+            Out += '\'';
+    }
+    Out += '\'';
+}
+
+void AppendLine(std::string& Out, std::string_view S)
+{
+    Out += S;
+    Out += EOL;
+}
+
+const char* const MatLabPlot[] = {
+    "% Plot",
+    "figure;",
+    "for i = 1:nSeries",
+    "    Data_i = Data{i};",
+    "    plot(Data_i(1,:), Data_i(2,:), 'Color', Colors{i});",
+    "    hold on;",
+    "end",
+    "hold off;",
+    "",
+    "legend(Series);",
+    "xlabel(XName);",
+    "ylabel(YName);",
+    "title(sprintf('\\\\bf{%s}', Title), 'FontSize', 12);",
+    "",
+    "% Sample Spline Interpolation",
+    "% y = spline(Data{i}(1,:), Data{i}(2,:), x);",
+    "%    i .. index of the series",
+    "%    x .. single value or vector for desired values",
+    "%         e.g. x = 0.3 to evaluate at this point",
+    "%         or   x = 0:0.05:10 for refined data series.",
+    "",
+    "% Save limits of previous plot for better comparison",
+    "xlim_prev = xlim;",
+    "ylim_prev = ylim;",
+    "",
+    "figure;",
+    "for i = 1:nSeries",
+    "    % Sort in case the points have been gathered randomly",
+    "    Data_i = (sortrows((Data{i})', 1))';",
+    "",
+    "    % Refine x vector: 10 times as much points",
+    "    n = size(Data_i, 2) * 10;",
+    "    x_1 = Data_i(1,1);",
+    "    x_end = Data_i(1,end);",
+    "    x = x_1:(x_end-x_1)/(n-1):x_end;",
+    "",
+    "    % Interpolate y vector accordingly",
+    "    y = spline(Data_i(1,:), Data_i(2,:), x);",
+    "",
+    "    % Plot series",
+    "    plot(x, y, 'Color', Colors{i});",
+    "    hold on;",
+    "end",
+    "hold off;",
+    "",
+    "legend(Series);",
+    "xlabel(XName);",
+    "ylabel(YName);",
+    "title(sprintf('\\\\bf{%s (Interpolated)}', Title), 'FontSize', 12);",
+    "xlim(xlim_prev);",
+    "ylim(ylim_prev);",
+};
+
+} // namespace
+
+// ---- TExportTable ----
+
+void TExportTable::Clear(int Cols)
+{
+    ColCount = Cols;
+    Text.clear();
+    Ends.clear();
+}
+
+void TExportTable::Reserve(size_t Cells, size_t TextBytes)
+{
+    Ends.reserve(Cells);
+    Text.reserve(TextBytes);
+}
+
+void TExportTable::AddCell(std::string_view S)
+{
+    Text += S;
+    Ends.push_back(Text.size());
+}
+
+void TExportTable::AddNumber(double V, std::string_view Separator)
+{
+    AppendNumberText(Text, V, Digits, Separator);
+    Ends.push_back(Text.size());
+}
+
+std::string TExportTable::Joined(int Rows, char Separator) const
+{
+    // The cells lie in order in Text: copy them into a buffer of the exact
+    // size, putting separators and line ends in between.
+    const size_t Cols = size_t(ColCount);
+    const size_t Lines = size_t(std::max(Rows, 0));
+    const size_t Cells = std::min(Ends.size(), Lines * Cols);
+    const size_t TextEnd = Cells ? Ends[Cells - 1] : 0;
+    std::string Out(TextEnd + Lines * ((Cols ? Cols - 1 : 0) + EOL.size()), '\0');
+    char* P = Out.data();
+    size_t Begin = 0, i = 0;
+    for (size_t r = 0; r < Lines; ++r) {
+        for (size_t c = 0; c < Cols && i < Cells; ++c, ++i) {
+            if (c > 0)
+                *P++ = Separator;
+            const size_t End = Ends[i];
+            std::memcpy(P, Text.data() + Begin, End - Begin);
+            P += End - Begin;
+            Begin = End;
+        }
+        std::memcpy(P, EOL.data(), EOL.size());
+        P += EOL.size();
+    }
+    Out.resize(size_t(P - Out.data()));
+    return Out;
+}
+
+// ---- TDataExport ----
+
+TDataExport::TDataExport(const TDataInput& Input)
+    : XLabel(Input.XLabel)
+    , YLabel(Input.YLabel)
+{
+    Entries.resize(size_t(Input.SeriesCount()));
+    for (int i = 0; i < Input.SeriesCount(); ++i) {
+        const TDataSet& S = *Input.GetSeries(i);
+        TExportSeries& E = Entries[size_t(i)];
+        E.Name = S.Name;
+        E.Color = Input.Draw ? SeriesColor(i) : 0;
+        E.Values.reserve(S.Points.size());
+        for (const TPoint& P : S.Points)
+            E.Values.push_back(Input.PixelToValue(P));
+    }
+    BuildTable();
+}
+
+void TDataExport::BuildTable()
+{
+    int M = 0;
+    for (const TExportSeries& E : Entries)
+        M = std::max(M, int(E.Values.size()));
+    HeaderRows = 2;
+    RowCount = M + HeaderRows;
+    ColCount = 2 * SeriesCount();
+
+    const std::string Sep = LocaleDecimalSeparator();
+    const size_t Cells = size_t(RowCount) * size_t(ColCount);
+    Table.Clear(ColCount);
+    // A number text is rarely longer than 16 bytes.
+    Table.Reserve(Cells, Cells * 16);
+
+    for (const TExportSeries& E : Entries) {
+        Table.AddCell(E.Name);
+        Table.AddCell({});
+    }
+    for (int s = 0; s < SeriesCount(); ++s) {
+        Table.AddCell(XLabel);
+        Table.AddCell(YLabel);
+    }
+    for (int k = 0; k < M; ++k) {
+        for (const TExportSeries& E : Entries) {
+            if (size_t(k) < E.Values.size()) {
+                Table.AddNumber(E.Values[size_t(k)].x, Sep);
+                Table.AddNumber(E.Values[size_t(k)].y, Sep);
+            } else {
+                Table.AddCell({});
+                Table.AddCell({});
+            }
+        }
+    }
+}
+
+std::string TDataExport::CsvText() const
+{
+    return Table.Joined(RowCount, ',');
+}
+
+std::string TDataExport::TxtText() const
+{
+    return Table.Joined(RowCount, '\t');
+}
+
+std::string TDataExport::HtmlText(std::string_view Title) const
+{
+    std::string Out;
+    // Tags, indentation and line ends: about 15 bytes per cell and 25 per row.
+    Out.reserve(Table.TextSize() + size_t(RowCount) * (size_t(ColCount) * 16 + 32) + 256);
+    AppendLine(Out, "<html>");
+    Out += "  <head><title>";
+    AppendHtmlText(Out, Title);
+    Out += "</title></head>";
+    Out += EOL;
+    AppendLine(Out, "  <body>");
+    AppendLine(Out, "    <table>");
+    for (int r = 0; r < RowCount; ++r) {
+        const std::string_view Tag = r < HeaderRows ? "th" : "td";
+        AppendLine(Out, "      <tr>");
+        for (int s = 0; s < SeriesCount(); ++s) {
+            Out += "        ";
+            AppendHtmlCell(Out, Tag, Table.Cell(r, 2 * s));
+            AppendHtmlCell(Out, Tag, Table.Cell(r, 2 * s + 1));
+            Out += EOL;
+        }
+        AppendLine(Out, "      </tr>");
+    }
+    AppendLine(Out, "    </table>");
+    AppendLine(Out, "  </body>");
+    AppendLine(Out, "</html>");
+    return Out;
+}
+
+std::string TDataExport::MatLabText(std::string_view Title) const
+{
+    const std::string Sep = LocaleDecimalSeparator();
+    const int N = SeriesCount();
+    size_t Points = 0;
+    for (const TExportSeries& E : Entries)
+        Points += E.Values.size();
+
+    std::string Out;
+    Out.reserve(Points * 40 + size_t(N) * 80 + 2048);
+
+    AppendLine(Out, "% Define Data");
+    // A script without series still has to define all three cell arrays,
+    // empty, for the rest of it to run.
+    AppendLine(Out, N ? "Data = {..." : "Data = {};");
+    for (int i = 0; i < N; ++i) {
+        const std::vector<TValuePoint>& V = Entries[size_t(i)].Values;
+        const bool LastSeries = i == N - 1;
+        // Every series keeps its place in Data, so that Data{i}, Series{i}
+        // and Colors{i} belong together.
+        if (V.empty()) {
+            Out += "    zeros(2,0)";
+            Out += LastSeries ? "};" : ", ...";
+            Out += EOL;
+            continue;
+        }
+        for (size_t j = 0; j < V.size(); ++j) {
+            Out += j == 0 ? "    [" : "     ";
+            AppendNumberText(Out, V[j].x, Digits, Sep);
+            Out += ' ';
+            AppendNumberText(Out, V[j].y, Digits, Sep);
+            if (j + 1 < V.size())
+                Out += "; ...";
+            else
+                Out += LastSeries ? "]'};" : "]', ...";
+            Out += EOL;
+        }
+    }
+    AppendLine(Out, "nSeries = length(Data);");
+    AppendLine(Out, "");
+
+    AppendLine(Out, "% Define Labels");
+    Out += "XName = ";
+    AppendMatLabString(Out, XLabel);
+    AppendLine(Out, ";");
+    Out += "YName = ";
+    AppendMatLabString(Out, YLabel);
+    AppendLine(Out, ";");
+    Out += "Title = ";
+    AppendMatLabString(Out, Title);
+    AppendLine(Out, ";");
+    if (N == 0)
+        AppendLine(Out, "Series = {};");
+    for (int i = 0; i < N; ++i) {
+        Out += i == 0 ? "Series = {" : "          ";
+        AppendMatLabString(Out, Entries[size_t(i)].Name);
+        AppendLine(Out, i == N - 1 ? "};" : ", ...");
+    }
+    AppendLine(Out, "");
+
+    AppendLine(Out, "% Define Colors");
+    if (N == 0)
+        AppendLine(Out, "Colors = {};");
+    for (int i = 0; i < N; ++i) {
+        const TColor C = Entries[size_t(i)].Color;
+        Out += i == 0 ? "Colors = {" : "          ";
+        Out += '[';
+        Out += FixedText(ColorRed(C) / 255.0, 4, Sep);
+        Out += ' ';
+        Out += FixedText(ColorGreen(C) / 255.0, 4, Sep);
+        Out += ' ';
+        Out += FixedText(ColorBlue(C) / 255.0, 4, Sep);
+        Out += ']';
+        AppendLine(Out, i == N - 1 ? "};" : ", ...");
+    }
+    AppendLine(Out, "");
+
+    for (const char* Line : MatLabPlot)
+        AppendLine(Out, Line);
+    return Out;
+}
+
+void TDataExport::SaveToCsv(const std::string& FileName) const
+{
+    WriteWholeFile(FileName, CsvText());
+}
+
+void TDataExport::SaveToTxt(const std::string& FileName) const
+{
+    WriteWholeFile(FileName, TxtText());
+}
+
+void TDataExport::SaveToHtml(const std::string& FileName) const
+{
+    WriteWholeFile(FileName, HtmlText(ExportTitle(FileName)));
+}
+
+void TDataExport::SaveToMatLab(const std::string& FileName) const
+{
+    WriteWholeFile(FileName, MatLabText(ExportTitle(FileName)));
+}
+
+std::string ExportTitle(const std::string& FileName)
+{
+    return std::filesystem::path(FileName).stem().string();
+}

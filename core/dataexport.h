@@ -1,0 +1,113 @@
+#pragma once
+// Writes every series of a coordinate system to a file: comma-separated
+// values, tab-separated text, an HTML table, or a MatLab script that defines
+// the data and plots it. The exporter works on a snapshot taken when it is
+// created, so later edits of the input do not reach it, and one exporter may
+// write several files.
+//
+// Every line of every file ends with CR LF, the last one too. Text is written
+// as it is held (UTF-8); numbers as number text with 15 significant digits and
+// the locale's decimal separator.
+
+#include "datainput.h"
+#include "types.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TExportSeries
+{
+    std::string Name;
+    TColor Color = 0;
+    std::vector<TValuePoint> Values;
+};
+
+// The texts of the tabular formats, row by row, each row ColCount cells.
+// All cells share one run of text and the end offset of each cell is kept, so a
+// table of a million rows costs a few allocations rather than millions.
+class TExportTable
+{
+public:
+    // Empties the table for rows of Cols cells.
+    void Clear(int Cols);
+    void Reserve(size_t Cells, size_t TextBytes);
+    // Appends one cell; the cells fill the rows in order.
+    void AddCell(std::string_view S);
+    void AddNumber(double V, std::string_view Separator);
+
+    int Cols() const { return ColCount; }
+    size_t CellCount() const { return Ends.size(); }
+    size_t TextSize() const { return Text.size(); }
+    // Rows lines, each of its cells separated by Separator and ended with
+    // CR LF; a table of no columns gives Rows empty lines.
+    std::string Joined(int Rows, char Separator) const;
+    // Does not guard its indices.
+    std::string_view Cell(int Row, int Col) const
+    {
+        const size_t i = size_t(Row) * size_t(ColCount) + size_t(Col);
+        const size_t Begin = i ? Ends[i - 1] : 0;
+        return std::string_view(Text).substr(Begin, Ends[i] - Begin);
+    }
+
+private:
+    int ColCount = 0;
+    std::string Text;
+    std::vector<size_t> Ends;
+};
+
+class TDataExport
+{
+public:
+    // Takes the snapshot (labels; name, colour and plot values of every
+    // series) and builds Table. A series gets its palette colour when the
+    // input has a renderer, black otherwise.
+    explicit TDataExport(const TDataInput& Input);
+
+    std::vector<TExportSeries> Entries;
+    std::string XLabel;
+    std::string YLabel;
+    int ColCount = 0; // 2 per series: x and y
+    int RowCount = 0; // HeaderRows + the largest point count
+    int HeaderRows = 2; // the names, then the axis labels
+    // Row 0: name of series s in column 2s, column 2s+1 empty. Row 1: XLabel
+    // and YLabel for every series. Row 2 + k: x and y of point k of every
+    // series that has one, empty cells for the shorter series.
+    TExportTable Table;
+
+    // The accessors do not guard their indices.
+    int SeriesCount() const { return int(Entries.size()); }
+    const std::string& GetName(int i) const { return Entries[size_t(i)].Name; }
+    TColor GetColor(int i) const { return Entries[size_t(i)].Color; }
+    int PointCount(int i) const { return int(Entries[size_t(i)].Values.size()); }
+    double GetX(int i, int j) const { return Entries[size_t(i)].Values[size_t(j)].x; }
+    double GetY(int i, int j) const { return Entries[size_t(i)].Values[size_t(j)].y; }
+
+    // Fills ColCount, RowCount, HeaderRows and Table from the entries, with
+    // the decimal separator of the locale in force now.
+    void BuildTable();
+
+    // Each writer creates the file, or replaces the whole content of an
+    // existing one. A file that cannot be created or written throws
+    // std::runtime_error naming the file and the system's reason; the file is
+    // closed on every path and what was written before a failure stays.
+    void SaveToCsv(const std::string& FileName) const;
+    void SaveToTxt(const std::string& FileName) const;
+    // Titled with the file name without folder and extension.
+    void SaveToHtml(const std::string& FileName) const;
+    // A script that defines Data, Series and Colors (one entry per series, a
+    // series without points being an empty 2 x 0 matrix), plots the series as
+    // gathered and again as spline interpolations.
+    void SaveToMatLab(const std::string& FileName) const;
+
+    // The bytes the writers put into a file; Title is what SaveToHtml and
+    // SaveToMatLab take from the file name.
+    std::string CsvText() const;
+    std::string TxtText() const;
+    std::string HtmlText(std::string_view Title) const;
+    std::string MatLabText(std::string_view Title) const;
+};
+
+// The file name without its folder and its extension.
+std::string ExportTitle(const std::string& FileName);

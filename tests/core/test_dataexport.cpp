@@ -1,0 +1,491 @@
+#include "dataexport.h"
+#include "localeguard.h"
+#include "numtext.h"
+#include "palette.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& P)
+{
+    std::ifstream F(P, std::ios::binary);
+    std::ostringstream S;
+    S << F.rdbuf();
+    return S.str();
+}
+
+std::string Golden(const std::string& Name)
+{
+    const char* Dir = std::getenv("CG_TEST_DATA");
+    const fs::path P = fs::path(Dir ? Dir : "tests/data") / "export" / Name;
+    EXPECT_TRUE(fs::exists(P)) << P;
+    return ReadBytes(P);
+}
+
+// The lines of a file, without their CR LF; fails on a line not ended so.
+std::vector<std::string> Lines(const std::string& Bytes)
+{
+    std::vector<std::string> L;
+    size_t Begin = 0;
+    while (Begin < Bytes.size()) {
+        const size_t End = Bytes.find("\r\n", Begin);
+        if (End == std::string::npos) {
+            ADD_FAILURE() << "last line without CR LF: " << Bytes.substr(Begin);
+            break;
+        }
+        L.push_back(Bytes.substr(Begin, End - Begin));
+        Begin = End + 2;
+    }
+    return L;
+}
+
+// The lines of the script from "% Define Data" up to "nSeries = ...".
+std::vector<std::string> DataBlock(const std::string& Script)
+{
+    std::vector<std::string> L = Lines(Script);
+    auto End = std::find(L.begin(), L.end(), "nSeries = length(Data);");
+    EXPECT_NE(End, L.end());
+    return std::vector<std::string>(L.begin(), End);
+}
+
+std::string LineStarting(const std::string& Bytes, const std::string& Head)
+{
+    for (const std::string& L : Lines(Bytes))
+        if (L.rfind(Head, 0) == 0)
+            return L;
+    return "(no line starting with " + Head + ")";
+}
+
+int OpenFileCount()
+{
+    int N = 0;
+    for ([[maybe_unused]] const auto& E : fs::directory_iterator("/proc/self/fd"))
+        ++N;
+    return N;
+}
+
+// Stands in for the renderer: the exporter only asks whether there is one.
+struct TNullDraw : TDrawLink
+{
+    void Redraw() override { }
+};
+
+struct Export : ::testing::Test
+{
+    TLocaleGuard Locale { PointLocale() };
+    TDataInput In;
+    TNullDraw Draw;
+    QTemporaryDir Dir;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        In.Draw = &Draw;
+    }
+    void TearDown() override { In.Draw = nullptr; }
+
+    std::string PathOf(const std::string& Name) const
+    {
+        return Dir.filePath(QString::fromStdString(Name)).toStdString();
+    }
+
+    TDataSet* Series(const std::string& Name, std::initializer_list<TPoint> Points)
+    {
+        TDataSet* S = In.AddSeries();
+        S->SetName(Name);
+        for (TPoint P : Points)
+            S->AddPoint(P.x, P.y);
+        return S;
+    }
+
+    // Series A with the values (1, 2) and (3, 4), series B with (5, 6). Only
+    // the origin is set, so values are pixel offsets from it with y up.
+    void TwoSeries()
+    {
+        In.SetOrigin({ 10, 20 });
+        Series("A", { { 11, 18 }, { 13, 16 } });
+        Series("B", { { 15, 14 } });
+    }
+
+    // x in units of 1E-5 per pixel, y in units of 2.5 per pixel.
+    void FineCalibration()
+    {
+        In.SetOrigin({ 100, 400 });
+        In.SetPointX({ 1100, 400 });
+        In.SetScaleX(0.01);
+        In.SetPointY({ 100, 0 });
+        In.SetScaleY(1000);
+    }
+};
+
+using Writer = void (TDataExport::*)(const std::string&) const;
+
+struct TGolden
+{
+    const char* Ext;
+    Writer Save;
+};
+
+const TGolden Formats[] = {
+    { "csv", &TDataExport::SaveToCsv },
+    { "txt", &TDataExport::SaveToTxt },
+    { "html", &TDataExport::SaveToHtml },
+    { "m", &TDataExport::SaveToMatLab },
+};
+
+TEST_F(Export, TwoSeriesOfDifferentLengthsMatchGoldenFiles)
+{
+    TwoSeries();
+    const TDataExport E(In);
+    // One exporter writes every format.
+    for (const TGolden& G : Formats) {
+        const std::string Name = std::string("two_series.") + G.Ext;
+        (E.*G.Save)(PathOf(Name));
+        EXPECT_EQ(ReadBytes(PathOf(Name)), Golden(Name)) << Name;
+    }
+}
+
+TEST_F(Export, NoSeriesMatchGoldenFiles)
+{
+    const TDataExport E(In);
+    EXPECT_EQ(E.ColCount, 0);
+    EXPECT_EQ(E.RowCount, 2);
+    for (const TGolden& G : Formats) {
+        const std::string Name = std::string("no_series.") + G.Ext;
+        (E.*G.Save)(PathOf(Name));
+        EXPECT_EQ(ReadBytes(PathOf(Name)), Golden(Name)) << Name;
+    }
+}
+
+TEST_F(Export, SnapshotTableAndAccessors)
+{
+    TwoSeries();
+    In.SetXLabel("t");
+    TDataExport E(In);
+
+    ASSERT_EQ(E.SeriesCount(), 2);
+    EXPECT_EQ(E.GetName(0), "A");
+    EXPECT_EQ(E.GetName(1), "B");
+    EXPECT_EQ(E.PointCount(0), 2);
+    EXPECT_EQ(E.PointCount(1), 1);
+    EXPECT_EQ(E.GetX(0, 1), 3);
+    EXPECT_EQ(E.GetY(0, 1), 4);
+    EXPECT_EQ(E.GetX(1, 0), 5);
+    EXPECT_EQ(E.GetY(1, 0), 6);
+    EXPECT_EQ(E.XLabel, "t");
+    EXPECT_EQ(E.YLabel, "y");
+    EXPECT_EQ(E.HeaderRows, 2);
+    EXPECT_EQ(E.ColCount, 4);
+    EXPECT_EQ(E.RowCount, 4);
+
+    const std::vector<std::vector<std::string>> Expected = {
+        { "A", "", "B", "" },
+        { "t", "y", "t", "y" },
+        { "1", "2", "5", "6" },
+        { "3", "4", "", "" },
+    };
+    for (int r = 0; r < E.RowCount; ++r)
+        for (int c = 0; c < E.ColCount; ++c)
+            EXPECT_EQ(E.Table.Cell(r, c), Expected[size_t(r)][size_t(c)]) << "row " << r << " col " << c;
+
+    // Later edits of the input do not reach the exporter.
+    In.GetSeries(0)->SetName("Changed");
+    In.GetSeries(1)->AddPoint(0, 0);
+    In.SetXLabel("u");
+    In.AddSeries();
+    EXPECT_EQ(E.SeriesCount(), 2);
+    EXPECT_EQ(E.GetName(0), "A");
+    EXPECT_EQ(E.PointCount(1), 1);
+    EXPECT_EQ(E.CsvText(), "A,,B,\r\nt,y,t,y\r\n1,2,5,6\r\n3,4,,\r\n");
+
+    // Rebuilding from edited entries follows them.
+    E.Entries[1].Values.push_back({ 7, 8 });
+    E.Entries[1].Values.push_back({ 9, 10 });
+    E.BuildTable();
+    EXPECT_EQ(E.RowCount, 5);
+    EXPECT_EQ(E.CsvText(), "A,,B,\r\nt,y,t,y\r\n1,2,5,6\r\n3,4,7,8\r\n,,9,10\r\n");
+}
+
+TEST_F(Export, ColoursComeFromThePaletteOnlyWithARenderer)
+{
+    for (int i = 0; i < 9; ++i)
+        Series("S" + std::to_string(i), { { i, i } });
+
+    const TDataExport WithRenderer(In);
+    EXPECT_EQ(WithRenderer.GetColor(0), RGBColor(255, 0, 0));
+    EXPECT_EQ(WithRenderer.GetColor(3), RGBColor(254, 224, 2));
+    EXPECT_EQ(WithRenderer.GetColor(8), WithRenderer.GetColor(0)) << "the ninth series takes colour 0 again";
+    const std::vector<std::string> Colors = {
+        "Colors = {[1.0000 0.0000 0.0000], ...",
+        "          [0.0000 0.5020 1.0000], ...",
+        "          [0.0000 0.7529 0.0000], ...",
+        "          [0.9961 0.8784 0.0078], ...",
+        "          [0.5020 0.0000 1.0000], ...",
+        "          [1.0000 0.0000 0.5020], ...",
+        "          [0.0000 0.7529 1.0000], ...",
+        "          [1.0000 0.5020 0.0000], ...",
+        "          [1.0000 0.0000 0.0000]};",
+    };
+    const std::vector<std::string> L = Lines(WithRenderer.MatLabText("t"));
+    auto At = std::find(L.begin(), L.end(), Colors[0]);
+    ASSERT_NE(At, L.end());
+    ASSERT_GE(L.end() - At, 9);
+    EXPECT_EQ(std::vector<std::string>(At, At + 9), Colors);
+
+    In.Draw = nullptr;
+    const TDataExport Without(In);
+    for (int i = 0; i < Without.SeriesCount(); ++i)
+        EXPECT_EQ(Without.GetColor(i), 0u) << i;
+    EXPECT_EQ(LineStarting(Without.MatLabText("t"), "Colors"), "Colors = {[0.0000 0.0000 0.0000], ...");
+}
+
+TEST_F(Export, EmptyFirstName)
+{
+    Series("", { { 1, -2 } });
+    const TDataExport E(In);
+    EXPECT_EQ(Lines(E.CsvText())[0], ",");
+    EXPECT_EQ(Lines(E.TxtText())[0], "\t");
+    EXPECT_EQ(Lines(E.HtmlText("t"))[5], "        <th>&nbsp;</th><th>&nbsp;</th>");
+    EXPECT_EQ(LineStarting(E.MatLabText("t"), "Series"), "Series = {''};");
+}
+
+TEST_F(Export, QuotesInNamesLabelsAndTitleAreDoubledForMatLab)
+{
+    Series("it's", { { 1, -2 } });
+    Series("'", { { 3, -4 } });
+    In.SetXLabel("x 'left'");
+    In.SetYLabel("y''");
+    const TDataExport E(In);
+    E.SaveToMatLab(PathOf("Bob's data.m"));
+    const std::vector<std::string> L = Lines(ReadBytes(PathOf("Bob's data.m")));
+    const std::vector<std::string> Labels = {
+        "XName = 'x ''left''';",
+        "YName = 'y''''';",
+        "Title = 'Bob''s data';",
+        "Series = {'it''s', ...",
+        "          ''''};",
+    };
+    auto At = std::find(L.begin(), L.end(), Labels[0]);
+    ASSERT_NE(At, L.end());
+    ASSERT_GE(L.end() - At, 5);
+    EXPECT_EQ(std::vector<std::string>(At, At + 5), Labels);
+    // The tabular formats write names as they are.
+    EXPECT_EQ(Lines(E.CsvText())[0], "it's,,',");
+}
+
+TEST_F(Export, HtmlEscapesCellsAndTitle)
+{
+    Series("R&D <1>", { { 1, -2 } });
+    In.SetXLabel("a>b");
+    In.SetYLabel("\"q\"");
+    const TDataExport E(In);
+    E.SaveToHtml(PathOf("a&b <c>.html"));
+    const std::vector<std::string> L = Lines(ReadBytes(PathOf("a&b <c>.html")));
+    ASSERT_GE(L.size(), 12u);
+    EXPECT_EQ(L[1], "  <head><title>a&amp;b &lt;c&gt;</title></head>");
+    EXPECT_EQ(L[5], "        <th>R&amp;D &lt;1&gt;</th><th>&nbsp;</th>");
+    EXPECT_EQ(L[8], "        <th>a&gt;b</th><th>\"q\"</th>");
+    EXPECT_EQ(L[11], "        <td>1</td><td>2</td>");
+}
+
+TEST_F(Export, TextIsWrittenAsUtf8Bytes)
+{
+    Series("Temperatur \xC2\xB0"
+           "C",
+        { { 1, -2 } });
+    In.SetYLabel("\xCE\xBC"
+                 "m");
+    const TDataExport E(In);
+    E.SaveToCsv(PathOf("u.csv"));
+    EXPECT_EQ(ReadBytes(PathOf("u.csv")),
+        "Temperatur \xC2\xB0"
+        "C,\r\nx,\xCE\xBCm\r\n1,2\r\n");
+}
+
+struct TLocaleCase
+{
+    const char* Name;
+    QLocale Locale;
+    std::vector<std::string> Csv; // the two value rows
+    std::vector<std::string> Txt;
+    std::string Html; // the first value cells
+    std::vector<std::string> Data;
+    std::string Colors;
+};
+
+TEST_F(Export, NumbersFollowTheLocale)
+{
+    const TLocaleCase Cases[] = {
+        { "point", PointLocale(), { "5E-5,2.5,-1E-5,-2.5", "0.0025,5,," },
+            { "5E-5\t2.5\t-1E-5\t-2.5", "0.0025\t5\t\t" }, "        <td>5E-5</td><td>2.5</td>",
+            { "% Define Data", "Data = {...", "    [5E-5 2.5; ...", "     0.0025 5]', ...",
+                "    [-1E-5 -2.5]'};" },
+            "Colors = {[1.0000 0.0000 0.0000], ..." },
+        // The comma then splits the CSV cells, as the user's locale asks.
+        { "comma", QLocale(QLocale::German), { "5E-5,2,5,-1E-5,-2,5", "0,0025,5,," },
+            { "5E-5\t2,5\t-1E-5\t-2,5", "0,0025\t5\t\t" }, "        <td>5E-5</td><td>2,5</td>",
+            { "% Define Data", "Data = {...", "    [5E-5 2,5; ...", "     0,0025 5]', ...",
+                "    [-1E-5 -2,5]'};" },
+            "Colors = {[1,0000 0,0000 0,0000], ..." },
+    };
+    FineCalibration();
+    Series("A", { { 105, 399 }, { 350, 398 } });
+    Series("B", { { 99, 401 } });
+    for (const TLocaleCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TLocaleGuard Guard(C.Locale);
+        const TDataExport E(In);
+        const std::vector<std::string> Csv = Lines(E.CsvText()), Txt = Lines(E.TxtText());
+        ASSERT_EQ(Csv.size(), 4u);
+        ASSERT_EQ(Txt.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(Csv.begin() + 2, Csv.end()), C.Csv);
+        EXPECT_EQ(std::vector<std::string>(Txt.begin() + 2, Txt.end()), C.Txt);
+        EXPECT_EQ(Lines(E.HtmlText("t"))[13], C.Html);
+        EXPECT_EQ(DataBlock(E.MatLabText("t")), C.Data);
+        EXPECT_EQ(LineStarting(E.MatLabText("t"), "Colors"), C.Colors);
+    }
+    EXPECT_EQ(LocaleDecimalSeparator(), ".") << "the locale is restored";
+}
+
+TEST_F(Export, SeriesWithoutPointsKeepTheirPlaceInMatLabData)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool FirstEmpty;
+        bool SecondEmpty;
+        std::vector<std::string> Block;
+    };
+    const TCase Cases[] = {
+        { "first empty", true, false,
+            { "% Define Data", "Data = {...", "    zeros(2,0), ...", "    [5 6]'};" } },
+        { "last empty", false, true,
+            { "% Define Data", "Data = {...", "    [1 2; ...", "     3 4]', ...", "    zeros(2,0)};" } },
+        { "both empty", true, true,
+            { "% Define Data", "Data = {...", "    zeros(2,0), ...", "    zeros(2,0)};" } },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDataInput Input;
+        TNullDraw D;
+        Input.Draw = &D;
+        Input.SetOrigin({ 10, 20 });
+        TDataSet* A = Input.AddSeries();
+        A->SetName("A");
+        if (!C.FirstEmpty) {
+            A->AddPoint(11, 18);
+            A->AddPoint(13, 16);
+        }
+        TDataSet* B = Input.AddSeries();
+        B->SetName("B");
+        if (!C.SecondEmpty)
+            B->AddPoint(15, 14);
+        const TDataExport E(Input);
+        const std::string Script = E.MatLabText("t");
+        EXPECT_EQ(DataBlock(Script), C.Block);
+        EXPECT_EQ(LineStarting(Script, "Series"), "Series = {'A', ...");
+        EXPECT_EQ(LineStarting(Script, "Colors"), "Colors = {[1.0000 0.0000 0.0000], ...");
+        Input.Draw = nullptr;
+    }
+}
+
+TEST_F(Export, WritingReplacesTheWholeFile)
+{
+    TwoSeries();
+    const std::string Name = PathOf("old.csv");
+    {
+        std::ofstream Old(Name, std::ios::binary);
+        Old << std::string(10000, 'z');
+    }
+    TDataExport(In).SaveToCsv(Name);
+    EXPECT_EQ(ReadBytes(Name), "A,,B,\r\nx,y,x,y\r\n1,2,5,6\r\n3,4,,\r\n");
+}
+
+TEST_F(Export, WriteFailuresNameTheFileAndTheReasonAndCloseIt)
+{
+    TDataSet* S = In.AddSeries();
+    S->Points.resize(20000, TPoint { 123456, 654321 });
+    In.Update();
+    const TDataExport Big(In);
+    In.ClearSeries();
+    const TDataExport Small(In);
+    ASSERT_GT(Big.CsvText().size(), 100000u) << "must exceed any stdio buffer";
+
+    struct TCase
+    {
+        const char* Name;
+        std::string File;
+        const TDataExport* E;
+        int Err;
+    };
+    const bool HaveFull = fs::exists("/dev/full");
+    std::vector<TCase> Cases = {
+        { "missing folder", PathOf("no/such/folder/x.csv"), &Small, ENOENT },
+        { "a folder", Dir.path().toStdString(), &Small, EISDIR },
+    };
+    if (HaveFull) {
+        // Small: the disk fills up when the buffer is flushed on closing.
+        Cases.push_back({ "full disk on close", "/dev/full", &Small, ENOSPC });
+        Cases.push_back({ "full disk on write", "/dev/full", &Big, ENOSPC });
+    }
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (const TGolden& G : Formats) {
+            const int Before = OpenFileCount();
+            try {
+                (C.E->*G.Save)(C.File);
+                ADD_FAILURE() << "no error for " << G.Ext;
+            } catch (const std::runtime_error& X) {
+                const std::string M = X.what();
+                EXPECT_NE(M.find(C.File), std::string::npos) << M;
+                EXPECT_NE(M.find(std::strerror(C.Err)), std::string::npos) << M;
+            }
+            EXPECT_EQ(OpenFileCount(), Before) << "file left open by " << G.Ext;
+        }
+    }
+    if (!HaveFull)
+        GTEST_SKIP() << "no /dev/full: the full-disk cases did not run";
+}
+
+TEST_F(Export, MatLabScriptRunsInOctave)
+{
+    const QString Octave = QStandardPaths::findExecutable("octave");
+    if (Octave.isEmpty())
+        GTEST_SKIP() << "octave is not on PATH";
+
+    In.SetOrigin({ 0, 100 });
+    Series("First 'one'", { { 1, 90 }, { 3, 70 }, { 2, 80 }, { 5, 60 } });
+    Series("Second", { { 1, 50 }, { 4, 20 }, { 6, 30 } });
+    const std::string Script = PathOf("script.m");
+    const std::string Output = PathOf("octave.txt");
+    TDataExport(In).SaveToMatLab(Script);
+
+    const std::string Eval = "set(0, 'defaultfigurevisible', 'off'); source('" + Script
+        + "'); printf('counts %d %d %d\\n', numel(Data), numel(Series), numel(Colors)); "
+          "printf('rows %d %d\\n', size(Data{1}, 1), size(Data{2}, 1));";
+    const std::string Command = "\"" + Octave.toStdString() + "\" --no-gui --quiet --eval \"" + Eval
+        + "\" > \"" + Output + "\" 2>&1";
+    const int Rc = std::system(Command.c_str());
+    const std::string Out = ReadBytes(Output);
+    EXPECT_EQ(Rc, 0) << Out;
+    EXPECT_NE(Out.find("counts 2 2 2"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("rows 2 2"), std::string::npos) << Out;
+    EXPECT_EQ(Out.find("error"), std::string::npos) << Out;
+}
+
+} // namespace
