@@ -176,6 +176,11 @@ void TExportTable::AddNumber(double V, std::string_view Separator)
     Ends.push_back(Text.size());
 }
 
+bool TExportTable::AnyCellHolds(std::string_view Chars) const
+{
+    return Text.find_first_of(Chars) != std::string::npos;
+}
+
 std::string TExportTable::Joined(int Rows, char Separator) const
 {
     // The cells lie in order in Text: copy them into a buffer of the exact
@@ -260,7 +265,33 @@ void TDataExport::BuildTable()
 
 std::string TDataExport::CsvText() const
 {
-    return Table.Joined(RowCount, ',');
+    // A cell holding a comma (a decimal comma of the user's locale, or a name),
+    // a quote or a line break would otherwise split or shift the row when read
+    // back: such cells are quoted, everything else is written as it is.
+    if (Table.TextSize() == 0 || !Table.AnyCellHolds(",\"\r\n"))
+        return Table.Joined(RowCount, ',');
+    std::string Out;
+    Out.reserve(Table.TextSize() + size_t(RowCount) * (size_t(ColCount) + 2) + 64);
+    for (int r = 0; r < RowCount; ++r) {
+        for (int c = 0; c < ColCount; ++c) {
+            if (c > 0)
+                Out += ',';
+            const std::string_view Cell = Table.Cell(r, c);
+            if (Cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+                Out += Cell;
+                continue;
+            }
+            Out += '"';
+            for (char Ch : Cell) {
+                if (Ch == '"')
+                    Out += '"';
+                Out += Ch;
+            }
+            Out += '"';
+        }
+        Out += EOL;
+    }
+    return Out;
 }
 
 std::string TDataExport::TxtText() const
@@ -299,7 +330,9 @@ std::string TDataExport::HtmlText(std::string_view Title) const
 
 std::string TDataExport::MatLabText(std::string_view Title) const
 {
-    const std::string Sep = LocaleDecimalSeparator();
+    // The script is program text: MatLab reads a comma as an element
+    // separator, so a decimal comma would silently split every number.
+    const std::string Sep = ".";
     const int N = SeriesCount();
     size_t Points = 0;
     for (const TExportSeries& E : Entries)

@@ -43,6 +43,8 @@ public:
     // Rows lines, each of its cells separated by Separator and ended with
     // CR LF; a table of no columns gives Rows empty lines.
     std::string Joined(int Rows, char Separator) const;
+    // Whether any cell holds one of Chars.
+    bool AnyCellHolds(std::string_view Chars) const;
     // Does not guard its indices.
     std::string_view Cell(int Row, int Col) const
     {

@@ -288,6 +288,19 @@ TEST_F(Export, QuotesInNamesLabelsAndTitleAreDoubledForMatLab)
     EXPECT_EQ(Lines(E.CsvText())[0], "it's,,',");
 }
 
+TEST_F(Export, CsvQuotesCellsThatWouldSplitARow)
+{
+    Series("Smith, \"J\"", { { 1, -2 } });
+    Series("plain", { { 3, -4 } });
+    In.SetXLabel("a\nb");
+    const TDataExport E(In);
+    const std::string Csv = E.CsvText();
+    EXPECT_EQ(Csv.substr(0, Csv.find("\r\n")), "\"Smith, \"\"J\"\"\",,plain,");
+    EXPECT_NE(Csv.find("\r\n\"a\nb\",y,\"a\nb\",y\r\n"), std::string::npos) << Csv;
+    // Tab text keeps cells as they are.
+    EXPECT_EQ(Lines(E.TxtText())[0], "Smith, \"J\"\t\tplain\t");
+}
+
 TEST_F(Export, HtmlEscapesCellsAndTitle)
 {
     Series("R&D <1>", { { 1, -2 } });
@@ -336,12 +349,13 @@ TEST_F(Export, NumbersFollowTheLocale)
             { "% Define Data", "Data = {...", "    [5E-5 2.5; ...", "     0.0025 5]', ...",
                 "    [-1E-5 -2.5]'};" },
             "Colors = {[1.0000 0.0000 0.0000], ..." },
-        // The comma then splits the CSV cells, as the user's locale asks.
-        { "comma", QLocale(QLocale::German), { "5E-5,2,5,-1E-5,-2,5", "0,0025,5,," },
+        // Decimal commas are quoted in CSV, and the MatLab script keeps the
+        // point that MatLab reads.
+        { "comma", QLocale(QLocale::German), { "5E-5,\"2,5\",-1E-5,\"-2,5\"", "\"0,0025\",5,," },
             { "5E-5\t2,5\t-1E-5\t-2,5", "0,0025\t5\t\t" }, "        <td>5E-5</td><td>2,5</td>",
-            { "% Define Data", "Data = {...", "    [5E-5 2,5; ...", "     0,0025 5]', ...",
-                "    [-1E-5 -2,5]'};" },
-            "Colors = {[1,0000 0,0000 0,0000], ..." },
+            { "% Define Data", "Data = {...", "    [5E-5 2.5; ...", "     0.0025 5]', ...",
+                "    [-1E-5 -2.5]'};" },
+            "Colors = {[1.0000 0.0000 0.0000], ..." },
     };
     FineCalibration();
     Series("A", { { 105, 399 }, { 350, 398 } });
