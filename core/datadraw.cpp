@@ -1,0 +1,433 @@
+#include "datadraw.h"
+
+#include "palette.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+using Int128 = __int128;
+
+constexpr uint32_t Opaque(TColor C)
+{
+    return 0xFF000000u | (C & 0xFFFFFFu);
+}
+
+int32_t Clamp32(int64_t V)
+{
+    return int32_t(
+        std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+TRect Intersect(const TRect& A, const TRect& B)
+{
+    return { std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+        std::min(A.Bottom, B.Bottom) };
+}
+
+bool IsEmpty(const TRect& R)
+{
+    return R.Left >= R.Right || R.Top >= R.Bottom;
+}
+
+QRect ToQRect(const TRect& R)
+{
+    return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+}
+
+// Rounds up; B > 0.
+Int128 CeilDiv(Int128 A, Int128 B)
+{
+    Int128 Q = A / B;
+    if (A % B != 0 && A > 0)
+        ++Q;
+    return Q;
+}
+
+// Direct access to the pixels of an Format_RGB32 image: the marks are drawn
+// here rather than through QPainter, whose lines include their end pixel and
+// whose rounding we do not control.
+class TPixels
+{
+public:
+    explicit TPixels(QImage& Image)
+        : W(Image.width())
+        , H(Image.height())
+    {
+        if (W > 0 && H > 0) {
+            Bits = reinterpret_cast<uint32_t*>(Image.bits());
+            Stride = Image.bytesPerLine() / qsizetype(sizeof(uint32_t));
+        }
+    }
+
+    // A cross of 7 x 7 pixels: move to (x - 3, y), line to (x + 4, y), and
+    // the same in y, each line stopping before its end pixel.
+    void Cross(TPoint P, uint32_t C)
+    {
+        if (!Bits)
+            return;
+        const int64_t x = P.x, y = P.y;
+        if (y >= 0 && y < H) {
+            const int64_t From = std::max<int64_t>(x - TDataDraw::CrossSize, 0);
+            const int64_t To = std::min<int64_t>(x + TDataDraw::CrossSize, W - 1);
+            uint32_t* Row = Bits + y * Stride;
+            for (int64_t i = From; i <= To; ++i)
+                Row[i] = C;
+        }
+        if (x >= 0 && x < W) {
+            const int64_t From = std::max<int64_t>(y - TDataDraw::CrossSize, 0);
+            const int64_t To = std::min<int64_t>(y + TDataDraw::CrossSize, H - 1);
+            for (int64_t j = From; j <= To; ++j)
+                Bits[j * Stride + x] = C;
+        }
+    }
+
+    // Move to (X0, Y0), line to (X1, Y1): the end points are rounded to the
+    // nearest integer, halves to even, and the end pixel is not drawn.
+    void Line(double X0, double Y0, double X1, double Y1, uint32_t C)
+    {
+        if (!Bits)
+            return;
+        X0 = std::nearbyint(X0);
+        Y0 = std::nearbyint(Y0);
+        X1 = std::nearbyint(X1);
+        Y1 = std::nearbyint(Y1);
+        if (!std::isfinite(X0) || !std::isfinite(Y0) || !std::isfinite(X1) || !std::isfinite(Y1))
+            return;
+        // The segment arithmetic is exact for end points up to 2^40. Beyond
+        // that (an almost vertical axis reaches ~10^19) the double end points
+        // are coarser than a pixel anyway, so the segment is first cut to a
+        // box 2^24 pixels around the image, which moves its pixels inside the
+        // image by far less than one.
+        constexpr double Exact = 1099511627776.0;
+        if (std::fabs(X0) > Exact || std::fabs(Y0) > Exact || std::fabs(X1) > Exact
+            || std::fabs(Y1) > Exact) {
+            if (!Shorten(X0, Y0, X1, Y1))
+                return;
+        }
+        Segment(int64_t(X0), int64_t(Y0), int64_t(X1), int64_t(Y1), C);
+    }
+
+private:
+    int W;
+    int H;
+    uint32_t* Bits = nullptr;
+    qsizetype Stride = 0;
+
+    bool Shorten(double& X0, double& Y0, double& X1, double& Y1) const
+    {
+        const long double Margin = 16777216.0L;
+        const long double Lo[2] = { -Margin, -Margin };
+        const long double Hi[2] = { W + Margin, H + Margin };
+        const long double P[2] = { X0, Y0 };
+        const long double D[2] = { (long double)X1 - X0, (long double)Y1 - Y0 };
+        long double T0 = 0, T1 = 1;
+        for (int k = 0; k < 2; ++k) {
+            if (D[k] == 0) {
+                if (P[k] < Lo[k] || P[k] > Hi[k])
+                    return false;
+                continue;
+            }
+            long double A = (Lo[k] - P[k]) / D[k], B = (Hi[k] - P[k]) / D[k];
+            if (A > B)
+                std::swap(A, B);
+            T0 = std::max(T0, A);
+            T1 = std::min(T1, B);
+        }
+        if (T0 > T1)
+            return false;
+        // Only an end outside the box moves, and it stays outside the image,
+        // so the rule that the end pixel is left out still holds.
+        const double NX0 = T0 > 0 ? double(std::nearbyint(P[0] + T0 * D[0])) : X0;
+        const double NY0 = T0 > 0 ? double(std::nearbyint(P[1] + T0 * D[1])) : Y0;
+        const double NX1 = T1 < 1 ? double(std::nearbyint(P[0] + T1 * D[0])) : X1;
+        const double NY1 = T1 < 1 ? double(std::nearbyint(P[1] + T1 * D[1])) : Y1;
+        X0 = NX0;
+        Y0 = NY0;
+        X1 = NX1;
+        Y1 = NY1;
+        return true;
+    }
+
+    // Bresenham from (x0, y0) towards (x1, y1), end pixel excluded. Step i
+    // along the major axis (0 <= i < n) has the minor offset
+    // floor((2 i m + n - 1) / 2n): i m / n rounded, halves towards the start,
+    // as the classic error-term loop does. Only the steps that land inside the
+    // image are visited, found in closed form, so a steep line far outside
+    // costs nothing.
+    void Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t C)
+    {
+        const int64_t dx = x1 - x0, dy = y1 - y0;
+        const bool XMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+        const int64_t a0 = XMajor ? x0 : y0, b0 = XMajor ? y0 : x0;
+        const int64_t da = XMajor ? dx : dy, db = XMajor ? dy : dx;
+        const int64_t AEnd = XMajor ? W : H, BEnd = XMajor ? H : W;
+        const int64_t n = da < 0 ? -da : da;
+        const int64_t m = db < 0 ? -db : db;
+        if (n == 0)
+            return;
+        const int64_t sa = da > 0 ? 1 : -1, sb = db >= 0 ? 1 : -1;
+
+        // Steps whose major coordinate lies in 0 .. AEnd - 1.
+        Int128 Lo = 0, Hi = n - 1;
+        if (sa > 0) {
+            Lo = std::max<Int128>(Lo, -a0);
+            Hi = std::min<Int128>(Hi, Int128(AEnd) - 1 - a0);
+        } else {
+            Lo = std::max<Int128>(Lo, Int128(a0) - (AEnd - 1));
+            Hi = std::min<Int128>(Hi, a0);
+        }
+        // Steps whose minor offset q keeps the minor coordinate in 0 .. BEnd - 1.
+        const Int128 QLo = sb > 0 ? -Int128(b0) : Int128(b0) - (BEnd - 1);
+        const Int128 QHi = sb > 0 ? Int128(BEnd) - 1 - b0 : Int128(b0);
+        const Int128 K = n - 1;
+        if (m == 0) {
+            if (QLo > 0 || QHi < 0)
+                return;
+        } else {
+            Lo = std::max<Int128>(Lo, CeilDiv(2 * Int128(n) * QLo - K, 2 * Int128(m)));
+            Hi = std::min<Int128>(Hi, CeilDiv(2 * Int128(n) * (QHi + 1) - K, 2 * Int128(m)) - 1);
+        }
+        if (Lo > Hi)
+            return;
+
+        const Int128 X = 2 * Lo * m + K;
+        int64_t q = int64_t(X / (2 * Int128(n)));
+        int64_t r = int64_t(X % (2 * Int128(n)));
+        const int64_t First = int64_t(Lo), Last = int64_t(Hi);
+        for (int64_t i = First; i <= Last; ++i) {
+            const int64_t a = a0 + sa * i, b = b0 + sb * q;
+            if (XMajor)
+                Bits[b * Stride + a] = C;
+            else
+                Bits[a * Stride + b] = C;
+            r += 2 * m;
+            if (r >= 2 * n) {
+                r -= 2 * n;
+                ++q;
+            }
+        }
+    }
+};
+
+} // namespace
+
+// ---- TTargetView ----
+
+void TTargetView::Show(const QImage* ABuffer, TPoint ATopLeft)
+{
+    Buffer = ABuffer;
+    TopLeft = ATopLeft;
+    Marks.clear();
+}
+
+void TTargetView::Invert(const TRect& R)
+{
+    Marks.push_back(R);
+}
+
+void TTargetView::Compose(QPainter& P, const TRect& Exposed) const
+{
+    if (IsEmpty(Exposed))
+        return;
+    P.save();
+    if (Buffer && !Buffer->isNull()) {
+        const TRect Placed { TopLeft.x, TopLeft.y, Clamp32(int64_t(TopLeft.x) + Buffer->width()),
+            Clamp32(int64_t(TopLeft.y) + Buffer->height()) };
+        const TRect Part = Intersect(Placed, Exposed);
+        if (!IsEmpty(Part)) {
+            P.setCompositionMode(QPainter::CompositionMode_Source);
+            const TRect Source { Part.Left - TopLeft.x, Part.Top - TopLeft.y, Part.Right - TopLeft.x,
+                Part.Bottom - TopLeft.y };
+            P.drawImage(QPoint(Part.Left, Part.Top), *Buffer, ToQRect(Source));
+        }
+    }
+    // Inversion undoes itself, so overlapping squares show their common
+    // pixels unchanged, as on a screen inverted square by square.
+    P.setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const TRect& M : Marks) {
+        const TRect Part = Intersect(M, Exposed);
+        if (!IsEmpty(Part))
+            P.fillRect(ToQRect(Part), Qt::black);
+    }
+    P.restore();
+}
+
+// ---- TImageTarget ----
+
+TImageTarget::TImageTarget(int AWidth, int AHeight, TColor ABackground)
+    : Width(AWidth)
+    , Height(AHeight)
+    , Background(ABackground)
+{ }
+
+void TImageTarget::ShowBuffer(const QImage* Buffer, TPoint TopLeft)
+{
+    View.Show(Buffer, TopLeft);
+    ++ShowCount;
+}
+
+void TImageTarget::InvertRect(const TRect& R)
+{
+    View.Invert(R);
+}
+
+QImage TImageTarget::Image() const
+{
+    QImage Result(std::max(Width, 0), std::max(Height, 0), QImage::Format_RGB32);
+    if (Result.isNull())
+        return Result;
+    Result.fill(Opaque(Background));
+    QPainter P(&Result);
+    View.Compose(P, { 0, 0, Width, Height });
+    return Result;
+}
+
+// ---- TDataDraw ----
+
+TDataDraw::TDataDraw(TDataInput* AInput, TDrawTarget* ATarget, const TRect& ABounds)
+    : Input(AInput)
+    , Target(ATarget)
+    , Bounds(ABounds)
+{
+    std::copy(std::begin(SeriesPalette), std::end(SeriesPalette), Colors.begin());
+    if (Input)
+        Input->Draw = this;
+}
+
+TDataDraw::~TDataDraw()
+{
+    // The input would otherwise keep calling a renderer that is gone, and
+    // the target would keep painting from a freed image.
+    if (Input && Input->Draw == this)
+        Input->Draw = nullptr;
+    if (Target)
+        Target->ShowBuffer(nullptr, { Bounds.Left, Bounds.Top });
+}
+
+TColor TDataDraw::GetColor(int i) const
+{
+    const int N = ColorCount();
+    return Colors[size_t(((i % N) + N) % N)];
+}
+
+void TDataDraw::SetBounds(const TRect& R)
+{
+    Bounds = R;
+    Redraw();
+}
+
+void TDataDraw::Paint()
+{
+    if (Target)
+        Target->ShowBuffer(&Buffer, { Bounds.Left, Bounds.Top });
+}
+
+void TDataDraw::Redraw()
+{
+    if (!Input)
+        return;
+    const int64_t W = std::max<int64_t>(0, int64_t(Bounds.Right) - Bounds.Left);
+    const int64_t H = std::max<int64_t>(0, int64_t(Bounds.Bottom) - Bounds.Top);
+    if (Buffer.width() != W || Buffer.height() != H || Buffer.format() != QImage::Format_RGB32) {
+        // A size the image cannot take leaves an empty buffer: nothing is drawn.
+        const bool Fits
+            = W > 0 && H > 0 && W <= std::numeric_limits<int>::max() && H <= std::numeric_limits<int>::max();
+        Buffer = Fits ? QImage(int(W), int(H), QImage::Format_RGB32) : QImage();
+    }
+    if (Buffer.isNull()) {
+        Paint();
+        return;
+    }
+
+    if (!(BackgroundOpaque && OnDrawBackground))
+        Buffer.fill(Opaque(RGBColor(255, 255, 255)));
+    const TRect Whole { 0, 0, Buffer.width(), Buffer.height() };
+    if (OnDrawBackground) {
+        OnDrawBackground(this, Buffer, Whole);
+        if (Buffer.format() != QImage::Format_RGB32)
+            Buffer.convertTo(QImage::Format_RGB32);
+    }
+
+    TPixels Px(Buffer);
+    const TDataInput& In = *Input;
+    if (In.OriginSet)
+        Px.Cross(In.Origin, Opaque(MarkColor));
+    if (In.PointXSet)
+        Px.Cross(In.PointX, Opaque(MarkColor));
+    if (In.PointYSet)
+        Px.Cross(In.PointY, Opaque(MarkColor));
+
+    if (In.IsComplete()) {
+        const double ox = In.Origin.x, oy = In.Origin.y, a = In.Alpha;
+        const double w = Buffer.width(), h = Buffer.height();
+        const double t = std::tan(-a);
+        Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
+        const double u = std::tan(a);
+        Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, Opaque(AxisColor));
+    }
+
+    for (int i = 0; i < In.SeriesCount(); ++i) {
+        const uint32_t C = Opaque(GetColor(i));
+        for (const TPoint& P : In.GetSeries(i)->Points)
+            Px.Cross(P, C);
+    }
+
+    if (OnDrawForeground)
+        OnDrawForeground(this, Buffer, { 0, 0, Buffer.width(), Buffer.height() });
+    Paint();
+}
+
+void TDataDraw::DrawCross(TPoint P, TColor Color)
+{
+    if (Buffer.format() != QImage::Format_RGB32)
+        return;
+    TPixels Px(Buffer);
+    Px.Cross(P, Opaque(Color));
+}
+
+TRect TDataDraw::MarkRect(TPoint P)
+{
+    const int64_t Half = 2 * CrossSize;
+    return { Clamp32(int64_t(P.x) - Half), Clamp32(int64_t(P.y) - Half), Clamp32(int64_t(P.x) + Half),
+        Clamp32(int64_t(P.y) + Half) };
+}
+
+void TDataDraw::InvertMark(TDrawTarget& C, TPoint P) const
+{
+    C.InvertRect(MarkRect(P));
+}
+
+void TDataDraw::PaintSelection()
+{
+    Paint();
+    if (!Target || !Input)
+        return;
+    if (SelSeries < 0 || SelSeries >= Input->SeriesCount() || SelLast < 0)
+        return;
+    // The run was clamped when it was set; clamp again in case the series
+    // has lost points since.
+    const TDataSet& S = *Input->GetSeries(SelSeries);
+    const int Last = std::min(SelLast, S.Count() - 1);
+    for (int j = std::max(SelFirst, 0); j <= Last; ++j)
+        InvertMark(*Target, S.GetPoint(j));
+}
+
+void TDataDraw::SetSelection(int Series, int First, int Last)
+{
+    if (!Input || Series < 0 || Series >= Input->SeriesCount()) {
+        SelSeries = -1;
+        SelFirst = -1;
+        SelLast = -1;
+    } else {
+        SelSeries = Series;
+        SelFirst = std::max(0, First);
+        SelLast = std::min(Input->GetSeries(Series)->Count() - 1, Last);
+    }
+    PaintSelection();
+}

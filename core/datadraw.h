@@ -1,0 +1,123 @@
+#pragma once
+// The overlay renderer: the picture with the reference marks, the axis lines
+// and a cross for every point of every series, built in an off-screen image
+// and handed to what the user sees. A repaint shows that image again; only a
+// change of the data or of the size rebuilds it.
+
+#include "datainput.h"
+#include "types.h"
+
+#include <QImage>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+// Canvas is the renderer's off-screen image, Rect the whole of it.
+using TDrawEvent = std::function<void(TObject* Sender, QImage& Canvas, const TRect& Rect)>;
+
+// What the user sees (the document's paint box). A widget may paint only from
+// its paint event, so the renderer does not draw on it: it tells it what to
+// show, and the widget paints the exposed part of that whenever it is asked
+// to (TTargetView does the bookkeeping and the painting for it).
+class TDrawTarget
+{
+public:
+    virtual ~TDrawTarget() = default;
+    // From now on show Buffer, top-left corner at TopLeft, with no inverted
+    // squares. The image is not copied: it stays the renderer's, which calls
+    // again after every change of it, and with nullptr before it goes away.
+    // A widget schedules a repaint here, except from inside its own paint
+    // event, which paints the new state anyway.
+    virtual void ShowBuffer(const QImage* Buffer, TPoint TopLeft) = 0;
+    // Shows the pixels of R (target coordinates, Right and Bottom exclusive)
+    // inverted over what is shown; a square inverted twice shows its pixels
+    // unchanged. The next ShowBuffer removes it.
+    virtual void InvertRect(const TRect& R) = 0;
+};
+
+// The state of a target and the one routine that paints it, shared by the
+// paint box and by TImageTarget so that the screen shows exactly what the
+// tests look at.
+struct TTargetView
+{
+    const QImage* Buffer = nullptr;
+    TPoint TopLeft;
+    std::vector<TRect> Marks;
+
+    void Show(const QImage* ABuffer, TPoint ATopLeft);
+    void Invert(const TRect& R);
+    // Paints the area Exposed (target coordinates, painter coordinates too):
+    // the part of the buffer lying there, then every mark inverted in place,
+    // in order. Pixels of Exposed outside the buffer keep what the painter
+    // had there, apart from the marks. Costs the exposed area, never the
+    // whole buffer.
+    void Compose(QPainter& P, const TRect& Exposed) const;
+};
+
+// A target in memory, for tests and for measuring: it composes what a
+// screen of the given size would show.
+class TImageTarget : public TDrawTarget
+{
+public:
+    TImageTarget(int AWidth, int AHeight, TColor ABackground = RGBColor(0x80, 0x80, 0x80));
+
+    int Width;
+    int Height;
+    TColor Background; // what the target shows where the buffer does not reach
+    TTargetView View;
+    int ShowCount = 0;
+
+    void ShowBuffer(const QImage* Buffer, TPoint TopLeft) override;
+    void InvertRect(const TRect& R) override;
+    // The whole target as it would look now (Format_RGB32).
+    QImage Image() const;
+};
+
+class TDataDraw : public TObject, public TDrawLink
+{
+public:
+    // Links itself as AInput's Draw; draws nothing yet.
+    TDataDraw(TDataInput* AInput, TDrawTarget* ATarget, const TRect& ABounds);
+    // Destroy it before its input: it unlinks itself and withdraws the buffer
+    // from the target.
+    ~TDataDraw() override;
+    TDataDraw(const TDataDraw&) = delete;
+    TDataDraw& operator=(const TDataDraw&) = delete;
+
+    static constexpr int CrossSize = 3;
+    static constexpr TColor MarkColor = RGBColor(0, 0, 255);
+    static constexpr TColor AxisColor = RGBColor(255, 0, 0);
+
+    TDataInput* Input;
+    QImage Buffer; // Format_RGB32, the size of Bounds
+    TDrawTarget* Target;
+    TRect Bounds;
+    std::array<TColor, 8> Colors;
+    int SelSeries = -1;
+    int SelFirst = -1;
+    int SelLast = -1;
+    TDrawEvent OnDrawBackground;
+    TDrawEvent OnDrawForeground;
+    // Set by the owner when OnDrawBackground paints every pixel of its Rect
+    // opaquely; the white fill it would cover entirely is then skipped. The
+    // image is the same either way.
+    bool BackgroundOpaque = false;
+
+    // i is taken modulo ColorCount, so series i has colour i mod 8.
+    TColor GetColor(int i) const;
+    int ColorCount() const { return int(Colors.size()); }
+    void SetBounds(const TRect& R);
+    void Paint();
+    void Redraw() override;
+    void DrawCross(TPoint P, TColor Color);
+    void InvertMark(TDrawTarget& C, TPoint P) const;
+    void PaintSelection();
+    void SetSelection(int Series, int First, int Last);
+
+    // The highlight square around P: 6 pixels before to 6 after, Right and
+    // Bottom exclusive (kept inside the 32-bit range).
+    static TRect MarkRect(TPoint P);
+};
