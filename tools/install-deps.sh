@@ -11,6 +11,8 @@ PACKAGES=(
   clang libclang-rt-dev
   python3 python3-olefile
   fonts-dejavu-core
+  # runs an exported MatLab script in a test; gnuplot draws its figures without a display
+  octave gnuplot-nox fonts-freefont-otf
 )
 
 missing=()

@@ -489,7 +489,11 @@ TEST_F(Export, MatLabScriptRunsInOctave)
     const std::string Output = PathOf("octave.txt");
     TDataExport(In).SaveToMatLab(Script);
 
-    const std::string Eval = "set(0, 'defaultfigurevisible', 'off'); source('" + Script
+    // Without a display only the gnuplot toolkit can draw, into an invisible figure.
+    const std::string Eval = "if any(strcmp(available_graphics_toolkits(), 'gnuplot')), "
+                             "graphics_toolkit('gnuplot'); end; "
+                             "set(0, 'defaultfigurevisible', 'off'); source('"
+        + Script
         + "'); printf('counts %d %d %d\\n', numel(Data), numel(Series), numel(Colors)); "
           "printf('rows %d %d\\n', size(Data{1}, 1), size(Data{2}, 1));";
     const std::string Command = "\"" + Octave.toStdString() + "\" --no-gui --quiet --eval \"" + Eval
@@ -499,7 +503,13 @@ TEST_F(Export, MatLabScriptRunsInOctave)
     EXPECT_EQ(Rc, 0) << Out;
     EXPECT_NE(Out.find("counts 2 2 2"), std::string::npos) << Out;
     EXPECT_NE(Out.find("rows 2 2"), std::string::npos) << Out;
-    EXPECT_EQ(Out.find("error"), std::string::npos) << Out;
+    // Octave 7 with gnuplot prints one harmless error while shutting down.
+    std::string Errors;
+    std::istringstream Stream(Out);
+    for (std::string L; std::getline(Stream, L);)
+        if (L.find("error") != std::string::npos && L.find("while preparing to exit") == std::string::npos)
+            Errors += L + "\n";
+    EXPECT_EQ(Errors, "") << Out;
 }
 
 } // namespace
