@@ -1,14 +1,45 @@
-#include "appinfo.h"
+#include "bm_plotharvest_choicedlg.h"
+#include "bm_plotharvest_editcsyst.h"
+#include "bm_plotharvest_mainform.h"
+#include "bm_plotharvest_wizard.h"
+#include "qtprompter.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
     QApplication App(argc, argv);
-    QMainWindow Window;
-    Window.setWindowTitle(QStringLiteral("[Untitled] - ") + QString::fromUtf8(AppTitle));
-    Window.resize(800, 600);
-    Window.show();
-    return App.exec();
+    TQtPrompter QtPrompter;
+    SetPrompter(&QtPrompter);
+
+    // The four forms, in this order, each the one instance of its kind. The
+    // last three stay hidden until used; closing the main window alone ends
+    // the program.
+    auto Main = std::make_unique<TMainForm>();
+    MainForm = Main.get();
+    auto Wizard = std::make_unique<TWizardForm>();
+    WizardForm = Wizard.get();
+    auto Editor = std::make_unique<TEditCSystDlg>();
+    EditCSystDlg = Editor.get();
+    auto Choice = std::make_unique<TChoiceDlg>();
+    ChoiceDlg = Choice.get();
+    for (QWidget* Form : { static_cast<QWidget*>(WizardForm), static_cast<QWidget*>(EditCSystDlg),
+             static_cast<QWidget*>(ChoiceDlg) })
+        Form->setAttribute(Qt::WA_QuitOnClose, false);
+
+    Main->show();
+    const int Result = App.exec();
+
+    ChoiceDlg = nullptr;
+    Choice.reset();
+    EditCSystDlg = nullptr;
+    Editor.reset();
+    WizardForm = nullptr;
+    Wizard.reset();
+    MainForm = nullptr;
+    Main.reset();
+    SetPrompter(nullptr);
+    return Result;
 }

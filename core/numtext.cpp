@@ -33,7 +33,8 @@ void AppendNumberText(std::string& Out, double V, int Precision, std::string_vie
 
     // "d.ddddde[+-]xx": the rounding to Precision digits is done by to_chars.
     char Buf[64];
-    auto Res = std::to_chars(Buf, Buf + sizeof Buf, V, std::chars_format::scientific, Precision - 1);
+    auto Res = std::to_chars(Buf, Buf + sizeof Buf - 1, V, std::chars_format::scientific, Precision - 1);
+    *Res.ptr = '\0'; // the exponent is read with atoi
     const char* P = Buf;
     const char* End = Res.ptr;
     if (*P == '-') {

@@ -65,7 +65,14 @@ double StrToFloatDefault(std::string_view Text, double Default)
 std::string PointToStr(TPoint P, bool WithUnit)
 {
     const char* Unit = WithUnit ? "px" : "";
-    return "(" + std::to_string(P.x) + Unit + "," + std::to_string(P.y) + Unit + ")";
+    std::string S = "(";
+    S += std::to_string(P.x);
+    S += Unit;
+    S += ',';
+    S += std::to_string(P.y);
+    S += Unit;
+    S += ')';
+    return S;
 }
 
 TPoint StrToPointDefault(std::string_view Text, int32_t DefaultX, int32_t DefaultY)

@@ -1,0 +1,628 @@
+#include "document.h"
+
+#include "bmStorage.h"
+#include "bm_plotharvest_aux.h"
+#include "numtext.h"
+#include "prompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <stdexcept>
+
+const char* const SessionContentTag = "Brenmoor.Plotharvest.Session";
+const char* const SessionVersion = "1";
+#define CG_DOWNLOAD_ADDRESS "https://curvegleaner.example.org/download"
+const char* const SessionDownloadAddress = CG_DOWNLOAD_ADDRESS;
+// The layout of a series stream, as two lines for a human reader.
+#define CG_SPECS_TEXT                                                                                        \
+    "<4 Bytes> Signed Integer as count\r\n"                                                                  \
+    "<4 Bytes><4 Bytes> Signed Integer as (x, y) for each point (from 0 to count-1)"
+static_assert(sizeof(CG_SPECS_TEXT) - 1 == 113);
+const char* const SpecsText = CG_SPECS_TEXT;
+const char* const TextStreamMissing = "Stream %s missing";
+const char* const TextUnknownContent = "Unknown content (%s)";
+const char* const TextUnknownVersion = "Unknown version (%s). Download latest one on " CG_DOWNLOAD_ADDRESS;
+const char* const TextCannotLoadPicture = "Cannot load picture";
+const char* const TextContinueAnyway = "%s. Continue anyway?";
+const char* const TextSeriesListDamaged = "Damaged session: \"Names\" lists more series than the file holds";
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Text streams
+
+// Windows-1252 0x80..0x9F; the five unassigned codes keep their C1 code point.
+constexpr char16_t Cp1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+
+void AppendUtf8(std::string& Out, char32_t C)
+{
+    if (C < 0x80) {
+        Out += char(C);
+    } else if (C < 0x800) {
+        Out += char(0xC0 | (C >> 6));
+        Out += char(0x80 | (C & 0x3F));
+    } else if (C < 0x10000) {
+        Out += char(0xE0 | (C >> 12));
+        Out += char(0x80 | ((C >> 6) & 0x3F));
+        Out += char(0x80 | (C & 0x3F));
+    } else {
+        Out += char(0xF0 | (C >> 18));
+        Out += char(0x80 | ((C >> 12) & 0x3F));
+        Out += char(0x80 | ((C >> 6) & 0x3F));
+        Out += char(0x80 | (C & 0x3F));
+    }
+}
+
+// Length of the well-formed UTF-8 sequence at S[i], or 0 when there is none
+// (overlong forms, surrogates and code points above U+10FFFF are not).
+size_t Utf8SequenceLength(std::string_view S, size_t i)
+{
+    const auto B = [&](size_t k) { return static_cast<unsigned char>(S[k]); };
+    const unsigned char C = B(i);
+    const size_t Left = S.size() - i;
+    const auto Cont = [&](size_t k) { return k < S.size() && (B(k) & 0xC0) == 0x80; };
+    if (C < 0x80)
+        return 1;
+    if (C >= 0xC2 && C <= 0xDF)
+        return Left >= 2 && Cont(i + 1) ? 2 : 0;
+    if (C >= 0xE0 && C <= 0xEF) {
+        if (Left < 3 || !Cont(i + 1) || !Cont(i + 2))
+            return 0;
+        if (C == 0xE0 && B(i + 1) < 0xA0)
+            return 0;
+        if (C == 0xED && B(i + 1) > 0x9F)
+            return 0;
+        return 3;
+    }
+    if (C >= 0xF0 && C <= 0xF4) {
+        if (Left < 4 || !Cont(i + 1) || !Cont(i + 2) || !Cont(i + 3))
+            return 0;
+        if (C == 0xF0 && B(i + 1) < 0x90)
+            return 0;
+        if (C == 0xF4 && B(i + 1) > 0x8F)
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+bool IsAscii(std::string_view S)
+{
+    for (char C : S)
+        if (static_cast<unsigned char>(C) >= 0x80)
+            return false;
+    return true;
+}
+
+char AsciiUpper(char C)
+{
+    return C >= 'a' && C <= 'z' ? char(C - 'a' + 'A') : C;
+}
+
+// Keys compare without regard to case, as the user's locale folds letters.
+QString FoldKey(std::string_view Key)
+{
+    return QString::fromUtf8(Key.data(), qsizetype(Key.size())).toCaseFolded();
+}
+
+bool SameKey(std::string_view A, std::string_view B)
+{
+    if (IsAscii(A) && IsAscii(B)) {
+        if (A.size() != B.size())
+            return false;
+        for (size_t i = 0; i < A.size(); ++i)
+            if (AsciiUpper(A[i]) != AsciiUpper(B[i]))
+                return false;
+        return true;
+    }
+    return FoldKey(A) == FoldKey(B);
+}
+
+// Cuts the next line off Rest; false when no line is left.
+bool NextLine(std::string_view& Rest, std::string_view& Line)
+{
+    if (Rest.empty())
+        return false;
+    const size_t Break = Rest.find_first_of("\r\n");
+    if (Break == std::string_view::npos) {
+        Line = Rest;
+        Rest = {};
+        return true;
+    }
+    Line = Rest.substr(0, Break);
+    size_t Next = Break + 1;
+    if (Rest[Break] == '\r' && Next < Rest.size() && Rest[Next] == '\n')
+        ++Next;
+    Rest.remove_prefix(Next);
+    return true;
+}
+
+std::string_view RawKey(std::string_view Line)
+{
+    const size_t Eq = Line.find('=');
+    return Eq == std::string_view::npos ? std::string_view() : Line.substr(0, Eq);
+}
+
+// A text stream as read from the file: the bytes are kept as they are and
+// only the keys and values used are decoded, so no copy of the stream larger
+// than the stream itself is ever made.
+class TTextLines
+{
+public:
+    TTextLines() = default;
+    explicit TTextLines(std::string ABytes)
+        : Bytes(std::move(ABytes))
+    { }
+
+    // The decoded value of the first line whose key is Key; false when no
+    // line has that key.
+    bool Find(std::string_view Key, std::string& Value) const
+    {
+        std::string_view Rest = Bytes, Line;
+        while (NextLine(Rest, Line)) {
+            const size_t Eq = Line.find('=');
+            if (Eq == std::string_view::npos)
+                continue;
+            if (SameKey(SessionText::DecodeText(Line.substr(0, Eq)), Key)) {
+                Value = SessionText::DecodeText(Line.substr(Eq + 1));
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string Value(std::string_view Key) const
+    {
+        std::string V;
+        Find(Key, V);
+        return V;
+    }
+
+    std::string Bytes;
+};
+
+// Writes text lines, each followed by CR LF, in UTF-8. A line break inside
+// a value would split it into two lines on reading, losing the rest of the
+// value and misreading it as a line of its own, so it is written as a blank.
+class TTextWriter
+{
+public:
+    void Line(std::string_view Key, std::string_view Value)
+    {
+        Text.append(Key);
+        Text += '=';
+        for (char C : Value)
+            Text += (C == '\r' || C == '\n') ? ' ' : C;
+        Text += "\r\n";
+    }
+    void Raw(std::string_view Line)
+    {
+        Text.append(Line);
+        Text += "\r\n";
+    }
+    std::string Text;
+};
+
+// ---------------------------------------------------------------------------
+// Storage helpers
+
+uint16_t WriteMode()
+{
+    return StgMode(stgWrite, stgShareExclusive, stgCreate, stgDirect, stgOptionDeleteOnRelease);
+}
+
+uint16_t ReadMode()
+{
+    return StgMode(stgRead, stgShareExclusive, stgOpenExisting, stgDirect, stgOptionDeleteOnRelease);
+}
+
+void WriteStream(TStorage& Parent, const std::string& Name, std::string_view Bytes)
+{
+    TStgStream S(Name, Parent, WriteMode());
+    S.Write(Bytes.data(), Bytes.size());
+    S.Close();
+}
+
+std::string ReadWholeStream(TStgStream& S)
+{
+    // The storage refuses streams larger than the file, so this allocation
+    // is bounded by the file's size.
+    std::string Bytes(size_t(std::max<int64_t>(0, S.Remaining())), '\0');
+    size_t Got = 0;
+    while (Got < Bytes.size()) {
+        const size_t N = S.Read(Bytes.data() + Got, Bytes.size() - Got);
+        if (N == 0)
+            break;
+        Got += N;
+    }
+    Bytes.resize(Got);
+    return Bytes;
+}
+
+TTextLines ReadTextStream(TStorage& Parent, const std::string& Name)
+{
+    TStgStream S(Name, Parent, ReadMode());
+    return TTextLines(ReadWholeStream(S));
+}
+
+// The file-name part of a picture name: the text after its last backslash
+// or colon, and after its last slash too, so no name read from a file can
+// reach into another folder.
+std::string_view PictureFilePart(std::string_view Name)
+{
+    const size_t Sep = Name.find_last_of("\\:/");
+    return Sep == std::string_view::npos ? Name : Name.substr(Sep + 1);
+}
+
+// The temporary file's name ends in the picture's extension, which picks
+// its format. Only an extension of a picture format is used: anything else
+// could not be loaded anyway, and text from the file must not shape a path.
+std::string PictureTempExtension(std::string_view PictureName)
+{
+    const std::string_view FilePart = PictureFilePart(PictureName);
+    const size_t Dot = FilePart.rfind('.');
+    if (Dot == std::string_view::npos)
+        return {};
+    const std::string_view Ext = FilePart.substr(Dot + 1);
+    return FindPictureFormat(Ext) ? std::string(Ext) : std::string();
+}
+
+// Loads the picture through a temporary file; false when it does not load.
+// The temporary file is gone when this returns, whatever happened.
+bool LoadPictureStream(TPicture& Picture, TStgStream& Stream, const std::string& PictureName)
+{
+    const std::string Ext = PictureTempExtension(PictureName);
+    if (Ext.empty())
+        return false;
+    QTemporaryFile Tmp(QDir::tempPath() + QStringLiteral("/cgpicXXXXXX.") + QString::fromStdString(Ext));
+    if (!Tmp.open())
+        throw std::runtime_error("Cannot create a temporary file in " + QDir::tempPath().toStdString() + ": "
+            + Tmp.errorString().toStdString());
+    const auto WriteFailed = [&] {
+        throw std::runtime_error("Cannot write the temporary file " + Tmp.fileName().toStdString() + ": "
+            + Tmp.errorString().toStdString());
+    };
+    constexpr size_t Chunk = size_t(1) << 20;
+    std::vector<char> Buffer(size_t(std::min<int64_t>(std::max<int64_t>(Stream.Remaining(), 1), Chunk)));
+    for (;;) {
+        const size_t N = Stream.Read(Buffer.data(), Buffer.size());
+        if (N == 0)
+            break;
+        if (Tmp.write(Buffer.data(), qint64(N)) != qint64(N))
+            WriteFailed();
+    }
+    if (!Tmp.flush())
+        WriteFailed();
+    Tmp.close();
+    try {
+        Picture.LoadFromFile(Tmp.fileName().toStdString());
+    } catch (const std::exception&) {
+        Picture.Clear();
+        return false;
+    }
+    return true;
+}
+
+// Sizes a damaged file could claim for the paint box. The renderer builds an
+// image of that size, so it must stay within what a picture may be.
+void SanePaintBoxSize(int32_t& W, int32_t& H)
+{
+    if (W < 1)
+        W = 640;
+    if (H < 1)
+        H = 480;
+    if (int64_t(W) * int64_t(H) * 4 > TPicture::MaxImageBytes) {
+        W = 640;
+        H = 480;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+namespace SessionText {
+
+std::string DecodeText(std::string_view Bytes)
+{
+    std::string Out;
+    Out.reserve(Bytes.size());
+    size_t i = 0;
+    while (i < Bytes.size()) {
+        const size_t N = Utf8SequenceLength(Bytes, i);
+        if (N > 0) {
+            Out.append(Bytes.substr(i, N));
+            i += N;
+            continue;
+        }
+        const unsigned char C = static_cast<unsigned char>(Bytes[i++]);
+        AppendUtf8(Out, C < 0xA0 ? char32_t(Cp1252High[C - 0x80]) : char32_t(C));
+    }
+    return Out;
+}
+
+std::vector<std::string> SplitLines(std::string_view Text)
+{
+    std::vector<std::string> Lines;
+    std::string_view Line;
+    while (NextLine(Text, Line))
+        Lines.emplace_back(Line);
+    return Lines;
+}
+
+std::string FormatText(std::string_view Format, std::string_view Arg)
+{
+    std::string S(Format);
+    const size_t P = S.find("%s");
+    if (P != std::string::npos)
+        S.replace(P, 2, Arg);
+    return S;
+}
+
+} // namespace SessionText
+
+using SessionText::FormatText;
+
+void ConfirmContinue(const std::string& Msg)
+{
+    const TModalResult R = Prompter().MessageBox(
+        "Warning", FormatText(TextContinueAnyway, Msg), TMsgKind::Warning, mbAbort | mbIgnore);
+    if (R != TModalResult::Ignore)
+        throw std::runtime_error(Msg);
+}
+
+// ---------------------------------------------------------------------------
+// TDocument
+
+TDocument::TDocument(TPaintBox* APaintBox)
+    : PaintBox(APaintBox)
+{
+    Input = std::make_unique<TDataInput>();
+    Draw = std::make_unique<TDataDraw>(Input.get(), &PaintBox->Target(), TRect { 0, 0, Width(), Height() });
+    PaintBox->OnPaint = [this](TObject* Sender) { PaintBoxPaint(Sender); };
+    Draw->OnDrawBackground = [this](TObject* Sender, QImage& Canvas, const TRect& Rect) {
+        DrawBackground(Sender, Canvas, Rect);
+    };
+}
+
+TDocument::~TDocument()
+{
+    PaintBox->OnPaint = nullptr;
+    Draw.reset();
+    Input.reset();
+    Picture.Clear();
+}
+
+void TDocument::SetWidth(int32_t W)
+{
+    PaintBox->SetSize(W, PaintBox->Height());
+}
+
+void TDocument::SetHeight(int32_t H)
+{
+    PaintBox->SetSize(PaintBox->Width(), H);
+}
+
+void TDocument::UpdateBackgroundOpaque(const TRect& Bounds)
+{
+    // An opaque picture that covers the whole image makes the renderer's
+    // white fill wasted work.
+    Draw->BackgroundOpaque = Picture.HasGraphic() && !Picture.Image().hasAlphaChannel()
+        && Picture.Width() >= Bounds.Width() && Picture.Height() >= Bounds.Height();
+}
+
+void TDocument::SetPicture(const TPicture& APicture, const std::string& Name, bool Resize)
+{
+    Picture.Assign(APicture);
+    PictureName = Name;
+    if (Resize) {
+        PaintBox->SetSize(Picture.Width(), Picture.Height());
+        const TRect Bounds { 0, 0, Width(), Height() };
+        UpdateBackgroundOpaque(Bounds);
+        Draw->SetBounds(Bounds);
+        // The renderer is laid out for this size now: the repaints the resize
+        // brings only show its image.
+        LastWidth = Bounds.Width();
+        LastHeight = Bounds.Height();
+    } else {
+        UpdateBackgroundOpaque(Draw->Bounds);
+        Draw->Redraw();
+    }
+    Input->Update();
+}
+
+void TDocument::PaintBoxPaint(TObject*)
+{
+    const int32_t W = Width(), H = Height();
+    if (W == LastWidth && H == LastHeight) {
+        Draw->Paint();
+        return;
+    }
+    LastWidth = W;
+    LastHeight = H;
+    const TRect Bounds { 0, 0, W, H };
+    UpdateBackgroundOpaque(Bounds);
+    Draw->SetBounds(Bounds);
+}
+
+void TDocument::DrawBackground(TObject*, QImage& Canvas, const TRect& Rect)
+{
+    if (!Picture.HasGraphic())
+        return;
+    QPainter P(&Canvas);
+    Picture.Draw(P, Rect.Left, Rect.Top);
+}
+
+// ---------------------------------------------------------------------------
+// Session file
+
+void TDocument::SaveToFile(const std::string& AFileName) const
+{
+    const uint16_t Mode = WriteMode();
+    // The storage writes under a temporary name beside the target and moves
+    // the file into place only on Commit, so a save that fails half way
+    // leaves the previous session as it was.
+    TStorage Root(AFileName, Mode);
+
+    TTextWriter Content;
+    Content.Line("Content", SessionContentTag);
+    Content.Line("Version", SessionVersion);
+    WriteStream(Root, "Content", Content.Text);
+
+    const TDataInput& In = *Input;
+    const std::string Sep = LocaleDecimalSeparator();
+    TTextWriter Doc;
+    Doc.Line("PictureName", PictureName);
+    Doc.Line("Width", std::to_string(Width()));
+    Doc.Line("Height", std::to_string(Height()));
+    Doc.Line("XLabel", In.XLabel);
+    Doc.Line("YLabel", In.YLabel);
+    if (In.OriginSet)
+        Doc.Line("Origin", PointToStr(In.Origin, false));
+    if (In.PointXSet)
+        Doc.Line("PointX", PointToStr(In.PointX, false));
+    if (In.PointYSet)
+        Doc.Line("PointY", PointToStr(In.PointY, false));
+    if (In.ScaleXSet)
+        Doc.Line("ScaleX", NumberText(In.ScaleX, 15, Sep));
+    if (In.ScaleYSet)
+        Doc.Line("ScaleY", NumberText(In.ScaleY, 15, Sep));
+    WriteStream(Root, "Document", Doc.Text);
+
+    if (Picture.HasGraphic()) {
+        TStgStream S("Picture", Root, Mode);
+        Picture.SaveToStream(S);
+        S.Close();
+    }
+
+    if (In.SeriesCount() > 0) {
+        TStorage Series("Series", Mode, Root);
+        TTextWriter Names;
+        for (int i = 0; i < In.SeriesCount(); ++i) {
+            const std::string Name = "Serie" + std::to_string(i);
+            TStgStream S(Name, Series, Mode);
+            In.GetSeries(i)->SaveToStream(S);
+            S.Close();
+            Names.Line(Name, In.GetSeries(i)->Name);
+        }
+        WriteStream(Series, "Names", Names.Text);
+        TTextWriter Specs;
+        Specs.Raw(SpecsText);
+        WriteStream(Series, "Specs", Specs.Text);
+    }
+    Root.Commit();
+}
+
+void TDocument::LoadFromFile(const std::string& AFileName)
+{
+    const uint16_t Mode = ReadMode();
+    TStorage Root(AFileName, Mode);
+    const int64_t FileSize = QFileInfo(QString::fromStdString(AFileName)).size();
+
+    if (Root.StreamExists("Content")) {
+        const TTextLines Content = ReadTextStream(Root, "Content");
+        const std::string Tag = Content.Value("Content");
+        if (!SameKey(Tag, SessionContentTag))
+            ConfirmContinue(FormatText(TextUnknownContent, Tag));
+        const std::string Version = Content.Value("Version");
+        if (Version != SessionVersion)
+            ConfirmContinue(FormatText(TextUnknownVersion, Version));
+    } else {
+        ConfirmContinue(FormatText(TextStreamMissing, "Content"));
+    }
+
+    TTextLines Doc;
+    if (Root.StreamExists("Document"))
+        Doc = ReadTextStream(Root, "Document");
+    else
+        ConfirmContinue(FormatText(TextStreamMissing, "Document"));
+
+    PictureName = Doc.Value("PictureName");
+    int32_t W = StrToIntDefault(Doc.Value("Width"), 640);
+    int32_t H = StrToIntDefault(Doc.Value("Height"), 480);
+    SanePaintBoxSize(W, H);
+    PaintBox->SetSize(W, H);
+    Input->SetXLabel(StrDefault(Doc.Value("XLabel"), "x"));
+    Input->SetYLabel(StrDefault(Doc.Value("YLabel"), "y"));
+    std::string V;
+    if (Doc.Find("Origin", V))
+        Input->SetOrigin(StrToPointDefault(V, 320, 240));
+    if (Doc.Find("PointX", V))
+        Input->SetPointX(StrToPointDefault(V, 640, 240));
+    if (Doc.Find("PointY", V))
+        Input->SetPointY(StrToPointDefault(V, 320, 0));
+    if (Doc.Find("ScaleX", V))
+        Input->SetScaleX(StrToFloatDefault(V, 1));
+    if (Doc.Find("ScaleY", V))
+        Input->SetScaleY(StrToFloatDefault(V, 1));
+
+    Picture.Clear();
+    UpdateBackgroundOpaque(Draw->Bounds);
+    if (PictureFilePart(PictureName).empty())
+        ConfirmContinue(TextCannotLoadPicture);
+    if (Root.StreamExists("Picture")) {
+        bool Loaded;
+        {
+            TStgStream S("Picture", Root, Mode);
+            Loaded = LoadPictureStream(Picture, S, PictureName);
+        }
+        UpdateBackgroundOpaque(Draw->Bounds);
+        if (!Loaded)
+            ConfirmContinue(TextCannotLoadPicture);
+    }
+
+    Input->ClearSeries();
+    if (Root.StorageExists("Series")) {
+        TStorage Series("Series", Mode, Root);
+        const TTextLines Names = ReadTextStream(Series, "Names");
+
+        // The streams of "Series", by name folded to one case, enumerated
+        // once: looking each line up in the storage would take time in the
+        // product of lines and streams.
+        QHash<QString, std::string> Streams;
+        TStgElement E;
+        Series.ResetEnumeration();
+        while (Series.Next(E))
+            if (E.Type == StgTypeStream)
+                Streams.insert(FoldKey(E.Name), E.Name);
+        // A series takes the value of the first line with its key.
+        QHash<QString, std::string> FirstValue;
+        std::string_view Rest = Names.Bytes, Line;
+        while (NextLine(Rest, Line)) {
+            const QString Folded = FoldKey(SessionText::DecodeText(RawKey(Line)));
+            if (Streams.contains(Folded) && !FirstValue.contains(Folded))
+                FirstValue.insert(Folded, SessionText::DecodeText(LineValue(Line)));
+        }
+
+        // "Names" may name one stream many times. A file of ours never does,
+        // so more series than streams, or more points than the file holds,
+        // is damage, and would otherwise cost time and memory without bound.
+        const int MaxSeries = int(Streams.size());
+        int64_t Loaded = 0;
+        Rest = Names.Bytes;
+        while (NextLine(Rest, Line)) {
+            const std::string Key = SessionText::DecodeText(RawKey(Line));
+            const QString Folded = FoldKey(Key);
+            const auto Found = Streams.constFind(Folded);
+            if (Found == Streams.constEnd()) {
+                ConfirmContinue(FormatText(TextStreamMissing, Key));
+                continue;
+            }
+            if (Input->SeriesCount() >= MaxSeries)
+                throw std::runtime_error(TextSeriesListDamaged);
+            TDataSet* Set = Input->AddSeries();
+            Set->SetName(FirstValue.value(Folded));
+            TStgStream S(*Found, Series, Mode);
+            Loaded += S.Size();
+            if (Loaded > FileSize)
+                throw std::runtime_error(TextSeriesListDamaged);
+            Set->LoadFromStream(S);
+        }
+    }
+}

@@ -1,0 +1,373 @@
+// The main window's frame: start-up state, caption and status bar, actions,
+// menus, tool bar, hints and the error box every command shares.
+
+#include "commandrunner.h"
+#include "mainwindow_fixture.h"
+#include "zoomlens.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace {
+
+const std::string Untitled = "[Untitled] - Brenmoor Curve Gleaner 0.1";
+
+QStringList ActionNames(const QWidget* W)
+{
+    QStringList Names;
+    for (QAction* A : W->actions())
+        Names << (A->isSeparator() ? QStringLiteral("-") : A->objectName());
+    return Names;
+}
+
+TEST_F(MainWindowTest, StartsEmptyInTheOriginMode)
+{
+    EXPECT_EQ(Form->windowTitle().toStdString(), Untitled);
+    EXPECT_EQ(Form->ApplicationTitle(), Untitled);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), Untitled);
+    EXPECT_EQ(Form->PanelText(0), "Empty");
+    EXPECT_EQ(Form->PanelText(1), QString::fromUtf8("Angle: 0\u00B0"));
+    EXPECT_EQ(Form->PanelText(2), "Ratio x/y: NAN");
+    for (int i = 3; i <= 5; ++i)
+        EXPECT_TRUE(Form->PanelText(i).isEmpty()) << i;
+
+    EXPECT_TRUE(Form->FirstShow);
+    EXPECT_EQ(Form->LastSelection, (TGridRect { -1, -1, -1, -1 }));
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, 96, 96 }));
+    EXPECT_EQ(Form->ZoomBitmap.size(), QSize(33, 33));
+
+    // The origin mode, checked alike in the menu, the pop-up and the tool bar.
+    auto* Origo = Form->findChild<QAction*>("aModeDefineOrigo");
+    ASSERT_NE(Origo, nullptr);
+    EXPECT_TRUE(Origo->isChecked());
+    EXPECT_TRUE(Form->hmSystem->actions().contains(Origo));
+    EXPECT_TRUE(Form->pmSystem->actions().contains(Origo));
+    auto* Button = Form->findChild<QToolButton*>("btnDefineOrigo");
+    ASSERT_NE(Button, nullptr);
+    EXPECT_TRUE(Button->isCheckable());
+    EXPECT_TRUE(Button->isChecked());
+    for (const char* Other : { "btnDefineXAxis", "btnDefineYAxis", "btnGatherData" })
+        EXPECT_FALSE(Form->findChild<QToolButton*>(Other)->isChecked()) << Other;
+
+    EXPECT_EQ(Form->lbSeries->count(), 0);
+    EXPECT_FALSE(Form->GridShowsSeries());
+    EXPECT_EQ(Form->GridRowCount(), 1);
+    EXPECT_EQ(Form->GridColCount(), 1);
+}
+
+TEST_F(MainWindowTest, LaysOutItsControlsByName)
+{
+    for (const char* Name :
+        { "tbMain", "sbState", "fldToolBox", "lblDataSeries", "Bevel1", "lbSeries", "grCoords", "pbZoom",
+            "spVSplit", "sbWorkspace", "pbDocument", "Splitter1", "Splitter2", "mmMainMenu", "hmFile",
+            "hmSystem", "hmSeries", "hmData", "pmSystem", "pmSeries", "pmDataMenu", "alActions" })
+        EXPECT_NE(Form->findChild<QObject*>(Name), nullptr) << Name;
+    EXPECT_EQ(Form->lblDataSeries->text(), "Data Series:");
+    EXPECT_EQ(Form->pbDocument->size(), QSize(640, 480));
+    EXPECT_EQ(Form->pbDocument->pos(), QPoint(8, 8));
+    EXPECT_EQ(Form->sbWorkspace->widget(), Form->pbDocument->parentWidget());
+
+    Form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(Form->ToolBoxSize(), 273);
+    EXPECT_EQ(Form->SeriesListSize(), 153);
+    EXPECT_EQ(Form->ZoomSize(), 128);
+    EXPECT_GT(Form->grCoords->height(), 33);
+    EXPECT_EQ(Form->pbDocument->cursor().shape(), Qt::CrossCursor);
+
+    // Panel widths and alignments.
+    const int Widths[5] = { 75, 100, 100, 150, 150 };
+    const Qt::Alignment Aligns[6]
+        = { Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft };
+    for (int i = 0; i < 6; ++i) {
+        if (i < 5) {
+            EXPECT_EQ(Form->Panel(i)->width(), Widths[i]) << i;
+        }
+        EXPECT_EQ(Form->Panel(i)->alignment() & Qt::AlignHorizontal_Mask, Aligns[i]) << i;
+    }
+    EXPECT_GT(Form->Panel(5)->width(), 150);
+
+    // The side panels keep their sizes when set, within their minimums.
+    Form->SetToolBoxSize(300);
+    Form->SetSeriesListSize(120);
+    Form->SetZoomSize(60);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->ToolBoxSize(), 300);
+    EXPECT_EQ(Form->SeriesListSize(), 120);
+    EXPECT_EQ(Form->ZoomSize(), 60);
+}
+
+struct TActionRow
+{
+    const char* Name;
+    const char* Category;
+    const char* Caption;
+    const char* ShortCut;
+    int Image;
+    const char* ToolTip;
+    const char* StatusTip;
+};
+
+const TActionRow ActionRows[] = {
+    { "aNew", "File", "&New", "Ctrl+N", 0, "New", "Creates an empty document" },
+    { "aOpen", "File", "&Open...", "Ctrl+O", 1, "Open", "Opens a previously saved document" },
+    { "aSave", "File", "&Save", "Ctrl+S", 2, "Save", "Saves the current document" },
+    { "aSaveAs", "File", "Save &as...", "Ctrl+Shift+S", -1, "Save as",
+        "Saves the current document under a different file name" },
+    { "aQuit", "File", "&Quit", "Ctrl+Q", 3, "Quit", "Quits the Plotharvest program" },
+    { "aWizard", "File", "&Wizard", "", 17, "Wizard",
+        "Starts the wizard to help you defining the coordinate system" },
+    { "aModeDefineOrigo", "System", "Define &Origin", "F5", 6, "Define origin",
+        "Define origin (where x and y = 0) by clicking on it" },
+    { "aModeDefineXAxis", "System", "Define Point on &X axis", "F6", 7, "Define x axis",
+        "Define x axis: Click on a point on the x axis and enter it's real value" },
+    { "aModeDefineYAxis", "System", "Define Point on &Y axis", "F7", 8, "Define y axis",
+        "Define y axis: Click on a point of the x axis and enter its real value" },
+    { "aModeGatherData", "System", "Gather &Data", "F8", 9, "Gather data",
+        "Gather data points by clicking on them" },
+    { "aLabelX", "System", "X &Label...", "Alt+X", 10, "Set x label", "Change the name of the x axis" },
+    { "aLabelY", "System", "Y L&abel...", "Alt+Y", 11, "Set y label", "Change the name of the y axis" },
+    { "aLoadPic", "System", "Load &Picture...", "Ctrl+L", 4, "Load picture",
+        "Load picture that contains the data figure" },
+    { "aSavePic", "System", "&Save Picture...", "", 5, "Save picture", "Save the picture as a file" },
+    { "aEditCSyst", "System", "Ad&vanced...", "", 19, "", "" },
+    { "aInsertSeries", "Series", "&Insert", "Ins", 12, "Insert new series",
+        "Starts a new series of data points" },
+    { "aDeleteSeries", "Series", "&Delete", "", 13, "Delete series",
+        "Deletes the selected series from the list" },
+    { "aRenameSerie", "Series", "&Rename", "F2", 14, "Rename series", "Renames the selected series" },
+    { "aCopySelection", "Data", "&Copy", "Ctrl+C", 15, "Copy selected data",
+        "Copies the data selected in the grid to the clipboard" },
+    { "aDeleteSelection", "Data", "&Delete", "", 18, "Delete", "Delete selected data points" },
+    { "aSelectAll", "Data", "Select &all", "Ctrl+A", -1, "Select all",
+        "Selects all data points from the current series" },
+    { "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16, "Export all data...",
+        "Exports all data points into a file" },
+};
+
+TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
+{
+    EXPECT_EQ(Form->alActions->findChildren<QAction*>().size(), qsizetype(std::size(ActionRows)));
+    for (const TActionRow& R : ActionRows) {
+        SCOPED_TRACE(R.Name);
+        auto* A = Form->findChild<QAction*>(R.Name);
+        ASSERT_NE(A, nullptr);
+        EXPECT_EQ(A->property("category").toString(), R.Category);
+        EXPECT_EQ(A->text(), R.Caption);
+        EXPECT_EQ(A->shortcut(), QKeySequence::fromString(R.ShortCut, QKeySequence::PortableText));
+        EXPECT_EQ(A->property("imageIndex").toInt(), R.Image);
+        EXPECT_EQ(A->icon().isNull(), R.Image < 0);
+        if (*R.ToolTip) {
+            EXPECT_EQ(A->toolTip(), R.ToolTip);
+        }
+        EXPECT_EQ(A->statusTip(), R.StatusTip);
+        EXPECT_TRUE(A->isEnabled());
+    }
+    EXPECT_EQ(Form->aInsertSeries->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(Form->aSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // The tool-bar images are real 16 x 16 pictures.
+    EXPECT_FALSE(Form->aSave->icon().pixmap(16, 16).isNull());
+
+    // The four modes are one exclusive group.
+    EXPECT_TRUE(Form->ModeGroup->isExclusive());
+    EXPECT_EQ(Form->ModeGroup->actions().size(), 4);
+    Form->aModeGatherData->trigger();
+    EXPECT_TRUE(Form->aModeGatherData->isChecked());
+    EXPECT_FALSE(Form->aModeDefineOrigo->isChecked());
+    EXPECT_TRUE(Form->findChild<QToolButton*>("btnGatherData")->isChecked());
+    Form->aModeDefineYAxisExecute();
+    EXPECT_TRUE(Form->aModeDefineYAxis->isChecked());
+    EXPECT_EQ(Form->ModeGroup->checkedAction(), Form->aModeDefineYAxis);
+}
+
+TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
+{
+    EXPECT_EQ(ActionNames(Form->hmFile),
+        QStringList({ "aNew", "-", "aOpen", "-", "aSave", "aSaveAs", "-", "aWizard", "-", "aQuit" }));
+    const QStringList System { "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis",
+        "aModeDefineYAxis", "aModeGatherData", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" };
+    EXPECT_EQ(ActionNames(Form->hmSystem), System);
+    EXPECT_EQ(ActionNames(Form->pmSystem), System);
+    EXPECT_EQ(ActionNames(Form->hmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
+    EXPECT_EQ(ActionNames(Form->pmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
+    const QStringList Data { "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll" };
+    EXPECT_EQ(ActionNames(Form->hmData), Data);
+    EXPECT_EQ(ActionNames(Form->pmDataMenu), Data);
+
+    QStringList Titles;
+    for (QAction* A : Form->menuBar()->actions())
+        Titles << A->text();
+    EXPECT_EQ(Titles, QStringList({ "&File", "&System", "S&eries", "&Data" }));
+
+    QStringList Buttons;
+    for (QAction* A : Form->tbMain->actions())
+        Buttons << (A->isSeparator() ? QStringLiteral("|") : Form->tbMain->widgetForAction(A)->objectName());
+    EXPECT_EQ(Buttons,
+        QStringList({ "btnNew", "|", "btnOpen", "btnSave", "|", "btnWizard", "|", "btnCopy", "|", "btnExport",
+            "|", "btnLoadPic", "btnSavePic", "|", "btnDefineOrigo", "btnDefineXAxis", "btnDefineYAxis",
+            "btnGatherData", "|", "btnXLabel", "btnYLabel", "|", "btnInsertSeries", "btnDeleteSeries",
+            "btnRenameSeries", "|", "btnQuid" }));
+    EXPECT_EQ(Form->findChild<QToolButton*>("btnSave")->defaultAction(), Form->aSave);
+    EXPECT_EQ(Form->tbMain->iconSize(), QSize(16, 16));
+}
+
+TEST_F(MainWindowTest, CaptionAndPanelZeroFollowSavedAndModified)
+{
+    // Never saved, unchanged: set up by the fixture.
+    EXPECT_EQ(Form->PanelText(0), "Empty");
+
+    Press(10, 20); // sets the origin: a change
+    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Form->windowTitle().toStdString(), "[Untitled]* - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(Form->PanelText(0), "UNSAVED");
+
+    // As after a save under a path.
+    Form->Document->FileName = "/data/plots/plot.phs";
+    Form->DocumentModified = false;
+    Form->UpdateCaption();
+    EXPECT_EQ(Form->windowTitle().toStdString(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(Form->ApplicationTitle(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(Form->PanelText(0), "Saved");
+
+    Input().SetXLabel("time");
+    EXPECT_EQ(Form->windowTitle().toStdString(), "[plot.phs]* - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(Form->PanelText(0), "MODIFIED");
+    // A label set to its own text changes nothing, so nothing is marked.
+    Form->DocumentModified = false;
+    Form->UpdateCaption();
+    Input().SetXLabel("time");
+    EXPECT_EQ(Form->PanelText(0), "Saved");
+}
+
+TEST_F(MainWindowTest, ShowsTheAngleAndRatioWithThreeDigits)
+{
+    // The X axis point 100 pixels right of and 1 above the origin.
+    Input().SetOrigin({ 100, 400 });
+    Input().SetPointX({ 200, 399 });
+    Input().SetScaleX(10);
+    Input().SetPointY({ 100, 300 });
+    Input().SetScaleY(5);
+    EXPECT_EQ(Form->PanelText(1), QString::fromUtf8("Angle: 0.573\u00B0"));
+    // (10 / 100.005) / (5 / 100) = 1.9999
+    EXPECT_EQ(Form->PanelText(2), "Ratio x/y: 2");
+}
+
+TEST_F(MainWindowTest, ShowsTheLongHintOfWhatTheMouseRestsOn)
+{
+    auto* Save = Form->findChild<QToolButton*>("btnSave");
+    ASSERT_NE(Save, nullptr);
+    EXPECT_EQ(Save->toolTip(), "Save");
+    QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), Save->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(Save, &Enter);
+    EXPECT_EQ(Form->PanelText(5), "Saves the current document");
+    // Leaving clears it.
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(Save, &Leave);
+    EXPECT_EQ(Form->PanelText(5), "");
+
+    // A highlighted menu item.
+    Form->aLoadPic->hover();
+    EXPECT_EQ(Form->PanelText(5), "Load picture that contains the data figure");
+    // The rule itself: the text after the first "|", or all of it.
+    Form->DisplayHint("a|b|c");
+    EXPECT_EQ(Form->PanelText(5), "b|c");
+    Form->DisplayHint("plain");
+    EXPECT_EQ(Form->PanelText(5), "plain");
+}
+
+TEST_F(MainWindowTest, ReportsMessagesTitledWithTheCaption)
+{
+    Script.AnswerMessage(TModalResult::Retry);
+    TModalResult R = TModalResult::None;
+    Form->ReportMessage(nullptr, "Try again?", TMsgKind::Warning, mbRetry | mbCancel, R);
+    EXPECT_EQ(R, TModalResult::Retry);
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Caption, Untitled);
+    EXPECT_EQ(Script.Asked[0].Text, "Try again?");
+    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Warning);
+    EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbRetry | mbCancel));
+
+    // The core's reports reach the same box: an X axis point straight above
+    // the origin.
+    Script.AnswerMessage(TModalResult::OK);
+    Input().SetOrigin({ 100, 400 });
+    Input().SetPointX({ 100, 300 });
+    Input().SetScaleX(1);
+    Input().SetPointY({ 50, 400 });
+    Input().SetScaleY(1);
+    ASSERT_EQ(Script.Asked.size(), 2u);
+    EXPECT_EQ(Script.Asked[1].Text, TextDeltaXZero);
+    EXPECT_EQ(Script.Asked[1].Caption, "[Untitled]* - Brenmoor Curve Gleaner 0.1");
+}
+
+struct TErrorTextCase
+{
+    const char* Message;
+    const char* Shown;
+};
+
+class ErrorBoxTextTest : public ::testing::TestWithParam<TErrorTextCase>
+{
+};
+
+TEST_P(ErrorBoxTextTest, AppendsAPeriodAfterCodesAboveIt)
+{
+    EXPECT_EQ(ErrorBoxText(GetParam().Message), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorBoxTextTest,
+    ::testing::Values(TErrorTextCase { "Cannot open file", "Cannot open file." },
+        TErrorTextCase { "Error 42", "Error 42." }, TErrorTextCase { "Why?", "Why?." },
+        TErrorTextCase { "Done.", "Done." }, TErrorTextCase { "Stop!", "Stop!" },
+        TErrorTextCase { "(x)", "(x)" }, TErrorTextCase { "a-", "a-" },
+        TErrorTextCase { "C:/dir/", "C:/dir/." },
+        TErrorTextCase { "Gr\xC3\xB6\xC3\x9F"
+                         "e",
+            "Gr\xC3\xB6\xC3\x9F"
+            "e." },
+        TErrorTextCase { "", "" }));
+
+TEST_F(MainWindowTest, AFailedCommandShowsOneErrorBoxAndTheWindowGoesOn)
+{
+    Script.AnswerMessage(TModalResult::OK);
+    EXPECT_FALSE(Form->RunCommand([] { throw std::runtime_error("Disk not ready"); }));
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Caption, Untitled);
+    EXPECT_EQ(Script.Asked[0].Text, "Disk not ready.");
+    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
+    EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbOK));
+
+    // A real command failing the same way, reached through its action: a
+    // picture that does not exist.
+    Script.AnswerFile("/nonexistent/folder/scan.png");
+    Script.AnswerMessage(TModalResult::OK);
+    Form->aLoadPic->trigger();
+    ASSERT_EQ(Script.Asked.size(), 3u);
+    EXPECT_EQ(Script.Asked[2].What, TScriptedPrompter::TAsked::TWhat::Message);
+    EXPECT_EQ(Script.Asked[2].Kind, TMsgKind::Error);
+    EXPECT_NE(Script.Asked[2].Text.find("scan.png"), std::string::npos) << Script.Asked[2].Text;
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_FALSE(Form->Document->Picture.HasGraphic());
+
+    // The window goes on: the next command works.
+    Press(5, 6);
+    EXPECT_EQ(Input().Origin, (TPoint { 5, 6 }));
+    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
+    EXPECT_EQ(Script.Asked.size(), 3u);
+}
+
+} // namespace

@@ -1,0 +1,553 @@
+#include "bm_plotharvest_editcsyst.h"
+
+#include "appinfo.h"
+#include "bm_plotharvest_aux.h"
+#include "bm_plotharvest_choicedlg.h"
+#include "csystdiagram.h"
+#include "datainput.h"
+#include "numtext.h"
+#include "prompter.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+TEditCSystDlg* EditCSystDlg = nullptr;
+
+namespace {
+
+const char* const TagProperty = "Tag";
+constexpr int TagOrigin = 1;
+constexpr int TagPointX = 2;
+constexpr int TagPointY = 3;
+constexpr int TagDeltaX = 4;
+constexpr int TagDeltaY = 5;
+constexpr int TagAlpha = 6;
+
+constexpr int EditWidth = 145;
+constexpr int EditHeight = 25;
+
+const char* const DegreeSign = "\xC2\xB0";
+
+QFont PixelFont(const QString& Family, int Pixels)
+{
+    QFont F(Family);
+    F.setStyleHint(QFont::SansSerif);
+    F.setPixelSize(Pixels);
+    return F;
+}
+
+QString Q(const std::string& S)
+{
+    return QString::fromStdString(S);
+}
+
+std::string DegreesText(double Radians)
+{
+    return FixedText(Radians / std::numbers::pi * 180.0, 4) + DegreeSign;
+}
+
+// Typed coordinates may sit anywhere in the 32-bit range, so sums, offsets
+// and far-away results are taken in wider types and held at its ends.
+int32_t Saturate(int64_t V)
+{
+    if (V > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (V < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(V);
+}
+
+// Nearest pixel, halves to the even neighbour.
+int32_t RoundPixel(double V)
+{
+    if (std::isnan(V))
+        return 0;
+    if (V >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (V <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(std::nearbyint(V));
+}
+
+// Distance D along a direction component F. An axis that has no share in the
+// direction does not move, also when D ran off to infinity.
+double Offset(double D, double F)
+{
+    return F == 0.0 ? 0.0 : D * F;
+}
+
+double Distance(TPoint A, TPoint B)
+{
+    return std::hypot(double(int64_t(A.x) - B.x), double(int64_t(A.y) - B.y));
+}
+
+std::string OffsetText(TPoint From, TPoint To)
+{
+    const int64_t Dx = int64_t(To.x) - From.x;
+    const int64_t Dy = int64_t(To.y) - From.y;
+    if (Dx == Saturate(Dx) && Dy == Saturate(Dy))
+        return PointToStr(TPoint { int32_t(Dx), int32_t(Dy) }, true);
+    return "(" + std::to_string(Dx) + "px," + std::to_string(Dy) + "px)";
+}
+
+class TFlagGuard
+{
+public:
+    explicit TFlagGuard(bool& AFlag)
+        : Flag(AFlag)
+    {
+        Flag = true;
+    }
+    ~TFlagGuard() { Flag = false; }
+    TFlagGuard(const TFlagGuard&) = delete;
+    TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+    bool& Flag;
+};
+
+class TUpdatesGuard
+{
+public:
+    explicit TUpdatesGuard(QWidget* AW)
+        : W(AW)
+    {
+        W->setUpdatesEnabled(false);
+    }
+    ~TUpdatesGuard() { W->setUpdatesEnabled(true); }
+    TUpdatesGuard(const TUpdatesGuard&) = delete;
+    TUpdatesGuard& operator=(const TUpdatesGuard&) = delete;
+
+private:
+    QWidget* W;
+};
+
+} // namespace
+
+TEditCSystDlg::TEditCSystDlg(QWidget* Parent)
+    : QDialog(Parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
+    , Runner([] { return std::string(AppTitle); })
+{
+    setObjectName(QStringLiteral("EditCSystDlg"));
+    setWindowTitle(QStringLiteral("Edit Coordinate System"));
+    setModal(false);
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFixedSize(513, 513);
+
+    fldCSyst = new QFrame(this);
+    fldCSyst->setObjectName(QStringLiteral("fldCSyst"));
+    fldCSyst->setGeometry(8, 8, 497, 497);
+    fldCSyst->setFrameStyle(QFrame::Box | QFrame::Plain);
+    fldCSyst->setLineWidth(1);
+    fldCSyst->setAutoFillBackground(true);
+    QPalette White = fldCSyst->palette();
+    White.setColor(QPalette::Window, Qt::white);
+    fldCSyst->setPalette(White);
+    fldCSyst->setFont(PixelFont(QStringLiteral("Verdana"), 16));
+
+    imgCSyst = new QLabel(fldCSyst);
+    imgCSyst->setObjectName(QStringLiteral("imgCSyst"));
+    imgCSyst->setGeometry(8, 8, CSystDiagram::Size, CSystDiagram::Size);
+    imgCSyst->setPixmap(QPixmap::fromImage(CSystDiagram::Draw()));
+
+    auto ValueLabel = [this](const char* Name, int X, int Y, int ATag, QColor Colour) {
+        auto* L = new QLabel(fldCSyst);
+        L->setObjectName(QLatin1String(Name));
+        L->setTextFormat(Qt::PlainText);
+        L->move(X, Y);
+        L->setProperty(TagProperty, ATag);
+        QPalette Pal = L->palette();
+        Pal.setColor(QPalette::WindowText, Colour);
+        L->setPalette(Pal);
+        L->setCursor(Qt::IBeamCursor);
+        L->installEventFilter(this);
+        return L;
+    };
+    const QColor Blue(0, 128, 255);
+    const QColor Purple(128, 0, 128);
+    lblDeltaY = ValueLabel("lblDeltaY", 184, 280, TagDeltaY, Purple);
+    lblDeltaX = ValueLabel("lblDeltaX", 248, 432, TagDeltaX, Blue);
+    lblAlpha = ValueLabel("lblAlpha", 280, 344, TagAlpha, QColor(0, 128, 0));
+    lblPointY = ValueLabel("lblPointY", 104, 192, TagPointY, Purple);
+    lblPointX = ValueLabel("lblPointX", 360, 328, TagPointX, Blue);
+    lblOrigin = ValueLabel("lblOrigin", 24, 400, TagOrigin, QColor(255, 0, 0));
+
+    vleAdditional = new QTableWidget(0, 2, fldCSyst);
+    vleAdditional->setObjectName(QStringLiteral("vleAdditional"));
+    vleAdditional->setGeometry(208, 32, 281, 137);
+    vleAdditional->setFont(PixelFont(QStringLiteral("Verdana"), 13));
+    vleAdditional->setHorizontalHeaderLabels({ QStringLiteral("Parameter"), QStringLiteral("Value") });
+    vleAdditional->setColumnWidth(0, 150);
+    vleAdditional->setColumnWidth(1, 125);
+    vleAdditional->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    vleAdditional->horizontalHeader()->setStretchLastSection(false);
+    vleAdditional->verticalHeader()->hide();
+    vleAdditional->verticalHeader()->setDefaultSectionSize(20);
+    vleAdditional->setShowGrid(true);
+    vleAdditional->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vleAdditional->setSelectionMode(QAbstractItemView::SingleSelection);
+    vleAdditional->setWordWrap(false);
+
+    lblAdditional = new QLabel(QStringLiteral("Additional Information:"), fldCSyst);
+    lblAdditional->setObjectName(QStringLiteral("lblAdditional"));
+    lblAdditional->move(208, 8);
+    lblAdditional->adjustSize();
+
+    ebEdit = new QLineEdit(fldCSyst);
+    ebEdit->setObjectName(QStringLiteral("ebEdit"));
+    ebEdit->setGeometry(208, 232, EditWidth, EditHeight);
+    ebEdit->setFrame(false);
+    ebEdit->hide();
+    ebEdit->installEventFilter(this);
+}
+
+int TEditCSystDlg::Tag(const QWidget* W)
+{
+    return W ? W->property(TagProperty).toInt() : 0;
+}
+
+void TEditCSystDlg::Execute()
+{
+    if (!Input)
+        return;
+    Origin = Input->Origin;
+    PointX = Input->PointX;
+    PointY = Input->PointY;
+    ScaleX = Input->ScaleX;
+    ScaleY = Input->ScaleY;
+    UpdateLabels();
+    FillInfo();
+
+    if (!isVisible())
+        CentreOverMainWindow(this);
+    show();
+    activateWindow();
+    if (IsEditing())
+        ebEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void TEditCSystDlg::BeginEdit(QLabel* Label)
+{
+    if (!Label)
+        return;
+    if (IsEditing() && !CommitEdit())
+        return;
+    ebEdit->setFont(Label->font());
+    QPalette Pal = ebEdit->palette();
+    Pal.setColor(QPalette::Text, Label->palette().color(QPalette::WindowText));
+    ebEdit->setPalette(Pal);
+    ebEdit->setGeometry(Label->x(), Label->y(), EditWidth, EditHeight);
+    ebEdit->setProperty(TagProperty, Tag(Label));
+    ebEdit->setText(Label->text());
+    ebEdit->show();
+    ebEdit->raise();
+    ebEdit->setFocus(Qt::OtherFocusReason);
+    ebEdit->selectAll();
+}
+
+void TEditCSystDlg::CancelEdit()
+{
+    ebEdit->hide();
+}
+
+bool TEditCSystDlg::IsEditing() const
+{
+    // The box's own state: it stays "open" while the whole dialog is hidden.
+    return !ebEdit->isHidden();
+}
+
+bool TEditCSystDlg::CommitEdit()
+{
+    if (!IsEditing())
+        return true;
+    const std::string Text = ebEdit->text().toStdString();
+    const int EditTag = Tag(ebEdit);
+    switch (EditTag) {
+    case TagOrigin:
+    case TagPointX:
+    case TagPointY: {
+        TPoint P;
+        if (!TryStrToPoint(Text, P))
+            return false;
+        if (EditTag == TagOrigin)
+            EditOrigin(P);
+        else if (EditTag == TagPointX)
+            EditPointX(P);
+        else
+            EditPointY(P);
+        break;
+    }
+    case TagDeltaX:
+    case TagDeltaY: {
+        double V;
+        if (!TryNumberText(Text, V))
+            return false;
+        if (EditTag == TagDeltaX)
+            EditScaleX(V);
+        else
+            EditScaleY(V);
+        break;
+    }
+    case TagAlpha: {
+        double A;
+        // "1e308pi" reads as an infinite angle, which turns no axis anywhere.
+        if (!TryStrToAngle(Text, A, false) || !std::isfinite(A))
+            return false;
+        EditAlpha(A);
+        break;
+    }
+    default:
+        CancelEdit();
+        return true;
+    }
+    ebEdit->hide();
+    return true;
+}
+
+bool TEditCSystDlg::Ask(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
+    const std::string& AnswerB, bool& FirstChosen)
+{
+    bool Answered;
+    {
+        TFlagGuard Guard(Asking);
+        Answered = Prompter().Choice(Caption, Prompt, AnswerA, AnswerB, FirstChosen);
+    }
+    // The question was ours: the dialog, not the window behind the question,
+    // gets the keyboard back.
+    if (isVisible())
+        activateWindow();
+    return Answered;
+}
+
+void TEditCSystDlg::EditOrigin(TPoint P)
+{
+    bool First = true;
+    if (!Ask("Set Origin", "Use the new coordinates to...", "... set the origin individually",
+            "... shift the whole coordinate system", First))
+        return;
+    if (!First) {
+        const int64_t Dx = int64_t(P.x) - Origin.x;
+        const int64_t Dy = int64_t(P.y) - Origin.y;
+        PointX = TPoint { Saturate(PointX.x + Dx), Saturate(PointX.y + Dy) };
+        PointY = TPoint { Saturate(PointY.x + Dx), Saturate(PointY.y + Dy) };
+    }
+    Origin = P;
+    ApplyChanges();
+}
+
+void TEditCSystDlg::EditPointX(TPoint P)
+{
+    PointX = P;
+    ApplyChanges();
+}
+
+void TEditCSystDlg::EditPointY(TPoint P)
+{
+    PointY = P;
+    ApplyChanges();
+}
+
+void TEditCSystDlg::EditScaleX(double V)
+{
+    bool First = true;
+    if (!Ask("Set x axis scale", "Use the scaling value...", "...to set the value at the x axis",
+            "...to scale the x axis according to the y axis", First))
+        return;
+    if (!First) {
+        const double D = V * Distance(PointY, Origin);
+        const double Alpha = Input ? Input->Alpha : 0.0;
+        PointX = TPoint { RoundPixel(Origin.x + Offset(D, std::cos(Alpha))),
+            RoundPixel(Origin.y - Offset(D, std::sin(Alpha))) };
+    }
+    ScaleX = V;
+    ApplyChanges();
+}
+
+void TEditCSystDlg::EditScaleY(double V)
+{
+    bool First = true;
+    if (!Ask("Set y axis scale", "Use the scaling value...", "...to set the value at the y axis",
+            "...to scale the y axis according to the x axis", First))
+        return;
+    if (!First) {
+        const double D = V * Distance(PointX, Origin);
+        const double Alpha = Input ? Input->Alpha : 0.0;
+        PointY = TPoint { RoundPixel(Origin.x - Offset(D, std::sin(Alpha))),
+            RoundPixel(Origin.y - Offset(D, std::cos(Alpha))) };
+    }
+    ScaleY = V;
+    ApplyChanges();
+}
+
+void TEditCSystDlg::EditAlpha(double A)
+{
+    if (!std::isfinite(A))
+        return;
+    const double R1 = Distance(PointX, Origin);
+    const double R2 = Distance(PointY, Origin);
+    PointX = TPoint { RoundPixel(Origin.x + R1 * std::cos(A)), RoundPixel(Origin.y - R1 * std::sin(A)) };
+    PointY = TPoint { RoundPixel(Origin.x - R2 * std::sin(A)), RoundPixel(Origin.y - R2 * std::cos(A)) };
+    ApplyChanges();
+}
+
+void TEditCSystDlg::ApplyChanges()
+{
+    WriteToInput();
+    FillInfo();
+    UpdateLabels();
+}
+
+void TEditCSystDlg::WriteToInput()
+{
+    if (!Input)
+        return;
+    // Each setter checks the axes again; half-written systems must not raise
+    // warnings, and the input must not stay quiet after a failing setter.
+    struct TQuiet
+    {
+        TDataInput& I;
+        explicit TQuiet(TDataInput& AI)
+            : I(AI)
+        {
+            I.Quiet = true;
+        }
+        ~TQuiet() { I.Quiet = false; }
+        TQuiet(const TQuiet&) = delete;
+        TQuiet& operator=(const TQuiet&) = delete;
+    } Quiet(*Input);
+    Input->SetOrigin(Origin);
+    Input->SetPointX(PointX);
+    Input->SetPointY(PointY);
+    Input->SetScaleX(ScaleX);
+    Input->SetScaleY(ScaleY);
+}
+
+void TEditCSystDlg::FillInfo()
+{
+    const double Discrepancy = Input ? Input->Discrepancy : 0.0;
+    const std::pair<const char*, std::string> Rows[] = {
+        { "Origin --> Point X", OffsetText(Origin, PointX) },
+        { "Distance x", FixedText(Distance(Origin, PointX), 0) + "px" },
+        { "Origin --> Point Y", OffsetText(Origin, PointY) },
+        { "Distance y", FixedText(Distance(Origin, PointY), 0) + "px" },
+        { "Alpha Discrepancy", DegreesText(Discrepancy) },
+    };
+    TUpdatesGuard Guard(vleAdditional);
+    vleAdditional->setRowCount(0);
+    for (const auto& [Key, Value] : Rows) {
+        const int Row = vleAdditional->rowCount();
+        vleAdditional->insertRow(Row);
+        for (int Col = 0; Col < 2; ++Col) {
+            auto* Item = new QTableWidgetItem(Col == 0 ? QString::fromLatin1(Key) : Q(Value));
+            Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            vleAdditional->setItem(Row, Col, Item);
+        }
+    }
+}
+
+void TEditCSystDlg::UpdateLabels()
+{
+    auto Show = [](QLabel* L, const std::string& Text) {
+        L->setText(Q(Text));
+        L->adjustSize();
+    };
+    Show(lblOrigin, PointToStr(Origin, false));
+    Show(lblPointX, PointToStr(PointX, false));
+    Show(lblPointY, PointToStr(PointY, false));
+    Show(lblDeltaX, NumberText(ScaleX));
+    Show(lblDeltaY, NumberText(ScaleY));
+    Show(lblAlpha, DegreesText(Input ? Input->Alpha : 0.0));
+}
+
+void TEditCSystDlg::lblPointYClick(QLabel* Sender)
+{
+    BeginEdit(Sender);
+}
+
+bool TEditCSystDlg::ebEditKeyDown(int Key)
+{
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        CommitEdit();
+        return true;
+    case Qt::Key_Escape:
+        CancelEdit();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TEditCSystDlg::FormDeactivate()
+{
+    hide();
+}
+
+bool TEditCSystDlg::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == ebEdit && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        bool Handled = true;
+        Runner.Run([&] { Handled = ebEditKeyDown(Key); });
+        return Handled;
+    }
+    auto* Label = qobject_cast<QLabel*>(Watched);
+    if (Label && Tag(Label) != 0) {
+        if (Event->type() == QEvent::MouseButtonPress)
+            return static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton;
+        if (Event->type() == QEvent::MouseButtonRelease) {
+            auto* Mouse = static_cast<QMouseEvent*>(Event);
+            if (Mouse->button() != Qt::LeftButton)
+                return false;
+            if (Label->rect().contains(Mouse->position().toPoint()))
+                Runner.Run([&] { lblPointYClick(Label); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TEditCSystDlg::changeEvent(QEvent* Event)
+{
+    QDialog::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && !isActiveWindow())
+        // Decided once the new active window is known to the application.
+        QTimer::singleShot(0, this, &TEditCSystDlg::DeactivationCheck);
+}
+
+void TEditCSystDlg::DeactivationCheck()
+{
+    if (Asking || !isVisible())
+        return;
+    // Another program taking the focus leaves no active window of ours.
+    QWidget* Now = QApplication::activeWindow();
+    if (Now && Now != this)
+        FormDeactivate();
+}
+
+void TEditCSystDlg::keyPressEvent(QKeyEvent* Event)
+{
+    // There is no Cancel for the dialog as a whole: Escape outside the edit
+    // box leaves it open.
+    if (Event->key() == Qt::Key_Escape) {
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}

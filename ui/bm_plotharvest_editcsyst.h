@@ -1,0 +1,105 @@
+#pragma once
+// The coordinate system editor: shows the origin, the two axis points, their
+// values and the axis angle on a diagram, and changes any of them by typing
+// over its label. Every accepted change goes straight into the document's
+// TDataInput. Not modal; it hides itself when another window of the program
+// becomes active.
+
+#include "commandrunner.h"
+#include "types.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class TDataInput;
+
+class TEditCSystDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TEditCSystDlg(QWidget* Parent = nullptr);
+
+    // The coordinate system the dialog edits (not owned; the document's
+    // TDataInput, which lives as long as the document). Until it is set,
+    // Execute does nothing.
+    void SetInput(TDataInput* AInput) { Input = AInput; }
+    TDataInput* GetInput() const { return Input; }
+
+    QFrame* fldCSyst;
+    QLabel* imgCSyst;
+    QLabel* lblDeltaY;
+    QLabel* lblDeltaX;
+    QLabel* lblAlpha;
+    QLabel* lblPointY;
+    QLabel* lblPointX;
+    QLabel* lblOrigin;
+    QTableWidget* vleAdditional;
+    QLabel* lblAdditional;
+    QLineEdit* ebEdit;
+
+    // The working copy of the defining values.
+    TPoint Origin;
+    TPoint PointX;
+    TPoint PointY;
+    double ScaleX = 0.0;
+    double ScaleY = 0.0;
+
+    // Loads the working copy, refreshes the texts and shows the dialog
+    // without blocking, centred over the main window.
+    void Execute();
+    void BeginEdit(QLabel* Label);
+    void CancelEdit();
+    bool IsEditing() const;
+    // False when the text does not parse for the label's kind; the edit box
+    // then stays open with the text as typed.
+    bool CommitEdit();
+
+    void EditOrigin(TPoint P);
+    void EditPointX(TPoint P);
+    void EditPointY(TPoint P);
+    void EditScaleX(double V);
+    void EditScaleY(double V);
+    void EditAlpha(double A);
+
+    void ApplyChanges();
+    // Writes all five values; the input is quiet meanwhile and again
+    // talkative afterwards, also when a setter throws.
+    void WriteToInput();
+    void FillInfo();
+    void UpdateLabels();
+
+    // Event handlers.
+    void lblPointYClick(QLabel* Sender);
+    // True when the key was one of the edit box's own (Enter, Escape).
+    bool ebEditKeyDown(int Key);
+    void FormDeactivate();
+
+    // The Tag of a label or of the edit box: which quantity it edits (1 to 6).
+    static int Tag(const QWidget* W);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    TDataInput* Input = nullptr;
+    // Failures of the handlers end in the program's error box, never in
+    // Qt's event loop.
+    TCommandRunner Runner;
+    // While the dialog's own question is open, losing the activation to it
+    // must not hide the dialog.
+    bool Asking = false;
+
+    bool Ask(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
+        const std::string& AnswerB, bool& FirstChosen);
+    void DeactivationCheck();
+};
+
+// The one instance, created by the program's main block.
+extern TEditCSystDlg* EditCSystDlg;

@@ -1,0 +1,240 @@
+#pragma once
+// The main window: the picture area with its interaction modes and zoom lens,
+// the series list, the value grid, the actions with their menus and tool bar,
+// and the status bar. It owns the one session document for its whole life.
+//
+// The window's work is spread over several files, all of them this class:
+//   bm_plotharvest_mainform.cpp  creation, caption and status bar, messages,
+//                                hints, the command runner
+//   mainform_layout.cpp          controls, actions, menus, tool bar
+//   mainform_picture.cpp         presses and moves on the picture, the lens,
+//                                the picture commands
+//   mainform_series.cpp          series list, value grid and their commands
+// The session and export commands, the settings file, the editor and the
+// wizard are still to come: their actions exist but run nothing yet.
+
+#include "commandrunner.h"
+#include "coordgrid.h"
+#include "document.h"
+#include "prompter.h"
+
+#include <QImage>
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TPaintBoxWidget;
+class TSeriesGridModel;
+class TSeriesListDelegate;
+class TZoomLens;
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* Parent = nullptr);
+    ~TMainForm() override;
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    // ---- State ----
+    // True until the first show has handled the command line.
+    bool FirstShow = true;
+    // The grid selection last passed to the renderer's highlight.
+    TGridRect LastSelection;
+    std::unique_ptr<TDocument> Document;
+    bool DocumentModified = false;
+    // The lens image, 33 x 33, made once and reused on every move.
+    QImage ZoomBitmap;
+    // Widths of the grid's three columns, kept while the grid is empty.
+    std::array<int, 3> SavedColWidths { 32, 96, 96 };
+
+    // ---- The five file dialogs: what each shows and last gave back ----
+    TFileDialogRequest OpenDialog;
+    TFileDialogRequest SaveDialog;
+    TFileDialogRequest ExportDialog;
+    TFileDialogRequest OpenPictureDialog;
+    TFileDialogRequest SavePictureDialog;
+
+    // ---- Controls (Qt object names as the fields) ----
+    QToolBar* tbMain = nullptr;
+    QStatusBar* sbState = nullptr;
+    QSplitter* spVSplit = nullptr;
+    QScrollArea* sbWorkspace = nullptr;
+    TPaintBoxWidget* pbDocument = nullptr;
+    QWidget* fldToolBox = nullptr;
+    QLabel* lblDataSeries = nullptr;
+    QWidget* Bevel1 = nullptr;
+    QSplitter* spToolBox
+        = nullptr; // holds lbSeries, grCoords and pbZoom; its handles are Splitter1 and Splitter2
+    QListWidget* lbSeries = nullptr;
+    TCoordGrid* grCoords = nullptr;
+    TZoomLens* pbZoom = nullptr;
+
+    // ---- Actions (alActions) ----
+    QObject* alActions = nullptr;
+    QAction* aNew = nullptr;
+    QAction* aOpen = nullptr;
+    QAction* aSave = nullptr;
+    QAction* aSaveAs = nullptr;
+    QAction* aQuit = nullptr;
+    QAction* aWizard = nullptr;
+    QAction* aModeDefineOrigo = nullptr;
+    QAction* aModeDefineXAxis = nullptr;
+    QAction* aModeDefineYAxis = nullptr;
+    QAction* aModeGatherData = nullptr;
+    QAction* aLabelX = nullptr;
+    QAction* aLabelY = nullptr;
+    QAction* aLoadPic = nullptr;
+    QAction* aSavePic = nullptr;
+    QAction* aEditCSyst = nullptr;
+    QAction* aInsertSeries = nullptr;
+    QAction* aDeleteSeries = nullptr;
+    QAction* aRenameSerie = nullptr;
+    QAction* aCopySelection = nullptr;
+    QAction* aDeleteSelection = nullptr;
+    QAction* aSelectAll = nullptr;
+    QAction* aExportAll = nullptr;
+    QActionGroup* ModeGroup = nullptr; // the four mode actions, one checked
+
+    // ---- Menus ----
+    QMenu* hmFile = nullptr;
+    QMenu* hmSystem = nullptr;
+    QMenu* hmSeries = nullptr;
+    QMenu* hmData = nullptr;
+    QMenu* pmSystem = nullptr;
+    QMenu* pmSeries = nullptr;
+    QMenu* pmDataMenu = nullptr;
+
+    // ---- Caption, status bar, messages, hints ----
+    // The box of a message: titled with the application title, answered by
+    // the prompter. Bound to the input's OnReport.
+    void ReportMessage(
+        TObject* Sender, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons, TModalResult& Result);
+    TModalResult ReportMessage(const std::string& Text, TMsgKind Kind, TMsgButtons Buttons);
+    // Caption, application title, status panels 0 to 2.
+    void UpdateCaption();
+    // Bound to the input's OnChange.
+    void InputChanged(TObject* Sender);
+    // Status panel 5 := the long part of Hint (after the first "|").
+    void DisplayHint(const QString& Hint);
+    // The title of the program's message and error boxes: the caption.
+    std::string ApplicationTitle() const { return AppTitleText; }
+    // Status panel Index (0 to 5).
+    QLabel* Panel(int Index) const { return Panels[size_t(Index)]; }
+    QString PanelText(int Index) const;
+
+    // Runs a command or event handler: a failure ends in one error box
+    // titled with the application title, and the window goes on. Every
+    // action and event of the window enters through here; handlers that call
+    // other handlers call them directly.
+    bool RunCommand(const std::function<void()>& Command);
+    // Connects Action's triggered signal to Handler through RunCommand.
+    void BindAction(QAction* Action, std::function<void()> Handler);
+
+    // ---- Interaction modes on the picture ----
+    void aModeDefineOrigoExecute();
+    void aModeDefineXAxisExecute();
+    void aModeDefineYAxisExecute();
+    void aModeGatherDataExecute();
+    void pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbDocumentMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbZoomPaint(QPainter& P);
+    // Asks for a number; false when cancelled or not a number (after the
+    // error box), Value then unchanged.
+    bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value);
+    void AddDataPoint(int X, int Y);
+
+    // ---- Series list and value grid ----
+    void RefreshSeriesList();
+    void FillGrid(int Index);
+    void lbSeriesClick();
+    // True when the key was handled here.
+    bool lbSeriesKeyDown(int Key);
+    void aInsertSeriesExecute();
+    void aDeleteSeriesExecute();
+    void aRenameSerieExecute();
+    void aLabelXExecute();
+    void aLabelYExecute();
+    void grCoordsMouseUp();
+    // True when the key was handled here (the grid then does not see it).
+    bool grCoordsKeyDown(int Key);
+    void grCoordsMouseWheelDown();
+    void SyncSelection();
+    void aSelectAllExecute();
+    void aCopySelectionExecute();
+    void aDeleteSelectionExecute();
+    void ApplyColWidths();
+    void StoreColWidths();
+    // The selected line of lbSeries, -1 for none; selecting does not run
+    // lbSeriesClick.
+    int SelectedSeriesLine() const;
+    void SelectSeriesLine(int Index);
+    // The grid as a string grid: one fixed row while it shows a series.
+    bool GridShowsSeries() const;
+    int GridRowCount() const;
+    int GridColCount() const;
+    std::string GridCell(int Col, int Row) const;
+    TGridRect GridSelection() const;
+    void SetGridSelection(const TGridRect& R);
+
+    // ---- Picture commands ----
+    void aLoadPicExecute();
+    void LoadPictureFile(const std::string& FileName);
+    void aSavePicExecute();
+
+    // ---- Sizes of the side panels (kept by the settings file) ----
+    int ToolBoxSize() const;
+    void SetToolBoxSize(int Width);
+    int SeriesListSize() const;
+    void SetSeriesListSize(int Height);
+    int ZoomSize() const;
+    void SetZoomSize(int Height);
+
+protected:
+    bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void BindHints();
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateWorkspace();
+    void CreateToolBox();
+    void ConnectHandlers();
+    void ApplyPanelSizes(QObject* Splitter);
+
+    TCommandRunner Runner;
+    TSeriesGridModel* GridModel = nullptr;
+    TSeriesListDelegate* ListDelegate = nullptr;
+    std::array<QLabel*, 6> Panels {};
+    std::string AppTitleText;
+    // Set while the program itself changes the list's selection, so only the
+    // user's clicks and keys run lbSeriesClick.
+    bool ChangingListSelection = false;
+    int LineBeforePress = -1;
+    // Tool panel width, series list and lens heights waiting for their
+    // splitter to be shown; -1 when applied.
+    std::array<int, 3> PendingSizes { -1, -1, -1 };
+};
+
+// The one main window, created by the program's main block.
+extern TMainForm* MainForm;

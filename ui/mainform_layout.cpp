@@ -1,0 +1,364 @@
+// The main window's controls, actions, menus, tool bar and status bar.
+
+#include "bm_plotharvest_mainform.h"
+
+#include "paintboxwidget.h"
+#include "seriesgridmodel.h"
+#include "serieslistdelegate.h"
+#include "zoomlens.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+struct TActionDef
+{
+    QAction* TMainForm::*Field;
+    const char* Name;
+    const char* Category;
+    const char* Caption;
+    const char* ShortCut; // portable key text, "" for none
+    int Image; // index into the tool-bar images, -1 for none
+    const char* Hint; // "tooltip|status bar text", "" for none
+};
+
+const TActionDef ActionDefs[] = {
+    { &TMainForm::aNew, "aNew", "File", "&New", "Ctrl+N", 0, "New|Creates an empty document" },
+    { &TMainForm::aOpen, "aOpen", "File", "&Open...", "Ctrl+O", 1, "Open|Opens a previously saved document" },
+    { &TMainForm::aSave, "aSave", "File", "&Save", "Ctrl+S", 2, "Save|Saves the current document" },
+    { &TMainForm::aSaveAs, "aSaveAs", "File", "Save &as...", "Ctrl+Shift+S", -1,
+        "Save as|Saves the current document under a different file name" },
+    { &TMainForm::aQuit, "aQuit", "File", "&Quit", "Ctrl+Q", 3, "Quit|Quits the Plotharvest program" },
+    { &TMainForm::aWizard, "aWizard", "File", "&Wizard", "", 17,
+        "Wizard|Starts the wizard to help you defining the coordinate system" },
+    { &TMainForm::aModeDefineOrigo, "aModeDefineOrigo", "System", "Define &Origin", "F5", 6,
+        "Define origin|Define origin (where x and y = 0) by clicking on it" },
+    { &TMainForm::aModeDefineXAxis, "aModeDefineXAxis", "System", "Define Point on &X axis", "F6", 7,
+        "Define x axis|Define x axis: Click on a point on the x axis and enter it's real value" },
+    { &TMainForm::aModeDefineYAxis, "aModeDefineYAxis", "System", "Define Point on &Y axis", "F7", 8,
+        "Define y axis|Define y axis: Click on a point of the x axis and enter its real value" },
+    { &TMainForm::aModeGatherData, "aModeGatherData", "System", "Gather &Data", "F8", 9,
+        "Gather data|Gather data points by clicking on them" },
+    { &TMainForm::aLabelX, "aLabelX", "System", "X &Label...", "Alt+X", 10,
+        "Set x label|Change the name of the x axis" },
+    { &TMainForm::aLabelY, "aLabelY", "System", "Y L&abel...", "Alt+Y", 11,
+        "Set y label|Change the name of the y axis" },
+    { &TMainForm::aLoadPic, "aLoadPic", "System", "Load &Picture...", "Ctrl+L", 4,
+        "Load picture|Load picture that contains the data figure" },
+    { &TMainForm::aSavePic, "aSavePic", "System", "&Save Picture...", "", 5,
+        "Save picture|Save the picture as a file" },
+    { &TMainForm::aEditCSyst, "aEditCSyst", "System", "Ad&vanced...", "", 19, "" },
+    { &TMainForm::aInsertSeries, "aInsertSeries", "Series", "&Insert", "Ins", 12,
+        "Insert new series|Starts a new series of data points" },
+    { &TMainForm::aDeleteSeries, "aDeleteSeries", "Series", "&Delete", "", 13,
+        "Delete series|Deletes the selected series from the list" },
+    { &TMainForm::aRenameSerie, "aRenameSerie", "Series", "&Rename", "F2", 14,
+        "Rename series|Renames the selected series" },
+    { &TMainForm::aCopySelection, "aCopySelection", "Data", "&Copy", "Ctrl+C", 15,
+        "Copy selected data|Copies the data selected in the grid to the clipboard" },
+    { &TMainForm::aDeleteSelection, "aDeleteSelection", "Data", "&Delete", "", 18,
+        "Delete|Delete selected data points" },
+    { &TMainForm::aSelectAll, "aSelectAll", "Data", "Select &all", "Ctrl+A", -1,
+        "Select all|Selects all data points from the current series" },
+    { &TMainForm::aExportAll, "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16,
+        "Export all data...|Exports all data points into a file" },
+};
+
+QString IconPath(int Image)
+{
+    return QStringLiteral(":/icons/%1.png").arg(Image, 2, 10, QLatin1Char('0'));
+}
+
+// Separator: nullptr in a list of actions.
+void AddActions(QWidget* Target, std::initializer_list<QAction*> Actions)
+{
+    for (QAction* A : Actions) {
+        if (A)
+            Target->addAction(A);
+        else if (auto* Menu = qobject_cast<QMenu*>(Target))
+            Menu->addSeparator();
+        else if (auto* Bar = qobject_cast<QToolBar*>(Target))
+            Bar->addSeparator();
+    }
+}
+
+} // namespace
+
+void TMainForm::CreateActions()
+{
+    alActions = new QObject(this);
+    alActions->setObjectName(QStringLiteral("alActions"));
+    for (const TActionDef& D : ActionDefs) {
+        auto* A = new QAction(QString::fromUtf8(D.Caption), alActions);
+        A->setObjectName(QString::fromUtf8(D.Name));
+        A->setProperty("category", QString::fromUtf8(D.Category));
+        A->setProperty("imageIndex", D.Image);
+        if (*D.ShortCut)
+            A->setShortcut(
+                QKeySequence::fromString(QString::fromUtf8(D.ShortCut), QKeySequence::PortableText));
+        if (D.Image >= 0)
+            A->setIcon(QIcon(IconPath(D.Image)));
+        const QString Hint = QString::fromUtf8(D.Hint);
+        A->setProperty("hint", Hint);
+        if (!Hint.isEmpty()) {
+            const qsizetype Bar = Hint.indexOf(QLatin1Char('|'));
+            A->setToolTip(Bar < 0 ? Hint : Hint.left(Bar));
+            A->setStatusTip(Bar < 0 ? Hint : Hint.mid(Bar + 1));
+        } else {
+            A->setToolTip(QString());
+        }
+        this->*D.Field = A;
+        // Short-cuts work wherever the focus is in the window.
+        addAction(A);
+    }
+
+    ModeGroup = new QActionGroup(alActions);
+    ModeGroup->setObjectName(QStringLiteral("ModeGroup"));
+    ModeGroup->setExclusive(true);
+    for (QAction* A : { aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData }) {
+        A->setCheckable(true);
+        ModeGroup->addAction(A);
+    }
+    aModeDefineOrigo->setChecked(true);
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar* Bar = menuBar();
+    Bar->setObjectName(QStringLiteral("mmMainMenu"));
+    auto MakeMenu = [this](const char* Name, const char* Caption) {
+        auto* M = new QMenu(QString::fromUtf8(Caption), this);
+        M->setObjectName(QString::fromUtf8(Name));
+        return M;
+    };
+    hmFile = MakeMenu("hmFile", "&File");
+    AddActions(hmFile, { aNew, nullptr, aOpen, nullptr, aSave, aSaveAs, nullptr, aWizard, nullptr, aQuit });
+    hmSystem = MakeMenu("hmSystem", "&System");
+    AddActions(hmSystem,
+        { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
+            nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
+    hmSeries = MakeMenu("hmSeries", "S&eries");
+    AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
+    hmData = MakeMenu("hmData", "&Data");
+    AddActions(hmData, { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExportAll });
+    for (QMenu* M : { hmFile, hmSystem, hmSeries, hmData })
+        Bar->addMenu(M);
+
+    pmSystem = MakeMenu("pmSystem", "");
+    AddActions(pmSystem,
+        { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
+            nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
+    pmSeries = MakeMenu("pmSeries", "");
+    AddActions(pmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
+    pmDataMenu = MakeMenu("pmDataMenu", "");
+    AddActions(pmDataMenu, { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExportAll });
+}
+
+void TMainForm::CreateToolBar()
+{
+    tbMain = new QToolBar(this);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setMovable(false);
+    tbMain->setFloatable(false);
+    tbMain->setIconSize(QSize(16, 16));
+    tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbMain->setContentsMargins(4, 0, 0, 0);
+    addToolBar(Qt::TopToolBarArea, tbMain);
+
+    struct TButton
+    {
+        QAction* Action;
+        const char* Name;
+    };
+    const TButton Buttons[] = {
+        { aNew, "btnNew" },
+        { nullptr, nullptr },
+        { aOpen, "btnOpen" },
+        { aSave, "btnSave" },
+        { nullptr, nullptr },
+        { aWizard, "btnWizard" },
+        { nullptr, nullptr },
+        { aCopySelection, "btnCopy" },
+        { nullptr, nullptr },
+        { aExportAll, "btnExport" },
+        { nullptr, nullptr },
+        { aLoadPic, "btnLoadPic" },
+        { aSavePic, "btnSavePic" },
+        { nullptr, nullptr },
+        { aModeDefineOrigo, "btnDefineOrigo" },
+        { aModeDefineXAxis, "btnDefineXAxis" },
+        { aModeDefineYAxis, "btnDefineYAxis" },
+        { aModeGatherData, "btnGatherData" },
+        { nullptr, nullptr },
+        { aLabelX, "btnXLabel" },
+        { aLabelY, "btnYLabel" },
+        { nullptr, nullptr },
+        { aInsertSeries, "btnInsertSeries" },
+        { aDeleteSeries, "btnDeleteSeries" },
+        { aRenameSerie, "btnRenameSeries" },
+        { nullptr, nullptr },
+        { aQuit, "btnQuid" },
+    };
+    for (const TButton& B : Buttons) {
+        if (!B.Action) {
+            tbMain->addSeparator();
+            continue;
+        }
+        tbMain->addAction(B.Action);
+        if (QWidget* W = tbMain->widgetForAction(B.Action))
+            W->setObjectName(QString::fromUtf8(B.Name));
+    }
+}
+
+void TMainForm::CreateStatusBar()
+{
+    sbState = new QStatusBar(this);
+    sbState->setObjectName(QStringLiteral("sbState"));
+    setStatusBar(sbState);
+    struct TPanelDef
+    {
+        int Width; // 0: the rest of the bar
+        Qt::Alignment Align;
+    };
+    const TPanelDef Defs[6] = {
+        { 75, Qt::AlignHCenter },
+        { 100, Qt::AlignRight },
+        { 100, Qt::AlignRight },
+        { 150, Qt::AlignLeft },
+        { 150, Qt::AlignLeft },
+        { 0, Qt::AlignLeft },
+    };
+    for (size_t i = 0; i < 6; ++i) {
+        auto* L = new QLabel(sbState);
+        L->setObjectName(QStringLiteral("sbStatePanel%1").arg(i));
+        L->setAlignment(Defs[i].Align | Qt::AlignVCenter);
+        L->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        L->setIndent(2);
+        if (Defs[i].Width > 0) {
+            L->setFixedWidth(Defs[i].Width);
+            sbState->addWidget(L, 0);
+        } else {
+            L->setMinimumWidth(1);
+            sbState->addWidget(L, 1);
+        }
+        Panels[i] = L;
+    }
+}
+
+void TMainForm::CreateWorkspace()
+{
+    spVSplit = new QSplitter(Qt::Horizontal, this);
+    spVSplit->setObjectName(QStringLiteral("spVSplit"));
+    spVSplit->setHandleWidth(4);
+    spVSplit->setChildrenCollapsible(false);
+    setCentralWidget(spVSplit);
+
+    sbWorkspace = new QScrollArea(spVSplit);
+    sbWorkspace->setObjectName(QStringLiteral("sbWorkspace"));
+    sbWorkspace->setWidgetResizable(false);
+    sbWorkspace->setBackgroundRole(QPalette::Dark);
+    sbWorkspace->viewport()->setBackgroundRole(QPalette::Dark);
+    sbWorkspace->viewport()->setAutoFillBackground(true);
+
+    // The picture sits 8 pixels in from the scroll box's corner; the content
+    // follows the picture's size, so the scroll bars cover exactly it.
+    auto* Content = new QWidget;
+    Content->setObjectName(QStringLiteral("sbWorkspaceContent"));
+    Content->setBackgroundRole(QPalette::Dark);
+    Content->setAutoFillBackground(true);
+    pbDocument = new TPaintBoxWidget(Content);
+    pbDocument->setObjectName(QStringLiteral("pbDocument"));
+    pbDocument->move(8, 8);
+    pbDocument->OnResized = [Content](int Width, int Height) { Content->resize(8 + Width, 8 + Height); };
+    pbDocument->SetSize(640, 480);
+    pbDocument->setContextMenuPolicy(Qt::CustomContextMenu);
+    sbWorkspace->setWidget(Content);
+    spVSplit->addWidget(sbWorkspace);
+}
+
+void TMainForm::CreateToolBox()
+{
+    fldToolBox = new QWidget(spVSplit);
+    fldToolBox->setObjectName(QStringLiteral("fldToolBox"));
+    fldToolBox->setMinimumWidth(30);
+    auto* Layout = new QVBoxLayout(fldToolBox);
+    Layout->setContentsMargins(8, 8, 8, 8);
+    Layout->setSpacing(0);
+
+    lblDataSeries = new QLabel(QStringLiteral("Data Series:"), fldToolBox);
+    lblDataSeries->setObjectName(QStringLiteral("lblDataSeries"));
+    Layout->addWidget(lblDataSeries);
+    Bevel1 = new QWidget(fldToolBox);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFixedHeight(4);
+    Layout->addWidget(Bevel1);
+
+    spToolBox = new QSplitter(Qt::Vertical, fldToolBox);
+    spToolBox->setObjectName(QStringLiteral("spToolBox"));
+    spToolBox->setHandleWidth(4);
+    spToolBox->setChildrenCollapsible(false);
+    spToolBox->setOpaqueResize(false);
+    Layout->addWidget(spToolBox, 1);
+
+    lbSeries = new QListWidget(spToolBox);
+    lbSeries->setObjectName(QStringLiteral("lbSeries"));
+    lbSeries->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbSeries->setUniformItemSizes(true);
+    lbSeries->setMinimumHeight(100);
+    lbSeries->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    grCoords = new TCoordGrid(spToolBox);
+    grCoords->setObjectName(QStringLiteral("grCoords"));
+    grCoords->setMinimumHeight(33);
+    grCoords->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grCoords->setShowGrid(true);
+    grCoords->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grCoords->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grCoords->setContextMenuPolicy(Qt::CustomContextMenu);
+    grCoords->setWordWrap(false);
+    QHeaderView* Columns = grCoords->horizontalHeader();
+    Columns->setMinimumSectionSize(8);
+    Columns->setDefaultSectionSize(96);
+    Columns->setSectionResizeMode(QHeaderView::Interactive);
+    Columns->setSectionsClickable(false);
+    Columns->setHighlightSections(false);
+    Columns->setStretchLastSection(false);
+    Columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QHeaderView* Rows = grCoords->verticalHeader();
+    Rows->hide();
+    Rows->setMinimumSectionSize(8);
+    // 16 pixels, or the font's height where the platform's font is taller.
+    Rows->setDefaultSectionSize(std::max(16, grCoords->fontMetrics().height() + 2));
+    Rows->setSectionResizeMode(QHeaderView::Fixed);
+
+    pbZoom = new TZoomLens(spToolBox);
+    pbZoom->setObjectName(QStringLiteral("pbZoom"));
+    pbZoom->setMinimumHeight(33);
+
+    spToolBox->addWidget(lbSeries);
+    spToolBox->addWidget(grCoords);
+    spToolBox->addWidget(pbZoom);
+    spToolBox->setStretchFactor(0, 0);
+    spToolBox->setStretchFactor(1, 1);
+    spToolBox->setStretchFactor(2, 0);
+    spToolBox->handle(1)->setObjectName(QStringLiteral("Splitter1"));
+    spToolBox->handle(2)->setObjectName(QStringLiteral("Splitter2"));
+
+    spVSplit->addWidget(fldToolBox);
+    spVSplit->setStretchFactor(0, 1);
+    spVSplit->setStretchFactor(1, 0);
+}

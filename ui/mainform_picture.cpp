@@ -1,0 +1,151 @@
+// Presses and moves on the picture, the zoom lens and the picture commands.
+
+#include "bm_plotharvest_mainform.h"
+
+#include "numtext.h"
+#include "paintboxwidget.h"
+#include "picture.h"
+#include "uitext.h"
+#include "zoomlens.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollArea>
+
+// ---- Modes ----
+
+void TMainForm::aModeDefineOrigoExecute()
+{
+    aModeDefineOrigo->setChecked(true);
+}
+void TMainForm::aModeDefineXAxisExecute()
+{
+    aModeDefineXAxis->setChecked(true);
+}
+void TMainForm::aModeDefineYAxisExecute()
+{
+    aModeDefineYAxis->setChecked(true);
+}
+void TMainForm::aModeGatherDataExecute()
+{
+    aModeGatherData->setChecked(true);
+}
+
+void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    // The right button opens the pop-up menu and does nothing else.
+    if (Button != Qt::LeftButton)
+        return;
+    TDataInput& In = *Document->Input;
+    if (aModeDefineOrigo->isChecked()) {
+        In.SetOrigin({ X, Y });
+        aModeDefineXAxisExecute();
+    } else if (aModeDefineXAxis->isChecked()) {
+        double Value = In.ScaleX;
+        if (QueryValue("Define X axis", "Value of the point you clicked:", Value)) {
+            In.SetScaleX(Value);
+            In.SetPointX({ X, Y });
+            aModeDefineYAxisExecute();
+        }
+    } else if (aModeDefineYAxis->isChecked()) {
+        double Value = In.ScaleY;
+        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)) {
+            In.SetScaleY(Value);
+            In.SetPointY({ X, Y });
+            aModeGatherDataExecute();
+        }
+    } else if (aModeGatherData->isChecked()) {
+        AddDataPoint(X, Y);
+    }
+}
+
+bool TMainForm::QueryValue(const std::string& Caption, const std::string& Prompt, double& Value)
+{
+    std::string Text = NumberText(Value, 15);
+    if (!Prompter().InputQuery(Caption, Prompt, Text))
+        return false;
+    double Parsed = 0.0;
+    if (TryNumberText(Text, Parsed)) {
+        Value = Parsed;
+        return true;
+    }
+    ReportMessage(FormatText("%s is no valid floating point value!", { Text }), TMsgKind::Error, mbOK);
+    return false;
+}
+
+void TMainForm::AddDataPoint(int X, int Y)
+{
+    TDataInput& In = *Document->Input;
+    TDataSet* Series = nullptr;
+    if (In.SeriesCount() == 0) {
+        Series = In.AddSeries();
+        RefreshSeriesList();
+        SelectSeriesLine(0);
+    } else {
+        int Line = SelectedSeriesLine();
+        if (Line < 0 || Line >= In.SeriesCount()) {
+            Line = In.SeriesCount() - 1;
+            SelectSeriesLine(Line);
+        }
+        Series = In.GetSeries(Line);
+    }
+    Series->AddPoint(X, Y);
+    lbSeriesClick();
+}
+
+void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, int X, int Y)
+{
+    const QRgb Outside = sbWorkspace->viewport()->palette().color(QPalette::Dark).rgb();
+    CaptureLens(pbDocument->View(), pbDocument->width(), pbDocument->height(), X, Y, qRgb(255, 255, 255),
+        Outside, ZoomBitmap);
+    InvertCrossHair(ZoomBitmap);
+    pbZoom->update();
+
+    Panels[3]->setText(
+        QString::fromStdString(FormatText("Cursor: %dpx , %dpx", { std::to_string(X), std::to_string(Y) })));
+    const TValuePoint V = Document->Input->PixelToValue({ X, Y });
+    const std::string Sep = LocaleDecimalSeparator();
+    Panels[4]->setText(
+        QString::fromStdString("Data: " + NumberText(V.x, 3, Sep) + " , " + NumberText(V.y, 3, Sep)));
+}
+
+void TMainForm::pbZoomPaint(QPainter& P)
+{
+    PaintLens(P, ZoomBitmap, pbZoom->width(), pbZoom->height());
+}
+
+// ---- Picture commands ----
+
+void TMainForm::aLoadPicExecute()
+{
+    if (Prompter().FileDialog(OpenPictureDialog))
+        LoadPictureFile(OpenPictureDialog.FileName);
+}
+
+void TMainForm::LoadPictureFile(const std::string& FileName)
+{
+    // A picture that fails to load leaves the document as it was.
+    TPicture Loaded;
+    Loaded.LoadFromFile(FileName);
+    Document->SetPicture(Loaded, FileNamePart(FileName), true);
+}
+
+void TMainForm::aSavePicExecute()
+{
+    SavePictureDialog.FileName = Document->PictureName;
+    if (!Document->Picture.HasGraphic())
+        return;
+    if (!Prompter().FileDialog(SavePictureDialog))
+        return;
+    const std::string& Chosen = SavePictureDialog.FileName;
+    // The picture writes its own bytes: a name of another format would get
+    // a file whose contents do not match its extension.
+    if (SameTextIgnoringCase(ExtensionPart(Chosen), ExtensionPart(Document->PictureName))) {
+        Document->Picture.SaveToFile(Chosen);
+        return;
+    }
+    ReportMessage(FormatText("Extension of %s differs from original image %s!",
+                      { FileNamePart(Chosen), FileNamePart(Document->PictureName) }),
+        TMsgKind::Error, mbOK);
+}

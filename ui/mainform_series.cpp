@@ -1,0 +1,304 @@
+// The series list, the value grid and their commands.
+
+#include "bm_plotharvest_mainform.h"
+
+#include "seriesgridmodel.h"
+#include "uitext.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QListWidget>
+
+// ---- Series list ----
+
+int TMainForm::SelectedSeriesLine() const
+{
+    const QModelIndexList Rows = lbSeries->selectionModel()->selectedRows();
+    return Rows.isEmpty() ? -1 : Rows.first().row();
+}
+
+void TMainForm::SelectSeriesLine(int Index)
+{
+    const bool Was = ChangingListSelection;
+    ChangingListSelection = true;
+    if (Index >= 0 && Index < lbSeries->count()) {
+        lbSeries->setCurrentRow(Index, QItemSelectionModel::ClearAndSelect);
+    } else {
+        lbSeries->clearSelection();
+        lbSeries->setCurrentRow(-1);
+    }
+    ChangingListSelection = Was;
+}
+
+void TMainForm::RefreshSeriesList()
+{
+    const int Selected = SelectedSeriesLine();
+    const bool Was = ChangingListSelection;
+    ChangingListSelection = true;
+    lbSeries->setUpdatesEnabled(false);
+    try {
+        lbSeries->clear();
+        const TDataInput& In = *Document->Input;
+        for (int i = 0; i < In.SeriesCount(); ++i)
+            lbSeries->addItem(QString::fromStdString(In.GetSeries(i)->Name));
+    } catch (...) {
+        lbSeries->setUpdatesEnabled(true);
+        ChangingListSelection = Was;
+        throw;
+    }
+    lbSeries->setUpdatesEnabled(true);
+    ChangingListSelection = Was;
+    if (Selected < 0)
+        SelectSeriesLine(-1);
+    else
+        SelectSeriesLine(std::min(Selected, lbSeries->count() - 1));
+}
+
+void TMainForm::lbSeriesClick()
+{
+    FillGrid(SelectedSeriesLine());
+    Document->Draw->SetSelection(-1, -1, -1);
+    // The highlight is gone: the next synchronisation shows it again even
+    // when the grid's selection has not moved.
+    LastSelection = { -1, -1, -1, -1 };
+}
+
+bool TMainForm::lbSeriesKeyDown(int Key)
+{
+    if (Key != Qt::Key_Delete)
+        return false;
+    aDeleteSeriesExecute();
+    return true;
+}
+
+void TMainForm::aInsertSeriesExecute()
+{
+    TDataInput& In = *Document->Input;
+    std::string Name = FormatText("Data Series %d", { std::to_string(In.SeriesCount()) });
+    if (!Prompter().InputQuery("Start new data series", "Name:", Name))
+        return;
+    TDataSet* Series = In.AddSeries();
+    Series->SetName(Name);
+    RefreshSeriesList();
+    SelectSeriesLine(lbSeries->count() - 1);
+    lbSeriesClick();
+    aModeGatherDataExecute();
+}
+
+void TMainForm::aDeleteSeriesExecute()
+{
+    const int Line = SelectedSeriesLine();
+    if (Line < 0)
+        return;
+    Document->Input->DeleteSeries(Line, 1);
+    const bool Was = ChangingListSelection;
+    ChangingListSelection = true;
+    delete lbSeries->takeItem(Line);
+    ChangingListSelection = Was;
+    SelectSeriesLine(-1);
+    // No line is selected any more: the grid empties at once rather than
+    // keep showing a series that is gone.
+    lbSeriesClick();
+}
+
+void TMainForm::aRenameSerieExecute()
+{
+    const int Line = SelectedSeriesLine();
+    TDataInput& In = *Document->Input;
+    if (Line < 0 || Line >= In.SeriesCount())
+        return;
+    TDataSet* Series = In.GetSeries(Line);
+    std::string Name = Series->Name;
+    if (!Prompter().InputQuery("Series Properties", "Series Name:", Name))
+        return;
+    Series->SetName(Name);
+    if (QListWidgetItem* Item = lbSeries->item(Line))
+        Item->setText(QString::fromStdString(Name));
+}
+
+void TMainForm::aLabelXExecute()
+{
+    std::string Label = Document->Input->XLabel;
+    if (!Prompter().InputQuery("Set up coordinate system", "Enter X axis label:", Label))
+        return;
+    Document->Input->SetXLabel(Label);
+    GridModel->HeadersChanged();
+}
+
+void TMainForm::aLabelYExecute()
+{
+    std::string Label = Document->Input->YLabel;
+    if (!Prompter().InputQuery("Set up coordinate system", "Enter Y axis label:", Label))
+        return;
+    Document->Input->SetYLabel(Label);
+    GridModel->HeadersChanged();
+}
+
+// ---- Value grid ----
+
+bool TMainForm::GridShowsSeries() const
+{
+    return GridModel->ShowsSeries();
+}
+int TMainForm::GridRowCount() const
+{
+    return GridModel->GridRowCount();
+}
+int TMainForm::GridColCount() const
+{
+    return GridModel->GridColCount();
+}
+std::string TMainForm::GridCell(int Col, int Row) const
+{
+    return GridModel->CellText(Col, Row);
+}
+TGridRect TMainForm::GridSelection() const
+{
+    if (!GridShowsSeries())
+        return { 0, 0, 0, 0 };
+    return grCoords->Selection();
+}
+void TMainForm::SetGridSelection(const TGridRect& R)
+{
+    grCoords->SetSelection(R);
+}
+
+void TMainForm::FillGrid(int Index)
+{
+    const bool Showed = GridShowsSeries();
+    const TGridRect Before = GridSelection();
+    GridModel->Fill(Index);
+    QHeaderView* Header = grCoords->horizontalHeader();
+    if (!GridShowsSeries()) {
+        Header->hide();
+        grCoords->setColumnWidth(0, Header->defaultSectionSize());
+        return;
+    }
+    Header->show();
+    ApplyColWidths();
+    // The selection stays where it was, kept inside the new rows; a grid that
+    // was empty starts at the first value cell.
+    const int LastRow = GridRowCount() - 1;
+    TGridRect Sel { 1, 1, 1, 1 };
+    if (Showed && Before.Top >= 1) {
+        Sel.Left = std::clamp(Before.Left, 1, 2);
+        Sel.Right = std::clamp(Before.Right, Sel.Left, 2);
+        Sel.Top = std::min(Before.Top, LastRow);
+        Sel.Bottom = std::clamp(Before.Bottom, Sel.Top, LastRow);
+    }
+    SetGridSelection(Sel);
+}
+
+void TMainForm::ApplyColWidths()
+{
+    if (!GridShowsSeries())
+        return;
+    for (int i = 0; i < std::min(GridColCount(), 3); ++i)
+        grCoords->setColumnWidth(i, SavedColWidths[size_t(i)]);
+}
+
+void TMainForm::StoreColWidths()
+{
+    if (!GridShowsSeries())
+        return;
+    for (int i = 0; i < std::min(GridColCount(), 3); ++i)
+        SavedColWidths[size_t(i)] = grCoords->columnWidth(i);
+}
+
+void TMainForm::SyncSelection()
+{
+    const TGridRect Sel = GridSelection();
+    if (Sel == LastSelection)
+        return;
+    LastSelection = Sel;
+    Document->Draw->SetSelection(SelectedSeriesLine(), Sel.Top - 1, Sel.Bottom - 1);
+}
+
+void TMainForm::grCoordsMouseUp()
+{
+    StoreColWidths();
+    SyncSelection();
+}
+
+bool TMainForm::grCoordsKeyDown(int Key)
+{
+    if (Key != Qt::Key_Delete)
+        return false;
+    aDeleteSelectionExecute();
+    return true;
+}
+
+void TMainForm::grCoordsMouseWheelDown()
+{
+    SyncSelection();
+}
+
+namespace {
+
+// The grid commands act only on a shown series that is selected in the list.
+bool GridCommandApplies(const TMainForm& F)
+{
+    const int Line = F.SelectedSeriesLine();
+    return Line >= 0 && Line < F.Document->Input->SeriesCount() && F.GridShowsSeries();
+}
+
+} // namespace
+
+void TMainForm::aSelectAllExecute()
+{
+    if (!GridCommandApplies(*this))
+        return;
+    SetGridSelection({ 1, 1, GridColCount() - 1, GridRowCount() - 1 });
+    SyncSelection();
+}
+
+void TMainForm::aCopySelectionExecute()
+{
+    if (!GridCommandApplies(*this))
+        return;
+    const TGridRect Sel = GridSelection();
+    if (Sel.Top < 1 || Sel.Left < 1)
+        return;
+    std::string Text;
+    auto Line = [&Text](const std::string& A, const std::string* B) {
+        Text += A;
+        if (B) {
+            Text += '\t';
+            Text += *B;
+        }
+        Text += "\r\n";
+    };
+    if (Sel.Left == Sel.Right) {
+        Line(GridCell(Sel.Left, 0), nullptr);
+        for (int r = Sel.Top; r <= Sel.Bottom; ++r)
+            Line(GridCell(Sel.Left, r), nullptr);
+    } else {
+        const std::string Y = GridCell(2, 0);
+        Line(GridCell(1, 0), &Y);
+        for (int r = Sel.Top; r <= Sel.Bottom; ++r) {
+            const std::string V = GridCell(2, r);
+            Line(GridCell(1, r), &V);
+        }
+    }
+    QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+}
+
+void TMainForm::aDeleteSelectionExecute()
+{
+    if (!GridCommandApplies(*this))
+        return;
+    const TGridRect Sel = GridSelection();
+    const int N = Sel.Bottom - Sel.Top + 1;
+    if (Sel.Top < 1 || N <= 0)
+        return;
+    const int Line = SelectedSeriesLine();
+    const std::string Name = lbSeries->item(Line)->text().toStdString();
+    const TModalResult Answer
+        = ReportMessage(FormatText("Delete %d data points from series %s?", { std::to_string(N), Name }),
+            TMsgKind::Confirmation, mbYes | mbNo | mbCancel);
+    if (Answer != TModalResult::Yes)
+        return;
+    Document->Input->GetSeries(Line)->DeletePoints(Sel.Top - 1, N);
+    lbSeriesClick();
+}

@@ -1,0 +1,136 @@
+#include "qtprompter.h"
+
+#include "bm_plotharvest_choicedlg.h"
+#include "uitext.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace {
+
+QString Q(const std::string& S)
+{
+    return QString::fromStdString(S);
+}
+
+QMessageBox::Icon IconOf(TMsgKind Kind)
+{
+    switch (Kind) {
+    case TMsgKind::Warning:
+        return QMessageBox::Warning;
+    case TMsgKind::Error:
+        return QMessageBox::Critical;
+    case TMsgKind::Information:
+        return QMessageBox::Information;
+    case TMsgKind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct TButtonPair
+{
+    TMsgButton Ours;
+    QMessageBox::StandardButton Qt;
+    TModalResult Result;
+};
+
+// In the order the boxes show them.
+constexpr TButtonPair ButtonPairs[] = {
+    { mbYes, QMessageBox::Yes, TModalResult::Yes },
+    { mbNo, QMessageBox::No, TModalResult::No },
+    { mbOK, QMessageBox::Ok, TModalResult::OK },
+    { mbCancel, QMessageBox::Cancel, TModalResult::Cancel },
+    { mbAbort, QMessageBox::Abort, TModalResult::Abort },
+    { mbRetry, QMessageBox::Retry, TModalResult::Retry },
+    { mbIgnore, QMessageBox::Ignore, TModalResult::Ignore },
+};
+
+} // namespace
+
+QWidget* TQtPrompter::Owner()
+{
+    return QApplication::activeWindow();
+}
+
+TModalResult TQtPrompter::MessageBox(
+    const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons)
+{
+    QMessageBox::StandardButtons Set;
+    for (const TButtonPair& B : ButtonPairs)
+        if (Buttons & B.Ours)
+            Set |= B.Qt;
+    if (!Set)
+        Set = QMessageBox::Ok;
+    QMessageBox Box(IconOf(Kind), Q(Caption), Q(Text), Set, Owner());
+    const int Pressed = Box.exec();
+    for (const TButtonPair& B : ButtonPairs)
+        if (Pressed == B.Qt)
+            return B.Result;
+    // Closed without a button.
+    return TModalResult::Cancel;
+}
+
+bool TQtPrompter::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value)
+{
+    bool Ok = false;
+    const QString Text
+        = QInputDialog::getText(Owner(), Q(Caption), Q(Prompt), QLineEdit::Normal, Q(Value), &Ok);
+    if (!Ok)
+        return false;
+    Value = Text.toStdString();
+    return true;
+}
+
+bool TQtPrompter::Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
+    const std::string& AnswerB, bool& FirstChosen)
+{
+    if (ChoiceDlg)
+        return ShowChoice(ChoiceDlg, Caption, Prompt, AnswerA, AnswerB, FirstChosen);
+    TChoiceDlg Dlg(Owner());
+    return ShowChoice(&Dlg, Caption, Prompt, AnswerA, AnswerB, FirstChosen);
+}
+
+bool TQtPrompter::FileDialog(TFileDialogRequest& Request)
+{
+    QFileDialog Dlg(Owner(), Q(Request.Title));
+    Dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const bool Save = Request.Kind == TFileDialogRequest::TKind::Save;
+    Dlg.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    Dlg.setFileMode(!Save && Request.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (Save && !Request.OverwritePrompt)
+        Dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!Request.DefaultExt.empty())
+        Dlg.setDefaultSuffix(Q(Request.DefaultExt));
+
+    const QStringList Filters = Q(Request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (!Filters.isEmpty()) {
+        Dlg.setNameFilters(Filters);
+        if (Request.FilterIndex >= 1 && Request.FilterIndex <= Filters.size())
+            Dlg.selectNameFilter(Filters[Request.FilterIndex - 1]);
+    }
+
+    // A proposed name with a folder opens that folder; otherwise the initial one.
+    const std::string Folder = FolderPart(Request.FileName);
+    if (!Folder.empty())
+        Dlg.setDirectory(Q(Folder));
+    else if (!Request.InitialDir.empty())
+        Dlg.setDirectory(Q(Request.InitialDir));
+    if (!Request.FileName.empty())
+        Dlg.selectFile(Q(FileNamePart(Request.FileName)));
+
+    if (Dlg.exec() != QDialog::Accepted)
+        return false;
+    const QStringList Chosen = Dlg.selectedFiles();
+    if (Chosen.isEmpty())
+        return false;
+    Request.FileName = Chosen.first().toStdString();
+    const qsizetype Index = Filters.indexOf(Dlg.selectedNameFilter());
+    if (Index >= 0)
+        Request.FilterIndex = int(Index) + 1;
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The prompter of the running program: Qt's message box, input dialog and
+// file dialog, and the program's own choice dialog.
+
+#include "prompter.h"
+
+class QWidget;
+
+class TQtPrompter final : public TPrompter
+{
+public:
+    TModalResult MessageBox(
+        const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons) override;
+    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
+    bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
+        const std::string& AnswerB, bool& FirstChosen) override;
+    bool FileDialog(TFileDialogRequest& Request) override;
+
+private:
+    // The window a dialog is modal to: the active one, else none.
+    static QWidget* Owner();
+};

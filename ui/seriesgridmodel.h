@@ -1,0 +1,54 @@
+#pragma once
+// The values of the current series as the coordinate grid shows them. Nothing
+// is copied: every cell is read from the series and converted when the view
+// asks for it, so refilling costs the same for 10 points as for 100 000.
+//
+// Grid coordinates (column, row) count the header row as row 0 and the point
+// numbers as column 0; model row r is grid row r + 1 and stands for point r.
+
+#include "datainput.h"
+
+#include <QAbstractTableModel>
+
+#include <string>
+
+class TSeriesGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TSeriesGridModel(const TDataInput* AInput, QObject* Parent = nullptr);
+
+    // Shows series Index, or nothing (one empty cell) when Index is out of
+    // range or the series has no points.
+    void Fill(int Index);
+    // After a change of the data: values and labels are read again. False
+    // when the rows no longer match the series (points added or deleted, the
+    // series gone): the grid then needs a refill.
+    bool Revalidate();
+    // After a change of a label.
+    void HeadersChanged();
+
+    // "One fixed row": the grid shows a series.
+    bool ShowsSeries() const { return Series >= 0; }
+    int SeriesIndex() const { return Series; }
+    // Grid dimensions as a string grid counts them (1 x 1 when empty).
+    int GridColCount() const { return ShowsSeries() ? 3 : 1; }
+    int GridRowCount() const { return ShowsSeries() ? Rows + 1 : 1; }
+    // The text of grid cell (Col, Row), the header row included.
+    std::string CellText(int Col, int Row) const;
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& Index) const override;
+
+private:
+    const TDataSet* Current() const;
+    std::string ValueText(int Col, int PointIndex) const;
+
+    const TDataInput* Input;
+    int Series = -1;
+    int Rows = 0;
+    std::string Separator; // the locale's decimal separator, fetched at every refill
+};
