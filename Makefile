@@ -1,5 +1,6 @@
 # make run   - install missing packages, build and start the program
-# make test  - install missing packages, build everything with ASan/UBSan, run every test
+# make test  - install missing packages, build everything with ASan/UBSan, fuzz the session
+#              loader for a minute (when clang's libFuzzer is there), run every test
 # make bench - build and run the benchmarks (optimised, not part of the tests)
 
 JOBS    ?= $(shell nproc)
@@ -23,6 +24,7 @@ run: deps
 test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCG_SANITIZE=ON -DCG_WERROR=$(WERROR)
 	cmake --build $(TEST_DIR) -j $(JOBS)
+	bash tests/fuzz/run.sh build/fuzz $(JOBS) 60
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 bench: deps

@@ -1,0 +1,448 @@
+#include "bmStorage.h"
+#include "dataexport.h"
+#include "datainput.h"
+#include "document.h"
+#include "localeguard.h"
+#include "paintbox.h"
+#include "picture.h"
+#include "scriptedprompter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+struct TRun
+{
+    int Exit = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the batch tool under the given locale, with no display.
+TRun RunCli(const QStringList& Args, const QString& Locale = "C.UTF-8")
+{
+    QProcess P;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.remove("DISPLAY");
+    Env.remove("WAYLAND_DISPLAY");
+    Env.insert("LC_ALL", Locale);
+    Env.insert("LANG", Locale);
+    P.setProcessEnvironment(Env);
+    P.start(QStringLiteral(CG_CLI_PATH), Args);
+    EXPECT_TRUE(P.waitForFinished(120000)) << "the batch tool did not finish";
+    TRun R;
+    R.Exit = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    R.Out = P.readAllStandardOutput().toStdString();
+    R.Err = P.readAllStandardError().toStdString();
+    return R;
+}
+
+QByteArray FileBytes(const QString& Path)
+{
+    QFile F(Path);
+    EXPECT_TRUE(F.open(QIODevice::ReadOnly)) << Path.toStdString();
+    return F.readAll();
+}
+
+struct TCliFixture : ::testing::Test
+{
+    QTemporaryDir Dir;
+    QString Session;
+
+    QString PathOf(const QString& Name) const { return Dir.filePath(Name); }
+
+    // A session with a picture, a complete calibration whose axes are not
+    // square (so the checks report something), and three series.
+    void SetUp() override
+    {
+        TLocaleGuard L(PointLocale());
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        QImage Img(120, 90, QImage::Format_RGB32);
+        Img.fill(qRgb(200, 220, 240));
+        QByteArray Png;
+        QBuffer Buf(&Png);
+        Buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Img.save(&Buf, "PNG"));
+        TPicture Pic;
+        Pic.LoadFromBytes(std::vector<uint8_t>(Png.begin(), Png.end()), "png", "chart.png");
+        Doc.SetPicture(Pic, "chart.png", true);
+        Doc.Input->SetXLabel("t \"s\"");
+        Doc.Input->SetYLabel("U \xC2\xB0 \\ V");
+        Doc.Input->SetOrigin({ 10, 80 });
+        Doc.Input->SetPointX({ 110, 78 });
+        Doc.Input->SetPointY({ 20, 5 });
+        Doc.Input->SetScaleX(0.1);
+        Doc.Input->SetScaleY(1.0 / 3.0);
+        TDataSet* S = Doc.Input->AddSeries();
+        S->SetName("first=1");
+        S->Points = { { 10, 80 }, { 33, 41 }, { 109, 7 } };
+        S = Doc.Input->AddSeries();
+        S->SetName("Temp\xC3\xA9rature\ttab");
+        S->Points = { { -5, 1000 } };
+        Doc.Input->AddSeries()->SetName("empty");
+        Session = PathOf("session.phs");
+        Doc.SaveToFile(Session.toStdString());
+    }
+};
+
+// ---------------------------------------------------------------------------
+// info
+
+TEST_F(TCliFixture, InfoPrintsTheSessionAsJson)
+{
+    const TRun R = RunCli({ "info", Session });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    QJsonParseError Error;
+    const QJsonDocument J = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out), &Error);
+    ASSERT_EQ(Error.error, QJsonParseError::NoError) << Error.errorString().toStdString() << "\n" << R.Out;
+    ASSERT_TRUE(J.isObject());
+    const QJsonObject O = J.object();
+
+    // What the document itself says about the same file.
+    TLocaleGuard L(PointLocale());
+    TScriptedPrompter P;
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.LoadFromFile(Session.toStdString());
+    std::vector<std::pair<TMsgKind, std::string>> Reports;
+    Doc.Input->OnReport = [&](TObject*, const std::string& T, TMsgKind K, TMsgButtons, TModalResult&) {
+        Reports.push_back({ K, T });
+    };
+    Doc.Input->Update();
+    const TDataInput& In = *Doc.Input;
+
+    EXPECT_EQ(O["pictureName"].toString(), "chart.png");
+    EXPECT_EQ(O["width"].toInt(), 120);
+    EXPECT_EQ(O["height"].toInt(), 90);
+    EXPECT_EQ(O["hasPicture"].toBool(), true);
+    EXPECT_EQ(O["pictureWidth"].toInt(), 120);
+    EXPECT_EQ(O["pictureHeight"].toInt(), 90);
+    EXPECT_EQ(O["xLabel"].toString(), "t \"s\"");
+    EXPECT_EQ(O["yLabel"].toString(), QString::fromUtf8("U \xC2\xB0 \\ V"));
+    EXPECT_EQ(O["origin"].toArray(), (QJsonArray { 10, 80 }));
+    EXPECT_EQ(O["pointX"].toArray(), (QJsonArray { 110, 78 }));
+    EXPECT_EQ(O["pointY"].toArray(), (QJsonArray { 20, 5 }));
+    EXPECT_EQ(O["scaleX"].toDouble(), 0.1);
+    EXPECT_EQ(O["scaleY"].toDouble(), In.ScaleY);
+    EXPECT_EQ(O["complete"].toBool(), true);
+    EXPECT_EQ(O["alpha"].toDouble(), In.Alpha);
+    EXPECT_EQ(O["discrepancy"].toDouble(), In.Discrepancy);
+    EXPECT_EQ(O["factorX"].toDouble(), In.FactorX);
+    EXPECT_EQ(O["factorY"].toDouble(), In.FactorY);
+    ASSERT_TRUE(std::isfinite(In.AxisRatio()));
+    EXPECT_EQ(O["axisRatio"].toDouble(), In.AxisRatio());
+
+    ASSERT_FALSE(Reports.empty());
+    const QJsonArray Checks = O["checks"].toArray();
+    ASSERT_EQ(size_t(Checks.size()), Reports.size());
+    for (size_t i = 0; i < Reports.size(); ++i) {
+        const QJsonObject C = Checks[qsizetype(i)].toObject();
+        EXPECT_EQ(C["kind"].toString(), Reports[i].first == TMsgKind::Error ? "error" : "warning");
+        EXPECT_EQ(C["text"].toString().toStdString(), Reports[i].second);
+    }
+
+    const QJsonArray Series = O["series"].toArray();
+    ASSERT_EQ(Series.size(), In.SeriesCount());
+    for (int i = 0; i < In.SeriesCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TDataSet& S = *In.GetSeries(i);
+        const QJsonObject JS = Series[i].toObject();
+        EXPECT_EQ(JS["name"].toString().toStdString(), S.Name);
+        const QJsonArray Points = JS["points"].toArray();
+        const QJsonArray Values = JS["values"].toArray();
+        ASSERT_EQ(Points.size(), S.Count());
+        ASSERT_EQ(Values.size(), S.Count());
+        for (int k = 0; k < S.Count(); ++k) {
+            EXPECT_EQ(Points[k].toArray(), (QJsonArray { S.Points[size_t(k)].x, S.Points[size_t(k)].y }));
+            const TValuePoint V = In.PixelToValue(S.Points[size_t(k)]);
+            // Full precision: the text reads back as the very same double.
+            EXPECT_EQ(Values[k].toArray()[0].toDouble(), V.x);
+            EXPECT_EQ(Values[k].toArray()[1].toDouble(), V.y);
+        }
+    }
+}
+
+TEST_F(TCliFixture, InfoGivesNullForWhatIsNotSet)
+{
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.PictureName = "gone.png";
+    Doc.Input->SetOrigin({ 5, 5 });
+    Doc.Input->SetScaleY(2);
+    const QString File = PathOf("bare.phs");
+    Doc.SaveToFile(File.toStdString());
+
+    const TRun R = RunCli({ "info", File });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+    EXPECT_EQ(O["hasPicture"].toBool(true), false);
+    EXPECT_TRUE(O["pictureWidth"].isNull());
+    EXPECT_TRUE(O["pictureHeight"].isNull());
+    EXPECT_EQ(O["origin"].toArray(), (QJsonArray { 5, 5 }));
+    EXPECT_TRUE(O["pointX"].isNull());
+    EXPECT_TRUE(O["pointY"].isNull());
+    EXPECT_TRUE(O["scaleX"].isNull());
+    EXPECT_EQ(O["scaleY"].toDouble(), 2.0);
+    EXPECT_EQ(O["complete"].toBool(true), false);
+    EXPECT_TRUE(O["axisRatio"].isNull());
+    EXPECT_EQ(O["factorX"].toDouble(), 1.0);
+    EXPECT_EQ(O["checks"].toArray(), QJsonArray());
+    EXPECT_EQ(O["series"].toArray(), QJsonArray());
+    EXPECT_EQ(O["width"].toInt(), 640);
+}
+
+TEST_F(TCliFixture, InfoReportsAnAxisErrorAsAnErrorCheck)
+{
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.PictureName = "p.png";
+    Doc.Input->SetOrigin({ 10, 10 });
+    Doc.Input->SetPointX({ 10, 50 });
+    Doc.Input->SetPointY({ 0, 0 });
+    Doc.Input->SetScaleX(1);
+    Doc.Input->SetScaleY(1);
+    const QString File = PathOf("deltax.phs");
+    Doc.SaveToFile(File.toStdString());
+
+    const TRun R = RunCli({ "info", File });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+    const QJsonArray Checks = O["checks"].toArray();
+    ASSERT_EQ(Checks.size(), 1);
+    EXPECT_EQ(Checks[0].toObject()["kind"].toString(), "error");
+    EXPECT_EQ(Checks[0].toObject()["text"].toString().toStdString(), TextDeltaXZero);
+}
+
+// ---------------------------------------------------------------------------
+// export
+
+struct TExportCase
+{
+    QStringList Tail; // after "export SESSION"
+    QString Output;
+    std::function<void(const TDataExport&, const std::string&)> Expected;
+};
+
+TEST_F(TCliFixture, ExportWritesWhatTheExporterWrites)
+{
+    using W = std::function<void(const TDataExport&, const std::string&)>;
+    const W Csv = [](const TDataExport& E, const std::string& F) { E.SaveToCsv(F); };
+    const W Txt = [](const TDataExport& E, const std::string& F) { E.SaveToTxt(F); };
+    const W Html = [](const TDataExport& E, const std::string& F) { E.SaveToHtml(F); };
+    const W MatLab = [](const TDataExport& E, const std::string& F) { E.SaveToMatLab(F); };
+    const std::vector<TExportCase> Cases {
+        { { "data.csv" }, "data.csv", Csv },
+        { { "data.txt" }, "data.txt", Txt },
+        { { "data.html" }, "data.html", Html },
+        { { "data.m" }, "data.m", MatLab },
+        { { "DATA.CSV" }, "DATA.CSV", Csv },
+        { { "plot.HTML" }, "plot.HTML", Html },
+        { { "table.dat", "--format", "txt" }, "table.dat", Txt },
+        { { "--format=m", "script.csv" }, "script.csv", MatLab },
+        { { "noext", "--format", "HTML" }, "noext", Html },
+    };
+    std::map<std::string, QByteArray> TextByLocale;
+    for (const char* Locale : { "C.UTF-8", "de_DE.UTF-8" }) {
+        const bool Comma = std::string(Locale) == "de_DE.UTF-8";
+        TLocaleGuard L(Comma ? CommaLocale() : PointLocale());
+        TScriptedPrompter P;
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        Doc.LoadFromFile(Session.toStdString());
+        const TDataExport Export(*Doc.Input);
+        for (const TExportCase& C : Cases) {
+            SCOPED_TRACE(Locale + (" " + C.Tail.join(' ').toStdString()));
+            const QString Out = PathOf(C.Output);
+            QStringList Args { "export", Session };
+            for (const QString& A : C.Tail)
+                Args << (A == C.Output ? Out : A);
+            const TRun R = RunCli(Args, Locale);
+            ASSERT_EQ(R.Exit, 0) << R.Err;
+            EXPECT_EQ(R.Err, "");
+            EXPECT_EQ(R.Out, "");
+            QTemporaryDir Other;
+            const QString Want = Other.filePath(C.Output);
+            C.Expected(Export, Want.toStdString());
+            const QByteArray Got = FileBytes(Out);
+            EXPECT_EQ(Got, FileBytes(Want));
+            if (C.Output == "data.txt")
+                TextByLocale[Locale] = Got;
+            QFile::remove(Out);
+        }
+    }
+    // The numbers follow the locale the tool runs under.
+    const QByteArray Point = TextByLocale["C.UTF-8"], Comma = TextByLocale["de_DE.UTF-8"];
+    EXPECT_NE(Point, Comma);
+    const QRegularExpression DecimalComma("\\d,\\d");
+    EXPECT_FALSE(QString::fromUtf8(Point).contains(DecimalComma));
+    EXPECT_TRUE(QString::fromUtf8(Comma).contains(DecimalComma));
+}
+
+TEST_F(TCliFixture, ExportThatCannotWriteIsAnError)
+{
+    const TRun R = RunCli({ "export", Session, PathOf("no/such/folder/x.csv") });
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_THAT(R.Err, StartsWith("error: "));
+}
+
+// ---------------------------------------------------------------------------
+// Command line
+
+TEST(CliUsage, WrongCommandLinesExitTwoWithAUsage)
+{
+    const std::vector<QStringList> Cases {
+        {},
+        { "info" },
+        { "bogus", "x.phs" },
+        { "info", "a.phs", "b.phs" },
+        { "export", "a.phs" },
+        { "export", "a.phs", "out.xyz" },
+        { "export", "a.phs", "out" },
+        { "export", "a.phs", "out.csv", "--format", "pdf" },
+        { "export", "a.phs", "out.csv", "--format" },
+        { "--no-such-option", "info", "a.phs" },
+        { "info", "a.phs", "--format", "csv" },
+    };
+    for (const QStringList& Args : Cases) {
+        SCOPED_TRACE(Args.join(' ').toStdString());
+        const TRun R = RunCli(Args);
+        EXPECT_EQ(R.Exit, 2);
+        EXPECT_THAT(R.Err, HasSubstr("Usage: curvegleaner-cli"));
+        EXPECT_EQ(R.Out, "");
+    }
+}
+
+TEST(CliUsage, HelpAndVersion)
+{
+    TRun R = RunCli({ "--help" });
+    EXPECT_EQ(R.Exit, 0);
+    EXPECT_THAT(R.Out, HasSubstr("Usage: curvegleaner-cli"));
+    EXPECT_THAT(R.Out, HasSubstr("--keep-going"));
+    R = RunCli({ "export", "x", "--help" });
+    EXPECT_EQ(R.Exit, 0);
+    EXPECT_THAT(R.Out, HasSubstr("Usage:"));
+    R = RunCli({ "--version" });
+    EXPECT_EQ(R.Exit, 0);
+    EXPECT_THAT(R.Out, StartsWith("curvegleaner-cli "));
+}
+
+// ---------------------------------------------------------------------------
+// Damaged sessions
+
+void WriteStreams(const QString& Path, const std::vector<std::pair<std::string, std::string>>& Streams)
+{
+    const uint16_t Mode = StgMode(stgWrite, stgShareExclusive, stgCreate);
+    TStorage Root(Path.toStdString(), Mode);
+    for (const auto& [Name, Bytes] : Streams) {
+        TStgStream S(Name, Root, Mode);
+        S.Write(Bytes.data(), Bytes.size());
+        S.Close();
+    }
+    Root.Commit();
+}
+
+TEST_F(TCliFixture, AProblemWhileLoadingIsAnErrorUnlessKeepGoing)
+{
+    const QString File = PathOf("damaged.phs");
+    WriteStreams(File,
+        { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=2\r\n" },
+            { "Document", "PictureName=\r\nXLabel=kept\r\n" } });
+    const std::string Version
+        = "Unknown version (2). Download latest one on https://curvegleaner.example.org/download";
+
+    TRun R = RunCli({ "info", File });
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_EQ(R.Err, "error: " + Version + "\n");
+    EXPECT_EQ(R.Out, "");
+
+    R = RunCli({ "export", File, PathOf("out.csv") });
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_EQ(R.Err, "error: " + Version + "\n");
+    EXPECT_FALSE(QFile::exists(PathOf("out.csv")));
+
+    R = RunCli({ "--keep-going", "info", File });
+    EXPECT_EQ(R.Exit, 0);
+    EXPECT_EQ(R.Err, "warning: " + Version + "\nwarning: Cannot load picture\n");
+    const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+    EXPECT_EQ(O["xLabel"].toString(), "kept");
+
+    R = RunCli({ "export", File, PathOf("out.csv"), "--keep-going" });
+    EXPECT_EQ(R.Exit, 0);
+    EXPECT_THAT(R.Err, StartsWith("warning: Unknown version (2)"));
+    EXPECT_TRUE(QFile::exists(PathOf("out.csv")));
+}
+
+TEST_F(TCliFixture, ADamagedPictureIsOneWarningAndNoDecoderNoise)
+{
+    QImage Img(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            Img.setPixel(x, y, qRgb(x * 4, y * 4, (x ^ y) * 4));
+    QByteArray Png;
+    QBuffer Buf(&Png);
+    Buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Img.save(&Buf, "PNG"));
+    const qsizetype Data = Png.indexOf("IDAT");
+    ASSERT_GT(Data, 0);
+    for (qsizetype i = Data + 8; i < Data + 40 && i < Png.size(); ++i)
+        Png[i] = char(Png[i] ^ 0x5A);
+    const QString File = PathOf("badpicture.phs");
+    WriteStreams(File,
+        { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
+            { "Document", "PictureName=chart.png\r\n" }, { "Picture", Png.toStdString() } });
+
+    TRun R = RunCli({ "--keep-going", "info", File });
+    EXPECT_EQ(R.Exit, 0);
+    EXPECT_EQ(R.Err, "warning: Cannot load picture\n");
+    R = RunCli({ "info", File });
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_EQ(R.Err, "error: Cannot load picture\n");
+}
+
+TEST_F(TCliFixture, FilesThatAreNoSessionAreErrors)
+{
+    const QString Text = PathOf("plain.phs");
+    QFile F(Text);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("just text");
+    F.close();
+    const QString Cut = PathOf("cut.phs");
+    QFile C(Cut);
+    ASSERT_TRUE(C.open(QIODevice::WriteOnly));
+    C.write(FileBytes(Session).left(700));
+    C.close();
+
+    for (const QString& File : { Text, Cut, PathOf("missing.phs") }) {
+        SCOPED_TRACE(File.toStdString());
+        for (const bool KeepGoing : { false, true }) {
+            QStringList Args { "info", File };
+            if (KeepGoing)
+                Args << "--keep-going";
+            const TRun R = RunCli(Args);
+            EXPECT_EQ(R.Exit, 1);
+            EXPECT_THAT(R.Err, StartsWith("error: "));
+            EXPECT_EQ(R.Err.find('\n'), R.Err.size() - 1) << "one line only, no library messages: " << R.Err;
+        }
+    }
+}
+
+} // namespace
