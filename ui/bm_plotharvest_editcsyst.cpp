@@ -100,7 +100,12 @@ std::string OffsetText(TPoint From, TPoint To)
     const int64_t Dy = int64_t(To.y) - From.y;
     if (Dx == Saturate(Dx) && Dy == Saturate(Dy))
         return PointToStr(TPoint { int32_t(Dx), int32_t(Dy) }, true);
-    return "(" + std::to_string(Dx) + "px," + std::to_string(Dy) + "px)";
+    std::string S = "(";
+    S += std::to_string(Dx);
+    S += "px,";
+    S += std::to_string(Dy);
+    S += "px)";
+    return S;
 }
 
 class TFlagGuard
