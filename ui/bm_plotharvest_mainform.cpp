@@ -67,6 +67,7 @@ TMainForm::TMainForm(QWidget* Parent)
     SavePictureDialog.Kind = TFileDialogRequest::TKind::Save;
     SavePictureDialog.Filter = PictureDialogFilter();
     SavePictureDialog.OverwritePrompt = true;
+    CreateSessionDialogs();
     FormCreate();
     ConnectHandlers();
 }
@@ -97,9 +98,7 @@ void TMainForm::FormCreate()
     // Bound after the caption, so starting up does not count as a change.
     Document->Input->OnChange = [this](TObject* Sender) { InputChanged(Sender); };
     SavedColWidths = { DefaultColWidth / 3, DefaultColWidth, DefaultColWidth };
-    // LoadSettings() belongs here, before the hints are bound: it restores the
-    // window placement, panel sizes, dialog paths, export filter and column
-    // widths from the settings file, which is still to come.
+    LoadSettings();
     BindHints();
 }
 
@@ -113,9 +112,14 @@ void TMainForm::FormDestroy()
 
 void TMainForm::ConnectHandlers()
 {
-    // The actions whose handlers are here. aNew, aOpen, aSave, aSaveAs,
-    // aQuit and aExportAll belong to the session commands, aWizard to the
-    // wizard and aEditCSyst to the editor; they stay unbound until those exist.
+    BindAction(aNew, [this] { aNewExecute(); });
+    BindAction(aOpen, [this] { aOpenExecute(); });
+    BindAction(aSave, [this] { aSaveExecute(); });
+    BindAction(aSaveAs, [this] { aSaveAsExecute(); });
+    BindAction(aQuit, [this] { aQuitExecute(); });
+    BindAction(aWizard, [this] { aWizardExecute(); });
+    BindAction(aExportAll, [this] { aExportAllExecute(); });
+    BindAction(aEditCSyst, [this] { aEditCSystExecute(); });
     BindAction(aModeDefineOrigo, [this] { aModeDefineOrigoExecute(); });
     BindAction(aModeDefineXAxis, [this] { aModeDefineXAxisExecute(); });
     BindAction(aModeDefineYAxis, [this] { aModeDefineYAxisExecute(); });

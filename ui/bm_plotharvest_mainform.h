@@ -10,8 +10,9 @@
 //   mainform_picture.cpp         presses and moves on the picture, the lens,
 //                                the picture commands
 //   mainform_series.cpp          series list, value grid and their commands
-// The session and export commands, the settings file, the editor and the
-// wizard are still to come: their actions exist but run nothing yet.
+//   mainform_session.cpp         the command line, session and export
+//                                commands, closing, the editor and the wizard
+//   mainform_settings.cpp        the settings file
 
 #include "commandrunner.h"
 #include "coordgrid.h"
@@ -20,10 +21,12 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -196,6 +199,47 @@ public:
     void LoadPictureFile(const std::string& FileName);
     void aSavePicExecute();
 
+    // ---- Command line, session and export commands ----
+    // The program's arguments after its own name: QCoreApplication's unless
+    // set here (tests set them before the first show).
+    std::optional<QStringList> Arguments;
+    QStringList CommandLineArguments() const;
+    // Starts Program with Arguments as a process of its own, not waiting for
+    // it; the result is whether it started. Replaceable so tests can watch
+    // the new instance instead of starting it.
+    using TStartProcess = std::function<bool(const QString& Program, const QStringList& Arguments)>;
+    TStartProcess StartProcess;
+    static bool StartDetached(const QString& Program, const QStringList& Arguments);
+
+    // Handles the first command-line argument at the first show only.
+    void FormShow();
+    void aNewExecute();
+    void StartNewInstance();
+    void aOpenExecute();
+    void OpenSession(const std::string& FileName);
+    // Both return whether the document was written.
+    bool aSaveExecute();
+    bool aSaveAsExecute();
+    void SaveSession(const std::string& FileName);
+    // CanClose in and out: whether the window closes. Writes the settings
+    // when it does.
+    void FormClose(bool& CanClose);
+    void aQuitExecute();
+    void aExportAllExecute();
+    void aWizardExecute();
+    void aEditCSystExecute();
+
+    // ---- Settings file ----
+    // Beside the program, its base name with ".ini"; or the path set by
+    // SetSettingsFileName (empty restores the default).
+    static std::string SettingsFileName();
+    static void SetSettingsFileName(const std::string& Path);
+    void LoadSettings();
+    void SaveSettings();
+    // An integer of the settings file: decimal, or hexadecimal after "0x",
+    // "0X" or "$", with an optional sign, within 32 bits; otherwise nullopt.
+    static std::optional<int> IniInteger(const QString& Text);
+
     // ---- Sizes of the side panels (kept by the settings file) ----
     int ToolBoxSize() const;
     void SetToolBoxSize(int Width);
@@ -207,6 +251,8 @@ public:
 protected:
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void FormCreate();
@@ -220,6 +266,9 @@ private:
     void CreateWorkspace();
     void CreateToolBox();
     void ConnectHandlers();
+    void CreateSessionDialogs();
+    // Writes every key; false when the file could not be written.
+    bool WriteSettings(const std::string& Path);
     void ApplyPanelSizes(QObject* Splitter);
 
     TCommandRunner Runner;

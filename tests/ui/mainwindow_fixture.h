@@ -7,12 +7,16 @@
 #include "scriptedprompter.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 // Readable failure messages for Qt's strings.
 inline void PrintTo(const QString& S, std::ostream* Os)
@@ -20,13 +24,56 @@ inline void PrintTo(const QString& S, std::ostream* Os)
     *Os << '"' << S.toStdString() << '"';
 }
 
+// Points the main window's settings file into a temporary folder for one
+// test, so no test reads or writes a file beside the test program. Made
+// before the window, which reads the file while it is created. The file
+// starts out asking for a window that is not maximized, so the window comes
+// up at its design bounds (without a file it would open maximized).
+class TSettingsFileGuard
+{
+public:
+    TSettingsFileGuard()
+    {
+        EXPECT_TRUE(Dir.isValid());
+        TMainForm::SetSettingsFileName(Path());
+        QFile File(QString::fromStdString(Path()));
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly) && File.write("[Window]\nMaximized=0\n") > 0);
+    }
+    ~TSettingsFileGuard() { TMainForm::SetSettingsFileName({}); }
+    TSettingsFileGuard(const TSettingsFileGuard&) = delete;
+    TSettingsFileGuard& operator=(const TSettingsFileGuard&) = delete;
+
+    std::string Path() const { return Dir.filePath(QStringLiteral("curvegleaner.ini")).toStdString(); }
+    QString Folder() const { return Dir.path(); }
+
+private:
+    QTemporaryDir Dir;
+};
+
 class MainWindowTest : public ::testing::Test
 {
 protected:
-    // The prompter outlives the window; the locale is fixed so numbers read
-    // with a decimal point.
+    MainWindowTest() { Watch(*Form); }
+
+    // No command-line argument, and a new instance is recorded instead of
+    // started.
+    void Watch(TMainForm& F)
+    {
+        F.Arguments = QStringList();
+        F.StartProcess = [this](const QString& Program, const QStringList& Args) {
+            Started.push_back(Program);
+            StartedArguments.push_back(Args);
+            return true;
+        };
+    }
+
+    // The settings file lives in a temporary folder; the prompter outlives
+    // the window; the locale is fixed so numbers read with a decimal point.
+    TSettingsFileGuard Settings;
     TLocaleGuard Locale { PointLocale() };
     TScriptedPrompter Script;
+    std::vector<QString> Started;
+    std::vector<QStringList> StartedArguments;
     std::unique_ptr<TMainForm> Form = std::make_unique<TMainForm>();
 
     TDataInput& Input() { return *Form->Document->Input; }

@@ -1,0 +1,782 @@
+// The session and export commands of the main window: the command line at the
+// first show, New, Open, Save, Save As, closing with its questions, Export
+// all, and the actions that open the editor and the wizard.
+
+#include "bmStorage.h"
+#include "bm_plotharvest_editcsyst.h"
+#include "bm_plotharvest_wizard.h"
+#include "dataexport.h"
+#include "mainwindow_fixture.h"
+#include "session_files.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QSettings>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TWhat = TScriptedPrompter::TAsked::TWhat;
+
+const std::string Untitled = "[Untitled] - Brenmoor Curve Gleaner 0.1";
+const std::string UntitledChanged = "[Untitled]* - Brenmoor Curve Gleaner 0.1";
+
+class SessionTest : public MainWindowTest
+{
+protected:
+    static void SetUpTestSuite() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    QTemporaryDir Dir;
+
+    std::string PathOf(const char* Name) const { return Dir.filePath(QLatin1String(Name)).toStdString(); }
+    static bool Exists(const std::string& Path) { return QFileInfo::exists(QString::fromStdString(Path)); }
+    std::string Caption() const { return Form->windowTitle().toStdString(); }
+
+    // A session of two series in the temporary folder.
+    std::string MakeSession(const char* Name = "plot.phs")
+    {
+        const std::string Path = PathOf(Name);
+        WriteSession(
+            Path, { { "First", { { 40, 260 }, { 60, 240 }, { 80, 220 } } }, { "Second", { { 100, 100 } } } });
+        return Path;
+    }
+
+    // The window's document with Names as series, each with one point, and
+    // line Selected chosen in the list (-1: none).
+    void GiveSeries(std::initializer_list<const char*> Names, int Selected)
+    {
+        int k = 0;
+        for (const char* Name : Names) {
+            TDataSet* S = Input().AddSeries();
+            S->SetName(Name);
+            S->AddPoint(10 + k, 20 + k);
+            ++k;
+        }
+        Form->RefreshSeriesList();
+        Form->SelectSeriesLine(Selected);
+        Form->lbSeriesClick();
+    }
+
+    std::vector<std::string> ListLines() const
+    {
+        std::vector<std::string> Lines;
+        for (int i = 0; i < Form->lbSeries->count(); ++i)
+            Lines.push_back(Form->lbSeries->item(i)->text().toStdString());
+        return Lines;
+    }
+
+    // Whether the settings file was written (the fixture's holds no View).
+    bool SettingsWritten() const
+    {
+        const QSettings S(QString::fromStdString(Settings.Path()), QSettings::IniFormat);
+        return S.contains(QStringLiteral("View/ToolBoxSize"));
+    }
+
+    void ExpectQuestion(size_t Index, const std::string& Text, TMsgButtons Buttons) const
+    {
+        ASSERT_GT(Script.Asked.size(), Index);
+        const auto& Q = Script.Asked[Index];
+        EXPECT_EQ(Q.What, TWhat::Message);
+        EXPECT_EQ(Q.Text, Text);
+        EXPECT_EQ(Q.Kind, TMsgKind::Confirmation);
+        EXPECT_EQ(Q.Buttons, Buttons);
+    }
+};
+
+// ---- The three dialogs ----
+
+TEST_F(SessionTest, SetsUpTheSessionAndExportDialogs)
+{
+    const TFileDialogRequest& Open = Form->OpenDialog;
+    EXPECT_EQ(Open.Kind, TFileDialogRequest::TKind::Open);
+    EXPECT_EQ(Open.Title, "Open Data Session");
+    EXPECT_EQ(Open.Filter, "Plot Harvest Session (*.phs);;Any File (*)");
+    EXPECT_EQ(Open.DefaultExt, "");
+    EXPECT_TRUE(Open.FileMustExist);
+
+    const TFileDialogRequest& Save = Form->SaveDialog;
+    EXPECT_EQ(Save.Kind, TFileDialogRequest::TKind::Save);
+    EXPECT_EQ(Save.Title, "Save Data Session");
+    EXPECT_EQ(Save.Filter, "Plot Harvest Session (*.phs)");
+    EXPECT_EQ(Save.DefaultExt, "phs");
+    EXPECT_TRUE(Save.OverwritePrompt);
+
+    const TFileDialogRequest& Export = Form->ExportDialog;
+    EXPECT_EQ(Export.Kind, TFileDialogRequest::TKind::Save);
+    EXPECT_EQ(Export.Title, "");
+    EXPECT_EQ(Export.Filter,
+        "Comma Separated Value File (*.csv);;Tab Separated Text File (*.txt);;HTML Table (*.html);;"
+        "MatLab Script (*.m)");
+    EXPECT_EQ(Export.FilterIndex, 1);
+    EXPECT_EQ(Export.DefaultExt, "");
+    EXPECT_FALSE(Export.OverwritePrompt);
+}
+
+// ---- The command line ----
+
+TEST_F(SessionTest, ASessionOnTheCommandLineOpensAtTheFirstShow)
+{
+    const std::string Path = MakeSession("Plot.PHS");
+    Form->Arguments = QStringList { QString::fromStdString(Path) };
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    Form->show();
+    EXPECT_FALSE(Form->FirstShow);
+    EXPECT_EQ(Caption(), "[Plot.PHS] - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(Form->ApplicationTitle(), "[Plot.PHS] - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(Form->PanelText(0), "Saved");
+    EXPECT_EQ(Form->Document->FileName, Path);
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(SeriesNames(Input()), (std::vector<std::string> { "First", "Second" }));
+    EXPECT_EQ(ListLines(), (std::vector<std::string> { "First", "Second" }));
+    EXPECT_EQ(Form->pbDocument->size(), QSize(400, 300));
+    EXPECT_EQ(Input().XLabel, "time");
+    EXPECT_TRUE(Script.Asked.empty());
+}
+
+TEST_F(SessionTest, APictureOnTheCommandLineLoadsAndModifiesTheDocument)
+{
+    const QString Path = Dir.filePath(QStringLiteral("scan.JPG"));
+    WriteFileBytes(Path, PictureBytes(321, 123, "JPG"));
+    Form->Arguments = QStringList { Path };
+    Form->show();
+    EXPECT_TRUE(Form->Document->Picture.HasGraphic());
+    EXPECT_EQ(Form->Document->PictureName, "scan.JPG");
+    EXPECT_EQ(Form->pbDocument->size(), QSize(321, 123));
+    EXPECT_EQ(Caption(), UntitledChanged);
+    EXPECT_EQ(Form->PanelText(0), "UNSAVED");
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_TRUE(Script.Asked.empty());
+}
+
+struct TIgnoredCase
+{
+    const char* Label;
+    std::vector<const char*> Args; // names in the temporary folder
+};
+
+class IgnoredArgumentTest : public SessionTest, public ::testing::WithParamInterface<TIgnoredCase>
+{
+};
+
+TEST_P(IgnoredArgumentTest, DoesNothingAndSaysNothing)
+{
+    WriteFileBytes(Dir.filePath(QStringLiteral("notes.txt")), "some notes\n");
+    WriteFileBytes(Dir.filePath(QStringLiteral("README")), "no extension\n");
+    MakeSession("plot.phs");
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("folder.phs")));
+    QStringList Args;
+    for (const char* A : GetParam().Args)
+        Args << Dir.filePath(QLatin1String(A));
+    Form->Arguments = Args;
+
+    Form->show();
+    EXPECT_FALSE(Form->FirstShow);
+    EXPECT_EQ(Caption(), Untitled);
+    EXPECT_EQ(Form->PanelText(0), "Empty");
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_FALSE(Form->Document->Picture.HasGraphic());
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_TRUE(Script.Asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IgnoredArgumentTest,
+    ::testing::Values(TIgnoredCase { "TextFile", { "notes.txt" } },
+        TIgnoredCase { "NoExtension", { "README" } }, TIgnoredCase { "Missing", { "missing.phs" } },
+        TIgnoredCase { "MissingPicture", { "missing.png" } }, TIgnoredCase { "Folder", { "folder.phs" } },
+        TIgnoredCase { "OnlyTheFirstCounts", { "notes.txt", "plot.phs" } }),
+    [](const ::testing::TestParamInfo<TIgnoredCase>& I) { return std::string(I.param.Label); });
+
+TEST_F(SessionTest, TheCommandLineIsHandledAtTheFirstShowOnly)
+{
+    Form->show();
+    Form->hide();
+    Form->Arguments = QStringList { QString::fromStdString(MakeSession()) };
+    Form->show();
+    Form->FormShow();
+    EXPECT_EQ(Caption(), Untitled);
+    EXPECT_EQ(Input().SeriesCount(), 0);
+}
+
+TEST_F(SessionTest, ASessionNamedRelativeToTheStartingFolderCountsAsSaved)
+{
+    MakeSession("Plot.PHS");
+    const QString Before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    Form->Arguments = QStringList { QStringLiteral("Plot.PHS") };
+    Form->show();
+    QDir::setCurrent(Before);
+    EXPECT_EQ(Form->Document->FileName, PathOf("Plot.PHS"));
+    EXPECT_EQ(Form->PanelText(0), "Saved");
+}
+
+TEST_F(SessionTest, ADamagedSessionOnTheCommandLineShowsTheErrorBoxAndTheWindowStarts)
+{
+    const QString Path = Dir.filePath(QStringLiteral("broken.phs"));
+    WriteFileBytes(Path, "this is no compound file");
+    Form->Arguments = QStringList { Path };
+    Script.AnswerMessage(TModalResult::OK);
+    Form->show();
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
+    EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbOK));
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+}
+
+// ---- New ----
+
+TEST_F(SessionTest, NewOnAFreshUnchangedDocumentDoesNothing)
+{
+    Form->aNew->trigger();
+    EXPECT_TRUE(Started.empty());
+}
+
+TEST_F(SessionTest, NewOnAChangedOrSavedDocumentStartsTheProgramAgainWithoutArguments)
+{
+    Calibrate();
+    Press(140, 300); // gathers one point
+    ASSERT_EQ(Input().SeriesCount(), 1);
+    Form->aNew->trigger();
+    ASSERT_EQ(Started.size(), 1u);
+    EXPECT_EQ(Started[0], QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(StartedArguments[0].isEmpty());
+    // This window goes on as it was.
+    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Input().GetSeries(0)->Count(), 1);
+    EXPECT_EQ(Caption(), UntitledChanged);
+
+    // Saved and unchanged: a further window too.
+    Form->SaveSession(PathOf("plot.phs"));
+    ASSERT_FALSE(Form->DocumentModified);
+    Form->aNew->trigger();
+    EXPECT_EQ(Started.size(), 2u);
+    // Only the two axis values were asked.
+    EXPECT_EQ(Script.Asked.size(), 2u);
+}
+
+TEST_F(SessionTest, TheRealLauncherReportsAProgramThatCannotStart)
+{
+    EXPECT_FALSE(TMainForm::StartDetached(Dir.filePath(QStringLiteral("no-such-program")), {}));
+}
+
+// ---- Open ----
+
+TEST_F(SessionTest, OpenOnAnUnchangedDocumentLoadsWithoutAQuestion)
+{
+    const std::string Path = MakeSession();
+    Script.AnswerFile(Path);
+    Form->aOpen->trigger();
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].What, TWhat::File);
+    EXPECT_EQ(Script.Asked[0].File.Title, "Open Data Session");
+    EXPECT_EQ(SeriesNames(Input()), (std::vector<std::string> { "First", "Second" }));
+    EXPECT_EQ(Form->Document->FileName, Path);
+    EXPECT_EQ(Caption(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(Form->PanelText(0), "Saved");
+}
+
+TEST_F(SessionTest, OpenCancelledInTheDialogAsksNothingMore)
+{
+    Press(10, 20);
+    Script.AnswerFile(std::nullopt);
+    Form->aOpen->trigger();
+    EXPECT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Caption(), UntitledChanged);
+}
+
+struct TOpenAnswerCase
+{
+    const char* Label;
+    TModalResult Answer;
+};
+
+class OpenQuestionTest : public SessionTest, public ::testing::WithParamInterface<TOpenAnswerCase>
+{
+};
+
+TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsDiscardedOnlyOnYes)
+{
+    const std::string Path = MakeSession();
+    Press(10, 20); // the origin: a change
+    Script.AnswerFile(Path);
+    Script.AnswerMessage(GetParam().Answer);
+    if (GetParam().Answer == TModalResult::No)
+        Script.AnswerFile(std::nullopt); // the save dialog that No brings
+    Form->aOpen->trigger();
+
+    // The dialog first, then the question.
+    ASSERT_GE(Script.Asked.size(), 2u);
+    EXPECT_EQ(Script.Asked[0].What, TWhat::File);
+    EXPECT_EQ(Script.Asked[0].File.Title, "Open Data Session");
+    ExpectQuestion(1, "This document is unsaved. Do you want to discard it?", mbYes | mbNo | mbCancel);
+
+    if (GetParam().Answer == TModalResult::Yes) {
+        EXPECT_EQ(Script.Asked.size(), 2u);
+        EXPECT_EQ(SeriesNames(Input()), (std::vector<std::string> { "First", "Second" }));
+        EXPECT_EQ(Form->Document->FileName, Path);
+        EXPECT_FALSE(Form->DocumentModified);
+        EXPECT_EQ(Caption(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
+        return;
+    }
+    if (GetParam().Answer == TModalResult::No) {
+        ASSERT_EQ(Script.Asked.size(), 3u);
+        EXPECT_EQ(Script.Asked[2].What, TWhat::File);
+        EXPECT_EQ(Script.Asked[2].File.Title, "Save Data Session");
+    } else {
+        EXPECT_EQ(Script.Asked.size(), 2u);
+    }
+    // Nothing was opened.
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_EQ(Input().Origin, (TPoint { 10, 20 }));
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Caption(), UntitledChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OpenQuestionTest,
+    ::testing::Values(TOpenAnswerCase { "Yes", TModalResult::Yes },
+        TOpenAnswerCase { "No", TModalResult::No }, TOpenAnswerCase { "Cancel", TModalResult::Cancel },
+        TOpenAnswerCase { "BoxClosed", TModalResult::None }),
+    [](const ::testing::TestParamInfo<TOpenAnswerCase>& I) { return std::string(I.param.Label); });
+
+TEST_F(SessionTest, OpenOnAChangedSavedDocumentNamesItWithoutItsFolder)
+{
+    const std::string Other = MakeSession("other.phs");
+    Form->SaveSession(PathOf("plot.phs"));
+    Press(10, 20);
+    Script.AnswerFile(Other);
+    Script.AnswerMessage(TModalResult::No);
+    Form->aOpen->trigger();
+    ExpectQuestion(
+        1, "The document plot.phs has changed. Do you want to discard the changes?", mbYes | mbNo | mbCancel);
+    // No saved the document under its own name, without a dialog, and
+    // opened nothing.
+    EXPECT_EQ(Script.Asked.size(), 2u);
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Form->Document->FileName, PathOf("plot.phs"));
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    TMemoryPaintBox Box;
+    TDocument Saved(&Box);
+    Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
+    Saved.LoadFromFile(PathOf("plot.phs"));
+    EXPECT_EQ(Saved.Input->Origin, (TPoint { 10, 20 }));
+}
+
+struct TSelectionCase
+{
+    const char* Label;
+    int SelectedBefore;
+    int SelectedAfter;
+};
+
+class OpenSelectionTest : public SessionTest, public ::testing::WithParamInterface<TSelectionCase>
+{
+};
+
+// The loaded session has two series; the window had three.
+TEST_P(OpenSelectionTest, KeepsTheSelectedLineWithinTheLoadedSeries)
+{
+    GiveSeries({ "a", "b", "c" }, GetParam().SelectedBefore);
+    Form->OpenSession(MakeSession());
+    EXPECT_EQ(ListLines(), (std::vector<std::string> { "First", "Second" }));
+    EXPECT_EQ(Form->SelectedSeriesLine(), GetParam().SelectedAfter);
+    if (GetParam().SelectedAfter < 0) {
+        EXPECT_FALSE(Form->GridShowsSeries());
+    } else {
+        ASSERT_TRUE(Form->GridShowsSeries());
+        const int Points = Input().GetSeries(GetParam().SelectedAfter)->Count();
+        EXPECT_EQ(Form->GridRowCount(), 1 + Points);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenSelectionTest,
+    ::testing::Values(TSelectionCase { "None", -1, -1 }, TSelectionCase { "First", 0, 0 },
+        TSelectionCase { "Second", 1, 1 }, TSelectionCase { "BeyondTheLoaded", 2, 1 }),
+    [](const ::testing::TestParamInfo<TSelectionCase>& I) { return std::string(I.param.Label); });
+
+// A session whose list of series names one stream three times: the load
+// fails after two series have been read.
+void WriteSessionFailingPartWay(const std::string& Path)
+{
+    const uint16_t Mode
+        = StgMode(stgWrite, stgShareExclusive, stgCreate, stgDirect, stgOptionDeleteOnRelease);
+    TStorage Root(Path, Mode);
+    const auto Put = [Mode](TStorage& Parent, const std::string& Name, const std::string& Bytes) {
+        TStgStream S(Name, Parent, Mode);
+        S.Write(Bytes.data(), Bytes.size());
+        S.Close();
+    };
+    Put(Root, "Content",
+        std::string("Content=") + SessionContentTag + "\r\nVersion=" + SessionVersion + "\r\n");
+    Put(Root, "Document", "PictureName=plot.png\r\nWidth=400\r\nHeight=300\r\n");
+    {
+        TStorage Series("Series", Mode, Root);
+        TDataInput In;
+        TDataSet* Set = In.AddSeries();
+        Set->AddPoint(1, 2);
+        Set->AddPoint(3, 4);
+        TMemoryStream Bytes;
+        Set->SaveToStream(Bytes);
+        Put(Series, "Serie0", std::string(Bytes.Bytes().begin(), Bytes.Bytes().end()));
+        Put(Series, "Names", "Serie0=Ghost\r\nSerie0=Ghost\r\nSerie0=Ghost\r\n");
+    }
+    Root.Commit();
+}
+
+TEST_F(SessionTest, AFailedOpenShowsWhatTheDocumentReallyHolds)
+{
+    GiveSeries({ "a", "b", "c", "d" }, 3);
+    const std::string Path = PathOf("damaged.phs");
+    WriteSessionFailingPartWay(Path);
+    Script.AnswerFile(Path);
+    Script.AnswerMessage(TModalResult::Yes); // discard the changes
+    Script.AnswerMessage(TModalResult::OK); // the error box
+    Form->DocumentModified = true;
+    Form->aOpen->trigger();
+
+    ASSERT_EQ(Script.Asked.size(), 3u);
+    EXPECT_EQ(Script.Asked[2].Kind, TMsgKind::Error);
+    EXPECT_EQ(Script.Asked[2].Text, std::string(TextSeriesListDamaged) + ".");
+    // The document holds the two series read before the failure: the list
+    // and the grid show them, never the four that are gone.
+    ASSERT_EQ(Input().SeriesCount(), 2);
+    EXPECT_EQ(ListLines(), (std::vector<std::string> { "Ghost", "Ghost" }));
+    EXPECT_EQ(Form->SelectedSeriesLine(), 1);
+    ASSERT_TRUE(Form->GridShowsSeries());
+    EXPECT_EQ(Form->GridRowCount(), 3);
+    // The old name stays and the document counts as changed.
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Caption(), UntitledChanged);
+    // Gathering goes on into a series that exists.
+    Form->aModeGatherDataExecute();
+    Press(50, 60);
+    EXPECT_EQ(Input().GetSeries(1)->Count(), 3);
+}
+
+// ---- Save ----
+
+TEST_F(SessionTest, SaveOnANeverSavedDocumentAsksForANameAndAddsTheExtension)
+{
+    Press(10, 20);
+    Script.AnswerFile(PathOf("mydata"));
+    Form->aSave->trigger();
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].File.Title, "Save Data Session");
+    EXPECT_EQ(Script.Asked[0].File.DefaultExt, "phs");
+    EXPECT_TRUE(Script.Asked[0].File.OverwritePrompt);
+    EXPECT_TRUE(Exists(PathOf("mydata.phs")));
+    EXPECT_FALSE(Exists(PathOf("mydata")));
+    EXPECT_EQ(Form->Document->FileName, PathOf("mydata.phs"));
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Caption(), "[mydata.phs] - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(Form->PanelText(0), "Saved");
+    // The dialog keeps the name for next time.
+    EXPECT_EQ(Form->SaveDialog.FileName, PathOf("mydata.phs"));
+
+    // Saved once, Save writes the same file without asking.
+    Input().SetXLabel("time");
+    EXPECT_EQ(Form->PanelText(0), "MODIFIED");
+    Form->aSave->trigger();
+    EXPECT_EQ(Script.Asked.size(), 1u);
+    EXPECT_FALSE(Form->DocumentModified);
+    TMemoryPaintBox Box;
+    TDocument Saved(&Box);
+    Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
+    Saved.LoadFromFile(PathOf("mydata.phs"));
+    EXPECT_EQ(Saved.Input->XLabel, "time");
+}
+
+TEST_F(SessionTest, SaveAsAsksBeforeReplacingTheFileTheExtensionLeadsTo)
+{
+    const std::string Existing = MakeSession("plot.phs");
+    const QByteArray Before = ReadFileBytes(QString::fromStdString(Existing));
+    Press(10, 20);
+    Script.AnswerFile(PathOf("plot"));
+    Script.AnswerMessage(TModalResult::No);
+    Form->aSaveAs->trigger();
+    ASSERT_EQ(Script.Asked.size(), 2u);
+    ExpectQuestion(1, Existing + " already exists.\nDo you want to replace it?", mbYes | mbNo);
+    EXPECT_EQ(ReadFileBytes(QString::fromStdString(Existing)), Before);
+    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+
+    Script.AnswerFile(PathOf("plot"));
+    Script.AnswerMessage(TModalResult::Yes);
+    Form->aSaveAs->trigger();
+    EXPECT_NE(ReadFileBytes(QString::fromStdString(Existing)), Before);
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Form->Document->FileName, Existing);
+
+    // A name with its extension is the dialog's to ask about.
+    Script.AnswerFile(Existing);
+    Form->aSaveAs->trigger();
+    EXPECT_EQ(Script.Asked.size(), 5u);
+}
+
+TEST_F(SessionTest, AFailedSaveKeepsTheDocumentChanged)
+{
+    Press(10, 20);
+    const std::string Target = PathOf("no-such-folder/plot.phs");
+    Script.AnswerFile(Target);
+    Script.AnswerMessage(TModalResult::OK);
+    Form->aSaveAs->trigger();
+    ASSERT_EQ(Script.Asked.size(), 2u);
+    EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Error);
+    EXPECT_EQ(Script.Asked[1].Caption, UntitledChanged);
+    EXPECT_FALSE(Exists(Target));
+    EXPECT_TRUE(Form->DocumentModified);
+    // The name was given before writing; the caption was not refreshed.
+    EXPECT_EQ(Form->Document->FileName, Target);
+    EXPECT_EQ(Caption(), UntitledChanged);
+}
+
+// ---- Closing ----
+
+struct TCloseCase
+{
+    const char* Label;
+    bool Saved; // under plot.phs before the change
+    TModalResult Answer;
+    std::optional<const char*> SaveAs; // the save dialog's answer, if it comes
+    bool Closes;
+    bool WritesTheSession;
+};
+
+class CloseTest : public SessionTest, public ::testing::WithParamInterface<TCloseCase>
+{
+};
+
+TEST_P(CloseTest, AsksAboutChangesAndWritesTheSettingsOnlyWhenItCloses)
+{
+    const TCloseCase& C = GetParam();
+    if (C.Saved)
+        Form->SaveSession(PathOf("plot.phs"));
+    const QByteArray Before = ReadFileBytes(Dir.filePath(QStringLiteral("plot.phs")));
+    Form->show();
+    Press(10, 20);
+    Script.AnswerMessage(C.Answer);
+    if (C.SaveAs)
+        Script.AnswerFile(*C.SaveAs ? std::optional<std::string>(PathOf(*C.SaveAs)) : std::nullopt);
+
+    EXPECT_EQ(Form->close(), C.Closes);
+    EXPECT_EQ(Form->isVisible(), !C.Closes);
+    ExpectQuestion(0,
+        C.Saved ? "Document plot.phs has changed. Do you want to save it?"
+                : "This document is unsaved. Do you want to save it?",
+        mbYes | mbNo | mbCancel);
+    EXPECT_EQ(Script.Asked.size(), C.SaveAs ? 2u : 1u);
+    EXPECT_EQ(SettingsWritten(), C.Closes);
+    const QByteArray After = ReadFileBytes(Dir.filePath(QStringLiteral("plot.phs")));
+    EXPECT_EQ(After != Before, C.WritesTheSession);
+    EXPECT_EQ(Form->DocumentModified, !C.WritesTheSession);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseTest,
+    ::testing::Values(TCloseCase { "NeverSavedYes", false, TModalResult::Yes, "plot", true, true },
+        TCloseCase { "NeverSavedYesThenCancelled", false, TModalResult::Yes, nullptr, false, false },
+        TCloseCase { "NeverSavedNo", false, TModalResult::No, std::nullopt, true, false },
+        TCloseCase { "NeverSavedCancel", false, TModalResult::Cancel, std::nullopt, false, false },
+        TCloseCase { "SavedYes", true, TModalResult::Yes, std::nullopt, true, true },
+        TCloseCase { "SavedNo", true, TModalResult::No, std::nullopt, true, false },
+        TCloseCase { "SavedCancel", true, TModalResult::Cancel, std::nullopt, false, false },
+        TCloseCase { "SavedBoxClosed", true, TModalResult::None, std::nullopt, false, false }),
+    [](const ::testing::TestParamInfo<TCloseCase>& I) { return std::string(I.param.Label); });
+
+TEST_F(SessionTest, ClosingAnUnchangedDocumentAsksNothingAndWritesTheSettings)
+{
+    Form->show();
+    EXPECT_TRUE(Form->close());
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_TRUE(SettingsWritten());
+}
+
+TEST_F(SessionTest, ASaveThatFailsWhileClosingKeepsTheWindowOpen)
+{
+    Form->SaveSession(PathOf("plot.phs"));
+    Form->Document->FileName = PathOf("gone/plot.phs");
+    Form->show();
+    Press(10, 20);
+    Script.AnswerMessage(TModalResult::Yes);
+    Script.AnswerMessage(TModalResult::OK); // the error box
+    EXPECT_FALSE(Form->close());
+    EXPECT_TRUE(Form->isVisible());
+    ASSERT_EQ(Script.Asked.size(), 2u);
+    EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Error);
+    EXPECT_FALSE(SettingsWritten());
+    EXPECT_TRUE(Form->DocumentModified);
+}
+
+TEST_F(SessionTest, QuitClosesThroughTheSameQuestion)
+{
+    Form->show();
+    Press(10, 20);
+    Script.AnswerMessage(TModalResult::Cancel);
+    Form->aQuit->trigger();
+    EXPECT_TRUE(Form->isVisible());
+    ExpectQuestion(0, "This document is unsaved. Do you want to save it?", mbYes | mbNo | mbCancel);
+
+    Script.AnswerMessage(TModalResult::No);
+    Form->aQuit->trigger();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(SettingsWritten());
+}
+
+// ---- Export ----
+
+class ExportTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        Form->OpenSession(MakeSession());
+        ASSERT_EQ(Input().SeriesCount(), 2);
+    }
+    std::string Expected(int Filter, const std::string& FileName) const
+    {
+        const TDataExport E(*Form->Document->Input);
+        switch (Filter) {
+        case 1:
+            return E.CsvText();
+        case 2:
+            return E.TxtText();
+        case 3:
+            return E.HtmlText(ExportTitle(FileName));
+        default:
+            return E.MatLabText(ExportTitle(FileName));
+        }
+    }
+    std::string Written(const std::string& Path) const
+    {
+        return ReadFileBytes(QString::fromStdString(Path)).toStdString();
+    }
+};
+
+TEST_F(ExportTest, ANameWithoutExtensionTakesTheFiltersOne)
+{
+    const char* Extensions[] = { ".csv", ".txt", ".html", ".m" };
+    for (int Filter = 1; Filter <= 4; ++Filter) {
+        SCOPED_TRACE(Filter);
+        const std::string Name = PathOf("result");
+        Script.AnswerFile(Name, Filter);
+        Form->aExportAll->trigger();
+        const std::string Path = Name + Extensions[Filter - 1];
+        ASSERT_TRUE(Exists(Path));
+        EXPECT_EQ(Written(Path), Expected(Filter, Path));
+        EXPECT_FALSE(Exists(Name));
+        EXPECT_EQ(Form->ExportDialog.FilterIndex, Filter);
+    }
+    // Tab-separated for the second filter.
+    EXPECT_NE(Written(PathOf("result.txt")).find('\t'), std::string::npos);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The document is as it was.
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Caption(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
+}
+
+TEST_F(ExportTest, ANameWithAnExtensionIsUsedAsItIs)
+{
+    const std::string Path = PathOf("result.dat");
+    Script.AnswerFile(Path, 1);
+    Form->aExportAll->trigger();
+    EXPECT_EQ(Written(Path), Expected(1, Path));
+    EXPECT_NE(Written(Path).find("First,"), std::string::npos);
+    EXPECT_FALSE(Exists(Path + ".csv"));
+
+    // Whatever the extension: a ".csv" name under the HTML filter is HTML.
+    const std::string Html = PathOf("table.csv");
+    Script.AnswerFile(Html, 3);
+    Form->aExportAll->trigger();
+    EXPECT_EQ(Written(Html), Expected(3, Html));
+}
+
+TEST_F(ExportTest, ReplacesAnExistingFileWithoutAsking)
+{
+    const std::string Path = PathOf("result.csv");
+    WriteFileBytes(QString::fromStdString(Path), QByteArray(5000, 'x'));
+    Script.AnswerFile(Path, 1);
+    Form->aExportAll->trigger();
+    EXPECT_EQ(Written(Path), Expected(1, Path));
+    EXPECT_EQ(Script.Asked.size(), 1u);
+}
+
+TEST_F(ExportTest, CancelledWritesNothing)
+{
+    Script.AnswerFile(std::nullopt);
+    Form->aExportAll->trigger();
+    EXPECT_TRUE(QDir(Dir.path()).entryList({ QStringLiteral("*.csv") }, QDir::Files).isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ExportTest, AFailedExportShowsTheErrorAndRestoresTheCursor)
+{
+    const std::string Path = PathOf("no-such-folder/result");
+    Script.AnswerFile(Path, 4);
+    Script.AnswerMessage(TModalResult::OK);
+    Form->aExportAll->trigger();
+    ASSERT_EQ(Script.Asked.size(), 2u);
+    EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Error);
+    EXPECT_NE(Script.Asked[1].Text.find("result.m"), std::string::npos) << Script.Asked[1].Text;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(Form->DocumentModified);
+}
+
+TEST_F(ExportTest, AFilterIndexOfNoFormatExportsTheFirst)
+{
+    Form->ExportDialog.FilterIndex = 7;
+    const std::string Name = PathOf("result");
+    Script.AnswerFile(Name);
+    Form->aExportAll->trigger();
+    EXPECT_EQ(Written(Name + ".csv"), Expected(1, Name + ".csv"));
+}
+
+// ---- The editor and the wizard ----
+
+TEST_F(SessionTest, TheEditorAndTheWizardActionsOpenTheirForms)
+{
+    MainForm = Form.get();
+    auto Wizard = std::make_unique<TWizardForm>();
+    WizardForm = Wizard.get();
+    auto Editor = std::make_unique<TEditCSystDlg>();
+    EditCSystDlg = Editor.get();
+    EditCSystDlg->SetInput(Form->Document->Input.get());
+    Form->show();
+
+    EXPECT_FALSE(Editor->isVisible());
+    Form->aEditCSyst->trigger();
+    EXPECT_TRUE(Editor->isVisible());
+    EXPECT_EQ(Editor->GetInput(), Form->Document->Input.get());
+
+    Wizard->ShowStep(3);
+    EXPECT_FALSE(Wizard->isVisible());
+    Form->aWizard->trigger();
+    EXPECT_TRUE(Wizard->isVisible());
+    EXPECT_EQ(Wizard->CurrentStep, 0);
+    EXPECT_TRUE(Script.Asked.empty());
+
+    Editor->hide();
+    Wizard->hide();
+    EditCSystDlg = nullptr;
+    Editor.reset();
+    WizardForm = nullptr;
+    Wizard.reset();
+    MainForm = nullptr;
+}
+
+TEST_F(SessionTest, WithoutTheFormsTheActionsDoNothing)
+{
+    ASSERT_EQ(WizardForm, nullptr);
+    ASSERT_EQ(EditCSystDlg, nullptr);
+    Form->aWizard->trigger();
+    Form->aEditCSyst->trigger();
+    EXPECT_TRUE(Script.Asked.empty());
+}
+
+} // namespace

@@ -1,0 +1,421 @@
+// The settings file: where it lives, what a missing, hand-written or hostile
+// file gives, and what closing writes.
+
+#include "mainwindow_fixture.h"
+#include "zoomlens.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QSettings>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SettingsTest : public MainWindowTest
+{
+protected:
+    static void SetUpTestSuite() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    QString IniPath() const { return QString::fromStdString(Settings.Path()); }
+
+    void WriteIni(const QByteArray& Text)
+    {
+        QFile F(IniPath());
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(F.write(Text), Text.size());
+    }
+    QByteArray ReadIni() const
+    {
+        QFile F(IniPath());
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }
+    // The lines of one section as the file holds them.
+    std::vector<std::string> SectionLines(const char* Section) const
+    {
+        std::vector<std::string> Lines;
+        bool In = false;
+        for (const QByteArray& L : ReadIni().split('\n')) {
+            const QByteArray Line = L.trimmed();
+            if (Line.startsWith('['))
+                In = Line == QByteArray("[") + Section + "]";
+            else if (In && !Line.isEmpty())
+                Lines.push_back(Line.toStdString());
+        }
+        return Lines;
+    }
+    QString Value(const char* Key) const
+    {
+        const QSettings S(IniPath(), QSettings::IniFormat);
+        return S.value(QLatin1String(Key)).toString();
+    }
+
+    // The next run: a new window that reads the file.
+    void Restart()
+    {
+        Form.reset();
+        Form = std::make_unique<TMainForm>();
+        Watch(*Form);
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void ExpectDesignSizes() const
+    {
+        EXPECT_EQ(Form->ToolBoxSize(), 273);
+        EXPECT_EQ(Form->SeriesListSize(), 153);
+        EXPECT_EQ(Form->ZoomSize(), 128);
+        EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, 96, 96 }));
+    }
+};
+
+TEST_F(SettingsTest, LivesBesideTheProgramWithItsBaseName)
+{
+    EXPECT_EQ(TMainForm::SettingsFileName(), Settings.Path());
+    TMainForm::SetSettingsFileName({});
+    EXPECT_EQ(
+        TMainForm::SettingsFileName(), (QCoreApplication::applicationFilePath() + ".ini").toStdString());
+    TMainForm::SetSettingsFileName(Settings.Path());
+}
+
+TEST_F(SettingsTest, AMissingFileGivesEveryDefault)
+{
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    Restart();
+    EXPECT_TRUE(Form->isMaximized());
+    ExpectDesignSizes();
+    for (const TFileDialogRequest* D : { &Form->OpenDialog, &Form->SaveDialog, &Form->ExportDialog,
+             &Form->OpenPictureDialog, &Form->SavePictureDialog }) {
+        EXPECT_EQ(D->FileName, "");
+        EXPECT_EQ(D->InitialDir, "");
+    }
+    EXPECT_EQ(Form->ExportDialog.FilterIndex, 1);
+    EXPECT_TRUE(Script.Asked.empty());
+
+    // Restoring the maximized window gives its design bounds.
+    Form->show();
+    Settle();
+    Form->setWindowState(Qt::WindowNoState);
+    Settle();
+    EXPECT_EQ(Form->geometry(), QRect(310, 177, 1090, 759));
+}
+
+TEST_F(SettingsTest, ANormalWindowComesBackExactlyAsItWasClosed)
+{
+    Form->show();
+    Settle();
+    Form->move(40, 50);
+    Form->resize(900, 700);
+    Form->SetToolBoxSize(300);
+    Form->SetSeriesListSize(120);
+    Form->SetZoomSize(60);
+    Settle();
+    Form->OpenDialog.FileName = "/data/plots/plot.phs";
+    Form->SaveDialog.FileName = "/data/out/saved.phs";
+    Form->ExportDialog.FileName = "/data/export/result.csv";
+    Form->ExportDialog.FilterIndex = 3;
+    Form->OpenPictureDialog.FileName = "/pictures/scan.png";
+    Form->SavePictureDialog.FileName = "copy.png";
+    Form->SavedColWidths = { 40, 120, 130 };
+    ASSERT_TRUE(Form->close());
+    EXPECT_TRUE(Script.Asked.empty());
+
+    EXPECT_EQ(SectionLines("Window"),
+        (std::vector<std::string> { "Height=700", "Left=40", "Maximized=0", "Top=50", "Width=900" }));
+    EXPECT_EQ(Value("View/ToolBoxSize"), "300");
+    EXPECT_EQ(Value("View/SeriesListSize"), "120");
+    EXPECT_EQ(Value("View/ZoomSize"), "60");
+    EXPECT_EQ(Value("DialogPaths/Open"), "/data/plots/plot.phs");
+    EXPECT_EQ(Value("DialogPaths/ExportFilter"), "3");
+    EXPECT_EQ(Value("Columns/Col0Width"), "40");
+    EXPECT_EQ(Value("Columns/Col2Width"), "130");
+
+    Restart();
+    EXPECT_FALSE(Form->isMaximized());
+    EXPECT_EQ(Form->pos(), QPoint(40, 50));
+    EXPECT_EQ(Form->size(), QSize(900, 700));
+    EXPECT_EQ(Form->ToolBoxSize(), 300);
+    EXPECT_EQ(Form->SeriesListSize(), 120);
+    EXPECT_EQ(Form->ZoomSize(), 60);
+    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 40, 120, 130 }));
+    struct TPathCase
+    {
+        const TFileDialogRequest& Dialog;
+        const char* FileName;
+        const char* Folder;
+    };
+    const TPathCase Paths[] = {
+        { Form->OpenDialog, "/data/plots/plot.phs", "/data/plots" },
+        { Form->SaveDialog, "/data/out/saved.phs", "/data/out" },
+        { Form->ExportDialog, "/data/export/result.csv", "/data/export" },
+        { Form->OpenPictureDialog, "/pictures/scan.png", "/pictures" },
+        { Form->SavePictureDialog, "copy.png", "" },
+    };
+    for (const TPathCase& P : Paths) {
+        EXPECT_EQ(P.Dialog.FileName, P.FileName);
+        EXPECT_EQ(P.Dialog.InitialDir, P.Folder);
+    }
+    EXPECT_EQ(Form->ExportDialog.FilterIndex, 3);
+
+    // Shown, the window and the panels take those sizes.
+    Form->show();
+    Settle();
+    // Left and top place the frame; the size is the window's own.
+    EXPECT_EQ(Form->pos(), QPoint(40, 50));
+    EXPECT_EQ(Form->size(), QSize(900, 700));
+    EXPECT_EQ(Form->fldToolBox->width(), 300);
+    EXPECT_EQ(Form->lbSeries->height(), 120);
+    EXPECT_EQ(Form->pbZoom->height(), 60);
+}
+
+TEST_F(SettingsTest, ABoundOffTheScreenIsUsedAsRead)
+{
+    WriteIni("[Window]\nMaximized=0\nLeft=-3000\nTop=5000\nWidth=800\nHeight=600\n");
+    Restart();
+    EXPECT_EQ(Form->pos(), QPoint(-3000, 5000));
+    EXPECT_EQ(Form->size(), QSize(800, 600));
+}
+
+TEST_F(SettingsTest, AMaximizedWindowWritesOnlyThatAndComesBackMaximized)
+{
+    WriteIni("[Window]\nMaximized=0\nLeft=5\nTop=6\nExtra=kept?\n[Other]\nKeep=1\n");
+    Restart();
+    Form->show();
+    Form->setWindowState(Qt::WindowMaximized);
+    Settle();
+    ASSERT_TRUE(Form->close());
+
+    EXPECT_EQ(SectionLines("Window"), (std::vector<std::string> { "Maximized=1" }));
+    EXPECT_EQ(Value("Other/Keep"), "1");
+    EXPECT_EQ(Value("View/ToolBoxSize").toInt(), Form->ToolBoxSize());
+
+    Restart();
+    EXPECT_TRUE(Form->isMaximized());
+    Form->show();
+    Settle();
+    Form->setWindowState(Qt::WindowNoState);
+    Settle();
+    EXPECT_EQ(Form->geometry(), QRect(310, 177, 1090, 759));
+}
+
+TEST_F(SettingsTest, ReadsHexadecimalAndKeysSpelledInAnyCase)
+{
+    WriteIni("[Window]\nMaximized=0x0\nLeft=$20\nTop=0X30\nWidth=0x3E8\nHeight=$2bc\n"
+             "[View]\nToolBoxSize=0x12C\nSeriesListSize=$A0\nZoomSize=+0x40\n"
+             "[DialogPaths]\nExportFilter=$2\n"
+             "[columns]\ncol0width=0x28\nCOL1WIDTH=$64\nCol2Width=  77  \n");
+    Restart();
+    EXPECT_FALSE(Form->isMaximized());
+    EXPECT_EQ(Form->pos(), QPoint(32, 48));
+    EXPECT_EQ(Form->size(), QSize(1000, 700));
+    EXPECT_EQ(Form->ToolBoxSize(), 300);
+    EXPECT_EQ(Form->SeriesListSize(), 160);
+    EXPECT_EQ(Form->ZoomSize(), 64);
+    EXPECT_EQ(Form->ExportDialog.FilterIndex, 2);
+    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 40, 100, 77 }));
+}
+
+TEST_F(SettingsTest, ValuesThatAreNoIntegersGiveTheDefaults)
+{
+    WriteIni("[Window]\nMaximized=yes\nLeft=1.5\n"
+             "[View]\nToolBoxSize=\nSeriesListSize=12px\nZoomSize=0x\n"
+             "[DialogPaths]\nExportFilter=two\n"
+             "[Columns]\nCol0Width=$\nCol1Width=1e2\nCol2Width=0x-5\n");
+    Restart();
+    EXPECT_TRUE(Form->isMaximized());
+    ExpectDesignSizes();
+    EXPECT_EQ(Form->ExportDialog.FilterIndex, 1);
+}
+
+struct TIntegerCase
+{
+    const char* Text;
+    std::optional<int> Value;
+};
+
+class IniIntegerTest : public ::testing::TestWithParam<TIntegerCase>
+{
+};
+
+TEST_P(IniIntegerTest, ReadsDecimalAndHexadecimalWithin32Bits)
+{
+    EXPECT_EQ(TMainForm::IniInteger(QString::fromUtf8(GetParam().Text)), GetParam().Value) << GetParam().Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniIntegerTest,
+    ::testing::Values(TIntegerCase { "16", 16 }, TIntegerCase { "0", 0 }, TIntegerCase { "-5", -5 },
+        TIntegerCase { "+7", 7 }, TIntegerCase { " 12 ", 12 }, TIntegerCase { "0x10", 16 },
+        TIntegerCase { "0X1f", 31 }, TIntegerCase { "$FF", 255 }, TIntegerCase { "-$10", -16 },
+        TIntegerCase { "2147483647", 2147483647 }, TIntegerCase { "-2147483648", -2147483647 - 1 },
+        TIntegerCase { "0x7FFFFFFF", 2147483647 }, TIntegerCase { "2147483648", std::nullopt },
+        TIntegerCase { "-2147483649", std::nullopt }, TIntegerCase { "0x80000000", std::nullopt },
+        TIntegerCase { "99999999999999999999999", std::nullopt }, TIntegerCase { "", std::nullopt },
+        TIntegerCase { "-", std::nullopt }, TIntegerCase { "0x", std::nullopt },
+        TIntegerCase { "$", std::nullopt }, TIntegerCase { "12abc", std::nullopt },
+        TIntegerCase { "1.5", std::nullopt }, TIntegerCase { "1 2", std::nullopt },
+        TIntegerCase { "0xG", std::nullopt }, TIntegerCase { "$-5", std::nullopt },
+        TIntegerCase { "--5", std::nullopt }, TIntegerCase { "\xD9\xA3", std::nullopt },
+        TIntegerCase { "\xEF\xBC\x91", std::nullopt }));
+
+TEST_F(SettingsTest, AHostileFileNeitherCrashesNorHidesAPanel)
+{
+    QByteArray Junk = "[Window]\nMaximized=0\nLeft=-99999999\nTop=99999999999999999999\nWidth=2147483648\n"
+                      "Height=-50\n"
+                      "[View]\nToolBoxSize=-1\nSeriesListSize=2147483647\nZoomSize=0\n"
+                      "[DialogPaths]\nOpen=\x01\x02\x7f\nExportFilter=9\n"
+                      "Save=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10QWidget*\\0\\xff\\xff)\nExport=a,b,c\n"
+                      "LoadPicture=@ByteArray(\\xff\\xfe)\n"
+                      "[Columns]\nCol0Width=0\nCol1Width=2147483648\nCol2Width=-2147483648\n";
+    Junk += QByteArray("\x00\x01\x02garbage\xff\xfe\n", 14);
+    Junk += "[View\n=\n[]\n==\n\\\n";
+    Junk += QByteArray(3000, '\xff');
+    WriteIni(Junk);
+    Restart();
+
+    EXPECT_FALSE(Form->isMaximized());
+    EXPECT_EQ(Form->x(), -32767);
+    EXPECT_EQ(Form->y(), 177); // out of 32 bits: the default
+    EXPECT_EQ(Form->width(), 1090);
+    EXPECT_GE(Form->height(), Form->minimumSizeHint().height());
+    EXPECT_GT(Form->height(), 0);
+    EXPECT_EQ(Form->ToolBoxSize(), Form->fldToolBox->minimumWidth());
+    EXPECT_EQ(Form->SeriesListSize(), 32767);
+    EXPECT_EQ(Form->ZoomSize(), Form->pbZoom->minimumHeight());
+    EXPECT_EQ(Form->ExportDialog.FilterIndex, 1);
+    const int Least = Form->grCoords->horizontalHeader()->minimumSectionSize();
+    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { Least, 96, Least }));
+    EXPECT_EQ(Form->ExportDialog.FileName, "a,b,c");
+    EXPECT_EQ(Form->SaveDialog.FileName, "");
+
+    // Shown, every panel keeps at least its minimum size.
+    Form->move(0, 0);
+    Form->show();
+    Settle();
+    EXPECT_GE(Form->fldToolBox->width(), Form->fldToolBox->minimumWidth());
+    EXPECT_GE(Form->sbWorkspace->width(), 1);
+    for (QWidget* W : { static_cast<QWidget*>(Form->lbSeries), static_cast<QWidget*>(Form->grCoords),
+             static_cast<QWidget*>(Form->pbZoom) }) {
+        EXPECT_TRUE(W->isVisible()) << W->objectName().toStdString();
+        EXPECT_GE(W->height(), W->minimumHeight()) << W->objectName().toStdString();
+    }
+
+    // Closing writes a sound file again, without a warning, and keeps what
+    // could be read of the damaged one.
+    ASSERT_TRUE(Form->close());
+    EXPECT_TRUE(Script.Asked.empty());
+    {
+        const QSettings S(IniPath(), QSettings::IniFormat);
+        EXPECT_EQ(S.status(), QSettings::NoError);
+        EXPECT_EQ(S.value("DialogPaths/ExportFilter").toString(), "1");
+        EXPECT_EQ(S.value("Columns/Col1Width").toString(), "96");
+    }
+    Restart();
+    EXPECT_EQ(Form->ExportDialog.FileName, "a,b,c");
+    EXPECT_EQ(Form->SavedColWidths[1], 96);
+}
+
+TEST_F(SettingsTest, RandomBytesGiveAUsableWindow)
+{
+    std::mt19937 Random(20240601);
+    for (int Round = 0; Round < 4; ++Round) {
+        SCOPED_TRACE(Round);
+        QByteArray Junk;
+        for (int i = 0; i < 20000; ++i) {
+            // Mostly the characters the format gives a meaning to.
+            const char Meaningful[] = "[]=\n\\\",;@%$0x1-";
+            const unsigned R = Random();
+            Junk += (R & 1) ? Meaningful[(R >> 1) % (sizeof(Meaningful) - 1)] : char(R >> 8);
+        }
+        WriteIni(Junk);
+        Restart();
+        EXPECT_GE(Form->ToolBoxSize(), Form->fldToolBox->minimumWidth());
+        EXPECT_GE(Form->SeriesListSize(), Form->lbSeries->minimumHeight());
+        EXPECT_GE(Form->ZoomSize(), Form->pbZoom->minimumHeight());
+        EXPECT_GE(Form->ExportDialog.FilterIndex, 1);
+        EXPECT_LE(Form->ExportDialog.FilterIndex, 4);
+        Form->show();
+        Settle();
+        EXPECT_GT(Form->width(), 0);
+        EXPECT_GT(Form->height(), 0);
+        ASSERT_TRUE(Form->close());
+        EXPECT_TRUE(Script.Asked.empty());
+    }
+}
+
+TEST_F(SettingsTest, ADamagedFileIsWrittenAnewKeepingItsReadableKeys)
+{
+    WriteIni("[Other]\nKeep=1\n[View\nToolBoxSize=300\n");
+    {
+        const QSettings S(IniPath(), QSettings::IniFormat);
+        ASSERT_EQ(S.status(), QSettings::FormatError);
+    }
+    Restart();
+    ASSERT_TRUE(Form->close());
+    EXPECT_TRUE(Script.Asked.empty());
+    const QSettings S(IniPath(), QSettings::IniFormat);
+    EXPECT_EQ(S.status(), QSettings::NoError);
+    EXPECT_EQ(S.value("Other/Keep").toString(), "1");
+    EXPECT_TRUE(S.contains("Window/Maximized"));
+}
+
+struct TUnwritableCase
+{
+    const char* Label;
+    const char* Setup; // "file": the folder is a regular file; "dir": the file is a folder
+};
+
+class UnwritableSettingsTest : public SettingsTest, public ::testing::WithParamInterface<TUnwritableCase>
+{
+};
+
+TEST_P(UnwritableSettingsTest, WarnsWithTheFullPathAndStillCloses)
+{
+    std::string Path;
+    if (std::string(GetParam().Setup) == "file") {
+        QFile F(Settings.Folder() + "/plain-file");
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.close();
+        Path = (Settings.Folder() + "/plain-file/curvegleaner.ini").toStdString();
+    } else {
+        ASSERT_TRUE(QDir(Settings.Folder()).mkdir("settings.ini"));
+        Path = (Settings.Folder() + "/settings.ini").toStdString();
+    }
+    TMainForm::SetSettingsFileName(Path);
+    Script.AnswerMessage(TModalResult::OK);
+    Form->show();
+    EXPECT_TRUE(Form->close());
+    EXPECT_FALSE(Form->isVisible());
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Text, "Could not write settings to " + Path + ". No settings will be saved.");
+    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Warning);
+    EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbOK));
+    EXPECT_EQ(Script.Asked[0].Caption, "[Untitled] - Brenmoor Curve Gleaner 0.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableSettingsTest,
+    ::testing::Values(
+        TUnwritableCase { "FolderIsAFile", "file" }, TUnwritableCase { "FileIsAFolder", "dir" }),
+    [](const ::testing::TestParamInfo<TUnwritableCase>& I) { return std::string(I.param.Label); });
+
+TEST_F(SettingsTest, NothingIsWrittenWhileTheWindowIsOpen)
+{
+    const QByteArray Before = ReadIni();
+    Form->show();
+    Form->move(20, 30);
+    Form->SetToolBoxSize(200);
+    Form->ExportDialog.FilterIndex = 4;
+    Settle();
+    EXPECT_EQ(ReadIni(), Before);
+}
+
+} // namespace

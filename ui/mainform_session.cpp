@@ -1,0 +1,326 @@
+// The command line, the session and export commands, closing the window, and
+// the actions that open the editor and the wizard.
+
+#include "bm_plotharvest_mainform.h"
+
+#include "bm_plotharvest_editcsyst.h"
+#include "bm_plotharvest_wizard.h"
+#include "dataexport.h"
+#include "picture.h"
+#include "uitext.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QShowEvent>
+
+#include <array>
+
+namespace {
+
+const char* const SessionExtension = ".phs";
+
+// The export formats in the order of the export dialog's filter list.
+const std::array<const char*, 4> ExportExtensions = { ".csv", ".txt", ".html", ".m" };
+
+// The application's busy cursor for one scope, restored however it is left.
+class TBusyCursor
+{
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+// Sets the input quiet for one scope: a refresh repeats no report the
+// changes before it have already given.
+class TQuietInput
+{
+public:
+    explicit TQuietInput(TDataInput& AInput)
+        : Input(AInput)
+        , Was(AInput.Quiet)
+    {
+        Input.Quiet = true;
+    }
+    ~TQuietInput() { Input.Quiet = Was; }
+    TQuietInput(const TQuietInput&) = delete;
+    TQuietInput& operator=(const TQuietInput&) = delete;
+
+private:
+    TDataInput& Input;
+    bool Was;
+};
+
+bool IsSaved(const std::string& FileName)
+{
+    return !FolderPart(FileName).empty();
+}
+
+} // namespace
+
+void TMainForm::CreateSessionDialogs()
+{
+    OpenDialog.Kind = TFileDialogRequest::TKind::Open;
+    OpenDialog.Title = "Open Data Session";
+    // "*.*" would hide files without a dot on this platform: "*" is any file here.
+    OpenDialog.Filter = "Plot Harvest Session (*.phs);;Any File (*)";
+    OpenDialog.FileMustExist = true;
+
+    SaveDialog.Kind = TFileDialogRequest::TKind::Save;
+    SaveDialog.Title = "Save Data Session";
+    SaveDialog.Filter = "Plot Harvest Session (*.phs)";
+    SaveDialog.DefaultExt = "phs";
+    SaveDialog.OverwritePrompt = true;
+
+    // The platform's own title; an existing file is replaced without asking.
+    ExportDialog.Kind = TFileDialogRequest::TKind::Save;
+    ExportDialog.Filter = "Comma Separated Value File (*.csv);;Tab Separated Text File (*.txt);;"
+                          "HTML Table (*.html);;MatLab Script (*.m)";
+    ExportDialog.FilterIndex = 1;
+    ExportDialog.OverwritePrompt = false;
+
+    StartProcess = &TMainForm::StartDetached;
+}
+
+// ---- The first show and the command line ----
+
+QStringList TMainForm::CommandLineArguments() const
+{
+    if (Arguments)
+        return *Arguments;
+    return QCoreApplication::arguments().mid(1);
+}
+
+void TMainForm::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    RunCommand([this] { FormShow(); });
+}
+
+void TMainForm::FormShow()
+{
+    if (!FirstShow)
+        return;
+    FirstShow = false;
+    const QStringList Args = CommandLineArguments();
+    if (Args.isEmpty())
+        return;
+    const QFileInfo Info(Args.first());
+    // A folder is no file to open, whatever its name.
+    if (!Info.isFile())
+        return;
+    // A name relative to the starting folder is made whole: a document
+    // without a folder would count as never saved.
+    const std::string FileName = Info.absoluteFilePath().toStdString();
+    const std::string Ext = ExtensionPart(FileName);
+    if (Ext.empty())
+        return;
+    if (SameTextIgnoringCase(Ext, SessionExtension))
+        OpenSession(FileName);
+    else if (IsPictureFileName(FileName))
+        LoadPictureFile(FileName);
+}
+
+// ---- New ----
+
+bool TMainForm::StartDetached(const QString& Program, const QStringList& Args)
+{
+    return QProcess::startDetached(Program, Args);
+}
+
+void TMainForm::aNewExecute()
+{
+    // A new document that nothing has changed is already what New gives.
+    if (DocumentModified || IsSaved(Document->FileName))
+        StartNewInstance();
+}
+
+void TMainForm::StartNewInstance()
+{
+    // A failure to start shows nothing: the window goes on as it was.
+    if (StartProcess)
+        StartProcess(QCoreApplication::applicationFilePath(), QStringList());
+}
+
+// ---- Open ----
+
+void TMainForm::aOpenExecute()
+{
+    if (!Prompter().FileDialog(OpenDialog))
+        return;
+    if (DocumentModified) {
+        const std::string Question = IsSaved(Document->FileName)
+            ? FormatText("The document %s has changed. Do you want to discard the changes?",
+                { FileNamePart(Document->FileName) })
+            : std::string("This document is unsaved. Do you want to discard it?");
+        switch (ReportMessage(Question, TMsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
+        case TModalResult::Yes:
+            break;
+        case TModalResult::No:
+            aSaveExecute();
+            return;
+        default:
+            return;
+        }
+    }
+    OpenSession(OpenDialog.FileName);
+}
+
+void TMainForm::OpenSession(const std::string& FileName)
+{
+    try {
+        Document->LoadFromFile(FileName);
+    } catch (...) {
+        // Whatever the load changed before it failed stays; the list, the
+        // grid and the picture must show that and nothing that is gone.
+        try {
+            TQuietInput Quiet(*Document->Input);
+            Document->Input->Update();
+            RefreshSeriesList();
+            lbSeriesClick();
+        } catch (const std::exception& E) {
+            qWarning("Refreshing the window after a failed open: %s", E.what());
+        }
+        throw;
+    }
+    {
+        // The picture and the points arrive without a change of their own.
+        TQuietInput Quiet(*Document->Input);
+        Document->Input->Update();
+    }
+    Document->FileName = FileName;
+    DocumentModified = false;
+    UpdateCaption();
+    RefreshSeriesList();
+    lbSeriesClick();
+}
+
+// ---- Save ----
+
+bool TMainForm::aSaveExecute()
+{
+    if (IsSaved(Document->FileName)) {
+        SaveSession(Document->FileName);
+        return true;
+    }
+    return aSaveAsExecute();
+}
+
+bool TMainForm::aSaveAsExecute()
+{
+    if (!Prompter().FileDialog(SaveDialog))
+        return false;
+    std::string FileName = SaveDialog.FileName;
+    // The dialog adds the extension to a name typed without one, and asks
+    // about that name. A prompter that hands the name back as typed has
+    // asked about another name than the one written: ask here.
+    if (ExtensionPart(FileName).empty()) {
+        FileName += SessionExtension;
+        SaveDialog.FileName = FileName;
+        if (QFileInfo::exists(QString::fromStdString(FileName))
+            && ReportMessage(FormatText("%s already exists.\nDo you want to replace it?", { FileName }),
+                   TMsgKind::Confirmation, mbYes | mbNo)
+                != TModalResult::Yes)
+            return false;
+    }
+    SaveSession(FileName);
+    return true;
+}
+
+void TMainForm::SaveSession(const std::string& FileName)
+{
+    Document->FileName = FileName;
+    Document->SaveToFile(FileName);
+    DocumentModified = false;
+    UpdateCaption();
+}
+
+// ---- Closing ----
+
+void TMainForm::closeEvent(QCloseEvent* Event)
+{
+    bool CanClose = true;
+    // A failure (a save that could not write) keeps the window open.
+    if (RunCommand([&] { FormClose(CanClose); }) && CanClose)
+        Event->accept();
+    else
+        Event->ignore();
+}
+
+void TMainForm::FormClose(bool& CanClose)
+{
+    if (DocumentModified) {
+        const std::string Question = IsSaved(Document->FileName)
+            ? FormatText(
+                "Document %s has changed. Do you want to save it?", { FileNamePart(Document->FileName) })
+            : std::string("This document is unsaved. Do you want to save it?");
+        switch (ReportMessage(Question, TMsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
+        case TModalResult::Yes:
+            // A save dialog cancelled loses nothing: the window stays.
+            if (!aSaveExecute())
+                CanClose = false;
+            break;
+        case TModalResult::No:
+            break;
+        default:
+            CanClose = false;
+            break;
+        }
+    }
+    if (CanClose)
+        SaveSettings();
+}
+
+void TMainForm::aQuitExecute()
+{
+    close();
+}
+
+// ---- Export ----
+
+void TMainForm::aExportAllExecute()
+{
+    if (!Prompter().FileDialog(ExportDialog))
+        return;
+    const TDataExport Export(*Document->Input);
+    TBusyCursor Busy;
+    // The filter list has four entries; any other index is the first.
+    int Format = ExportDialog.FilterIndex;
+    if (Format < 1 || Format > int(ExportExtensions.size()))
+        Format = 1;
+    std::string FileName = ExportDialog.FileName;
+    if (ExtensionPart(FileName).empty())
+        FileName += ExportExtensions[size_t(Format - 1)];
+    switch (Format) {
+    case 1:
+        Export.SaveToCsv(FileName);
+        break;
+    case 2:
+        Export.SaveToTxt(FileName);
+        break;
+    case 3:
+        Export.SaveToHtml(FileName);
+        break;
+    default:
+        Export.SaveToMatLab(FileName);
+        break;
+    }
+}
+
+// ---- Editor and wizard ----
+
+void TMainForm::aWizardExecute()
+{
+    if (WizardForm)
+        WizardForm->Start();
+}
+
+void TMainForm::aEditCSystExecute()
+{
+    if (EditCSystDlg)
+        EditCSystDlg->Execute();
+}
