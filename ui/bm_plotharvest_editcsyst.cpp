@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -257,6 +258,9 @@ void TEditCSystDlg::BeginEdit(QLabel* Label)
     Pal.setColor(QPalette::Text, Label->palette().color(QPalette::WindowText));
     ebEdit->setPalette(Pal);
     ebEdit->setGeometry(Label->x(), Label->y(), EditWidth, EditHeight);
+    // Near the panel's edge the box keeps its size but must not paint over
+    // the panel's border line.
+    ebEdit->setMask(QRegion(fldCSyst->contentsRect().translated(-ebEdit->pos()).intersected(ebEdit->rect())));
     ebEdit->setProperty(TagProperty, Tag(Label));
     ebEdit->setText(Label->text());
     ebEdit->show();

@@ -4,6 +4,7 @@
 #include "csystdiagram.h"
 #include "datainput.h"
 #include "localeguard.h"
+#include "mainwindow_fixture.h"
 #include "numtext.h"
 #include "scriptedprompter.h"
 
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -465,6 +467,20 @@ TEST_F(EditCSyst, EditBoxTakesTheLabelsPlaceAndLook)
     SendKey(Dlg.ebEdit, Qt::Key_Backspace);
     EXPECT_EQ(S(Dlg.ebEdit->text()), "(100,100");
     EXPECT_TRUE(Dlg.IsEditing());
+
+    // Over the label by the panel's right edge the box keeps its size, and
+    // the panel's border line stays whole beside it.
+    Dlg.CancelEdit();
+    SendClick(Dlg.lblPointX);
+    ASSERT_TRUE(Dlg.IsEditing());
+    ASSERT_EQ(Dlg.ebEdit->geometry(), QRect(Dlg.lblPointX->pos(), QSize(145, 25)));
+    ASSERT_GT(Dlg.ebEdit->geometry().right(), Dlg.fldCSyst->width() - 1);
+    const QImage Panel = Dlg.fldCSyst->grab().toImage();
+    const int Edge = Dlg.fldCSyst->width() - 1;
+    const QColor Border = Panel.pixelColor(Edge, Dlg.fldCSyst->height() / 2);
+    ASSERT_NE(Border, QColor(Qt::white));
+    for (int y = Dlg.ebEdit->y(); y <= Dlg.ebEdit->geometry().bottom(); ++y)
+        ASSERT_EQ(Panel.pixelColor(Edge, y), Border) << y;
 }
 
 TEST_F(EditCSyst, SecondLabelCommitsTheFirst)
@@ -491,23 +507,65 @@ TEST_F(EditCSyst, SecondLabelCommitsTheFirst)
     EXPECT_EQ(S(Dlg.ebEdit->text()), "10");
 }
 
-TEST_F(EditCSyst, ModifiedOnlyByAcceptedEdits)
+namespace {
+
+// The editor on the document of a real main window, as the program has it.
+class EditCSystOnTheMainWindow : public MainWindowTest
 {
+};
+
+} // namespace
+
+TEST_F(EditCSystOnTheMainWindow, OnlyAcceptedEditsMarkTheDocumentModified)
+{
+    Calibrate();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    Form->SaveSession(Dir.filePath(QStringLiteral("calibrated.phs")).toStdString());
+    ASSERT_FALSE(Form->DocumentModified);
+    TEditCSystDlg Dlg;
+    Dlg.SetInput(&Input());
+    Dlg.Execute();
+    auto Unmodified = [this] {
+        EXPECT_FALSE(Form->DocumentModified);
+        EXPECT_EQ(S(Form->Panel(0)->text()), "Saved");
+        EXPECT_EQ(Input().Origin, (TPoint { 100, 400 }));
+        EXPECT_EQ(Input().ScaleX, 10);
+    };
+
+    // Escape over a parsable text.
     SendClick(Dlg.lblDeltaX);
     Dlg.ebEdit->setText(QStringLiteral("7"));
     SendKey(Dlg.ebEdit, Qt::Key_Escape);
-    EXPECT_EQ(Changes, 0);
+    EXPECT_FALSE(Dlg.IsEditing());
+    Unmodified();
 
+    // Enter over an unparsable text, then Escape.
+    SendClick(Dlg.lblOrigin);
+    Dlg.ebEdit->setText(QStringLiteral("abc"));
+    SendKey(Dlg.ebEdit, Qt::Key_Return);
+    EXPECT_TRUE(Dlg.IsEditing());
+    SendKey(Dlg.ebEdit, Qt::Key_Escape);
+    Unmodified();
+
+    // A cancelled question closes the box and leaves the dialog open.
     Script.AnswerChoice(std::nullopt);
-    Type(Dlg.lblDeltaX, "7");
+    SendClick(Dlg.lblDeltaX);
+    Dlg.ebEdit->setText(QStringLiteral("7"));
+    SendKey(Dlg.ebEdit, Qt::Key_Return);
     EXPECT_FALSE(Dlg.IsEditing());
     EXPECT_TRUE(Dlg.isVisible());
-    EXPECT_EQ(Changes, 0);
-    ExpectInput({ 100, 400 }, { 500, 400 }, { 100, 100 }, 10, 3);
+    Unmodified();
 
     // The same values again still count as a change.
-    Type(Dlg.lblPointX, "(500,400)");
-    EXPECT_EQ(Changes, 5);
+    SendClick(Dlg.lblPointX);
+    ASSERT_EQ(S(Dlg.ebEdit->text()), "(500,400)");
+    SendKey(Dlg.ebEdit, Qt::Key_Return);
+    EXPECT_FALSE(Dlg.IsEditing());
+    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(S(Form->Panel(0)->text()), "MODIFIED");
+    EXPECT_NE(Form->windowTitle().indexOf(QLatin1String("]* - ")), -1) << S(Form->windowTitle());
+    EXPECT_TRUE(Script.AllAnswersUsed());
 }
 
 TEST_F(EditCSyst, WarningsStaySilentWhileWriting)
