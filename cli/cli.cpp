@@ -76,9 +76,11 @@ private:
 };
 
 // Some decoders print their complaints about a damaged picture straight to
-// the process's stderr (libpng's "libpng error: ..."). While a session loads,
-// stderr is caught and passed on afterwards without those lines: the tool
-// reports the problem itself, as one "warning: " or "error: " line.
+// the process's stderr (libpng's "libpng error: ...", libtiff's
+// "TIFFReadDirectory: ..."), each in its own form. While a session loads,
+// stderr is caught and afterwards only the tool's own lines, those starting
+// with "warning: " or "error: ", are passed on: the tool reports the problem
+// itself, as one such line.
 class TDecoderNoiseFilter
 {
 public:
@@ -108,7 +110,7 @@ public:
         bool AtLineStart = true, Dropping = false;
         while (std::fgets(Line, sizeof Line, Capture)) {
             if (AtLineStart)
-                Dropping = std::strncmp(Line, "libpng ", 7) == 0;
+                Dropping = std::strncmp(Line, "warning: ", 9) != 0 && std::strncmp(Line, "error: ", 7) != 0;
             if (!Dropping)
                 std::fputs(Line, stderr);
             AtLineStart = std::strchr(Line, '\n') != nullptr;

@@ -9,13 +9,19 @@
 
 namespace {
 
-// The tool's own lines on stderr are "error: " and "warning: ". What the
-// libraries note on the way (a decoder's complaint about a damaged picture)
-// is already one of those, so only their fatal messages get through.
+// The tool reports on stderr in lines that start with "error: " or
+// "warning: " (and with its usage text for a wrong command line). Qt's own
+// notes about the platform it runs on (a missing runtime folder, a
+// plugin it skips, a decoder's complaint about a damaged picture, which the
+// tool reports itself) would be noise between them and are dropped; only
+// Qt's critical and fatal messages get through, in the tool's form.
 void LibraryMessage(QtMsgType Type, const QMessageLogContext&, const QString& Text)
 {
-    if (Type == QtCriticalMsg || Type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", Text.toLocal8Bit().constData());
+    if (Type != QtCriticalMsg && Type != QtFatalMsg)
+        return;
+    std::fprintf(
+        stderr, "%s%s\n", Type == QtFatalMsg ? "error: " : "warning: ", Text.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 } // namespace

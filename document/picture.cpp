@@ -153,19 +153,25 @@ bool JpegComplete(const std::vector<uint8_t>& B)
         return true;
     size_t Pos = 2;
     for (;;) {
-        while (Pos < N && B[Pos] == 0xFF && Pos + 1 < N && B[Pos + 1] == 0xFF)
+        // Bytes that are no marker are skipped up to the next one, as the
+        // decoder does (with no more than a warning) in a damaged header.
+        while (Pos < N && B[Pos] != 0xFF)
+            ++Pos;
+        while (Pos + 1 < N && B[Pos + 1] == 0xFF)
             ++Pos; // fill bytes
         if (Pos + 4 > N)
             return false;
-        if (B[Pos] != 0xFF)
-            return true; // not a marker: the decoder will judge
         const uint8_t Marker = B[Pos + 1];
+        if (Marker == 0xD9)
+            return true;
+        if (Marker == 0x00 || Marker == 0x01 || (Marker >= 0xD0 && Marker <= 0xD8)) {
+            Pos += 2; // a stuffed byte, or a marker without a length
+            continue;
+        }
         const size_t Len = size_t(B[Pos + 2]) << 8 | B[Pos + 3];
         Pos += 2 + Len;
         if (Marker == 0xDA)
             break;
-        if (Marker == 0xD9)
-            return true;
     }
     for (; Pos + 1 < N; ++Pos) {
         if (B[Pos] == 0xFF && B[Pos + 1] == 0xD9)

@@ -42,6 +42,10 @@ TRun RunCli(const QStringList& Args, const QString& Locale = "C.UTF-8")
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.remove("DISPLAY");
     Env.remove("WAYLAND_DISPLAY");
+    // Without a runtime folder Qt's platform code complains on stderr; none
+    // of that may reach the tool's own stderr.
+    Env.remove("XDG_RUNTIME_DIR");
+    Env.insert("QT_QPA_PLATFORM", "offscreen");
     Env.insert("LC_ALL", Locale);
     Env.insert("LANG", Locale);
     P.setProcessEnvironment(Env);
@@ -337,12 +341,15 @@ TEST(CliUsage, HelpAndVersion)
     EXPECT_EQ(R.Exit, 0);
     EXPECT_THAT(R.Out, HasSubstr("Usage: curvegleaner-cli"));
     EXPECT_THAT(R.Out, HasSubstr("--keep-going"));
+    EXPECT_EQ(R.Err, "");
     R = RunCli({ "export", "x", "--help" });
     EXPECT_EQ(R.Exit, 0);
     EXPECT_THAT(R.Out, HasSubstr("Usage:"));
+    EXPECT_EQ(R.Err, "");
     R = RunCli({ "--version" });
     EXPECT_EQ(R.Exit, 0);
     EXPECT_THAT(R.Out, StartsWith("curvegleaner-cli "));
+    EXPECT_EQ(R.Err, "");
 }
 
 // ---------------------------------------------------------------------------
@@ -391,31 +398,43 @@ TEST_F(TCliFixture, AProblemWhileLoadingIsAnErrorUnlessKeepGoing)
     EXPECT_TRUE(QFile::exists(PathOf("out.csv")));
 }
 
+// Each decoder has its own way of complaining about damaged data (libpng and
+// libtiff print to stderr themselves, others through Qt's messages); the
+// tool says it once, in its own words.
 TEST_F(TCliFixture, ADamagedPictureIsOneWarningAndNoDecoderNoise)
 {
     QImage Img(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             Img.setPixel(x, y, qRgb(x * 4, y * 4, (x ^ y) * 4));
-    QByteArray Png;
-    QBuffer Buf(&Png);
-    Buf.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(Img.save(&Buf, "PNG"));
-    const qsizetype Data = Png.indexOf("IDAT");
-    ASSERT_GT(Data, 0);
-    for (qsizetype i = Data + 8; i < Data + 40 && i < Png.size(); ++i)
-        Png[i] = char(Png[i] ^ 0x5A);
-    const QString File = PathOf("badpicture.phs");
-    WriteStreams(File,
-        { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
-            { "Document", "PictureName=chart.png\r\n" }, { "Picture", Png.toStdString() } });
+    for (const char* Format : { "png", "jpg", "tif", "webp", "bmp", "ico" }) {
+        SCOPED_TRACE(Format);
+        QByteArray Bytes;
+        QBuffer Buf(&Bytes);
+        Buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Img.save(&Buf, Format));
+        // Garbage from a third of the way in: headers intact, image data not.
+        const qsizetype From = Bytes.size() / 3;
+        for (qsizetype i = From; i < From + 64 && i < Bytes.size(); ++i)
+            Bytes[i] = char(Bytes[i] ^ 0x5A);
+        Bytes.truncate(Bytes.size() * 2 / 3);
+        const QString File = PathOf("badpicture.phs");
+        WriteStreams(File,
+            { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
+                { "Document", "PictureName=chart." + std::string(Format) + "\r\n" },
+                { "Picture", Bytes.toStdString() } });
 
-    TRun R = RunCli({ "--keep-going", "info", File });
-    EXPECT_EQ(R.Exit, 0);
-    EXPECT_EQ(R.Err, "warning: Cannot load picture\n");
-    R = RunCli({ "info", File });
-    EXPECT_EQ(R.Exit, 1);
-    EXPECT_EQ(R.Err, "error: Cannot load picture\n");
+        TRun R = RunCli({ "--keep-going", "info", File });
+        EXPECT_EQ(R.Exit, 0);
+        EXPECT_EQ(R.Err, "warning: Cannot load picture\n");
+        EXPECT_EQ(
+            QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object()["hasPicture"].toBool(true),
+            false);
+        R = RunCli({ "info", File });
+        EXPECT_EQ(R.Exit, 1);
+        EXPECT_EQ(R.Err, "error: Cannot load picture\n");
+        EXPECT_EQ(R.Out, "");
+    }
 }
 
 TEST_F(TCliFixture, FilesThatAreNoSessionAreErrors)

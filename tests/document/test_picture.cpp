@@ -312,7 +312,8 @@ TEST_F(PictureTest, JpegIsNeverReencoded)
 
 // The JPEG decoder itself pads a file that ends inside its coded data with
 // grey; such a file must still fail, also when an embedded thumbnail before
-// the image brings its own end marker. Bytes after the end marker are fine.
+// the image brings its own end marker, or stray bytes sit between the header
+// segments. Bytes after the end marker are fine.
 TEST_F(PictureTest, JpegEndingInsideItsImageDoesNotLoad)
 {
     QImage Img(160, 120, QImage::Format_RGB32);
@@ -325,8 +326,13 @@ TEST_F(PictureTest, JpegEndingInsideItsImageDoesNotLoad)
     // An application segment holding a (fake) thumbnail's end marker.
     const std::vector<uint8_t> App1 { 0xFF, 0xE1, 0x00, 0x08, 'x', 'x', 0xFF, 0xD9, 0xFF, 0xD9 };
     Thumb.insert(Thumb.begin() + 2, App1.begin(), App1.end());
+    // Stray bytes between two header segments, which the decoder skips.
+    std::vector<uint8_t> Stray = Plain;
+    const long AfterFirst = 4 + (long(Plain[4]) << 8 | Plain[5]);
+    Stray.insert(Stray.begin() + AfterFirst, { 0x12, 0x34, 0x56 });
 
-    for (const auto& [Name, Bytes] : { std::pair { "plain", Plain }, std::pair { "thumbnail", Thumb } }) {
+    for (const auto& [Name, Bytes] : { std::pair { "plain", Plain }, std::pair { "thumbnail", Thumb },
+             std::pair { "stray bytes", Stray } }) {
         SCOPED_TRACE(Name);
         TPicture P;
         P.LoadFromBytes(Bytes, "jpg");

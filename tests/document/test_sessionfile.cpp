@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <stdexcept>
+#include <sys/resource.h>
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -473,6 +476,7 @@ struct TLoadCase
     std::optional<TStreams> Series;
     std::vector<std::string> Prompts; // messages, without the question
     std::function<void(const TDocument&)> Check;
+    std::optional<std::string> Picture = {};
 };
 
 const std::string GoodContent = Lines({ "Content=Brenmoor.Plotharvest.Session", "Version=1" });
@@ -622,6 +626,21 @@ const std::vector<TLoadCase>& LoadCases()
                 EXPECT_EQ(D.Input->GetSeries(1)->Name, "a");
                 EXPECT_EQ(D.Input->GetSeries(1)->Points, (std::vector<TPoint> { { 4, 4 } }));
             } },
+        // Every question a file can raise, in the order loading meets them:
+        // an empty picture name is one, the picture stream that then has no
+        // extension to be loaded by is another.
+        { "EveryPromptInItsOrder", Lines({ "Content=Other", "Version=3" }), std::nullopt,
+            TStreams {
+                { "Serie0", SeriesBytes({ { 7, 8 } }) }, { "Names", Lines({ "Serie5=x", "Serie0=y" }) } },
+            { "Unknown content (Other)", "Unknown version (3)" + VersionTail, "Stream Document missing",
+                "Cannot load picture", "Cannot load picture", "Stream Serie5 missing" },
+            [](const TDocument& D) {
+                EXPECT_FALSE(D.Picture.HasGraphic());
+                ASSERT_EQ(D.Input->SeriesCount(), 1);
+                EXPECT_EQ(D.Input->GetSeries(0)->Name, "y");
+                EXPECT_EQ(D.Input->GetSeries(0)->Points, (std::vector<TPoint> { { 7, 8 } }));
+            },
+            std::string("\x89PNG") },
         { "NameWithEqualsSplitAtTheFirstOnly", GoodContent, GoodDocument,
             TStreams { { "Serie0", SeriesBytes({}) }, { "Names", Lines({ "Serie0==x=y" }) } }, {},
             [](const TDocument& D) {
@@ -647,6 +666,8 @@ TEST_P(LoadCase, PromptsAndResult)
         Root.push_back({ "Content", *C.Content });
     if (C.Document)
         Root.push_back({ "Document", *C.Document });
+    if (C.Picture)
+        Root.push_back({ "Picture", *C.Picture });
     WriteCompound(File, Root, C.Series);
 
     TScriptedPrompter P;
@@ -899,6 +920,33 @@ TEST_F(TPictureLoadFixture, ATemporaryFolderThatCannotBeWrittenRaisesWithoutAPro
 // ---------------------------------------------------------------------------
 // A failed save never destroys the previous file
 
+// Writing beyond a file size limit, as on a full disk: the write fails
+// half-way through a stream.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t Bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit Low = Saved;
+        Low.rlim_cur = Bytes;
+        Active = setrlimit(RLIMIT_FSIZE, &Low) == 0;
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    bool Active = false;
+
+private:
+    struct rlimit Saved;
+    void (*OldHandler)(int) = SIG_DFL;
+};
+
 TEST_F(TSessionFixture, FailedSaveLeavesThePreviousFileByteIdentical)
 {
     const std::string File = PathOf("keep.phs");
@@ -906,16 +954,53 @@ TEST_F(TSessionFixture, FailedSaveLeavesThePreviousFileByteIdentical)
     Doc.SaveToFile(File);
     const QByteArray Before = FileBytes(QString::fromStdString(File));
 
-    // More series than a compound file of ours may hold: the save fails
-    // after many streams were written.
-    TMemoryPaintBox Box2;
-    TDocument Big(&Box2);
-    for (int i = 0; i < 5000; ++i)
-        Big.Input->AddSeries()->Points = { { i, i } };
-    EXPECT_THROW(Big.SaveToFile(File), EStorageError);
-
-    EXPECT_EQ(FileBytes(QString::fromStdString(File)), Before);
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "keep.phs" });
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TDocument&)> Fill;
+        std::optional<rlim_t> SizeLimit;
+    };
+    const std::vector<TCase> Cases {
+        // More series than a compound file of ours may hold: the save fails
+        // after many streams were written.
+        { "TooManySeries",
+            [](TDocument& D) {
+                for (int i = 0; i < 5000; ++i)
+                    D.Input->AddSeries()->Points = { { i, i } };
+            },
+            std::nullopt },
+        // A picture larger than the file may grow: a stream write fails.
+        { "StreamWriteFails",
+            [](TDocument& D) {
+                QImage Noise(600, 600, QImage::Format_RGB32);
+                std::mt19937 R(5);
+                for (int y = 0; y < Noise.height(); ++y)
+                    for (int x = 0; x < Noise.width(); ++x)
+                        Noise.setPixel(x, y, R() & 0xFFFFFF);
+                TPicture Pic;
+                Pic.LoadFromBytes(Encode(Noise, "PNG"), "png");
+                ASSERT_GT(Pic.Bytes().size(), 400'000u);
+                D.SetPicture(Pic, "noise.png", true);
+                D.Input->AddSeries()->Points = { { 1, 1 } };
+            },
+            rlim_t(200'000) },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TMemoryPaintBox Box2;
+        TDocument Other(&Box2);
+        C.Fill(Other);
+        {
+            std::optional<TFileSizeLimit> Limit;
+            if (C.SizeLimit) {
+                Limit.emplace(*C.SizeLimit);
+                ASSERT_TRUE(Limit->Active);
+            }
+            EXPECT_THROW(Other.SaveToFile(File), EStorageError);
+        }
+        EXPECT_EQ(FileBytes(QString::fromStdString(File)), Before);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "keep.phs" });
+    }
 }
 
 TEST_F(TSessionFixture, SaveToAPlaceThatCannotTakeAFileFails)

@@ -32,6 +32,8 @@ corpus="$BUILD/corpus"
 artifacts="$BUILD/artifacts"
 mkdir -p "$corpus" "$artifacts"
 cp -n tests/fuzz/corpus/* "$corpus/" 2>/dev/null || true
+# Inputs that once broke the loader are good starting points too.
+cp -n tests/data/fuzz-regress/* "$corpus/" 2>/dev/null || true
 rm -f "$artifacts"/*
 
 status=0
