@@ -17,6 +17,9 @@
 #include <QShowEvent>
 
 #include <array>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,31 @@ bool IsSaved(const std::string& FileName)
 {
     return !FolderPart(FileName).empty();
 }
+
+// What a load may change without the input reporting it: the picture, its
+// name, the paint box's size and the series list. Compared before and after
+// a failed open to tell whether the document was touched at all.
+struct TLoadState
+{
+    std::string PictureName;
+    qint64 PictureKey = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<std::tuple<const TDataSet*, int, std::string>> Series;
+
+    explicit TLoadState(const TDocument& Doc)
+        : PictureName(Doc.PictureName)
+        , PictureKey(Doc.Picture.Image().cacheKey())
+        , Width(Doc.Width())
+        , Height(Doc.Height())
+    {
+        for (int i = 0; i < Doc.Input->SeriesCount(); ++i) {
+            const TDataSet* S = Doc.Input->GetSeries(i);
+            Series.emplace_back(S, S->Count(), S->Name);
+        }
+    }
+    bool operator==(const TLoadState&) const = default;
+};
 
 } // namespace
 
@@ -172,11 +200,19 @@ void TMainForm::aOpenExecute()
 
 void TMainForm::OpenSession(const std::string& FileName)
 {
+    // Cleared so the load's own reports show whether it changed the input.
+    const bool WasModified = DocumentModified;
+    const TLoadState Before(*Document);
+    DocumentModified = false;
     try {
         Document->LoadFromFile(FileName);
     } catch (...) {
         // Whatever the load changed before it failed stays; the list, the
-        // grid and the picture must show that and nothing that is gone.
+        // grid and the picture must show that and nothing that is gone. A
+        // load that failed before touching anything (not a session file,
+        // the user declined to go on) leaves the document as changed as it
+        // was.
+        const bool Changed = DocumentModified || !(TLoadState(*Document) == Before);
         try {
             TQuietInput Quiet(*Document->Input);
             Document->Input->Update();
@@ -185,6 +221,8 @@ void TMainForm::OpenSession(const std::string& FileName)
         } catch (const std::exception& E) {
             qWarning("Refreshing the window after a failed open: %s", E.what());
         }
+        DocumentModified = WasModified || Changed;
+        UpdateCaption();
         throw;
     }
     {

@@ -231,11 +231,14 @@ bool TMainForm::WriteSettings(const std::string& Path)
 {
     const QString File = Q(Path);
     const QFileInfo Target(File);
-    if (Target.exists() && !(Target.isFile() && Target.isWritable()))
-        return false;
-    const QFileInfo Folder(Target.absolutePath());
-    if (!Folder.isDir() || !Folder.isWritable())
-        return false;
+    if (Target.exists()) {
+        if (!Target.isFile() || !Target.isWritable())
+            return false;
+    } else {
+        const QFileInfo Folder(Target.absolutePath());
+        if (!Folder.isDir() || !Folder.isWritable())
+            return false;
+    }
 
     // A file the settings object cannot parse leaves it reporting that for
     // good, which would hide a failed write. Its readable keys are kept and
@@ -251,7 +254,9 @@ bool TMainForm::WriteSettings(const std::string& Path)
                 if (Value.isValid())
                     Kept.emplace_back(Key, Value);
             }
-            if (!QFile::remove(File))
+            // Emptied in place: the folder need not be writable.
+            QFile Damaged(File);
+            if (!Damaged.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 return false;
         }
     }
@@ -259,6 +264,9 @@ bool TMainForm::WriteSettings(const std::string& Path)
     QSettings S(File, QSettings::IniFormat);
     if (S.status() != QSettings::NoError)
         return false;
+    // A writable file in a folder the user may not write to (beside a
+    // program installed for everyone) is written in place.
+    S.setAtomicSyncRequired(false);
     for (const auto& [Key, Value] : Kept)
         S.setValue(Key, Value);
 

@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,10 +79,13 @@ protected:
         return S.contains(QStringLiteral("View/ToolBoxSize"));
     }
 
-    void ExpectQuestion(size_t Index, const std::string& Text, TMsgButtons Buttons) const
+    // Caption: the window's caption when the question came.
+    void ExpectQuestion(
+        size_t Index, const std::string& Caption, const std::string& Text, TMsgButtons Buttons) const
     {
         ASSERT_GT(Script.Asked.size(), Index);
         const auto& Q = Script.Asked[Index];
+        EXPECT_EQ(Q.Caption, Caption);
         EXPECT_EQ(Q.What, TWhat::Message);
         EXPECT_EQ(Q.Text, Text);
         EXPECT_EQ(Q.Kind, TMsgKind::Confirmation);
@@ -228,6 +232,10 @@ TEST_F(SessionTest, ADamagedSessionOnTheCommandLineShowsTheErrorBoxAndTheWindowS
     EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbOK));
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Form->Document->FileName, "Untitled");
+    // Nothing was read, so nothing changed: closing asks nothing.
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Caption(), Untitled);
+    EXPECT_EQ(Form->PanelText(0), "Empty");
 }
 
 // ---- New ----
@@ -315,7 +323,8 @@ TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsDiscardedOnlyOnYes)
     ASSERT_GE(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[0].What, TWhat::File);
     EXPECT_EQ(Script.Asked[0].File.Title, "Open Data Session");
-    ExpectQuestion(1, "This document is unsaved. Do you want to discard it?", mbYes | mbNo | mbCancel);
+    ExpectQuestion(
+        1, UntitledChanged, "This document is unsaved. Do you want to discard it?", mbYes | mbNo | mbCancel);
 
     if (GetParam().Answer == TModalResult::Yes) {
         EXPECT_EQ(Script.Asked.size(), 2u);
@@ -354,8 +363,8 @@ TEST_F(SessionTest, OpenOnAChangedSavedDocumentNamesItWithoutItsFolder)
     Script.AnswerFile(Other);
     Script.AnswerMessage(TModalResult::No);
     Form->aOpen->trigger();
-    ExpectQuestion(
-        1, "The document plot.phs has changed. Do you want to discard the changes?", mbYes | mbNo | mbCancel);
+    ExpectQuestion(1, "[plot.phs]* - Brenmoor Curve Gleaner 0.1",
+        "The document plot.phs has changed. Do you want to discard the changes?", mbYes | mbNo | mbCancel);
     // No saved the document under its own name, without a dialog, and
     // opened nothing.
     EXPECT_EQ(Script.Asked.size(), 2u);
@@ -461,6 +470,71 @@ TEST_F(SessionTest, AFailedOpenShowsWhatTheDocumentReallyHolds)
     EXPECT_EQ(Input().GetSeries(1)->Count(), 3);
 }
 
+// A session file of only its two text streams.
+void WriteTextSession(const std::string& Path, const std::string& Content, const std::string& Doc)
+{
+    const uint16_t Mode
+        = StgMode(stgWrite, stgShareExclusive, stgCreate, stgDirect, stgOptionDeleteOnRelease);
+    TStorage Root(Path, Mode);
+    for (const auto& [Name, Bytes] : { std::pair { "Content", Content }, std::pair { "Document", Doc } }) {
+        TStgStream S(Name, Root, Mode);
+        S.Write(Bytes.data(), Bytes.size());
+        S.Close();
+    }
+    Root.Commit();
+}
+
+struct TAbortedOpenCase
+{
+    const char* Label;
+    const char* Document; // the "Document" stream; the user aborts at its question
+    bool Content; // whether the "Content" stream is right
+    bool Touched; // whether the load changed the window's document before the question
+};
+
+class AbortedOpenTest : public SessionTest, public ::testing::WithParamInterface<TAbortedOpenCase>
+{
+};
+
+// A saved, unchanged session is open; another open is aborted at one of the
+// load's questions. Only a load that changed something leaves it changed.
+TEST_P(AbortedOpenTest, LeavesTheDocumentChangedOnlyWhenTheLoadTouchedIt)
+{
+    const TAbortedOpenCase& C = GetParam();
+    const std::string Saved = MakeSession();
+    Form->OpenSession(Saved);
+    ASSERT_EQ(Form->PanelText(0), "Saved");
+    const std::string Other = PathOf("other.phs");
+    WriteTextSession(Other,
+        std::string("Content=") + (C.Content ? SessionContentTag : "Other.Program")
+            + "\r\nVersion=" + SessionVersion + "\r\n",
+        C.Document);
+    Script.AnswerFile(Other);
+    Script.AnswerMessage(TModalResult::Abort);
+    Script.AnswerMessage(TModalResult::OK); // the error box
+    Form->aOpen->trigger();
+
+    ASSERT_EQ(Script.Asked.size(), 3u);
+    EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Warning);
+    EXPECT_EQ(Script.Asked[2].Kind, TMsgKind::Error);
+    EXPECT_EQ(Form->Document->FileName, Saved);
+    EXPECT_EQ(ListLines(), (std::vector<std::string> { "First", "Second" }));
+    // The picture went before the question when the load got that far.
+    EXPECT_EQ(Form->Document->Picture.HasGraphic(), !C.Touched);
+    EXPECT_EQ(Form->DocumentModified, C.Touched);
+    EXPECT_EQ(Form->PanelText(0), C.Touched ? "MODIFIED" : "Saved");
+    EXPECT_EQ(Caption(),
+        C.Touched ? "[plot.phs]* - Brenmoor Curve Gleaner 0.1" : "[plot.phs] - Brenmoor Curve Gleaner 0.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AbortedOpenTest,
+    ::testing::Values(TAbortedOpenCase { "AtTheContent",
+                          "PictureName=plot.png\r\nXLabel=time\r\nYLabel=flow\r\n", false, false },
+        // The same labels: only the picture changes, without a report.
+        TAbortedOpenCase {
+            "AtThePicture", "Width=400\r\nHeight=300\r\nXLabel=time\r\nYLabel=flow\r\n", true, true }),
+    [](const ::testing::TestParamInfo<TAbortedOpenCase>& I) { return std::string(I.param.Label); });
+
 // ---- Save ----
 
 TEST_F(SessionTest, SaveOnANeverSavedDocumentAsksForANameAndAddsTheExtension)
@@ -503,7 +577,8 @@ TEST_F(SessionTest, SaveAsAsksBeforeReplacingTheFileTheExtensionLeadsTo)
     Script.AnswerMessage(TModalResult::No);
     Form->aSaveAs->trigger();
     ASSERT_EQ(Script.Asked.size(), 2u);
-    ExpectQuestion(1, Existing + " already exists.\nDo you want to replace it?", mbYes | mbNo);
+    ExpectQuestion(
+        1, UntitledChanged, Existing + " already exists.\nDo you want to replace it?", mbYes | mbNo);
     EXPECT_EQ(ReadFileBytes(QString::fromStdString(Existing)), Before);
     EXPECT_TRUE(Form->DocumentModified);
     EXPECT_EQ(Form->Document->FileName, "Untitled");
@@ -568,7 +643,7 @@ TEST_P(CloseTest, AsksAboutChangesAndWritesTheSettingsOnlyWhenItCloses)
 
     EXPECT_EQ(Form->close(), C.Closes);
     EXPECT_EQ(Form->isVisible(), !C.Closes);
-    ExpectQuestion(0,
+    ExpectQuestion(0, C.Saved ? "[plot.phs]* - Brenmoor Curve Gleaner 0.1" : UntitledChanged,
         C.Saved ? "Document plot.phs has changed. Do you want to save it?"
                 : "This document is unsaved. Do you want to save it?",
         mbYes | mbNo | mbCancel);
@@ -621,7 +696,8 @@ TEST_F(SessionTest, QuitClosesThroughTheSameQuestion)
     Script.AnswerMessage(TModalResult::Cancel);
     Form->aQuit->trigger();
     EXPECT_TRUE(Form->isVisible());
-    ExpectQuestion(0, "This document is unsaved. Do you want to save it?", mbYes | mbNo | mbCancel);
+    ExpectQuestion(
+        0, UntitledChanged, "This document is unsaved. Do you want to save it?", mbYes | mbNo | mbCancel);
 
     Script.AnswerMessage(TModalResult::No);
     Form->aQuit->trigger();

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QScrollArea>
@@ -371,7 +372,9 @@ TEST_F(SettingsTest, ADamagedFileIsWrittenAnewKeepingItsReadableKeys)
 struct TUnwritableCase
 {
     const char* Label;
-    const char* Setup; // "file": the folder is a regular file; "dir": the file is a folder
+    // "file": the folder is a regular file; "dir": the file is a folder;
+    // "locked": the folder may not be written to
+    const char* Setup;
 };
 
 class UnwritableSettingsTest : public SettingsTest, public ::testing::WithParamInterface<TUnwritableCase>
@@ -386,9 +389,17 @@ TEST_P(UnwritableSettingsTest, WarnsWithTheFullPathAndStillCloses)
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.close();
         Path = (Settings.Folder() + "/plain-file/curvegleaner.ini").toStdString();
-    } else {
+    } else if (std::string(GetParam().Setup) == "dir") {
         ASSERT_TRUE(QDir(Settings.Folder()).mkdir("settings.ini"));
         Path = (Settings.Folder() + "/settings.ini").toStdString();
+    } else {
+        const QString Locked = Settings.Folder() + "/locked";
+        ASSERT_TRUE(QDir(Settings.Folder()).mkdir("locked"));
+        ASSERT_TRUE(QFile::setPermissions(Locked, QFile::ReadOwner | QFile::ExeOwner));
+        // A privileged user writes into any folder.
+        if (QFileInfo(Locked).isWritable())
+            GTEST_SKIP() << "the folder stays writable for this user";
+        Path = (Locked + "/curvegleaner.ini").toStdString();
     }
     TMainForm::SetSettingsFileName(Path);
     Script.AnswerMessage(TModalResult::OK);
@@ -403,9 +414,35 @@ TEST_P(UnwritableSettingsTest, WarnsWithTheFullPathAndStillCloses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableSettingsTest,
-    ::testing::Values(
-        TUnwritableCase { "FolderIsAFile", "file" }, TUnwritableCase { "FileIsAFolder", "dir" }),
+    ::testing::Values(TUnwritableCase { "FolderIsAFile", "file" }, TUnwritableCase { "FileIsAFolder", "dir" },
+        TUnwritableCase { "ReadOnlyFolder", "locked" }),
     [](const ::testing::TestParamInfo<TUnwritableCase>& I) { return std::string(I.param.Label); });
+
+TEST_F(SettingsTest, AWritableFileInALockedFolderIsWrittenInPlace)
+{
+    const QString Locked = Settings.Folder() + "/locked";
+    ASSERT_TRUE(QDir(Settings.Folder()).mkdir("locked"));
+    const QString Path = Locked + "/curvegleaner.ini";
+    {
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        ASSERT_GT(F.write("[Window]\nMaximized=0\n[Other]\nKeep=1\n"), 0);
+    }
+    ASSERT_TRUE(QFile::setPermissions(Locked, QFile::ReadOwner | QFile::ExeOwner));
+    if (QFileInfo(Locked).isWritable()) {
+        QFile::setPermissions(Locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "the folder stays writable for this user";
+    }
+    TMainForm::SetSettingsFileName(Path.toStdString());
+    Form->SaveDialog.FileName = "/data/out/saved.phs";
+    Form->show();
+    EXPECT_TRUE(Form->close());
+    EXPECT_TRUE(Script.Asked.empty());
+    QFile::setPermissions(Locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QSettings S(Path, QSettings::IniFormat);
+    EXPECT_EQ(S.value("DialogPaths/Save").toString(), "/data/out/saved.phs");
+    EXPECT_EQ(S.value("Other/Keep").toString(), "1");
+}
 
 TEST_F(SettingsTest, NothingIsWrittenWhileTheWindowIsOpen)
 {
