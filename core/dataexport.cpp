@@ -1,10 +1,12 @@
 #include "dataexport.h"
 
+#include "datadraw.h"
 #include "numtext.h"
 #include "palette.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +87,18 @@ void AppendMatLabString(std::string& Out, std::string_view S)
             Out += '\'';
     }
     Out += '\'';
+}
+
+// The script is program text: MatLab reads NaN and Inf, not the NAN and INF
+// of number text, and only a decimal point, since a comma separates elements.
+void AppendMatLabNumber(std::string& Out, double V)
+{
+    if (std::isnan(V))
+        Out += "NaN";
+    else if (std::isinf(V))
+        Out += V < 0 ? "-Inf" : "Inf";
+    else
+        AppendNumberText(Out, V, Digits, ".");
 }
 
 void AppendLine(std::string& Out, std::string_view S)
@@ -178,7 +192,12 @@ void TExportTable::AddNumber(double V, std::string_view Separator)
 
 bool TExportTable::AnyCellHolds(std::string_view Chars) const
 {
-    return Text.find_first_of(Chars) != std::string::npos;
+    // One memchr per character: on a table of a million rows several times
+    // quicker than find_first_of, which tests each byte against every one.
+    for (char C : Chars)
+        if (std::memchr(Text.data(), C, Text.size()))
+            return true;
+    return false;
 }
 
 std::string TExportTable::Joined(int Rows, char Separator) const
@@ -219,7 +238,12 @@ TDataExport::TDataExport(const TDataInput& Input)
         const TDataSet& S = *Input.GetSeries(i);
         TExportSeries& E = Entries[size_t(i)];
         E.Name = S.Name;
-        E.Color = Input.Draw ? SeriesColor(i) : 0;
+        // The colours the user sees the series in; any other renderer
+        // draws in the palette.
+        if (const auto* Draw = dynamic_cast<const TDataDraw*>(Input.Draw))
+            E.Color = Draw->GetColor(i % Draw->ColorCount());
+        else
+            E.Color = Input.Draw ? SeriesColor(i) : 0;
         E.Values.reserve(S.Points.size());
         for (const TPoint& P : S.Points)
             E.Values.push_back(Input.PixelToValue(P));
@@ -330,8 +354,7 @@ std::string TDataExport::HtmlText(std::string_view Title) const
 
 std::string TDataExport::MatLabText(std::string_view Title) const
 {
-    // The script is program text: MatLab reads a comma as an element
-    // separator, so a decimal comma would silently split every number.
+    // A decimal point whatever the locale (see AppendMatLabNumber).
     const std::string Sep = ".";
     const int N = SeriesCount();
     size_t Points = 0;
@@ -358,9 +381,9 @@ std::string TDataExport::MatLabText(std::string_view Title) const
         }
         for (size_t j = 0; j < V.size(); ++j) {
             Out += j == 0 ? "    [" : "     ";
-            AppendNumberText(Out, V[j].x, Digits, Sep);
+            AppendMatLabNumber(Out, V[j].x);
             Out += ' ';
-            AppendNumberText(Out, V[j].y, Digits, Sep);
+            AppendMatLabNumber(Out, V[j].y);
             if (j + 1 < V.size())
                 Out += "; ...";
             else

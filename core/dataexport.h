@@ -63,8 +63,8 @@ class TDataExport
 {
 public:
     // Takes the snapshot (labels; name, colour and plot values of every
-    // series) and builds Table. A series gets its palette colour when the
-    // input has a renderer, black otherwise.
+    // series) and builds Table. A series gets the colour its renderer draws
+    // it in (series i: colour i mod 8), black when the input has none.
     explicit TDataExport(const TDataInput& Input);
 
     std::vector<TExportSeries> Entries;

@@ -428,7 +428,8 @@ TEST(DataDraw, ShrinkingRebuildsAWhiteBufferBeforeTheBackground)
     };
     R.Draw->SetBounds({ 0, 0, 100, 80 });
     R.Draw->SetBounds({ 0, 0, 50, 40 });
-    EXPECT_EQ(Calls, 2);
+    R.Draw->Redraw(); // the same size again: the old image is whitened too
+    EXPECT_EQ(Calls, 3);
     EXPECT_EQ(R.Draw->Buffer.size(), QSize(50, 40));
     EXPECT_EQ(At(R.Draw->Buffer, 49, 39), RGBColor(0x10, 0x20, 0x30));
 }

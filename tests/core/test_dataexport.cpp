@@ -1,3 +1,4 @@
+#include "datadraw.h"
 #include "dataexport.h"
 #include "localeguard.h"
 #include "numtext.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -221,7 +223,7 @@ TEST_F(Export, SnapshotTableAndAccessors)
     EXPECT_EQ(E.CsvText(), "A,,B,\r\nt,y,t,y\r\n1,2,5,6\r\n3,4,7,8\r\n,,9,10\r\n");
 }
 
-TEST_F(Export, ColoursComeFromThePaletteOnlyWithARenderer)
+TEST_F(Export, ColoursComeFromTheRendererBlackWithoutOne)
 {
     for (int i = 0; i < 9; ++i)
         Series("S" + std::to_string(i), { { i, i } });
@@ -252,6 +254,14 @@ TEST_F(Export, ColoursComeFromThePaletteOnlyWithARenderer)
     for (int i = 0; i < Without.SeriesCount(); ++i)
         EXPECT_EQ(Without.GetColor(i), 0u) << i;
     EXPECT_EQ(LineStarting(Without.MatLabText("t"), "Colors"), "Colors = {[0.0000 0.0000 0.0000], ...");
+
+    // The document's renderer lends the colours it draws in.
+    TDataDraw Renderer(&In, nullptr, {});
+    Renderer.Colors[0] = RGBColor(1, 2, 3);
+    const TDataExport Drawn(In);
+    EXPECT_EQ(Drawn.GetColor(0), RGBColor(1, 2, 3));
+    EXPECT_EQ(Drawn.GetColor(1), RGBColor(0, 128, 255));
+    EXPECT_EQ(Drawn.GetColor(8), RGBColor(1, 2, 3));
 }
 
 TEST_F(Export, EmptyFirstName)
@@ -376,6 +386,24 @@ TEST_F(Export, NumbersFollowTheLocale)
     EXPECT_EQ(LocaleDecimalSeparator(), ".") << "the locale is restored";
 }
 
+TEST_F(Export, MatLabSpellsSpecialValuesItsOwnWay)
+{
+    // A scale typed as 1E308 overflows to infinity a few pixels away.
+    Series("A", { { 0, 0 } });
+    TDataExport E(In);
+    const double Inf = std::numeric_limits<double>::infinity();
+    E.Entries[0].Values = { { std::numeric_limits<double>::quiet_NaN(), Inf }, { -Inf, 1 } };
+    E.BuildTable();
+    EXPECT_EQ(DataBlock(E.MatLabText("t")),
+        (std::vector<std::string> {
+            "% Define Data", "Data = {...", "    [NaN Inf; ...", "     -Inf 1]'};" }));
+    // The tabular files keep the number text.
+    const std::vector<std::string> Csv = Lines(E.CsvText());
+    ASSERT_EQ(Csv.size(), 4u);
+    EXPECT_EQ(Csv[2], "NAN,INF");
+    EXPECT_EQ(Csv[3], "-INF,1");
+}
+
 TEST_F(Export, SeriesWithoutPointsKeepTheirPlaceInMatLabData)
 {
     struct TCase
@@ -489,13 +517,31 @@ TEST_F(Export, MatLabScriptRunsInOctave)
     const std::string Output = PathOf("octave.txt");
     TDataExport(In).SaveToMatLab(Script);
 
+    // A series without points in the middle: its empty entry keeps Data,
+    // Series and Colors in step, and the plot of the gathered data runs. The
+    // spline block after it needs two points in every series, so this script
+    // stops before it.
+    TDataExport Gaps(In);
+    Gaps.Entries.insert(Gaps.Entries.begin() + 1, TExportSeries { "Empty", RGBColor(0, 0, 0), {} });
+    std::string GapsText = Gaps.MatLabText("gaps");
+    GapsText.resize(GapsText.find("% Sample Spline Interpolation"));
+    const std::string GapsScript = PathOf("gaps.m");
+    {
+        std::ofstream F(GapsScript, std::ios::binary);
+        F << GapsText;
+    }
+
     // Without a display only the gnuplot toolkit can draw, into an invisible figure.
     const std::string Eval = "if any(strcmp(available_graphics_toolkits(), 'gnuplot')), "
                              "graphics_toolkit('gnuplot'); end; "
                              "set(0, 'defaultfigurevisible', 'off'); source('"
         + Script
         + "'); printf('counts %d %d %d\\n', numel(Data), numel(Series), numel(Colors)); "
-          "printf('rows %d %d\\n', size(Data{1}, 1), size(Data{2}, 1));";
+          "printf('rows %d %d\\n', size(Data{1}, 1), size(Data{2}, 1)); "
+          "clear Data Series Colors; source('"
+        + GapsScript
+        + "'); printf('gaps %d %d %d %dx%d %s\\n', numel(Data), numel(Series), numel(Colors), "
+          "rows(Data{2}), columns(Data{2}), Series{2});";
     const std::string Command = "\"" + Octave.toStdString() + "\" --no-gui --quiet --eval \"" + Eval
         + "\" > \"" + Output + "\" 2>&1";
     const int Rc = std::system(Command.c_str());
@@ -503,6 +549,7 @@ TEST_F(Export, MatLabScriptRunsInOctave)
     EXPECT_EQ(Rc, 0) << Out;
     EXPECT_NE(Out.find("counts 2 2 2"), std::string::npos) << Out;
     EXPECT_NE(Out.find("rows 2 2"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("gaps 3 3 3 2x0 Empty"), std::string::npos) << Out;
     // Octave 7 with gnuplot prints one harmless error while shutting down.
     std::string Errors;
     std::istringstream Stream(Out);
