@@ -137,6 +137,8 @@ const char* const MatLabPlot[] = {
     "for i = 1:nSeries",
     "    % Sort in case the points have been gathered randomly",
     "    Data_i = (sortrows((Data{i})', 1))';",
+    "    % A spline needs two points at least",
+    "    if size(Data_i, 2) < 2, continue; end",
     "",
     "    % Refine x vector: 10 times as much points",
     "    n = size(Data_i, 2) * 10;",

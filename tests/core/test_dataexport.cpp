@@ -517,19 +517,14 @@ TEST_F(Export, MatLabScriptRunsInOctave)
     const std::string Output = PathOf("octave.txt");
     TDataExport(In).SaveToMatLab(Script);
 
-    // A series without points in the middle: its empty entry keeps Data,
-    // Series and Colors in step, and the plot of the gathered data runs. The
-    // spline block after it needs two points in every series, so this script
-    // stops before it.
+    // A series without points in the middle and one with a single point:
+    // the empty entry keeps Data, Series and Colors in step, and the whole
+    // script, spline block included, still runs to its end.
     TDataExport Gaps(In);
     Gaps.Entries.insert(Gaps.Entries.begin() + 1, TExportSeries { "Empty", RGBColor(0, 0, 0), {} });
-    std::string GapsText = Gaps.MatLabText("gaps");
-    GapsText.resize(GapsText.find("% Sample Spline Interpolation"));
+    Gaps.Entries.push_back(TExportSeries { "Single", RGBColor(0, 0, 255), { { 2.5, 1.5 } } });
     const std::string GapsScript = PathOf("gaps.m");
-    {
-        std::ofstream F(GapsScript, std::ios::binary);
-        F << GapsText;
-    }
+    Gaps.SaveToMatLab(GapsScript);
 
     // Without a display only the gnuplot toolkit can draw, into an invisible figure.
     const std::string Eval = "if any(strcmp(available_graphics_toolkits(), 'gnuplot')), "
@@ -541,7 +536,7 @@ TEST_F(Export, MatLabScriptRunsInOctave)
           "clear Data Series Colors; source('"
         + GapsScript
         + "'); printf('gaps %d %d %d %dx%d %s\\n', numel(Data), numel(Series), numel(Colors), "
-          "rows(Data{2}), columns(Data{2}), Series{2});";
+          "rows(Data{2}), columns(Data{2}), Series{2}); printf('ran to the end %d\\n', exist('y', 'var'));";
     const std::string Command = "\"" + Octave.toStdString() + "\" --no-gui --quiet --eval \"" + Eval
         + "\" > \"" + Output + "\" 2>&1";
     const int Rc = std::system(Command.c_str());
@@ -549,7 +544,8 @@ TEST_F(Export, MatLabScriptRunsInOctave)
     EXPECT_EQ(Rc, 0) << Out;
     EXPECT_NE(Out.find("counts 2 2 2"), std::string::npos) << Out;
     EXPECT_NE(Out.find("rows 2 2"), std::string::npos) << Out;
-    EXPECT_NE(Out.find("gaps 3 3 3 2x0 Empty"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("gaps 4 4 4 2x0 Empty"), std::string::npos) << Out;
+    EXPECT_NE(Out.find("ran to the end 1"), std::string::npos) << Out;
     // Octave 7 with gnuplot prints one harmless error while shutting down.
     std::string Errors;
     std::istringstream Stream(Out);
