@@ -230,11 +230,11 @@ void TMainForm::UpdateCaption()
     const bool Saved = !FolderPart(FileName).empty();
     const char* State
         = Saved ? (DocumentModified ? "MODIFIED" : "Saved") : (DocumentModified ? "UNSAVED" : "Empty");
-    Panels[0]->setText(QString::fromUtf8(State));
+    SetPanelText(0, QString::fromUtf8(State));
     const TDataInput& In = *Document->Input;
-    Panels[1]->setText(
+    SetPanelText(1,
         QString::fromStdString("Angle: " + NumberText(In.Alpha * 180.0 / std::numbers::pi, 3)) + QChar(0xB0));
-    Panels[2]->setText(QString::fromStdString("Ratio x/y: " + NumberText(In.AxisRatio(), 3)));
+    SetPanelText(2, QString::fromStdString("Ratio x/y: " + NumberText(In.AxisRatio(), 3)));
 }
 
 void TMainForm::InputChanged(TObject*)
@@ -249,7 +249,20 @@ void TMainForm::InputChanged(TObject*)
 
 void TMainForm::DisplayHint(const QString& Hint)
 {
-    Panels[5]->setText(LongHint(Hint));
+    SetPanelText(5, LongHint(Hint));
+}
+
+void TMainForm::SetPanelText(int Index, const QString& Text)
+{
+    QLabel* Panel = Panels[size_t(Index)];
+    Panel->setText(Text);
+    // The last panel takes the rest of the bar; the others have their own
+    // width, laid out for a narrower font than most platforms use.
+    if (Index == 5)
+        return;
+    const int Needed = Panel->sizeHint().width();
+    if (Needed > Panel->maximumWidth())
+        Panel->setFixedWidth(Needed);
 }
 
 QString TMainForm::PanelText(int Index) const

@@ -258,6 +258,10 @@ private:
     void FormCreate();
     void FormDestroy();
     void BindHints();
+    // Sets the text of status panel Index. A fixed panel too narrow for its
+    // text widens to show all of it and keeps that width, so numbers are
+    // never cut off and the panels do not jump about as the mouse moves.
+    void SetPanelText(int Index, const QString& Text);
 
     void CreateActions();
     void CreateMenus();

@@ -1,7 +1,9 @@
 #include "coordgrid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -79,8 +81,62 @@ void TCoordGrid::wheelEvent(QWheelEvent* Event)
         OnMouseWheel();
 }
 
+namespace {
+
+// Whether Text in Font needs more than Width pixels less Margin on both sides.
+bool TooWide(const QFont& Font, const QString& Text, int Width, int Margin)
+{
+    return QFontMetrics(Font).horizontalAdvance(Text) > Width - 2 * Margin;
+}
+
+void ShowTip(QHelpEvent* Help, QWidget* Over, const QString& Text)
+{
+    if (Text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(Help->globalPos(), Text, Over);
+}
+
+} // namespace
+
+QString TCoordGrid::CutOffText(const QModelIndex& Index) const
+{
+    if (!Index.isValid())
+        return {};
+    const QString Text = Index.data(Qt::DisplayRole).toString();
+    // The style keeps this margin on both sides of an item's text.
+    const int Margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return TooWide(font(), Text, columnWidth(Index.column()), Margin) ? Text : QString();
+}
+
+QString TCoordGrid::CutOffHeaderText(int Section) const
+{
+    if (!model() || Section < 0 || Section >= model()->columnCount())
+        return {};
+    const QHeaderView* Header = horizontalHeader();
+    const QString Text = model()->headerData(Section, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int Margin = Header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Header);
+    return TooWide(Header->font(), Text, columnWidth(Section), Margin) ? Text : QString();
+}
+
+bool TCoordGrid::viewportEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        auto* Help = static_cast<QHelpEvent*>(Event);
+        ShowTip(Help, viewport(), CutOffText(indexAt(Help->pos())));
+        return true;
+    }
+    return QTableView::viewportEvent(Event);
+}
+
 bool TCoordGrid::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == horizontalHeader()->viewport() && Event->type() == QEvent::ToolTip) {
+        auto* Help = static_cast<QHelpEvent*>(Event);
+        ShowTip(Help, horizontalHeader()->viewport(),
+            CutOffHeaderText(horizontalHeader()->logicalIndexAt(Help->pos())));
+        return true;
+    }
     // Column borders are dragged on the header, which resizes the column
     // while the mouse moves: at the release the new width is final.
     if (Watched == horizontalHeader()->viewport() && Event->type() == QEvent::MouseButtonRelease && OnMouseUp)

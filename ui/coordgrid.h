@@ -40,7 +40,14 @@ public:
     // cell the current one.
     void SetSelection(const TGridRect& R);
 
+    // The whole text of a cell, or of a header section, when its column is
+    // too narrow to show all of it; empty when it fits. The cell's tooltip
+    // shows it: a value cut short could be read as another.
+    QString CutOffText(const QModelIndex& Index) const;
+    QString CutOffHeaderText(int Section) const;
+
 protected:
+    bool viewportEvent(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;

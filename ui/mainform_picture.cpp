@@ -8,7 +8,6 @@
 #include "uitext.h"
 #include "zoomlens.h"
 
-#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollArea>
@@ -102,12 +101,12 @@ void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, int X, int Y)
     InvertCrossHair(ZoomBitmap);
     pbZoom->update();
 
-    Panels[3]->setText(
+    SetPanelText(3,
         QString::fromStdString(FormatText("Cursor: %dpx , %dpx", { std::to_string(X), std::to_string(Y) })));
     const TValuePoint V = Document->Input->PixelToValue({ X, Y });
     const std::string Sep = LocaleDecimalSeparator();
-    Panels[4]->setText(
-        QString::fromStdString("Data: " + NumberText(V.x, 3, Sep) + " , " + NumberText(V.y, 3, Sep)));
+    SetPanelText(
+        4, QString::fromStdString("Data: " + NumberText(V.x, 3, Sep) + " , " + NumberText(V.y, 3, Sep)));
 }
 
 void TMainForm::pbZoomPaint(QPainter& P)

@@ -266,6 +266,31 @@ TEST_F(MainWindowTest, ShowsTheAngleAndRatioWithThreeDigits)
     EXPECT_EQ(Form->PanelText(2), "Ratio x/y: 2");
 }
 
+TEST_F(MainWindowTest, APanelTooNarrowForItsTextWidensAndKeepsItsWidth)
+{
+    // Ratio (0.0123 / 100) / (100 / 100) = 0.000123: longer than panel 2's
+    // 100 pixels in the fonts at hand.
+    Input().SetOrigin({ 100, 400 });
+    Input().SetPointX({ 200, 400 });
+    Input().SetScaleX(0.0123);
+    Input().SetPointY({ 100, 300 });
+    Input().SetScaleY(100);
+    ASSERT_EQ(Form->PanelText(2), "Ratio x/y: 0.000123");
+    QLabel* Ratio = Form->Panel(2);
+    ASSERT_GT(Ratio->sizeHint().width(), 100);
+    EXPECT_GE(Ratio->maximumWidth(), Ratio->sizeHint().width());
+    EXPECT_EQ(Ratio->minimumWidth(), Ratio->maximumWidth());
+    const int Widened = Ratio->maximumWidth();
+
+    // A shorter text later keeps the width, so the panels do not jump about.
+    Input().SetScaleX(1);
+    EXPECT_EQ(Form->PanelText(2), "Ratio x/y: 0.01");
+    EXPECT_EQ(Ratio->maximumWidth(), Widened);
+    // The others keep theirs.
+    EXPECT_EQ(Form->Panel(1)->maximumWidth(), 100);
+    EXPECT_EQ(Form->Panel(3)->maximumWidth(), 150);
+}
+
 TEST_F(MainWindowTest, ShowsTheLongHintOfWhatTheMouseRestsOn)
 {
     auto* Save = Form->findChild<QToolButton*>("btnSave");

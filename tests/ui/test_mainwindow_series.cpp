@@ -5,9 +5,11 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -270,6 +272,35 @@ TEST_F(SeriesTest, SelectAllTakesEveryValueCell)
     Form->SelectSeriesLine(-1);
     Form->aSelectAllExecute();
     EXPECT_EQ(Form->GridSelection(), (TGridRect { 1, 1, 1, 1 }));
+}
+
+TEST_F(SeriesTest, ACellOrHeaderCutOffByItsColumnShowsItsWholeTextAsTooltip)
+{
+    MakeSeries({ { 120, 275 } });
+    Input().SetScaleY(1); // y = (400 - py) / 300
+    ASSERT_EQ(Form->GridCell(2, 1), "0.416666666666667");
+    TCoordGrid* Grid = Form->grCoords;
+    const QModelIndex X = Grid->model()->index(0, 1), Y = Grid->model()->index(0, 2);
+    EXPECT_EQ(Grid->CutOffText(X), ""); // 0.5 fits into 96 pixels
+    EXPECT_EQ(Grid->CutOffText(Y), "0.416666666666667");
+    EXPECT_EQ(Grid->CutOffHeaderText(1), "");
+
+    // The tooltip event over the cell shows it.
+    Form->show();
+    QApplication::processEvents();
+    const QPoint At = Grid->visualRect(Y).center();
+    QHelpEvent Help(QEvent::ToolTip, At, Grid->viewport()->mapToGlobal(At));
+    QApplication::sendEvent(Grid->viewport(), &Help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "0.416666666666667");
+    QToolTip::hideText();
+
+    // A wider column shows all of it; a long label is cut off in the header.
+    Grid->setColumnWidth(2, 400);
+    EXPECT_EQ(Grid->CutOffText(Y), "");
+    Input().SetXLabel("Time since the start of the run (s)");
+    EXPECT_EQ(Grid->CutOffHeaderText(1), "Time since the start of the run (s)");
+    EXPECT_EQ(Grid->CutOffHeaderText(0), "");
 }
 
 struct TCopyCase
