@@ -432,23 +432,7 @@ int RunCli(const std::vector<std::string>& Args)
             return ExitOk;
         }
 
-        const TDataExport Export(*Doc.Input);
-        switch (Options.Format) {
-        case TExportFormat::Csv:
-            Export.SaveToCsv(Options.Output);
-            break;
-        case TExportFormat::Txt:
-            Export.SaveToTxt(Options.Output);
-            break;
-        case TExportFormat::Html:
-            Export.SaveToHtml(Options.Output);
-            break;
-        case TExportFormat::MatLab:
-            Export.SaveToMatLab(Options.Output);
-            break;
-        case TExportFormat::None:
-            break;
-        }
+        TDataExport(*Doc.Input).SaveAs(Options.Format, Options.Output);
         return ExitOk;
     } catch (const std::exception& E) {
         PrintErr(std::string("error: ") + E.what() + "\n");

@@ -7,6 +7,8 @@
 // Exit codes: 0 done, 1 the session or the output failed (message on stderr
 // after "error: "), 2 the command line was wrong (a short usage on stderr).
 
+#include "dataexport.h"
+
 #include <string>
 #include <vector>
 
@@ -17,15 +19,6 @@ enum class TCliCommand
     None,
     Info,
     Export
-};
-
-enum class TExportFormat
-{
-    None,
-    Csv,
-    Txt,
-    Html,
-    MatLab
 };
 
 struct TCliOptions

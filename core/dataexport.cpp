@@ -457,6 +457,43 @@ void TDataExport::SaveToMatLab(const std::string& FileName) const
     WriteWholeFile(FileName, MatLabText(ExportTitle(FileName)));
 }
 
+void TDataExport::SaveAs(TExportFormat Format, const std::string& FileName) const
+{
+    switch (Format) {
+    case TExportFormat::Csv:
+        SaveToCsv(FileName);
+        break;
+    case TExportFormat::Txt:
+        SaveToTxt(FileName);
+        break;
+    case TExportFormat::Html:
+        SaveToHtml(FileName);
+        break;
+    case TExportFormat::MatLab:
+        SaveToMatLab(FileName);
+        break;
+    case TExportFormat::None:
+        break;
+    }
+}
+
+const char* ExportExtension(TExportFormat Format)
+{
+    switch (Format) {
+    case TExportFormat::Csv:
+        return ".csv";
+    case TExportFormat::Txt:
+        return ".txt";
+    case TExportFormat::Html:
+        return ".html";
+    case TExportFormat::MatLab:
+        return ".m";
+    case TExportFormat::None:
+        break;
+    }
+    return "";
+}
+
 std::string ExportTitle(const std::string& FileName)
 {
     return std::filesystem::path(FileName).stem().string();

@@ -59,6 +59,19 @@ private:
     std::vector<size_t> Ends;
 };
 
+// The four file formats, numbered as the export dialog lists them (1 to 4).
+enum class TExportFormat
+{
+    None,
+    Csv,
+    Txt,
+    Html,
+    MatLab
+};
+
+// ".csv", ".txt", ".html" or ".m"; empty for None.
+const char* ExportExtension(TExportFormat Format);
+
 class TDataExport
 {
 public:
@@ -102,6 +115,8 @@ public:
     // series without points being an empty 2 x 0 matrix), plots the series as
     // gathered and again as spline interpolations.
     void SaveToMatLab(const std::string& FileName) const;
+    // The writer of Format; None writes nothing.
+    void SaveAs(TExportFormat Format, const std::string& FileName) const;
 
     // The bytes the writers put into a file; Title is what SaveToHtml and
     // SaveToMatLab take from the file name.

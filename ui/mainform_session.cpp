@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QShowEvent>
 
-#include <array>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,7 +25,6 @@ namespace {
 const char* const SessionExtension = ".phs";
 
 // The export formats in the order of the export dialog's filter list.
-const std::array<const char*, 4> ExportExtensions = { ".csv", ".txt", ".html", ".m" };
 
 // The application's busy cursor for one scope, restored however it is left.
 class TBusyCursor
@@ -326,27 +324,16 @@ void TMainForm::aExportAllExecute()
         return;
     const TDataExport Export(*Document->Input);
     TBusyCursor Busy;
-    // The filter list has four entries; any other index is the first.
-    int Format = ExportDialog.FilterIndex;
-    if (Format < 1 || Format > int(ExportExtensions.size()))
-        Format = 1;
+    // The filter list has four entries, numbered like TExportFormat; any
+    // other index is the first.
+    const int Index = ExportDialog.FilterIndex;
+    const TExportFormat Format = Index >= int(TExportFormat::Csv) && Index <= int(TExportFormat::MatLab)
+        ? TExportFormat(Index)
+        : TExportFormat::Csv;
     std::string FileName = ExportDialog.FileName;
     if (ExtensionPart(FileName).empty())
-        FileName += ExportExtensions[size_t(Format - 1)];
-    switch (Format) {
-    case 1:
-        Export.SaveToCsv(FileName);
-        break;
-    case 2:
-        Export.SaveToTxt(FileName);
-        break;
-    case 3:
-        Export.SaveToHtml(FileName);
-        break;
-    default:
-        Export.SaveToMatLab(FileName);
-        break;
-    }
+        FileName += ExportExtension(Format);
+    Export.SaveAs(Format, FileName);
 }
 
 // ---- Editor and wizard ----
