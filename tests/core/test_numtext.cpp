@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberTextWrite,
         TWriteCase { 123456789012345.0, 15, "123456789012345" },
         TWriteCase { 1234567890123456.0, 15, "1.23456789012346E15" }, TWriteCase { 0.0001, 15, "0.0001" },
         TWriteCase { 100, 15, "100" }, TWriteCase { -1.5E-300, 15, "-1.5E-300" },
-        TWriteCase { 0.573, 3, "0.573" }, TWriteCase { 1E15, 15, "1E15" }));
+        TWriteCase { 0.573, 3, "0.573" }, TWriteCase { 12, 3, "12" }, TWriteCase { 0.25, 3, "0.25" },
+        TWriteCase { 1E100, 15, "1E100" }, TWriteCase { 1E15, 15, "1E15" }));
 
 TEST(NumberText, SpecialValues)
 {
