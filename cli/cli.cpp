@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string Lower(std::string S)
-{
-    for (char& C : S)
-        if (C >= 'A' && C <= 'Z')
-            C = char(C - 'A' + 'a');
-    return S;
-}
-
 void PrintErr(const std::string& S)
 {
     std::fwrite(S.data(), 1, S.size(), stderr);
@@ -155,30 +147,6 @@ void Key(std::string& Out, const char* Name, bool First = false)
 }
 
 } // namespace
-
-TExportFormat ExportFormatByName(const std::string& Name)
-{
-    const std::string N = Lower(Name);
-    if (N == "csv")
-        return TExportFormat::Csv;
-    if (N == "txt")
-        return TExportFormat::Txt;
-    if (N == "html")
-        return TExportFormat::Html;
-    if (N == "m")
-        return TExportFormat::MatLab;
-    return TExportFormat::None;
-}
-
-TExportFormat ExportFormatByExtension(const std::string& FileName)
-{
-    const size_t Slash = FileName.find_last_of('/');
-    const std::string Base = Slash == std::string::npos ? FileName : FileName.substr(Slash + 1);
-    const size_t Dot = Base.rfind('.');
-    if (Dot == std::string::npos)
-        return TExportFormat::None;
-    return ExportFormatByName(Base.substr(Dot + 1));
-}
 
 std::string CliVersion()
 {

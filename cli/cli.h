@@ -39,10 +39,6 @@ constexpr int ExitUsage = 2;
 // Reads the arguments after the program name. False with Problem set for a
 // command line that cannot be run; Help and Version win over every problem.
 bool ParseCliArguments(const std::vector<std::string>& Args, TCliOptions& Options, std::string& Problem);
-// "csv", "txt", "html", "m", case-insensitive; None otherwise.
-TExportFormat ExportFormatByName(const std::string& Name);
-// By the extension of FileName, case-insensitive; None for any other.
-TExportFormat ExportFormatByExtension(const std::string& FileName);
 
 // The three usage lines, and the whole help text.
 std::string CliShortUsage();

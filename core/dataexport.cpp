@@ -494,6 +494,28 @@ const char* ExportExtension(TExportFormat Format)
     return "";
 }
 
+TExportFormat ExportFormatByName(std::string_view Name)
+{
+    for (TExportFormat F :
+        { TExportFormat::Csv, TExportFormat::Txt, TExportFormat::Html, TExportFormat::MatLab }) {
+        const std::string_view Ext = ExportExtension(F) + 1; // without the dot
+        if (Ext.size() == Name.size() && std::equal(Ext.begin(), Ext.end(), Name.begin(), [](char A, char B) {
+                return A == (B >= 'A' && B <= 'Z' ? char(B - 'A' + 'a') : B);
+            }))
+            return F;
+    }
+    return TExportFormat::None;
+}
+
+TExportFormat ExportFormatByExtension(std::string_view FileName)
+{
+    const size_t Slash = FileName.find_last_of('/');
+    if (Slash != std::string_view::npos)
+        FileName.remove_prefix(Slash + 1);
+    const size_t Dot = FileName.rfind('.');
+    return Dot == std::string_view::npos ? TExportFormat::None : ExportFormatByName(FileName.substr(Dot + 1));
+}
+
 std::string ExportTitle(const std::string& FileName)
 {
     return std::filesystem::path(FileName).stem().string();

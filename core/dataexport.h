@@ -71,6 +71,10 @@ enum class TExportFormat
 
 // ".csv", ".txt", ".html" or ".m"; empty for None.
 const char* ExportExtension(TExportFormat Format);
+// "csv", "txt", "html" or "m", ignoring case; None for anything else.
+TExportFormat ExportFormatByName(std::string_view Name);
+// By the extension of FileName's last path part, ignoring case; None for any other.
+TExportFormat ExportFormatByExtension(std::string_view FileName);
 
 class TDataExport
 {

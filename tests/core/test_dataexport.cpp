@@ -556,3 +556,22 @@ TEST_F(Export, MatLabScriptRunsInOctave)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExportFormat, ByNameAndByExtension)
+{
+    EXPECT_EQ(ExportFormatByName("CSV"), TExportFormat::Csv);
+    EXPECT_EQ(ExportFormatByName("Html"), TExportFormat::Html);
+    EXPECT_EQ(ExportFormatByName("m"), TExportFormat::MatLab);
+    EXPECT_EQ(ExportFormatByName("htm"), TExportFormat::None);
+    EXPECT_EQ(ExportFormatByName(""), TExportFormat::None);
+    EXPECT_EQ(ExportFormatByExtension("/tmp/out.TXT"), TExportFormat::Txt);
+    EXPECT_EQ(ExportFormatByExtension("a.b/result.m"), TExportFormat::MatLab);
+    EXPECT_EQ(ExportFormatByExtension("dir.csv/result"), TExportFormat::None);
+    EXPECT_EQ(ExportFormatByExtension("result."), TExportFormat::None);
+    for (TExportFormat F : { TExportFormat::Csv, TExportFormat::Txt, TExportFormat::Html, TExportFormat::MatLab })
+        EXPECT_EQ(ExportFormatByExtension(std::string("x") + ExportExtension(F)), F);
+}
+
+} // namespace
