@@ -13,6 +13,16 @@ struct TPoint
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// An exact position on the picture, in pixels: a whole position is the centre
+// of that pixel, so a click at 100 % lands on whole numbers and zoomed clicks
+// or extracted points may fall between them.
+struct TPointF
+{
+    double x = 0.0;
+    double y = 0.0;
+    friend bool operator==(const TPointF&, const TPointF&) = default;
+};
+
 // The plot values of a pixel point.
 struct TValuePoint
 {
