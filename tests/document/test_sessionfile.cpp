@@ -531,6 +531,13 @@ const std::vector<TLoadCase>& LoadCases()
                 EXPECT_EQ(D.Width(), 640);
                 EXPECT_EQ(D.Height(), 480);
             } },
+        // Their product with 4 bytes a pixel leaves 64 bits.
+        { "SizesWhoseProductOverflows", GoodContent,
+            Lines({ "PictureName=p.png", "Width=2147483647", "Height=2147483647" }), {}, {},
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Width(), 640);
+                EXPECT_EQ(D.Height(), 480);
+            } },
         { "NegativeWidth", GoodContent, Lines({ "PictureName=p.png", "Width=-5", "Height=70" }), {}, {},
             [](const TDocument& D) {
                 EXPECT_EQ(D.Width(), 640);
