@@ -2,6 +2,7 @@
 
 #include "bmStorage.h"
 #include "bm_plotharvest_aux.h"
+#include "checkedsize.h"
 #include "numtext.h"
 #include "prompter.h"
 
@@ -320,7 +321,7 @@ void SanePaintBoxSize(int32_t& W, int32_t& H)
         W = 640;
     if (H < 1)
         H = 480;
-    if (int64_t(W) * int64_t(H) * 4 > TPicture::MaxImageBytes) {
+    if (!ProductWithin({ W, H, 4 }, TPicture::MaxImageBytes)) {
         W = 640;
         H = 480;
     }

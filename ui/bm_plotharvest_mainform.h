@@ -21,6 +21,8 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 
 #include <array>
@@ -262,6 +264,10 @@ public:
     // An integer of the settings file: decimal, or hexadecimal after "0x",
     // "0X" or "$", with an optional sign, within 32 bits; otherwise nullopt.
     static std::optional<int> IniInteger(const QString& Text);
+    // Bounds Wanted read from the settings file, kept on the screen area
+    // Area: no larger than it (but not below Least) and at least partly on
+    // it with the top edge inside. An empty Area (no screen) changes nothing.
+    static QRect PlaceOnScreen(const QRect& Wanted, const QSize& Least, const QRect& Area);
 
     // ---- Sizes of the side panels (kept by the settings file) ----
     int ToolBoxSize() const;

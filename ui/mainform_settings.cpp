@@ -3,9 +3,12 @@
 // creation and written once when the window closes.
 //
 // The file is the only one the program writes on its own, and anyone may
-// edit it: whatever it holds, the window must come up usable. Every number
-// read is kept within the controls' minimum sizes and within a range Qt's
-// geometry handles.
+// edit it: whatever it holds, the window must come up usable, or the user
+// could not even start the program to get rid of a bad file (it is rewritten
+// only at a clean close). So a file too large to be ours, or one the INI
+// reader cannot parse, counts as missing; the window's bounds read are kept on
+// the screen it opens on; and every size read is kept within the controls'
+// minimum sizes and the screen's.
 
 #include "bm_plotharvest_mainform.h"
 
@@ -16,9 +19,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QScreen>
 #include <QSettings>
 
 #include <algorithm>
@@ -28,9 +33,14 @@
 
 namespace {
 
-// Largest coordinate or size taken from the file.
+// Largest coordinate or size taken from the file when there is no screen.
 constexpr int MaxExtent = 32767;
 constexpr int ExportFilterCount = 4;
+// Ours holds a few hundred bytes. A larger file is not read at all: the INI
+// reader takes the whole file into memory.
+constexpr qint64 MaxSettingsBytes = qint64(1) << 20;
+// Of a window placed partly off its screen, at least this much stays on it.
+constexpr int MinVisible = 64;
 
 std::string& SettingsPathOverride()
 {
@@ -48,10 +58,13 @@ int Clamp(int Value, int Low, int High)
 class TIniReader
 {
 public:
-    explicit TIniReader(const QSettings& ASettings)
+    // Without settings (a file treated as missing) every key is missing.
+    explicit TIniReader(const QSettings* ASettings)
         : Settings(ASettings)
     {
-        for (const QString& Key : Settings.allKeys()) {
+        if (!Settings)
+            return;
+        for (const QString& Key : Settings->allKeys()) {
             const QString Folded = Key.toCaseFolded();
             if (!Folded.isEmpty() && !Keys.contains(Folded))
                 Keys.insert(Folded, Key);
@@ -60,15 +73,17 @@ public:
 
     std::optional<QString> String(const char* Section, const char* Key) const
     {
+        if (!Settings)
+            return std::nullopt;
         const QString Name = QLatin1String(Section) + QLatin1Char('/') + QLatin1String(Key);
         QString Found = Name;
-        if (!Settings.contains(Name)) {
+        if (!Settings->contains(Name)) {
             const auto It = Keys.constFind(Name.toCaseFolded());
             if (It == Keys.constEnd())
                 return std::nullopt;
             Found = *It;
         }
-        const QVariant V = Settings.value(Found);
+        const QVariant V = Settings->value(Found);
         // A value with commas reads as a list.
         if (V.typeId() == QMetaType::QStringList)
             return V.toStringList().join(QLatin1Char(','));
@@ -79,14 +94,17 @@ public:
 
     int Integer(const char* Section, const char* Key, int Default) const
     {
+        return Read(Section, Key).value_or(Default);
+    }
+    // The integer of the key; nullopt when it is missing or no integer.
+    std::optional<int> Read(const char* Section, const char* Key) const
+    {
         const std::optional<QString> Text = String(Section, Key);
-        if (!Text)
-            return Default;
-        return TMainForm::IniInteger(*Text).value_or(Default);
+        return Text ? TMainForm::IniInteger(*Text) : std::nullopt;
     }
 
 private:
-    const QSettings& Settings;
+    const QSettings* Settings;
     QHash<QString, QString> Keys; // folded name -> name as in the file
 };
 
@@ -117,7 +135,52 @@ int DigitValue(QChar C)
     return -1;
 }
 
+// Whether the settings file may be handed to the INI reader: a regular file
+// (a device or a pipe could be read for ever) of at most MaxSettingsBytes.
+bool ReadableSize(const QFileInfo& Info)
+{
+    return Info.isFile() && Info.size() <= MaxSettingsBytes;
+}
+
+// The available area of the screen a window of bounds Wanted opens on: the
+// one it overlaps most, else the primary screen. Empty without a screen.
+QRect AvailableArea(const QRect& Wanted)
+{
+    QRect Best;
+    qint64 BestArea = -1;
+    for (const QScreen* S : QGuiApplication::screens()) {
+        const QRect Area = S->availableGeometry();
+        const QRect Common = Area.intersected(Wanted);
+        const qint64 Overlap = Common.isEmpty() ? 0 : qint64(Common.width()) * Common.height();
+        if (Overlap > BestArea) {
+            BestArea = Overlap;
+            Best = Area;
+        }
+    }
+    if (BestArea <= 0 && QGuiApplication::primaryScreen())
+        Best = QGuiApplication::primaryScreen()->availableGeometry();
+    return Best;
+}
+
 } // namespace
+
+QRect TMainForm::PlaceOnScreen(const QRect& Wanted, const QSize& Least, const QRect& Area)
+{
+    if (Area.isEmpty())
+        return Wanted;
+    // Never larger than the screen, unless the window cannot be made smaller.
+    const int W = Clamp(Wanted.width(), Least.width(), Area.width());
+    const int H = Clamp(Wanted.height(), Least.height(), Area.height());
+    // At least partly on the screen, the top edge (where the title bar is
+    // grabbed) never above it.
+    const int ShowX = std::min(MinVisible, W);
+    const int ShowY = std::min(MinVisible, H);
+    const int64_t AreaRight = int64_t(Area.x()) + Area.width();
+    const int64_t AreaBottom = int64_t(Area.y()) + Area.height();
+    const int X = int(std::clamp<int64_t>(Wanted.x(), int64_t(Area.x()) - W + ShowX, AreaRight - ShowX));
+    const int Y = int(std::clamp<int64_t>(Wanted.y(), Area.y(), AreaBottom - ShowY));
+    return QRect(X, Y, W, H);
+}
 
 std::string TMainForm::SettingsFileName()
 {
@@ -170,8 +233,17 @@ std::optional<int> TMainForm::IniInteger(const QString& Text)
 
 void TMainForm::LoadSettings()
 {
-    const QSettings Settings(Q(SettingsFileName()), QSettings::IniFormat);
-    const TIniReader Ini(Settings);
+    const QString File = Q(SettingsFileName());
+    std::optional<QSettings> Settings;
+    if (ReadableSize(QFileInfo(File))) {
+        Settings.emplace(File, QSettings::IniFormat);
+        // The reader parses sections when they are first used; a damaged
+        // one shows only then.
+        (void)Settings->allKeys();
+        if (Settings->status() != QSettings::NoError)
+            Settings.reset();
+    }
+    const TIniReader Ini(Settings ? &*Settings : nullptr);
 
     if (Ini.Integer("Window", "Maximized", 1) != 0) {
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -181,15 +253,26 @@ void TMainForm::LoadSettings()
         const int Top = Clamp(Ini.Integer("Window", "Top", y()), -MaxExtent, MaxExtent);
         const int Width = Clamp(Ini.Integer("Window", "Width", width()), Least.width(), MaxExtent);
         const int Height = Clamp(Ini.Integer("Window", "Height", height()), Least.height(), MaxExtent);
-        move(Left, Top);
-        resize(Width, Height);
+        QRect Bounds(Left, Top, Width, Height);
+        // Only bounds from the file are checked against the screen: the
+        // design bounds are the window's own.
+        const bool FromFile = Ini.Read("Window", "Left") || Ini.Read("Window", "Top")
+            || Ini.Read("Window", "Width") || Ini.Read("Window", "Height");
+        if (FromFile)
+            Bounds = PlaceOnScreen(Bounds, Least, AvailableArea(Bounds));
+        move(Bounds.topLeft());
+        resize(Bounds.size());
     }
 
+    // No panel can be larger than the screen.
+    const QRect Screen = AvailableArea(geometry());
+    const int MaxWidth = Screen.isEmpty() ? MaxExtent : Screen.width();
+    const int MaxHeight = Screen.isEmpty() ? MaxExtent : Screen.height();
     SetToolBoxSize(
-        Clamp(Ini.Integer("View", "ToolBoxSize", ToolBoxSize()), fldToolBox->minimumWidth(), MaxExtent));
+        Clamp(Ini.Integer("View", "ToolBoxSize", ToolBoxSize()), fldToolBox->minimumWidth(), MaxWidth));
     SetSeriesListSize(
-        Clamp(Ini.Integer("View", "SeriesListSize", SeriesListSize()), lbSeries->minimumHeight(), MaxExtent));
-    SetZoomSize(Clamp(Ini.Integer("View", "ZoomSize", ZoomSize()), pbZoom->minimumHeight(), MaxExtent));
+        Clamp(Ini.Integer("View", "SeriesListSize", SeriesListSize()), lbSeries->minimumHeight(), MaxHeight));
+    SetZoomSize(Clamp(Ini.Integer("View", "ZoomSize", ZoomSize()), pbZoom->minimumHeight(), MaxHeight));
 
     const auto Path
         = [&](const char* Key) { return Ini.String("DialogPaths", Key).value_or(QString()).toStdString(); };
@@ -207,7 +290,7 @@ void TMainForm::LoadSettings()
     for (int i = 0; i < 3; ++i) {
         const std::string Key = FormatText("Col%dWidth", { std::to_string(i) });
         SavedColWidths[size_t(i)]
-            = Clamp(Ini.Integer("Columns", Key.c_str(), SavedColWidths[size_t(i)]), LeastColumn, MaxExtent);
+            = Clamp(Ini.Integer("Columns", Key.c_str(), SavedColWidths[size_t(i)]), LeastColumn, MaxWidth);
     }
 }
 
@@ -240,12 +323,18 @@ bool TMainForm::WriteSettings(const std::string& Path)
 
     // A file the settings object cannot parse leaves it reporting that for
     // good, which would hide a failed write. Its readable keys are kept and
-    // the file is written anew.
+    // the file is written anew. One too large to be read is emptied unread.
     std::vector<std::pair<QString, QVariant>> Kept;
-    {
+    if (Target.exists() && !ReadableSize(Target)) {
+        QFile Damaged(File);
+        if (!Damaged.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+    } else {
         const QSettings Probe(File, QSettings::IniFormat);
+        // Sections are parsed when first used: only then is the damage seen.
+        const QStringList ProbeKeys = Probe.allKeys();
         if (Probe.status() == QSettings::FormatError) {
-            for (const QString& Key : Probe.allKeys()) {
+            for (const QString& Key : ProbeKeys) {
                 if (Key.split(QLatin1Char('/')).contains(QString()))
                     continue;
                 const QVariant Value = Probe.value(Key);

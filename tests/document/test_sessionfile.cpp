@@ -609,6 +609,13 @@ const std::vector<TLoadCase>& LoadCases()
                 EXPECT_EQ(D.Width(), 640);
                 EXPECT_EQ(D.Height(), 480);
             } },
+        // Their product with 4 bytes a pixel leaves 64 bits.
+        { "SizesWhoseProductOverflows", GoodContent,
+            Lines({ "PictureName=p.png", "Width=2147483647", "Height=2147483647" }), {}, {},
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Width(), 640);
+                EXPECT_EQ(D.Height(), 480);
+            } },
         { "NegativeWidth", GoodContent, Lines({ "PictureName=p.png", "Width=-5", "Height=70" }), {}, {},
             [](const TDocument& D) {
                 EXPECT_EQ(D.Width(), 640);
@@ -762,6 +769,14 @@ const std::vector<TLoadCase>& LoadCases()
                 EXPECT_EQ(D.Input->GetSeries(0)->Points, (std::vector<TPoint> { { 7, 8 } }));
             },
             std::string("\x89PNG") },
+        // A GIF of 35 bytes whose screen is 16000 x 16000: decoding it would
+        // take a gigabyte.
+        { "TinyGifDeclaringAGigabyte", GoodContent, Lines({ "PictureName=tiny.gif" }), {},
+            { "Cannot load picture" }, [](const TDocument& D) { EXPECT_FALSE(D.Picture.HasGraphic()); },
+            std::string("GIF89a\x80\x3E\x80\x3E\x80\0\0"
+                        "\0\0\0\xFF\xFF\xFF"
+                        "\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3B",
+                35) },
         { "NameWithEqualsSplitAtTheFirstOnly", GoodContent, GoodDocument,
             TStreams { { "Serie0", SeriesBytes({}) }, { "Names", Lines({ "Serie0==x=y" }) } }, {},
             [](const TDocument& D) {
