@@ -588,10 +588,10 @@ void TDocument::LoadFromFile(const std::string& AFileName)
         const TTextLines Content = ReadTextStream(Root, "Content");
         const std::string Tag = Content.Value("Content");
         if (!SameKey(Tag, SessionContentTag))
-            ConfirmContinue(FormatText(TextUnknownContent, Tag));
+            ConfirmContinue(FormatText(TextUnknownContent, PrintableText(Tag)));
         const std::string Version = Content.Value("Version");
         if (Version != SessionVersion)
-            ConfirmContinue(FormatText(TextUnknownVersion, Version));
+            ConfirmContinue(FormatText(TextUnknownVersion, PrintableText(Version)));
     } else {
         ConfirmContinue(FormatText(TextStreamMissing, "Content"));
     }
@@ -689,7 +689,7 @@ void TDocument::LoadFromFile(const std::string& AFileName)
             const QString Folded = FoldKey(Key);
             const auto Found = Streams.constFind(Folded);
             if (Found == Streams.constEnd()) {
-                ConfirmContinue(FormatText(TextStreamMissing, Key));
+                ConfirmContinue(FormatText(TextStreamMissing, PrintableText(Key)));
                 continue;
             }
             if (Input->SeriesCount() >= MaxSeries)
