@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -195,7 +196,6 @@ bool Complete(const TPictureFormat& F, const std::vector<uint8_t>& Bytes)
 
 const std::vector<TPictureFormat>& PictureFormats()
 {
-    // Windows metafiles are left out: nothing on this platform decodes them.
     static const std::vector<TPictureFormat> Formats {
         { "Windows bitmap", "Bitmaps", "bmp", { "bmp" } },
         { "Windows icon", "Icons", "ico", { "ico" } },
@@ -204,6 +204,7 @@ const std::vector<TPictureFormat>& PictureFormats()
         { "PNG", "PNG images", "png", { "png" } },
         { "TIFF", "TIFF images", "tiff", { "tif", "tiff" } },
         { "WebP", "WebP images", "webp", { "webp" } },
+        { "PDF document", "PDF documents", "", { "pdf" }, true },
     };
     return Formats;
 }
@@ -274,8 +275,47 @@ void TPicture::Clear()
     Img = QImage();
     Data.clear();
     Data.shrink_to_fit();
+    Pending = false;
     Ext.clear();
     Fmt = nullptr;
+}
+
+const std::vector<uint8_t>& TPicture::Bytes() const
+{
+    EnsureBytes();
+    return Data;
+}
+
+void TPicture::SetGenerated(QImage Image)
+{
+    Clear();
+    if (Image.isNull())
+        throw std::runtime_error("Cannot use the picture: it is empty");
+    if (int64_t(Image.sizeInBytes()) > MaxImageBytes)
+        throw std::runtime_error("Cannot use the picture of " + std::to_string(Image.width()) + " x "
+            + std::to_string(Image.height()) + " pixels: it is too large (more than "
+            + MegaBytes(MaxImageBytes) + " decoded)");
+    Img = std::move(Image);
+    Ext = "png";
+    Fmt = FindPictureFormat(Ext);
+    Pending = true;
+}
+
+void TPicture::EnsureBytes() const
+{
+    if (!Pending)
+        return;
+    QByteArray Png;
+    QBuffer Buffer(&Png);
+    Buffer.open(QIODevice::WriteOnly);
+    QImageWriter Writer(&Buffer, "png");
+    // Light compression: a page at 300 dpi is mostly paper, which packs well
+    // at any level, and the strongest levels take seconds on it.
+    Writer.setCompression(1);
+    if (!Writer.write(Img))
+        throw std::runtime_error("Cannot encode the picture as PNG: " + Writer.errorString().toStdString());
+    Data.assign(Png.begin(), Png.end());
+    Pending = false;
 }
 
 void TPicture::LoadFromFile(const std::string& FileName)
@@ -326,6 +366,8 @@ void TPicture::LoadFromBytes(
     Clear();
     if (!F)
         LoadError(Name, E.empty() ? "no picture extension" : "unknown picture file extension \"." + E + "\"");
+    if (F->Paged)
+        LoadError(Name, "a page of a " + F->Name + " becomes a picture only when it is chosen and rendered");
     const std::string Invalid = "not a valid " + F->Name + " picture";
     if (Bytes.empty())
         LoadError(Name, Invalid + " (no data)");
@@ -379,6 +421,7 @@ void TPicture::SaveToFile(const std::string& FileName) const
     QSaveFile File(QString::fromStdString(FileName));
     if (!File.open(QIODevice::WriteOnly))
         WriteError(FileName, File.errorString());
+    EnsureBytes();
     const qsizetype Size = qsizetype(Data.size());
     if (File.write(reinterpret_cast<const char*>(Data.data()), Size) != Size)
         WriteError(FileName, File.errorString());
@@ -390,6 +433,7 @@ void TPicture::SaveToStream(TByteStream& Stream) const
 {
     if (Empty())
         return;
+    EnsureBytes();
     Stream.Write(Data.data(), Data.size());
 }
 

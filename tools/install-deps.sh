@@ -7,6 +7,8 @@ PACKAGES=(
   build-essential cmake make pkg-config
   qt6-base-dev qt6-image-formats-plugins
   libgsf-1-dev
+  # PDF pages as pictures
+  libpoppler-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   python3 python3-olefile

@@ -519,11 +519,11 @@ TEST_F(PictureTest, CopiesAreIndependent)
 
 TEST(PictureFormats, MasksAndDialogFilter)
 {
-    EXPECT_EQ(PictureFileMasks(), "*.bmp;*.ico;*.jpg;*.jpeg;*.gif;*.png;*.tif;*.tiff;*.webp");
+    EXPECT_EQ(PictureFileMasks(), "*.bmp;*.ico;*.jpg;*.jpeg;*.gif;*.png;*.tif;*.tiff;*.webp;*.pdf");
     EXPECT_EQ(PictureDialogFilter(),
-        "All pictures (*.bmp *.ico *.jpg *.jpeg *.gif *.png *.tif *.tiff *.webp);;"
+        "All pictures (*.bmp *.ico *.jpg *.jpeg *.gif *.png *.tif *.tiff *.webp *.pdf);;"
         "Bitmaps (*.bmp);;Icons (*.ico);;JPEG images (*.jpg *.jpeg);;GIF images (*.gif);;"
-        "PNG images (*.png);;TIFF images (*.tif *.tiff);;WebP images (*.webp)");
+        "PNG images (*.png);;TIFF images (*.tif *.tiff);;WebP images (*.webp);;PDF documents (*.pdf)");
 }
 
 TEST(PictureFormats, RecognisesPictureFileNames)

@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,7 +22,8 @@ public:
             Message,
             Input,
             Choice,
-            File
+            File,
+            Page
         };
         TWhat What;
         std::string Caption;
@@ -31,6 +33,7 @@ public:
         std::string Default; // input: the default value offered
         std::string AnswerA, AnswerB;
         TFileDialogRequest File;
+        TPageRequest Page; // the page chooser's request as asked
     };
 
     TScriptedPrompter();
@@ -41,6 +44,9 @@ public:
     void AnswerInput(std::optional<std::string> Value); // nullopt: cancel
     void AnswerChoice(std::optional<bool> FirstChosen); // nullopt: cancel
     void AnswerFile(std::optional<std::string> FileName, int FilterIndex = 0); // 0 keeps the index
+    // Page from 1 and resolution; nullopt: cancel. A thumbnail of the chosen
+    // page is asked for, as a chooser showing it would.
+    void AnswerPage(std::optional<std::pair<int, int>> PageAndDpi);
 
     std::vector<TAsked> Asked;
     bool AllAnswersUsed() const { return Answers.empty(); }
@@ -53,6 +59,9 @@ public:
     bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
         const std::string& AnswerB, bool& FirstChosen) override;
     bool FileDialog(TFileDialogRequest& Request) override;
+    bool ChoosePage(TPageRequest& Request) override;
+    // The thumbnails the last page chooser drew, by page.
+    std::vector<QImage> Thumbnails;
 
 private:
     struct TMsgAnswer
@@ -72,7 +81,11 @@ private:
         std::optional<std::string> Name;
         int FilterIndex;
     };
-    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TChoiceAnswer, TFileAnswer>;
+    struct TPageAnswer
+    {
+        std::optional<std::pair<int, int>> PageAndDpi;
+    };
+    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TChoiceAnswer, TFileAnswer, TPageAnswer>;
     std::deque<TAnswer> Answers;
     TPrompter* Previous = nullptr;
 
