@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "bytestream.h"
+#include "metafile.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -199,6 +200,8 @@ const std::vector<TPictureFormat>& PictureFormats()
     static const std::vector<TPictureFormat> Formats {
         { "Windows bitmap", "Bitmaps", "bmp", { "bmp" } },
         { "Windows icon", "Icons", "ico", { "ico" } },
+        { "Windows metafile", "Windows metafiles", "", { "wmf" }, false, true },
+        { "Enhanced metafile", "Enhanced metafiles", "", { "emf" }, false, true },
         { "JPEG", "JPEG images", "jpeg", { "jpg", "jpeg" } },
         { "GIF", "GIF images", "gif", { "gif" } },
         { "PNG", "PNG images", "png", { "png" } },
@@ -301,6 +304,22 @@ void TPicture::SetGenerated(QImage Image)
     Pending = true;
 }
 
+void TPicture::RenderMetafile(QSize Pixels)
+{
+    if (!IsMetafile())
+        throw std::runtime_error("Only a metafile picture can be drawn at another resolution");
+    if (Pixels.isEmpty() || int64_t(Pixels.width()) * Pixels.height() * 4 > MaxImageBytes)
+        throw std::runtime_error("Cannot draw the picture at " + std::to_string(Pixels.width()) + " x "
+            + std::to_string(Pixels.height()) + " pixels: it would be too large (more than "
+            + MegaBytes(MaxImageBytes) + ")");
+    const TMetafile M(Data.data(), Data.size(), Ext);
+    QImage Drawn = M.Render(Pixels);
+    if (Drawn.isNull())
+        throw std::runtime_error("Cannot draw the picture at " + std::to_string(Pixels.width()) + " x "
+            + std::to_string(Pixels.height()) + " pixels");
+    Img = std::move(Drawn);
+}
+
 void TPicture::EnsureBytes() const
 {
     if (!Pending)
@@ -371,6 +390,26 @@ void TPicture::LoadFromBytes(
     const std::string Invalid = "not a valid " + F->Name + " picture";
     if (Bytes.empty())
         LoadError(Name, Invalid + " (no data)");
+
+    if (F->Metafile) {
+        QImage Drawn;
+        try {
+            const TMetafile M(Bytes.data(), Bytes.size(), E);
+            const QSize Pixels = M.PixelsAt(TMetafile::DefaultDpi);
+            if (int64_t(Pixels.width()) * Pixels.height() * 4 > MaxImageBytes)
+                throw std::runtime_error("the picture is too large");
+            Drawn = M.Render(Pixels);
+        } catch (const std::exception& Error) {
+            LoadError(Name, Invalid + " (" + Error.what() + ")");
+        }
+        if (Drawn.isNull())
+            LoadError(Name, Invalid + " (it cannot be drawn)");
+        Img = std::move(Drawn);
+        Data = std::move(Bytes);
+        Ext = std::move(E);
+        Fmt = F;
+        return;
+    }
 
     RaiseReaderLimit();
     QByteArray Raw

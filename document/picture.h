@@ -28,6 +28,9 @@ struct TPictureFormat
     // resolution, becomes one (pdfpages.h). Its files are offered where
     // pictures are, but TPicture does not load them.
     bool Paged = false;
+    // A Windows metafile: drawn (metafile.h) at a resolution that can be
+    // chosen, its own bytes kept.
+    bool Metafile = false;
 };
 
 // Every format pictures are loaded by, in dialog order.
@@ -90,6 +93,11 @@ public:
     // Bytes()), not here. Throws std::runtime_error for a null image or one
     // above MaxImageBytes; the picture is then empty.
     void SetGenerated(QImage Image);
+    // Draws a metafile picture again to fill Pixels, keeping its bytes.
+    // Throws std::runtime_error when the picture is no metafile or the image
+    // would be too large; the picture is then unchanged.
+    void RenderMetafile(QSize Pixels);
+    bool IsMetafile() const { return Fmt && Fmt->Metafile; }
 
     // Write the loaded bytes unchanged, whatever the target's extension. An
     // empty picture writes nothing (no file is created). Throws

@@ -7,8 +7,9 @@ PACKAGES=(
   build-essential cmake make pkg-config
   qt6-base-dev qt6-image-formats-plugins
   libgsf-1-dev
-  # PDF pages as pictures
-  libpoppler-qt6-dev
+  # PDF pages and Windows metafiles as pictures (libwmf draws text with the
+  # URW fonts)
+  libpoppler-qt6-dev libemf2svg-dev libwmf-dev fonts-urw-base35 qt6-svg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   python3 python3-olefile

@@ -1,9 +1,11 @@
-// A PDF page as the picture, through the window's load-picture command: the
-// page chooser's question, the page at two resolutions, what the session
-// keeps, and damaged files refused with the document unchanged.
+// PDF pages and Windows metafiles as the picture, through the window's
+// load-picture command: the page chooser's question, the drawing at the
+// chosen resolutions, what the session keeps, and damaged files refused with
+// the document unchanged.
 
 #include "chartpdf.h"
 #include "mainwindow_fixture.h"
+#include "metafiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +138,54 @@ TEST_F(PdfPageTest, TheCommandLineTakesAPdfToo)
     Form->show();
     QApplication::processEvents();
     EXPECT_EQ(Form->Document->PictureName, "paper-p1.png");
+}
+
+TEST_F(PdfPageTest, AMetafileIsDrawnAtTheChosenResolutionAndKeptAsItIs)
+{
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+    } Cases[] = { { "chart.emf", MetafileFixture::Emf() }, { "chart.wmf", MetafileFixture::Wmf() } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Script.Asked.clear();
+        LoadPage(Write(C.Name, C.Bytes), 1, 150);
+        ASSERT_EQ(Script.Asked.size(), 2u);
+        EXPECT_EQ(Script.Asked[1].What, TWhat::Page);
+        EXPECT_EQ(Script.Asked[1].Page.PageCount, 1);
+        ASSERT_EQ(Script.Thumbnails.size(), 1u);
+        EXPECT_EQ(Script.Thumbnails[0].size(), QSize(96, 48));
+
+        EXPECT_EQ(Form->Document->PictureName, C.Name);
+        EXPECT_EQ(Form->pbDocument->size(), QSize(300, 150));
+        const QImage& Img = Form->Document->Picture.Image();
+        // The red rectangle covers 0.2 to 1.0 in across, 0.2 to 0.8 in down.
+        EXPECT_EQ(Img.pixel(90, 75) & 0xffffff, 0xff0000u);
+        EXPECT_EQ(Img.pixel(225, 75) & 0xffffff, 0xffffffu);
+        const std::vector<uint8_t> Original(C.Bytes.begin(), C.Bytes.end());
+        EXPECT_EQ(Form->Document->Picture.Bytes(), Original);
+    }
+
+    // Saved and opened again: the same bytes, drawn at the same size.
+    const std::string Session = PathOf("metafile.phs");
+    Form->SaveSession(Session);
+    Restart();
+    Form->OpenSession(Session);
+    EXPECT_EQ(Form->Document->PictureName, "chart.wmf");
+    EXPECT_EQ(Form->pbDocument->size(), QSize(300, 150));
+    EXPECT_EQ(Form->Document->Picture.Image().pixel(90, 75) & 0xffffff, 0xff0000u);
+}
+
+TEST_F(PdfPageTest, ADamagedMetafileIsRefusedBeforeAnyQuestion)
+{
+    Script.AnswerFile(Write("broken.emf", MetafileFixture::Emf().left(120)));
+    Script.AnswerMessage(TModalResult::OK);
+    Form->aLoadPic->trigger();
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_NE(Script.Messages()[0].find("broken.emf"), std::string::npos) << Script.Messages()[0];
+    EXPECT_TRUE(Form->Document->Picture.Empty());
+    EXPECT_FALSE(Form->DocumentModified);
 }
 
 } // namespace
