@@ -9,6 +9,7 @@
 //   mainform_layout.cpp          controls, actions, menus, tool bar
 //   mainform_picture.cpp         presses and moves on the picture, the lens,
 //                                the picture commands
+//   mainform_pages.cpp           PDF pages and metafiles as pictures
 //   mainform_series.cpp          series list, value grid and their commands
 //   mainform_session.cpp         the command line, session and export
 //                                commands, closing, the editor and the wizard
@@ -221,6 +222,14 @@ public:
     void aLoadPicExecute();
     void LoadPictureFile(const std::string& FileName);
     void aSavePicExecute();
+    // A PDF: asks for a page and a resolution, renders the page off the GUI
+    // thread and makes it the picture; a metafile: the same with one page
+    // (mainform_pages.cpp). False, doing nothing, for a file of any other
+    // kind.
+    bool LoadPagedPicture(const std::string& FileName);
+    void LoadMetafilePicture(const std::string& FileName);
+    // The resolution last chosen for a page, offered the next time.
+    int PageDpi = 300;
 
     // ---- Command line, session and export commands ----
     // The program's arguments after its own name: QCoreApplication's unless

@@ -126,6 +126,8 @@ void TMainForm::aLoadPicExecute()
 
 void TMainForm::LoadPictureFile(const std::string& FileName)
 {
+    if (LoadPagedPicture(FileName))
+        return;
     // A picture that fails to load leaves the document as it was.
     TPicture Loaded;
     Loaded.LoadFromFile(FileName);

@@ -1,4 +1,5 @@
 #include "bmStorage.h"
+#include "bm_plotharvest_aux.h"
 #include "document.h"
 #include "localeguard.h"
 #include "paintbox.h"
@@ -1163,6 +1164,65 @@ TEST_F(TSessionFixture, SaveToAPlaceThatCannotTakeAFileFails)
 // Damaged files found by fuzzing, and any input that ever broke the loader
 // (tests/fuzz/run.sh keeps those here): each must end in a prompt or an
 // exception, and what was loaded must draw.
+
+// A stream name from the file holding a NUL or other control characters is
+// shown whole, the control characters escaped, in every message.
+TEST_F(TSessionFixture, AControlCharacterInANameDoesNotCutTheMessage)
+{
+    const std::string Path = PathOf("nul.phs");
+    WriteCompound(Path, { { "Content", GoodContent }, { "Document", GoodDocument } },
+        TStreams { { "Serie0", SeriesBytes({ { 1, 1 } }) },
+            { "Names", std::string("Ser\0ie7\x01\x7F=gone\r\nSerie0=here\r\n", 28) } });
+    // Ignored, the question names the stream; aborted, so does the error.
+    {
+        TScriptedPrompter Script;
+        Script.AnswerMessage(TModalResult::Abort);
+        std::string Msg;
+        try {
+            Doc.LoadFromFile(Path);
+        } catch (const std::exception& E) {
+            Msg = E.what();
+        }
+        EXPECT_EQ(Msg, "Stream Ser\\x00ie7\\x01\\x7F missing");
+        ASSERT_EQ(Script.Asked.size(), 1u);
+        EXPECT_EQ(Script.Asked[0].Text, "Stream Ser\\x00ie7\\x01\\x7F missing. Continue anyway?");
+    }
+    EXPECT_EQ(PrintableText(std::string_view("a\0b\tc\xC3\xA9\x1F", 8)), "a\\x00b\\x09c\xC3\xA9\\x1F");
+}
+
+// The size field of the picture's directory entry set far beyond the file:
+// the error names that stream, not another one libgsf then loses.
+TEST_F(TSessionFixture, AStreamLargerThanTheFileIsNamedInTheError)
+{
+    FillDocument(Doc);
+    const std::string Path = PathOf("bigpicture.phs");
+    Doc.SaveToFile(Path);
+    QFile F(QString::fromStdString(Path));
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    QByteArray Bytes = F.readAll();
+    // The directory entry's name, in UTF-16, at its start; the size at 0x78.
+    const QByteArray Name = QByteArray("P\0i\0c\0t\0u\0r\0e\0\0\0", 16);
+    const qsizetype At = Bytes.indexOf(Name);
+    ASSERT_GE(At, 0);
+    ASSERT_EQ(At % 128, 0);
+    for (int i = 0; i < 4; ++i)
+        Bytes[At + 0x78 + i] = char((0x7FFFFFFFu >> (8 * i)) & 0xFF);
+    ASSERT_TRUE(F.seek(0));
+    ASSERT_EQ(F.write(Bytes), Bytes.size());
+    F.close();
+
+    TMemoryPaintBox Box2;
+    TDocument D(&Box2);
+    TScriptedPrompter Script;
+    std::string Msg;
+    try {
+        D.LoadFromFile(Path);
+    } catch (const std::exception& E) {
+        Msg = E.what();
+    }
+    EXPECT_EQ(Msg, "Damaged storage file \"" + Path + "\": invalid size of the stream \"Picture\"");
+    EXPECT_TRUE(Script.Asked.empty());
+}
 
 TEST(FuzzRegressions, EveryKeptInputLoadsOrFailsCleanly)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TScriptedPrompter::TScriptedPrompter()
 {
     Previous = SetPrompter(this);
@@ -28,6 +30,10 @@ void TScriptedPrompter::AnswerPair(std::optional<std::pair<std::string, std::str
 void TScriptedPrompter::AnswerChoice(std::optional<bool> F)
 {
     Answers.push_back(TChoiceAnswer { F });
+}
+void TScriptedPrompter::AnswerPage(std::optional<std::pair<int, int>> P)
+{
+    Answers.push_back(TPageAnswer { P });
 }
 void TScriptedPrompter::AnswerFile(std::optional<std::string> N, int I)
 {
@@ -116,5 +122,22 @@ bool TScriptedPrompter::FileDialog(TFileDialogRequest& Request)
     Request.FileName = *A->Name;
     if (A->FilterIndex > 0)
         Request.FilterIndex = A->FilterIndex;
+    return true;
+}
+
+bool TScriptedPrompter::ChoosePage(TPageRequest& Request)
+{
+    TAsked Q { TAsked::TWhat::Page, Request.Title, Request.FileName, TMsgKind::Information, 0, {}, {}, {}, {},
+        {}, Request };
+    Asked.push_back(Q);
+    // A chooser shows every page; a small document's thumbnails are all drawn.
+    Thumbnails.clear();
+    for (int i = 1; i <= std::min(Request.PageCount, 4); ++i)
+        Thumbnails.push_back(Request.Thumbnail ? Request.Thumbnail(i, 96) : QImage());
+    auto A = Next<TPageAnswer>(Request.Title);
+    if (!A || !A->PageAndDpi)
+        return false;
+    Request.Page = A->PageAndDpi->first;
+    Request.Dpi = A->PageAndDpi->second;
     return true;
 }
