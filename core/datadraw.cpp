@@ -368,7 +368,11 @@ void TDataDraw::Redraw()
         const double w = Buffer.width(), h = Buffer.height();
         const double t = std::tan(-a);
         Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
-        const double u = std::tan(a);
+        // The Y axis: square to the X axis, or with the affine mapping the
+        // line through the clicked Y axis point, the one the values follow.
+        double u = std::tan(a);
+        if (In.Mapping == TMapping::Affine && In.PointY.y != In.Origin.y)
+            u = double(int64_t(In.PointY.x) - In.Origin.x) / double(int64_t(In.PointY.y) - In.Origin.y);
         Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, Opaque(AxisColor));
     }
 
