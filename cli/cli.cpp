@@ -271,6 +271,16 @@ std::string SessionInfoJson(TDocument& Doc)
     AppendOptionalNumber(J, In.ScaleXSet, In.ScaleX);
     Key(J, "scaleY");
     AppendOptionalNumber(J, In.ScaleYSet, In.ScaleY);
+    Key(J, "originValueX");
+    AppendJsonNumber(J, In.OriginValueX);
+    Key(J, "originValueY");
+    AppendJsonNumber(J, In.OriginValueY);
+    Key(J, "scaleKindX");
+    AppendJsonString(J, AxisKindName(In.KindX));
+    Key(J, "scaleKindY");
+    AppendJsonString(J, AxisKindName(In.KindY));
+    Key(J, "mapping");
+    AppendJsonString(J, MappingName(In.Mapping));
     Key(J, "complete");
     J += In.IsComplete() ? "true" : "false";
     Key(J, "alpha");

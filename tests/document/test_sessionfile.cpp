@@ -29,6 +29,7 @@
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -469,6 +470,83 @@ TEST_F(TSessionFixture, NoPictureAsksAboutThePictureAndGoesOnWithIgnore)
 // ---------------------------------------------------------------------------
 // Loading small files: one edge case each
 
+TEST_F(TSessionFixture, CalibrationKeysAreWrittenOnlyWhenUsedAndWithAPoint)
+{
+    TLocaleGuard Comma(CommaLocale());
+    FillDocument(Doc);
+    const std::string Plain = PathOf("plain.phs");
+    Doc.SaveToFile(Plain);
+    const std::string PlainText = ReadCompound(Plain, "", "Document");
+    EXPECT_THAT(PlainText, Not(HasSubstr("OriginValue")));
+    EXPECT_THAT(PlainText, Not(HasSubstr("Kind")));
+    EXPECT_THAT(PlainText, Not(HasSubstr("Mapping")));
+
+    Doc.Input->SetOriginValues(0.5, -1e-9);
+    Doc.Input->SetAxisKinds(TAxisKind::Log10, TAxisKind::Linear);
+    Doc.Input->SetMapping(TMapping::Affine);
+    const std::string File = PathOf("keys.phs");
+    Doc.SaveToFile(File);
+    EXPECT_EQ(ReadCompound(File, "", "Document"),
+        PlainText
+            + Lines({ "OriginValueX=0.5", "OriginValueY=-1E-9", "ScaleKindX=Log10", "Mapping=Affine" }));
+}
+
+TEST_F(TSessionFixture, CalibrationRoundTripsUnderEitherLocale)
+{
+    FillDocument(Doc);
+    Doc.Input->SetScaleX(1000.5);
+    Doc.Input->SetScaleY(2e5);
+    Doc.Input->SetOriginValues(0.25, 3.125);
+    Doc.Input->SetAxisKinds(TAxisKind::Log10, TAxisKind::Log10);
+    Doc.Input->SetMapping(TMapping::Affine);
+    for (bool SaveComma : { false, true })
+        for (bool LoadComma : { false, true }) {
+            const std::string File = PathOf("rt.phs");
+            {
+                TLocaleGuard L(SaveComma ? CommaLocale() : PointLocale());
+                Doc.SaveToFile(File);
+            }
+            TLocaleGuard L(LoadComma ? CommaLocale() : PointLocale());
+            TScriptedPrompter NoQuestions;
+            TMemoryPaintBox Box2;
+            TDocument Back(&Box2);
+            Back.LoadFromFile(File);
+            const TDataInput& B = *Back.Input;
+            EXPECT_EQ(B.ScaleX, 1000.5) << SaveComma << LoadComma;
+            EXPECT_EQ(B.ScaleY, 2e5);
+            EXPECT_EQ(B.OriginValueX, 0.25);
+            EXPECT_EQ(B.OriginValueY, 3.125);
+            EXPECT_EQ(B.KindX, TAxisKind::Log10);
+            EXPECT_EQ(B.KindY, TAxisKind::Log10);
+            EXPECT_EQ(B.Mapping, TMapping::Affine);
+            EXPECT_TRUE(NoQuestions.Asked.empty());
+        }
+}
+
+TEST_F(TSessionFixture, OldSessionLoadsWithTheOldCalibrationAndSavesTheSameBytes)
+{
+    FillDocument(Doc);
+    const std::string Old = PathOf("old.phs");
+    Doc.SaveToFile(Old);
+    // A document that used every new setting opens the old file: the file's
+    // calibration is the one it was made with.
+    TMemoryPaintBox Box2;
+    TDocument Back(&Box2);
+    Back.Input->SetOriginValues(1, 1);
+    Back.Input->SetAxisKinds(TAxisKind::Log10, TAxisKind::Log10);
+    Back.Input->SetMapping(TMapping::Affine);
+    Back.LoadFromFile(Old);
+    EXPECT_EQ(Back.Input->OriginValueX, 0.0);
+    EXPECT_EQ(Back.Input->OriginValueY, 0.0);
+    EXPECT_EQ(Back.Input->KindX, TAxisKind::Linear);
+    EXPECT_EQ(Back.Input->KindY, TAxisKind::Linear);
+    EXPECT_EQ(Back.Input->Mapping, TMapping::Turned);
+    const std::string Again = PathOf("again.phs");
+    Back.SaveToFile(Again);
+    EXPECT_EQ(ReadCompound(Again, "", "Document"), ReadCompound(Old, "", "Document"));
+    EXPECT_EQ(ReadCompound(Again, "Series", "Names"), ReadCompound(Old, "Series", "Names"));
+}
+
 struct TLoadCase
 {
     const char* Name;
@@ -544,12 +622,55 @@ const std::vector<TLoadCase>& LoadCases()
                 EXPECT_EQ(D.Width(), 640);
                 EXPECT_EQ(D.Height(), 70);
             } },
+        // A session written under a decimal-comma locale reads the same here.
         { "DecimalCommaUnderPointLocale", GoodContent,
             Lines({ "PictureName=p.png", "ScaleX=2,5", "ScaleY=1.5" }), {}, {},
             [](const TDocument& D) {
-                EXPECT_EQ(D.Input->ScaleX, 1.0);
+                EXPECT_EQ(D.Input->ScaleX, 2.5);
                 EXPECT_TRUE(D.Input->ScaleXSet);
                 EXPECT_EQ(D.Input->ScaleY, 1.5);
+            } },
+        { "UnreadableScaleStillFallsBackToOne", GoodContent,
+            Lines({ "PictureName=p.png", "ScaleX=2;5", "ScaleY=1.5.0" }), {}, {},
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->ScaleX, 1.0);
+                EXPECT_EQ(D.Input->ScaleY, 1.0);
+            } },
+        { "OriginValuesAxisKindsAndMapping", GoodContent,
+            Lines({ "PictureName=p.png", "ScaleX=1000", "ScaleY=2", "OriginValueX=0.001", "OriginValueY=-2,5",
+                "ScaleKindX=Log10", "scalekindy=LINEAR", "Mapping=Affine" }),
+            {}, {},
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->OriginValueX, 0.001);
+                EXPECT_EQ(D.Input->OriginValueY, -2.5);
+                EXPECT_EQ(D.Input->KindX, TAxisKind::Log10);
+                EXPECT_EQ(D.Input->KindY, TAxisKind::Linear);
+                EXPECT_EQ(D.Input->Mapping, TMapping::Affine);
+            } },
+        { "LogAxisItCannotBeLoadsAsLinear", GoodContent,
+            Lines({ "PictureName=p.png", "ScaleX=10", "ScaleY=5", "OriginValueY=5", "ScaleKindX=Log10",
+                "ScaleKindY=Log10" }),
+            {},
+            { "A logarithmic X axis needs an origin value greater than 0, not 0. The axis is loaded as "
+              "linear",
+                "A logarithmic Y axis needs different values at the origin and at its axis point, not 5 at "
+                "both. The axis is loaded as linear" },
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->KindX, TAxisKind::Linear);
+                EXPECT_EQ(D.Input->KindY, TAxisKind::Linear);
+                EXPECT_EQ(D.Input->ScaleX, 10.0);
+            } },
+        { "UnreadableCalibrationKeysAskAndTakeTheDefault", GoodContent,
+            Lines({ "PictureName=p.png", "OriginValueX=abc", "OriginValueY=NAN", "ScaleKindY=Log2",
+                "Mapping=Skewed" }),
+            {},
+            { "Unreadable OriginValueX (abc)", "Unreadable OriginValueY (NAN)",
+                "Unreadable ScaleKindY (Log2)", "Unreadable Mapping (Skewed)" },
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->OriginValueX, 0.0);
+                EXPECT_EQ(D.Input->OriginValueY, 0.0);
+                EXPECT_EQ(D.Input->KindY, TAxisKind::Linear);
+                EXPECT_EQ(D.Input->Mapping, TMapping::Turned);
             } },
         { "CalibrationValuesAndTheirDefaults", GoodContent,
             Lines({ "PictureName=p.png", "Origin=(12,5)", "PointX= ( 100 , 5 ) ", "PointY=(1;2)",
