@@ -4,6 +4,7 @@
 // the rest of the program through OnChange, OnReport and the Draw link.
 
 #include "bytestream.h"
+#include "calibration.h"
 #include "prompter.h"
 #include "types.h"
 
@@ -58,6 +59,14 @@ public:
     TPoint PointY;
     double ScaleX = 0.0;
     double ScaleY = 0.0;
+    // The plot values at the origin, and how each axis and the plane between
+    // them are mapped (see calibration.h). The defaults are the calibration
+    // as it always was: the origin is (0, 0) and both axes are linear.
+    double OriginValueX = 0.0;
+    double OriginValueY = 0.0;
+    TAxisKind KindX = TAxisKind::Linear;
+    TAxisKind KindY = TAxisKind::Linear;
+    TMapping Mapping = TMapping::Turned;
     std::string XLabel = "x";
     std::string YLabel = "y";
     bool Quiet = false;
@@ -80,6 +89,10 @@ public:
     void SetPointY(TPoint P);
     void SetScaleX(double V);
     void SetScaleY(double V);
+    // These three change nothing else: no Set flag, no point.
+    void SetOriginValues(double X, double Y);
+    void SetAxisKinds(TAxisKind X, TAxisKind Y);
+    void SetMapping(TMapping M);
     void SetXLabel(const std::string& S);
     void SetYLabel(const std::string& S);
 
@@ -88,8 +101,10 @@ public:
     void Update();
     void CalcAngles();
     void CalcFactors();
-    TValuePoint PixelToValue(TPoint P) const;
+    TValuePoint PixelToValue(TPoint P) const { return Map.Map({ double(P.x), double(P.y) }); }
     double AxisRatio() const;
+    // The calibration as data: positions, values, kinds and mapping.
+    TCalibration Calibration() const;
 
     // Series list
     TDataSet* AddSeries();
@@ -101,9 +116,12 @@ public:
 
 private:
     void Report(const std::string& Text, TMsgKind Kind);
+    // Worked out by CalcFactors; maps everything to (0, 0) until then.
+    TCalibrationMap Map;
 };
 
 // Texts the coordinate system reports.
 extern const char* const TextDeltaXZero;
 extern const char* const TextDeltaYZero;
 extern const char* const TextDiscrepancyLarge; // %f is filled by FixedText(.., 2)
+extern const char* const TextAffineOnOneLine;
