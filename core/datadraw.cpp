@@ -501,8 +501,17 @@ void TDataDraw::DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTran
     const int64_t Reach = CrossSize + 1;
     const TRect Look { Clamp32(T.PictureColumn(L - Reach) - 1), Clamp32(T.PictureRow(Tp - Reach) - 1),
         Clamp32(T.PictureColumn(R + Reach) + 2), Clamp32(T.PictureRow(B + Reach) + 2) };
+    // The mapping of CanvasPixel, written out: a zoomed-out view of a dense
+    // picture draws tens of thousands of crosses per repaint.
+    const double Z = T.Zoom(), Ox = T.Offset().x() - PartAt.x, Oy = T.Offset().y() - PartAt.y;
+    std::vector<uint32_t> SeriesColors(size_t(std::max(In.SeriesCount(), 0)));
+    for (size_t i = 0; i < SeriesColors.size(); ++i)
+        SeriesColors[i] = Opaque(GetColor(int(i)));
     Marks.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
-        Px.Cross(CanvasPixel(T, E.At, PartAt), Opaque(GetColor(E.Series)));
+        const double X = std::floor((E.At.x + 0.5) * Z + Ox), Y = std::floor((E.At.y + 0.5) * Z + Oy);
+        if (!(std::fabs(X) < 1e9 && std::fabs(Y) < 1e9))
+            return;
+        Px.Cross({ int32_t(X), int32_t(Y) }, SeriesColors[size_t(E.Series)]);
     });
 }
 

@@ -125,8 +125,15 @@ void TZoomedView::ScalePicture(const TRect& Exposed, const TViewTransform& T, co
                 std::memcpy(Out + X0, LastOut + X0, size_t(X1 - X0) * sizeof(QRgb));
             } else {
                 const auto* In = reinterpret_cast<const QRgb*>(Src.constScanLine(int(r)));
-                for (int x = X0; x < X1; ++x)
-                    Out[x] = In[Cols[size_t(x)]];
+                // Runs of view pixels showing the same picture pixel.
+                for (int x = X0; x < X1;) {
+                    const int c = Cols[size_t(x)];
+                    int e = x + 1;
+                    while (e < X1 && Cols[size_t(e)] == c)
+                        ++e;
+                    std::fill(Out + x, Out + e, In[c]);
+                    x = e;
+                }
             }
             LastRow = r;
             LastOut = Out;
@@ -188,12 +195,17 @@ void TZoomedView::Compose(QPainter& P, const TRect& Exposed, const TViewTransfor
         Canvas = QImage(Exposed.Width(), Exposed.Height(), QImage::Format_RGB32);
     if (Canvas.isNull())
         return;
-    Canvas.fill(Outside);
     if (Draw) {
         const TRect Area = T.PictureArea(Draw->Bounds.Width(), Draw->Bounds.Height());
         const QRect Paper = QRect(Area.Left - Exposed.Left, Area.Top - Exposed.Top, Area.Width(), Area.Height())
                                 .intersected(Canvas.rect());
-        if (!Paper.isEmpty()) {
+        // Outside around the picture area, white under it where an opaque
+        // picture does not cover it.
+        if (Paper != Canvas.rect())
+            Canvas.fill(Outside);
+        const bool Covered = Picture && !Picture->hasAlphaChannel() && Picture->width() >= Draw->Bounds.Width()
+            && Picture->height() >= Draw->Bounds.Height();
+        if (!Paper.isEmpty() && !Covered) {
             QPainter F(&Canvas);
             F.fillRect(Paper, QColor::fromRgb(White));
         }
@@ -202,6 +214,8 @@ void TZoomedView::Compose(QPainter& P, const TRect& Exposed, const TViewTransfor
         const TPoint At { Exposed.Left, Exposed.Top };
         Draw->DrawZoomedMarks(Canvas, At, T);
         Draw->InvertZoomedSelection(Canvas, At, T);
+    } else {
+        Canvas.fill(Outside);
     }
     P.save();
     P.setCompositionMode(QPainter::CompositionMode_Source);
