@@ -1,6 +1,8 @@
 #include "picture.h"
 
 #include "bytestream.h"
+#include "checkedsize.h"
+#include "picturelimits.h"
 #include "metafile.h"
 
 #include <QBuffer>
@@ -431,16 +433,22 @@ void TPicture::LoadFromBytes(
 
     const QSize S = Reader.size();
     if (S.isValid()) {
+        // The picture is shown through an image of 32 bits a pixel, however
+        // few its file has.
         const QImage::Format PixelFormat = Reader.imageFormat();
         const int Bits = PixelFormat == QImage::Format_Invalid
             ? 32
-            : std::max(1, int(QImage::toPixelFormat(PixelFormat).bitsPerPixel()));
-        const int64_t Need = (int64_t(S.width()) * Bits + 7) / 8 * int64_t(S.height());
-        if (Need > MaxImageBytes)
+            : std::max(32, int(QImage::toPixelFormat(PixelFormat).bitsPerPixel()));
+        const int64_t RowBytes = (int64_t(S.width()) * Bits + 7) / 8;
+        if (!ProductWithin({ RowBytes, S.height() }, MaxImageBytes))
             LoadError(Name,
                 "the picture of " + std::to_string(S.width()) + " x " + std::to_string(S.height())
                     + " pixels is too large (more than " + MegaBytes(MaxImageBytes) + " decoded)");
     }
+
+    // A tiny file must not make the decoder allocate a gigabyte.
+    if (const std::optional<std::string> Why = PictureTooSmallForItsSize(*F, Bytes))
+        LoadError(Name, Invalid + ": " + *Why);
 
     QImage Decoded;
     if (!Reader.read(&Decoded) || Decoded.isNull())

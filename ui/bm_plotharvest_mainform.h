@@ -22,6 +22,8 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 
 #include <array>
@@ -105,6 +107,10 @@ public:
     QAction* aLoadPic = nullptr;
     QAction* aSavePic = nullptr;
     QAction* aEditCSyst = nullptr;
+    QAction* aLogX = nullptr;
+    QAction* aLogY = nullptr;
+    QAction* aMappingTurned = nullptr;
+    QAction* aMappingAffine = nullptr;
     QAction* aInsertSeries = nullptr;
     QAction* aDeleteSeries = nullptr;
     QAction* aRenameSerie = nullptr;
@@ -113,6 +119,7 @@ public:
     QAction* aSelectAll = nullptr;
     QAction* aExportAll = nullptr;
     QActionGroup* ModeGroup = nullptr; // the four mode actions, one checked
+    QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
     // ---- Menus ----
     QMenu* hmFile = nullptr;
@@ -161,6 +168,22 @@ public:
     // error box), Value then unchanged.
     bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value);
     void AddDataPoint(int X, int Y);
+
+    // ---- Calibration values, axis kinds and mapping (mainform_calibration.cpp) ----
+    // Asks for the values of the clicked origin and sets both with the
+    // origin; false when cancelled or refused (nothing changed then).
+    bool DefineOrigin(TPoint P);
+    // Whether Value may be the value at the axis point ("X" or "Y") with the
+    // axis' kind; shows the reason when not.
+    bool AcceptAxisValue(const std::string& Axis, double Value);
+    // Turns the axis ("X" or "Y") logarithmic or linear; a log axis its
+    // values do not allow is refused with a message and nothing changes.
+    void SetAxisLogarithmic(const std::string& Axis, bool Log);
+    void aLogXExecute();
+    void aLogYExecute();
+    void aMappingExecute(TMapping Mapping);
+    // The checked state of the axis-kind and mapping actions, from the input.
+    void SyncCalibrationActions();
 
     // ---- Series list and value grid ----
     void RefreshSeriesList();
@@ -250,6 +273,10 @@ public:
     // An integer of the settings file: decimal, or hexadecimal after "0x",
     // "0X" or "$", with an optional sign, within 32 bits; otherwise nullopt.
     static std::optional<int> IniInteger(const QString& Text);
+    // Bounds Wanted read from the settings file, kept on the screen area
+    // Area: no larger than it (but not below Least) and at least partly on
+    // it with the top edge inside. An empty Area (no screen) changes nothing.
+    static QRect PlaceOnScreen(const QRect& Wanted, const QSize& Least, const QRect& Area);
 
     // ---- Sizes of the side panels (kept by the settings file) ----
     int ToolBoxSize() const;

@@ -21,6 +21,7 @@ public:
         {
             Message,
             Input,
+            Pair,
             Choice,
             File,
             Page
@@ -30,9 +31,10 @@ public:
         std::string Text; // message text, input/choice prompt, file dialog title
         TMsgKind Kind = TMsgKind::Information;
         TMsgButtons Buttons = 0;
-        std::string Default; // input: the default value offered
-        std::string AnswerA, AnswerB;
+        std::string Default; // input: the default value offered; pair: the first one
+        std::string AnswerA, AnswerB; // choice: the answers; pair: the field labels
         TFileDialogRequest File;
+        std::string DefaultB; // pair: the second default
         TPageRequest Page; // the page chooser's request as asked
     };
 
@@ -42,6 +44,7 @@ public:
     // Queue the next answers, in the order the questions will come.
     void AnswerMessage(TModalResult R);
     void AnswerInput(std::optional<std::string> Value); // nullopt: cancel
+    void AnswerPair(std::optional<std::pair<std::string, std::string>> Values); // nullopt: cancel
     void AnswerChoice(std::optional<bool> FirstChosen); // nullopt: cancel
     void AnswerFile(std::optional<std::string> FileName, int FilterIndex = 0); // 0 keeps the index
     // Page from 1 and resolution; nullopt: cancel. A thumbnail of the chosen
@@ -56,6 +59,8 @@ public:
     TModalResult MessageBox(
         const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons) override;
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
+    bool InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+        std::string& ValueA, const std::string& LabelB, std::string& ValueB) override;
     bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
         const std::string& AnswerB, bool& FirstChosen) override;
     bool FileDialog(TFileDialogRequest& Request) override;
@@ -72,6 +77,10 @@ private:
     {
         std::optional<std::string> V;
     };
+    struct TPairAnswer
+    {
+        std::optional<std::pair<std::string, std::string>> V;
+    };
     struct TChoiceAnswer
     {
         std::optional<bool> First;
@@ -85,7 +94,7 @@ private:
     {
         std::optional<std::pair<int, int>> PageAndDpi;
     };
-    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TChoiceAnswer, TFileAnswer, TPageAnswer>;
+    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer, TPageAnswer>;
     std::deque<TAnswer> Answers;
     TPrompter* Previous = nullptr;
 
