@@ -71,13 +71,14 @@ struct TStats
     size_t Count = 0;
 };
 
-TStats Measure(const std::vector<TPointF>& Points, const TCurve& F, const std::function<TPointF(TPointF)>& Untransform)
+// Coverage counts the drawn x range less Inset pixels at each end.
+TStats Measure(const std::vector<TPointF>& Points, const TCurve& F, const std::function<TPointF(TPointF)>& Untransform, double Inset = 0.0)
 {
     TStats S;
     S.Count = Points.size();
     if (Points.empty())
         return S;
-    const int X0 = int(std::ceil(Left + 2)), X1 = int(std::floor(Right - 2));
+    const int X0 = int(std::ceil(Left + 2 + Inset)), X1 = int(std::floor(Right - 2 - Inset));
     std::vector<char> Hit(size_t(X1 - X0 + 1), 0);
     double Sum = 0.0;
     for (const TPointF& Q : Points)
@@ -131,14 +132,15 @@ TEST_P(LineAccuracy, FollowsTheDrawnFunction)
     if (C.Copy == TCopy::TurnedCopy)
         O.Region = {int(Left) + 8, int(Top) + 8, int(Right) - 7, int(Bottom) - 7};
     const std::vector<TPointF> Points = Extract::ExtractLine(Chart.Picture, O);
-    const TStats S = Measure(Points, C.Curve, Chart.Untransform);
+    // The turned copy's region leaves out its turned frame: 8 pixels each
+    // side, up to 6 more where the turn shifts the curve's ends.
+    const TStats S = Measure(Points, C.Curve, Chart.Untransform, C.Copy == TCopy::TurnedCopy ? 14.0 : 0.0);
     const bool Rough = C.Copy != TCopy::Clean;
     std::printf("%-24s points %5zu  rms %.4f  max %.3f  coverage %.4f\n", C.Name.c_str(), S.Count, S.Rms, S.Max, S.Coverage);
     EXPECT_LE(S.Rms, Rough ? 0.25 : 0.1);
     // Nothing from the grid or the frame: every point on the curve.
     EXPECT_LE(S.Max, Rough ? 2.5 : 0.75);
-    // The turned copy loses the corners of the region to the turn.
-    EXPECT_GE(S.Coverage, C.Copy == TCopy::TurnedCopy ? 0.95 : Rough ? 0.97 : 0.99);
+    EXPECT_GE(S.Coverage, Rough ? 0.97 : 0.99);
 }
 
 std::vector<TCase> Cases()
