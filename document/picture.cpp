@@ -398,7 +398,7 @@ void TPicture::LoadFromBytes(
         try {
             const TMetafile M(Bytes.data(), Bytes.size(), E);
             const QSize Pixels = M.PixelsAt(TMetafile::DefaultDpi);
-            if (int64_t(Pixels.width()) * Pixels.height() * 4 > MaxImageBytes)
+            if (!ProductWithin({ Pixels.width(), Pixels.height(), 4 }, MaxImageBytes))
                 throw std::runtime_error("the picture is too large");
             Drawn = M.Render(Pixels);
         } catch (const std::exception& Error) {
