@@ -67,7 +67,7 @@ template <class T> std::optional<T> TScriptedPrompter::Next(const std::string& Q
 TModalResult TScriptedPrompter::MessageBox(
     const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons)
 {
-    TAsked Q { TAsked::TWhat::Message, Caption, Text, Kind, Buttons, {}, {}, {}, {}, {} };
+    TAsked Q { TAsked::TWhat::Message, Caption, Text, Kind, Buttons, {}, {}, {}, {}, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TMsgAnswer>(Text);
     return A ? A->R : TModalResult::Cancel;
@@ -75,7 +75,7 @@ TModalResult TScriptedPrompter::MessageBox(
 
 bool TScriptedPrompter::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value)
 {
-    TAsked Q { TAsked::TWhat::Input, Caption, Prompt, TMsgKind::Information, 0, Value, {}, {}, {}, {} };
+    TAsked Q { TAsked::TWhat::Input, Caption, Prompt, TMsgKind::Information, 0, Value, {}, {}, {}, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TInputAnswer>(Prompt);
     if (!A || !A->V)
@@ -88,7 +88,7 @@ bool TScriptedPrompter::InputPair(const std::string& Caption, const std::string&
     const std::string& LabelA, std::string& ValueA, const std::string& LabelB, std::string& ValueB)
 {
     TAsked Q { TAsked::TWhat::Pair, Caption, Prompt, TMsgKind::Information, 0, ValueA, LabelA, LabelB, {},
-        ValueB };
+        ValueB, {} };
     Asked.push_back(Q);
     auto A = Next<TPairAnswer>(Prompt);
     if (!A || !A->V)
@@ -102,7 +102,7 @@ bool TScriptedPrompter::Choice(const std::string& Caption, const std::string& Pr
     const std::string& AnswerA, const std::string& AnswerB, bool& FirstChosen)
 {
     TAsked Q { TAsked::TWhat::Choice, Caption, Prompt, TMsgKind::Confirmation, 0, FirstChosen ? "A" : "B",
-        AnswerA, AnswerB, {}, {} };
+        AnswerA, AnswerB, {}, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TChoiceAnswer>(Prompt);
     if (!A || !A->First)
@@ -114,7 +114,7 @@ bool TScriptedPrompter::Choice(const std::string& Caption, const std::string& Pr
 bool TScriptedPrompter::FileDialog(TFileDialogRequest& Request)
 {
     TAsked Q { TAsked::TWhat::File, Request.Title, Request.Title, TMsgKind::Information, 0, {}, {}, {},
-        Request, {} };
+        Request, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TFileAnswer>(Request.Title);
     if (!A || !A->Name)
