@@ -46,7 +46,9 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aWizard, "aWizard", "File", "&Wizard", "", 17,
         "Wizard|Starts the wizard to help you defining the coordinate system" },
     { &TMainForm::aModeDefineOrigo, "aModeDefineOrigo", "System", "Define &Origin", "F5", 6,
-        "Define origin|Define origin (where x and y = 0) by clicking on it" },
+        "Define origin|Define origin: Click on a point whose x and y values you know, such as the axis "
+        "corner, "
+        "and enter its values" },
     { &TMainForm::aModeDefineXAxis, "aModeDefineXAxis", "System", "Define Point on &X axis", "F6", 7,
         "Define x axis|Define x axis: Click on a point on the x axis and enter it's real value" },
     { &TMainForm::aModeDefineYAxis, "aModeDefineYAxis", "System", "Define Point on &Y axis", "F7", 8,
@@ -62,6 +64,15 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aSavePic, "aSavePic", "System", "&Save Picture...", "", 5,
         "Save picture|Save the picture as a file" },
     { &TMainForm::aEditCSyst, "aEditCSyst", "System", "Ad&vanced...", "", 19, "" },
+    { &TMainForm::aLogX, "aLogX", "System", "Lo&garithmic X axis", "", 20,
+        "Logarithmic x axis|Reads the x axis on a logarithmic (base 10) scale" },
+    { &TMainForm::aLogY, "aLogY", "System", "Logari&thmic Y axis", "", 21,
+        "Logarithmic y axis|Reads the y axis on a logarithmic (base 10) scale" },
+    { &TMainForm::aMappingTurned, "aMappingTurned", "System", "&Right-angled axes", "", -1,
+        "Right-angled axes|Maps values along the x axis and a y axis at a right angle to it" },
+    { &TMainForm::aMappingAffine, "aMappingAffine", "System", "S&kewed axes", "", -1,
+        "Skewed axes|Maps values exactly along both axes as clicked, also when they are not at a right "
+        "angle" },
     { &TMainForm::aInsertSeries, "aInsertSeries", "Series", "&Insert", "Ins", 12,
         "Insert new series|Starts a new series of data points" },
     { &TMainForm::aDeleteSeries, "aDeleteSeries", "Series", "&Delete", "", 13,
@@ -76,11 +87,11 @@ const TActionDef ActionDefs[] = {
         "Select all|Selects all data points from the current series" },
     { &TMainForm::aExportAll, "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16,
         "Export all data...|Exports all data points into a file" },
-    { &TMainForm::aZoomIn, "aZoomIn", "View", "Zoom &In", "Ctrl++", 20, "Zoom in|Enlarges the picture" },
-    { &TMainForm::aZoomOut, "aZoomOut", "View", "Zoom &Out", "Ctrl+-", 21, "Zoom out|Reduces the picture" },
-    { &TMainForm::aFitPicture, "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 22,
+    { &TMainForm::aZoomIn, "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in|Enlarges the picture" },
+    { &TMainForm::aZoomOut, "aZoomOut", "View", "Zoom &Out", "Ctrl+-", 23, "Zoom out|Reduces the picture" },
+    { &TMainForm::aFitPicture, "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 24,
         "Fit picture|Shows the whole picture" },
-    { &TMainForm::aActualSize, "aActualSize", "View", "&Actual Size", "Ctrl+1", 23,
+    { &TMainForm::aActualSize, "aActualSize", "View", "&Actual Size", "Ctrl+1", 25,
         "Actual size|Shows the picture at 100 %, one screen pixel for every picture pixel" },
 };
 
@@ -140,6 +151,17 @@ void TMainForm::CreateActions()
         ModeGroup->addAction(A);
     }
     aModeDefineOrigo->setChecked(true);
+
+    aLogX->setCheckable(true);
+    aLogY->setCheckable(true);
+    MappingGroup = new QActionGroup(alActions);
+    MappingGroup->setObjectName(QStringLiteral("MappingGroup"));
+    MappingGroup->setExclusive(true);
+    for (QAction* A : { aMappingTurned, aMappingAffine }) {
+        A->setCheckable(true);
+        MappingGroup->addAction(A);
+    }
+    aMappingTurned->setChecked(true);
     // Ctrl+= too, so zooming in needs no Shift on keyboards with "+" above "=".
     aZoomIn->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal) });
 }
@@ -158,7 +180,8 @@ void TMainForm::CreateMenus()
     hmSystem = MakeMenu("hmSystem", "&System");
     AddActions(hmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
-            nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
+            nullptr, aLogX, aLogY, nullptr, aMappingTurned, aMappingAffine, nullptr, aLabelX, aLabelY,
+            nullptr, aEditCSyst });
     hmSeries = MakeMenu("hmSeries", "S&eries");
     AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     hmData = MakeMenu("hmData", "&Data");
@@ -171,7 +194,7 @@ void TMainForm::CreateMenus()
     pmSystem = MakeMenu("pmSystem", "");
     AddActions(pmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
-            nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
+            nullptr, aLogX, aLogY, nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
     pmSeries = MakeMenu("pmSeries", "");
     AddActions(pmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     pmDataMenu = MakeMenu("pmDataMenu", "");
@@ -213,6 +236,9 @@ void TMainForm::CreateToolBar()
         { aModeDefineXAxis, "btnDefineXAxis" },
         { aModeDefineYAxis, "btnDefineYAxis" },
         { aModeGatherData, "btnGatherData" },
+        { nullptr, nullptr },
+        { aLogX, "btnLogX" },
+        { aLogY, "btnLogY" },
         { nullptr, nullptr },
         { aLabelX, "btnXLabel" },
         { aLabelY, "btnYLabel" },
@@ -293,8 +319,8 @@ void TMainForm::CreateStatusBar()
     lblZoom->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     lblZoom->setIndent(2);
     lblZoom->setToolTip(QStringLiteral("Zoom of the picture"));
-    // Wide enough for the widest zoom text, so the bar does not jump.
-    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("3200.0 %")) + 12);
+    // It yields its room before the window's least width grows.
+    lblZoom->setMinimumWidth(1);
     sbState->addPermanentWidget(lblZoom);
     lblZoom->setText(QStringLiteral("100 %"));
 }

@@ -40,18 +40,20 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
         return;
     TDataInput& In = *Document->Input;
     if (aModeDefineOrigo->isChecked()) {
-        In.SetOrigin({ X, Y });
-        aModeDefineXAxisExecute();
+        if (DefineOrigin({ X, Y }))
+            aModeDefineXAxisExecute();
     } else if (aModeDefineXAxis->isChecked()) {
         double Value = In.ScaleX;
-        if (QueryValue("Define X axis", "Value of the point you clicked:", Value)) {
+        if (QueryValue("Define X axis", "Value of the point you clicked:", Value)
+            && AcceptAxisValue("X", Value)) {
             In.SetScaleX(Value);
             In.SetPointX({ X, Y });
             aModeDefineYAxisExecute();
         }
     } else if (aModeDefineYAxis->isChecked()) {
         double Value = In.ScaleY;
-        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)) {
+        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)
+            && AcceptAxisValue("Y", Value)) {
             In.SetScaleY(Value);
             In.SetPointY({ X, Y });
             aModeGatherDataExecute();
@@ -111,7 +113,7 @@ void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, TPointF At)
     SetPanelText(3,
         QString::fromStdString(
             FormatText("Cursor: %dpx , %dpx", { NumberText(At.x, 15, Sep), NumberText(At.y, 15, Sep) })));
-    const TValuePoint V = Document->Input->PixelToValue({ X, Y });
+    const TValuePoint V = Document->Input->PositionToValue(At);
     SetPanelText(
         4, QString::fromStdString("Data: " + NumberText(V.x, 3, Sep) + " , " + NumberText(V.y, 3, Sep)));
 }
@@ -131,6 +133,8 @@ void TMainForm::aLoadPicExecute()
 
 void TMainForm::LoadPictureFile(const std::string& FileName)
 {
+    if (LoadPagedPicture(FileName))
+        return;
     // A picture that fails to load leaves the document as it was.
     TPicture Loaded;
     Loaded.LoadFromFile(FileName);

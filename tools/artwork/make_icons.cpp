@@ -1,4 +1,4 @@
-// Draws the 24 tool-bar images, each at 16 x 16 and at 32 x 32 for high-density
+// Draws the 26 tool-bar images, each at 16 x 16 and at 32 x 32 for high-density
 // screens, and writes them as NN.png and NN@2x.png into the folder given on the
 // command line (NN = the image index that the action table refers to).
 //
@@ -620,6 +620,43 @@ void IconEditCoordinates(TCanvas& C) // 19: the coordinate system editor
         C.Big ? 0.6 : 0.8);
 }
 
+// Decade ticks of a log axis: the steps 1 to 10 crowd towards each power
+// of ten. The small form keeps the ticks it has room for.
+std::vector<double> LogTickSteps(const TCanvas& C)
+{
+    if (C.Big)
+        return { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    return { 1, 2, 4, 10 };
+}
+
+void IconLogX(TCanvas& C) // 20: the x axis on a log scale
+{
+    DrawChartSheet(C);
+    const double Left = 2.5, Right = 14.0, Bottom = 13.5;
+    DrawAxes(C, Left, 2.5, Right, Bottom, false);
+    const double Length = Right - 1.0 - Left;
+    for (double K : LogTickSteps(C)) {
+        const double X = Left + Length * std::log10(K);
+        const bool Decade = K == 1 || K == 10;
+        C.Line({ X, Bottom }, { X, Bottom - (Decade ? 4.0 : 2.25) }, Blue, C.Big ? 0.6 : 1.0);
+    }
+    DrawLetter(C, 'X', 6.0, 3.0, 10.0, 7.0, Ink);
+}
+
+void IconLogY(TCanvas& C) // 21: the y axis on a log scale
+{
+    DrawChartSheet(C);
+    const double Left = 2.5, Top = 2.5, Bottom = 13.5;
+    DrawAxes(C, Left, Top, 14.0, Bottom, false);
+    const double Length = Bottom - 1.0 - Top;
+    for (double K : LogTickSteps(C)) {
+        const double Y = Bottom - Length * std::log10(K);
+        const bool Decade = K == 1 || K == 10;
+        C.Line({ Left, Y }, { Left + (Decade ? 4.0 : 2.25), Y }, Blue, C.Big ? 0.6 : 1.0);
+    }
+    DrawLetter(C, 'Y', 9.0, 5.5, 13.0, 10.5, Ink);
+}
+
 // A magnifying glass: the lens centred on (X, Y), the handle to the lower right.
 void DrawMagnifier(TCanvas& C, double X, double Y, double R)
 {
@@ -647,7 +684,7 @@ void DrawCorners(TCanvas& C, double X1, double Y1, double X2, double Y2, double 
     }
 }
 
-void IconZoomIn(TCanvas& C) // 20: a magnifying glass with a plus
+void IconZoomIn(TCanvas& C) // 22: a magnifying glass with a plus
 {
     DrawMagnifier(C, 6.5, 6.5, 5.0);
     const double A = 2.6, W = C.Big ? 1.25 : 1.5;
@@ -655,20 +692,20 @@ void IconZoomIn(TCanvas& C) // 20: a magnifying glass with a plus
     C.Line({ 6.5, 6.5 - A }, { 6.5, 6.5 + A }, Green, W);
 }
 
-void IconZoomOut(TCanvas& C) // 21: a magnifying glass with a minus
+void IconZoomOut(TCanvas& C) // 23: a magnifying glass with a minus
 {
     DrawMagnifier(C, 6.5, 6.5, 5.0);
     C.Line({ 6.5 - 2.6, 6.5 }, { 6.5 + 2.6, 6.5 }, Red, C.Big ? 1.25 : 1.5);
 }
 
-void IconFitPicture(TCanvas& C) // 22: the whole picture inside the view's corners
+void IconFitPicture(TCanvas& C) // 24: the whole picture inside the view's corners
 {
     DrawPicture(C, 3.5, 4.5, 12.5, 11.5);
     const double In = C.Big ? 1.0 : 1.5, Out = 16.0 - In;
     DrawCorners(C, In, In, Out, Out, C.Big ? 3.5 : 3.0);
 }
 
-void IconActualSize(TCanvas& C) // 23: picture pixels as squares, one to one
+void IconActualSize(TCanvas& C) // 25: picture pixels as squares, one to one
 {
     // A 4 x 4 patch of big pixels, as the picture shows them from 100 % on.
     const QColor Cells[4] = { Sky, Hill, Sun, QColor(0x3a, 0x78, 0xc9) };
@@ -710,6 +747,8 @@ const std::vector<std::function<void(TCanvas&)>>& Painters()
         IconWizard,
         IconDeleteSelection,
         IconEditCoordinates,
+        IconLogX,
+        IconLogY,
         IconZoomIn,
         IconZoomOut,
         IconFitPicture,
