@@ -319,8 +319,8 @@ void TMainForm::CreateStatusBar()
     lblZoom->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     lblZoom->setIndent(2);
     lblZoom->setToolTip(QStringLiteral("Zoom of the picture"));
-    // Wide enough for the widest zoom text, so the bar does not jump.
-    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("3200.0 %")) + 12);
+    // It yields its room before the window's least width grows.
+    lblZoom->setMinimumWidth(1);
     sbState->addPermanentWidget(lblZoom);
     lblZoom->setText(QStringLiteral("100 %"));
 }

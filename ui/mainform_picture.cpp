@@ -113,7 +113,7 @@ void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, TPointF At)
     SetPanelText(3,
         QString::fromStdString(
             FormatText("Cursor: %dpx , %dpx", { NumberText(At.x, 15, Sep), NumberText(At.y, 15, Sep) })));
-    const TValuePoint V = Document->Input->PixelToValue({ X, Y });
+    const TValuePoint V = Document->Input->PositionToValue(At);
     SetPanelText(
         4, QString::fromStdString("Data: " + NumberText(V.x, 3, Sep) + " , " + NumberText(V.y, 3, Sep)));
 }

@@ -234,6 +234,19 @@ TEST_F(ViewTest, PressesAtEveryZoomGiveExactPositions)
     }
 }
 
+TEST_F(ViewTest, TheDataPanelReadsTheExactPosition)
+{
+    ShowWithPicture(600, 500);
+    ZoomTo(1.0);
+    Calibrate(); // pixel (px, py) reads ((px - 100) / 40, (400 - py) / 100)
+    ZoomTo(32.0);
+    // View pixel 3216 is position 3216.5 / 32 - 0.5 = 100.015625; 16 is 0.015625.
+    ViewMove(3216, 16);
+    EXPECT_EQ(Form->PanelText(3), "Cursor: 100.015625px , 0.015625px");
+    // (0.015625 / 40, 399.984375 / 100), three digits.
+    EXPECT_EQ(Form->PanelText(4), "Data: 0.000391 , 4");
+}
+
 TEST_F(ViewTest, MarksKeepTheirSizeOnTheZoomedPictureArea)
 {
     ShowWithPicture(100, 80);
