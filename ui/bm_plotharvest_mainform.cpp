@@ -70,6 +70,7 @@ TMainForm::TMainForm(QWidget* Parent)
     CreateSessionDialogs();
     FormCreate();
     ConnectHandlers();
+    CreateDesktopCommands();
 }
 
 TMainForm::~TMainForm()

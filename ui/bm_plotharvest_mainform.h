@@ -14,11 +14,14 @@
 //   mainform_session.cpp         the command line, session and export
 //                                commands, closing, the editor and the wizard
 //   mainform_settings.cpp        the settings file
+//   mainform_desktop.cpp         dropped files, pasting a picture, recent
+//                                sessions, command-line errors
 
 #include "commandrunner.h"
 #include "coordgrid.h"
 #include "document.h"
 #include "prompter.h"
+#include "settingsreader.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -33,6 +36,10 @@
 #include <string>
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QSettings;
 class QActionGroup;
 class QLabel;
 class QListWidget;
@@ -118,11 +125,13 @@ public:
     QAction* aDeleteSelection = nullptr;
     QAction* aSelectAll = nullptr;
     QAction* aExportAll = nullptr;
+    QAction* aPaste = nullptr;
     QActionGroup* ModeGroup = nullptr; // the four mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
     // ---- Menus ----
     QMenu* hmFile = nullptr;
+    QMenu* hmEdit = nullptr;
     QMenu* hmSystem = nullptr;
     QMenu* hmSeries = nullptr;
     QMenu* hmData = nullptr;
@@ -261,6 +270,30 @@ public:
     void aWizardExecute();
     void aEditCSystExecute();
 
+    // ---- The desktop (mainform_desktop.cpp) ----
+    // Asks about unsaved changes before another session replaces this
+    // document, as Open does; false when it must not (cancelled, or saved
+    // instead).
+    bool MayReplaceDocument();
+    // Opens the command line's session or picture; a failure is shown once
+    // the window is up, naming the file, and leaves the untitled document.
+    void OpenAtStart(const std::string& FileName, bool Session);
+    // The picture in the clipboard becomes the document's, as "pasted.png".
+    void aPasteExecute();
+    void UsePastedPicture(const QImage& Image);
+    // One dropped picture loads as Load Picture does, one session opens as
+    // Open does; anything else is refused with a message. Image: a picture
+    // dropped without a file.
+    void DropFiles(const QStringList& Files, int OtherUrls, const QImage& Image);
+    // The recent sessions, most recent first, kept in the settings file.
+    QStringList RecentFiles;
+    std::array<QAction*, RecentFileCount> aRecent {};
+    void SetRecentFiles(const QStringList& Files);
+    // Puts FileName first in the list (opened or saved).
+    void NoteRecentFile(const std::string& FileName);
+    // A file that is gone is taken off the list, with a message.
+    void OpenRecentFile(int Index);
+
     // ---- Settings file ----
     // Beside the program, its base name with ".ini", or in the user's
     // configuration folder when the program's folder is not writable
@@ -291,6 +324,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     void FormCreate();
@@ -312,6 +348,10 @@ private:
     // Writes every key; false when the file could not be written.
     bool WriteSettings(const std::string& Path);
     void ApplyPanelSizes(QObject* Splitter);
+    void CreateDesktopCommands();
+    void UpdateRecentMenu();
+    void WriteRecentFiles(QSettings& Settings) const;
+    QAction* RecentSeparator = nullptr;
 
     TCommandRunner Runner;
     TSeriesGridModel* GridModel = nullptr;
