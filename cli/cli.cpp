@@ -2,6 +2,7 @@
 
 #include "dataexport.h"
 #include "document.h"
+#include "extractcmd.h"
 #include "json.h"
 #include "paintbox.h"
 #include "prompter.h"
@@ -96,6 +97,11 @@ void Key(std::string& Out, const char* Name, bool First = false)
 
 } // namespace
 
+std::unique_ptr<TPrompter> MakeCliPrompter(bool KeepGoing)
+{
+    return std::make_unique<TCliPrompter>(KeepGoing);
+}
+
 std::string CliVersion()
 {
     return "curvegleaner-cli 0.1\n";
@@ -105,7 +111,7 @@ std::string CliShortUsage()
 {
     return "Usage: curvegleaner-cli [--keep-going] info SESSION\n"
            "       curvegleaner-cli [--keep-going] export SESSION OUTPUT [--format csv|txt|html|m]\n"
-           "       curvegleaner-cli --help | --version\n";
+        + ExtractShortUsage() + "       curvegleaner-cli --help | --version\n";
 }
 
 std::string CliUsage()
@@ -116,7 +122,7 @@ std::string CliUsage()
           "  info     print the session's picture, calibration and series as one JSON object\n"
           "  export   write every series to OUTPUT as the program's export does; the format is\n"
           "           --format's, else OUTPUT's extension (.csv, .txt, .html, .m)\n"
-          "\n"
+        + ExtractUsage() + "\n"
           "Options:\n"
           "  --keep-going   go on past problems met while loading the session, printing\n"
           "                 each as a warning (without it the first one is an error)\n"
@@ -326,6 +332,8 @@ std::string SessionInfoJson(TDocument& Doc)
 
 int RunCli(const std::vector<std::string>& Args)
 {
+    if (IsExtractCommand(Args))
+        return RunExtract(Args);
     TCliOptions Options;
     std::string Problem;
     if (!ParseCliArguments(Args, Options, Problem)) {

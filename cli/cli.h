@@ -3,6 +3,7 @@
 //
 //   curvegleaner-cli [--keep-going] info SESSION
 //   curvegleaner-cli [--keep-going] export SESSION OUTPUT [--format csv|txt|html|m]
+//   curvegleaner-cli [--keep-going] extract SESSION --color '#RRGGBB' ... (extractcmd.h)
 //
 // Exit codes: 0 done, 1 the session or the output failed (message on stderr
 // after "error: "), 2 the command line was wrong (a short usage on stderr).
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 class TDocument;
+class TPrompter;
 
 enum class TCliCommand
 {
@@ -47,6 +51,11 @@ std::string CliVersion();
 
 // The loaded session as the JSON object of "info" (no trailing newline).
 std::string SessionInfoJson(TDocument& Doc);
+
+// The tool's answers to questions while a session loads: stop at the first
+// problem, or with KeepGoing report each as a warning and go on. In force
+// while the object lives.
+std::unique_ptr<TPrompter> MakeCliPrompter(bool KeepGoing);
 
 // The whole program after the application object exists.
 int RunCli(const std::vector<std::string>& Args);

@@ -239,6 +239,7 @@ void TMainForm::OpenSession(const std::string& FileName)
     UpdateCaption();
     RefreshSeriesList();
     lbSeriesClick();
+    StartPictureView();
     NoteRecentFile(FileName);
 }
 

@@ -169,6 +169,11 @@ const TActionRow ActionRows[] = {
         "Exports all data points into a file" },
     { "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1, "Paste picture",
         "Makes the picture in the clipboard the document's picture" },
+    { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
+    { "aZoomOut", "View", "Zoom &Out", "Ctrl+-", 23, "Zoom out", "Reduces the picture" },
+    { "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 24, "Fit picture", "Shows the whole picture" },
+    { "aActualSize", "View", "&Actual Size", "Ctrl+1", 25, "Actual size",
+        "Shows the picture at 100 %, one screen pixel for every picture pixel" },
 };
 
 TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
@@ -229,7 +234,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     QStringList Titles;
     for (QAction* A : Form->menuBar()->actions())
         Titles << A->text();
-    EXPECT_EQ(Titles, QStringList({ "&File", "&Edit", "&System", "S&eries", "&Data" }));
+    EXPECT_EQ(Titles, QStringList({ "&File", "&Edit", "&System", "&View", "S&eries", "&Data" }));
 
     QStringList Buttons;
     for (QAction* A : Form->tbMain->actions())
