@@ -73,6 +73,7 @@ TMainForm::TMainForm(QWidget* Parent)
     CreateSessionDialogs();
     FormCreate();
     ConnectHandlers();
+    CreateDesktopCommands();
 }
 
 TMainForm::~TMainForm()

@@ -14,12 +14,15 @@
 //   mainform_session.cpp         the command line, session and export
 //                                commands, closing, the editor and the wizard
 //   mainform_settings.cpp        the settings file
+//   mainform_desktop.cpp         dropped files, pasting a picture, recent
+//                                sessions, command-line errors
 //   mainform_view.cpp            zoom and pan of the picture area
 
 #include "commandrunner.h"
 #include "coordgrid.h"
 #include "document.h"
 #include "prompter.h"
+#include "settingsreader.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -34,6 +37,10 @@
 #include <string>
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QSettings;
 class QKeyEvent;
 class QWheelEvent;
 class QActionGroup;
@@ -123,6 +130,7 @@ public:
     QAction* aDeleteSelection = nullptr;
     QAction* aSelectAll = nullptr;
     QAction* aExportAll = nullptr;
+    QAction* aPaste = nullptr;
     QAction* aZoomIn = nullptr;
     QAction* aZoomOut = nullptr;
     QAction* aFitPicture = nullptr;
@@ -132,6 +140,7 @@ public:
 
     // ---- Menus ----
     QMenu* hmFile = nullptr;
+    QMenu* hmEdit = nullptr;
     QMenu* hmSystem = nullptr;
     QMenu* hmSeries = nullptr;
     QMenu* hmData = nullptr;
@@ -272,6 +281,30 @@ public:
     void aWizardExecute();
     void aEditCSystExecute();
 
+    // ---- The desktop (mainform_desktop.cpp) ----
+    // Asks about unsaved changes before another session replaces this
+    // document, as Open does; false when it must not (cancelled, or saved
+    // instead).
+    bool MayReplaceDocument();
+    // Opens the command line's session or picture; a failure is shown once
+    // the window is up, naming the file, and leaves the untitled document.
+    void OpenAtStart(const std::string& FileName, bool Session);
+    // The picture in the clipboard becomes the document's, as "pasted.png".
+    void aPasteExecute();
+    void UsePastedPicture(const QImage& Image);
+    // One dropped picture loads as Load Picture does, one session opens as
+    // Open does; anything else is refused with a message. Image: a picture
+    // dropped without a file.
+    void DropFiles(const QStringList& Files, int OtherUrls, const QImage& Image);
+    // The recent sessions, most recent first, kept in the settings file.
+    QStringList RecentFiles;
+    std::array<QAction*, RecentFileCount> aRecent {};
+    void SetRecentFiles(const QStringList& Files);
+    // Puts FileName first in the list (opened or saved).
+    void NoteRecentFile(const std::string& FileName);
+    // A file that is gone is taken off the list, with a message.
+    void OpenRecentFile(int Index);
+
     // ---- Settings file ----
     // Beside the program, its base name with ".ini", or in the user's
     // configuration folder when the program's folder is not writable
@@ -322,6 +355,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     void FormCreate();
@@ -349,6 +385,10 @@ private:
     // Writes every key; false when the file could not be written.
     bool WriteSettings(const std::string& Path);
     void ApplyPanelSizes(QObject* Splitter);
+    void CreateDesktopCommands();
+    void UpdateRecentMenu();
+    void WriteRecentFiles(QSettings& Settings) const;
+    QAction* RecentSeparator = nullptr;
 
     TCommandRunner Runner;
     TSeriesGridModel* GridModel = nullptr;

@@ -87,6 +87,8 @@ const TActionDef ActionDefs[] = {
         "Select all|Selects all data points from the current series" },
     { &TMainForm::aExportAll, "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16,
         "Export all data...|Exports all data points into a file" },
+    { &TMainForm::aPaste, "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1,
+        "Paste picture|Makes the picture in the clipboard the document's picture" },
     { &TMainForm::aZoomIn, "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in|Enlarges the picture" },
     { &TMainForm::aZoomOut, "aZoomOut", "View", "Zoom &Out", "Ctrl+-", 23, "Zoom out|Reduces the picture" },
     { &TMainForm::aFitPicture, "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 24,

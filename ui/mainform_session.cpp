@@ -146,9 +146,9 @@ void TMainForm::FormShow()
     if (Ext.empty())
         return;
     if (SameTextIgnoringCase(Ext, SessionExtension))
-        OpenSession(FileName);
+        OpenAtStart(FileName, true);
     else if (IsPictureFileName(FileName))
-        LoadPictureFile(FileName);
+        OpenAtStart(FileName, false);
 }
 
 // ---- New ----
@@ -178,6 +178,12 @@ void TMainForm::aOpenExecute()
 {
     if (!Prompter().FileDialog(OpenDialog))
         return;
+    if (MayReplaceDocument())
+        OpenSession(OpenDialog.FileName);
+}
+
+bool TMainForm::MayReplaceDocument()
+{
     if (DocumentModified) {
         const std::string Question = IsSaved(Document->FileName)
             ? FormatText("The document %s has changed. Do you want to discard the changes?",
@@ -188,12 +194,12 @@ void TMainForm::aOpenExecute()
             break;
         case TModalResult::No:
             aSaveExecute();
-            return;
+            return false;
         default:
-            return;
+            return false;
         }
     }
-    OpenSession(OpenDialog.FileName);
+    return true;
 }
 
 void TMainForm::OpenSession(const std::string& FileName)
@@ -234,6 +240,7 @@ void TMainForm::OpenSession(const std::string& FileName)
     RefreshSeriesList();
     lbSeriesClick();
     StartPictureView();
+    NoteRecentFile(FileName);
 }
 
 // ---- Save ----
@@ -274,6 +281,7 @@ void TMainForm::SaveSession(const std::string& FileName)
     Document->SaveToFile(FileName);
     DocumentModified = false;
     UpdateCaption();
+    NoteRecentFile(FileName);
 }
 
 // ---- Closing ----

@@ -168,6 +168,7 @@ void TMainForm::LoadSettings()
     const int LeastColumn = grCoords->horizontalHeader()->minimumSectionSize();
     for (size_t i = 0; i < SavedColWidths.size(); ++i)
         SavedColWidths[i] = Clamp(Ini.ColWidths[i].value_or(SavedColWidths[i]), LeastColumn, MaxWidth);
+    SetRecentFiles(Ini.RecentFiles);
 }
 
 void TMainForm::SaveSettings()
@@ -260,6 +261,8 @@ bool TMainForm::WriteSettings(const std::string& Path)
 
     for (int i = 0; i < 3; ++i)
         S.setValue(Q(FormatText("Columns/Col%dWidth", { std::to_string(i) })), SavedColWidths[size_t(i)]);
+
+    WriteRecentFiles(S);
 
     S.sync();
     return S.status() == QSettings::NoError;

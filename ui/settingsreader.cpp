@@ -106,6 +106,12 @@ std::optional<TSettingsValues> ReadSettingsFile(const QString& File)
     const char* const Columns[] = { "Col0Width", "Col1Width", "Col2Width" };
     for (size_t i = 0; i < V.ColWidths.size(); ++i)
         V.ColWidths[i] = Ini.Integer("Columns", Columns[i]);
+    for (int i = 1; i <= RecentFileCount; ++i) {
+        const std::string Key = "File" + std::to_string(i);
+        const std::optional<QString> File = Ini.String("RecentFiles", Key.c_str());
+        if (File && !File->isEmpty())
+            V.RecentFiles << *File;
+    }
     return V;
 }
 

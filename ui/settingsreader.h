@@ -7,6 +7,7 @@
 // Qt Core only, so the fuzzing of the reader needs no widgets.
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -16,6 +17,8 @@ class QFileInfo;
 // Ours holds a few hundred bytes. A larger file is never read: the INI reader
 // takes the whole file into memory.
 constexpr qint64 MaxSettingsBytes = qint64(1) << 20;
+// The File menu lists this many recent sessions.
+constexpr int RecentFileCount = 8;
 
 struct TSettingsValues
 {
@@ -28,6 +31,9 @@ struct TSettingsValues
     std::optional<int> ExportFilter;
     // [Columns] Col0Width to Col2Width
     std::array<std::optional<int>, 3> ColWidths;
+    // [RecentFiles] File1 to File8, most recent first; missing and empty
+    // keys left out
+    QStringList RecentFiles;
 };
 
 // Whether the file may be handed to the INI reader: a regular file (a device

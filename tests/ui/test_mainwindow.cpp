@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, LaysOutItsControlsByName)
 {
     for (const char* Name :
         { "tbMain", "sbState", "fldToolBox", "lblDataSeries", "Bevel1", "lbSeries", "grCoords", "pbZoom",
-            "spVSplit", "sbWorkspace", "pbDocument", "Splitter1", "Splitter2", "mmMainMenu", "hmFile",
+            "spVSplit", "sbWorkspace", "pbDocument", "Splitter1", "Splitter2", "mmMainMenu", "hmFile", "hmEdit",
             "hmSystem", "hmSeries", "hmData", "pmSystem", "pmSeries", "pmDataMenu", "alActions" })
         EXPECT_NE(Form->findChild<QObject*>(Name), nullptr) << Name;
     EXPECT_EQ(Form->lblDataSeries->text(), "Data Series:");
@@ -167,6 +167,8 @@ const TActionRow ActionRows[] = {
         "Selects all data points from the current series" },
     { "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16, "Export all data...",
         "Exports all data points into a file" },
+    { "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1, "Paste picture",
+        "Makes the picture in the clipboard the document's picture" },
     { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
     { "aZoomOut", "View", "Zoom &Out", "Ctrl+-", 23, "Zoom out", "Reduces the picture" },
     { "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 24, "Fit picture", "Shows the whole picture" },
@@ -211,8 +213,11 @@ TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
 
 TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
 {
+    // The recent sessions and their separator are hidden while there are none.
     EXPECT_EQ(ActionNames(Form->hmFile),
-        QStringList({ "aNew", "-", "aOpen", "-", "aSave", "aSaveAs", "-", "aWizard", "-", "aQuit" }));
+        QStringList({ "aNew", "-", "aOpen", "-", "aSave", "aSaveAs", "-", "aWizard", "-", "aRecent1", "aRecent2",
+            "aRecent3", "aRecent4", "aRecent5", "aRecent6", "aRecent7", "aRecent8", "-", "aQuit" }));
+    EXPECT_EQ(ActionNames(Form->hmEdit), QStringList({ "aPaste" }));
     EXPECT_EQ(ActionNames(Form->hmSystem),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
             "aModeGatherData", "-", "aLogX", "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX",
@@ -229,7 +234,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     QStringList Titles;
     for (QAction* A : Form->menuBar()->actions())
         Titles << A->text();
-    EXPECT_EQ(Titles, QStringList({ "&File", "&System", "&View", "S&eries", "&Data" }));
+    EXPECT_EQ(Titles, QStringList({ "&File", "&Edit", "&System", "&View", "S&eries", "&Data" }));
 
     QStringList Buttons;
     for (QAction* A : Form->tbMain->actions())

@@ -227,7 +227,10 @@ TEST_F(SessionTest, ADamagedSessionOnTheCommandLineShowsTheErrorBoxAndTheWindowS
     Form->Arguments = QStringList { Path };
     Script.AnswerMessage(TModalResult::OK);
     Form->show();
+    // The box comes once the window is up, and names the file.
+    QApplication::processEvents();
     ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Text, "Cannot open " + Path.toStdString() + ": No storage file!");
     EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
     EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbOK));
     EXPECT_TRUE(Form->isVisible());

@@ -1,0 +1,330 @@
+// The window on the desktop: files dropped on it (through real drop events
+// with QMimeData), a picture pasted from the clipboard, the recent sessions
+// in the File menu, and a command-line file that cannot be opened.
+
+#include "mainwindow_fixture.h"
+#include "paintbox.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TWhat = TScriptedPrompter::TAsked::TWhat;
+
+class DesktopTest : public MainWindowTest
+{
+protected:
+    static void SetUpTestSuite() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    QTemporaryDir Dir;
+    std::string PathOf(const std::string& Name) const
+    {
+        return QDir(Dir.path()).filePath(QString::fromStdString(Name)).toStdString();
+    }
+    std::string MakePicture(const std::string& Name, int W, int H, QRgb Colour = qRgb(200, 220, 240))
+    {
+        QImage Img(W, H, QImage::Format_RGB32);
+        Img.fill(Colour);
+        const std::string Path = PathOf(Name);
+        EXPECT_TRUE(Img.save(QString::fromStdString(Path)));
+        return Path;
+    }
+    // A session with a small picture and one series named after the file.
+    std::string MakeSession(const std::string& Name)
+    {
+        const std::string Path = PathOf(Name);
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        QImage Img(40, 30, QImage::Format_RGB32);
+        Img.fill(Qt::white);
+        TPicture Picture;
+        Picture.SetGenerated(Img);
+        Doc.SetPicture(Picture, "p.png", true);
+        Doc.Input->AddSeries()->SetName(Name);
+        Doc.SaveToFile(Path);
+        return Path;
+    }
+    void Restart()
+    {
+        Form.reset();
+        Form = std::make_unique<TMainForm>();
+        Watch(*Form);
+    }
+
+    // A drag entering the window and dropped: whether the window took the
+    // drag.
+    bool Drop(std::unique_ptr<QMimeData> Data)
+    {
+        const QPoint At(Form->width() / 2, Form->height() / 2);
+        QDragEnterEvent Enter(At, Qt::CopyAction, Data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form.get(), &Enter);
+        if (!Enter.isAccepted())
+            return false;
+        QDropEvent DropEvent(QPointF(At), Qt::CopyAction, Data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form.get(), &DropEvent);
+        return DropEvent.isAccepted();
+    }
+    static std::unique_ptr<QMimeData> Files(const std::vector<std::string>& Paths)
+    {
+        auto Data = std::make_unique<QMimeData>();
+        QList<QUrl> Urls;
+        for (const std::string& P : Paths)
+            Urls << QUrl::fromLocalFile(QString::fromStdString(P));
+        Data->setUrls(Urls);
+        return Data;
+    }
+
+    // The visible recent-session entries of the File menu, as shown.
+    std::vector<std::string> RecentEntries() const
+    {
+        std::vector<std::string> Texts;
+        for (QAction* A : Form->hmFile->actions())
+            if (A->objectName().startsWith(QLatin1String("aRecent")) && A->isVisible())
+                Texts.push_back(A->text().toStdString());
+        return Texts;
+    }
+    std::string SeriesName() const
+    {
+        return Form->Document->Input->SeriesCount() ? Form->Document->Input->GetSeries(0)->Name : "";
+    }
+};
+
+// ---- Dropping ----
+
+TEST_F(DesktopTest, ADroppedPictureLoadsAsLoadPictureDoes)
+{
+    Calibrate();
+    const std::string Path = MakePicture("scan.png", 640, 480);
+    ASSERT_TRUE(Drop(Files({ Path })));
+    EXPECT_EQ(Form->Document->PictureName, "scan.png");
+    EXPECT_EQ(Form->pbDocument->size(), QSize(640, 480));
+    EXPECT_TRUE(Form->DocumentModified);
+    // The coordinate system stays, as with Load Picture.
+    EXPECT_TRUE(Input().IsComplete());
+    EXPECT_TRUE(Script.Asked.size() == 2u); // the two axis values only
+}
+
+TEST_F(DesktopTest, ADroppedSessionOpensWithTheQuestionsOfOpen)
+{
+    const std::string Session = MakeSession("kept.phs");
+    Form->Document->Input->AddSeries()->SetName("unsaved work");
+    Form->DocumentModified = true;
+
+    // Cancel keeps the work.
+    Script.AnswerMessage(TModalResult::Cancel);
+    ASSERT_TRUE(Drop(Files({ Session })));
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Confirmation);
+    EXPECT_EQ(Script.Asked[0].Text, "This document is unsaved. Do you want to discard it?");
+    EXPECT_EQ(SeriesName(), "unsaved work");
+
+    // Yes discards it and opens the session.
+    Script.AnswerMessage(TModalResult::Yes);
+    ASSERT_TRUE(Drop(Files({ Session })));
+    EXPECT_EQ(SeriesName(), "kept.phs");
+    EXPECT_EQ(Form->Document->FileName, Session);
+    EXPECT_FALSE(Form->DocumentModified);
+}
+
+TEST_F(DesktopTest, UnusableDropsAreRefusedWithAMessage)
+{
+    const std::string Picture = MakePicture("scan.png", 50, 40);
+    Form->LoadPictureFile(Picture);
+    Form->DocumentModified = false;
+    const std::string Notes = PathOf("notes.txt");
+    {
+        QFile F(QString::fromStdString(Notes));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("notes\n");
+    }
+    auto Remote = std::make_unique<QMimeData>();
+    Remote->setUrls({ QUrl(QStringLiteral("https://example.org/chart.png")) });
+    struct TCase
+    {
+        const char* Label;
+        std::unique_ptr<QMimeData> Data;
+        std::string Expected;
+    };
+    std::vector<TCase> Cases;
+    Cases.push_back({ "two files", Files({ Picture, MakePicture("other.png", 30, 30) }),
+        "2 files were dropped. Drop one picture or one session at a time." });
+    Cases.push_back({ "unknown type", Files({ Notes }), "notes.txt is neither a picture nor a session." });
+    Cases.push_back({ "not a local file", std::move(Remote), "Only files on this computer can be dropped here." });
+    for (TCase& C : Cases) {
+        SCOPED_TRACE(C.Label);
+        Script.Asked.clear();
+        Script.AnswerMessage(TModalResult::OK);
+        ASSERT_TRUE(Drop(std::move(C.Data)));
+        ASSERT_EQ(Script.Messages().size(), 1u);
+        EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
+        EXPECT_EQ(Script.Messages()[0].substr(0, C.Expected.size()), C.Expected);
+        EXPECT_EQ(Form->Document->PictureName, "scan.png");
+        EXPECT_EQ(Form->pbDocument->size(), QSize(50, 40));
+        EXPECT_FALSE(Form->DocumentModified);
+    }
+    // A drag of something else entirely is not taken.
+    auto Text = std::make_unique<QMimeData>();
+    Text->setText(QStringLiteral("some text"));
+    EXPECT_FALSE(Drop(std::move(Text)));
+}
+
+// ---- Pasting ----
+
+TEST_F(DesktopTest, PastingMakesTheClipboardPictureTheDocumentsAsPng)
+{
+    QImage Shot(120, 80, QImage::Format_RGB32);
+    Shot.fill(qRgb(10, 200, 30));
+    Shot.setPixel(7, 5, qRgb(255, 0, 0));
+    QApplication::clipboard()->setImage(Shot);
+
+    // Ctrl+V, in the Edit menu as "&Paste Picture".
+    ASSERT_NE(Form->hmEdit, nullptr);
+    EXPECT_TRUE(Form->hmEdit->actions().contains(Form->aPaste));
+    EXPECT_EQ(Form->aPaste->text(), "&Paste Picture");
+    EXPECT_EQ(Form->aPaste->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    Form->aPaste->trigger();
+
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_EQ(Form->Document->PictureName, "pasted.png");
+    EXPECT_EQ(Form->Document->Picture.Extension(), "png");
+    EXPECT_EQ(Form->pbDocument->size(), QSize(120, 80));
+    EXPECT_EQ(Form->Document->Picture.Image().pixel(7, 5) & 0xffffff, 0xff0000u);
+    EXPECT_TRUE(Form->DocumentModified);
+
+    // Saved as a PNG of the same pixels.
+    const std::string Session = PathOf("pasted.phs");
+    Form->SaveSession(Session);
+    Restart();
+    Form->OpenSession(Session);
+    EXPECT_EQ(Form->Document->PictureName, "pasted.png");
+    const std::vector<uint8_t>& Bytes = Form->Document->Picture.Bytes();
+    ASSERT_GE(Bytes.size(), 4u);
+    EXPECT_EQ(std::string(Bytes.begin() + 1, Bytes.begin() + 4), "PNG");
+    EXPECT_EQ(Form->Document->Picture.Image().pixel(7, 5) & 0xffffff, 0xff0000u);
+}
+
+TEST_F(DesktopTest, PastingWithoutAPictureSaysSoAndChangesNothing)
+{
+    QApplication::clipboard()->setText(QStringLiteral("just text"));
+    Script.AnswerMessage(TModalResult::OK);
+    Form->aPaste->trigger();
+    EXPECT_EQ(Script.Messages(), (std::vector<std::string> { "The clipboard holds no picture." }));
+    EXPECT_TRUE(Form->Document->Picture.Empty());
+    EXPECT_FALSE(Form->DocumentModified);
+}
+
+TEST_F(DesktopTest, ADroppedPictureWithoutAFileIsTakenAsPasted)
+{
+    auto Data = std::make_unique<QMimeData>();
+    QImage Img(30, 20, QImage::Format_RGB32);
+    Img.fill(Qt::blue);
+    Data->setImageData(Img);
+    ASSERT_TRUE(Drop(std::move(Data)));
+    EXPECT_EQ(Form->Document->PictureName, "pasted.png");
+    EXPECT_EQ(Form->pbDocument->size(), QSize(30, 20));
+}
+
+// ---- Recent sessions ----
+
+TEST_F(DesktopTest, RecentSessionsMostRecentFirstAtMostEight)
+{
+    EXPECT_TRUE(RecentEntries().empty());
+    std::vector<std::string> Paths;
+    for (int i = 1; i <= 10; ++i)
+        Paths.push_back(MakeSession("s" + std::to_string(i) + ".phs"));
+    // Opened one after the other, the third saved again at the end.
+    for (const std::string& P : Paths)
+        Form->OpenSession(P);
+    Form->SaveSession(Paths[2]);
+
+    const std::vector<std::string> Expected { "&1 " + Paths[2], "&2 " + Paths[9], "&3 " + Paths[8],
+        "&4 " + Paths[7], "&5 " + Paths[6], "&6 " + Paths[5], "&7 " + Paths[4], "&8 " + Paths[3] };
+    EXPECT_EQ(RecentEntries(), Expected);
+
+    // Kept in the settings file and read by the next run.
+    ASSERT_TRUE(Form->close());
+    const QSettings Ini(QString::fromStdString(Settings.Path()), QSettings::IniFormat);
+    EXPECT_EQ(Ini.value("RecentFiles/File1").toString().toStdString(), Paths[2]);
+    EXPECT_EQ(Ini.value("RecentFiles/File8").toString().toStdString(), Paths[3]);
+    EXPECT_FALSE(Ini.contains("RecentFiles/File9"));
+    Restart();
+    EXPECT_EQ(RecentEntries(), Expected);
+
+    // Choosing one opens it.
+    Form->aRecent[4]->trigger();
+    EXPECT_EQ(Form->Document->FileName, Paths[6]);
+    EXPECT_EQ(SeriesName(), "s7.phs");
+    EXPECT_EQ(RecentEntries().front(), "&1 " + Paths[6]);
+}
+
+TEST_F(DesktopTest, AMissingRecentSessionIsRemovedWithAMessage)
+{
+    const std::string Kept = MakeSession("kept.phs");
+    const std::string Gone = MakeSession("gone.phs");
+    Form->OpenSession(Kept);
+    Form->OpenSession(Gone);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(Gone)));
+    Form->OpenSession(Kept);
+    ASSERT_EQ(RecentEntries(), (std::vector<std::string> { "&1 " + Kept, "&2 " + Gone }));
+
+    Script.AnswerMessage(TModalResult::OK);
+    Form->aRecent[1]->trigger();
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_EQ(Script.Messages()[0],
+        "The session " + Gone + " no longer exists. It is removed from the list of recent sessions.");
+    EXPECT_EQ(RecentEntries(), (std::vector<std::string> { "&1 " + Kept }));
+    EXPECT_EQ(Form->Document->FileName, Kept);
+}
+
+TEST_F(DesktopTest, ARecentSessionAsksAboutUnsavedChangesFirst)
+{
+    const std::string Session = MakeSession("a&b.phs");
+    Form->OpenSession(Session);
+    // An ampersand in a name is shown, not taken as an accelerator.
+    EXPECT_EQ(RecentEntries(), (std::vector<std::string> { "&1 " + PathOf("a&&b.phs") }));
+    Form->Document->Input->AddSeries()->SetName("more");
+    Form->DocumentModified = true;
+    Script.AnswerMessage(TModalResult::Cancel);
+    Form->aRecent[0]->trigger();
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Text, "The document a&b.phs has changed. Do you want to discard the changes?");
+    EXPECT_TRUE(Form->DocumentModified);
+}
+
+// ---- The command line ----
+
+TEST_F(DesktopTest, ACommandLineFileThatCannotBeOpenedIsNamedOnceTheWindowIsUp)
+{
+    const QString Broken = QString::fromStdString(PathOf("broken.phs"));
+    {
+        QFile F(Broken);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("this is no compound file");
+    }
+    Form->Arguments = QStringList { Broken };
+    Script.AnswerMessage(TModalResult::OK);
+    Form->show();
+    // Nothing is asked while the window comes up.
+    EXPECT_TRUE(Script.Asked.empty());
+    QApplication::processEvents();
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
+    EXPECT_EQ(Script.Messages()[0], "Cannot open " + Broken.toStdString() + ": No storage file!");
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_FALSE(Form->DocumentModified);
+}
+
+} // namespace

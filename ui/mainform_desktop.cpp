@@ -1,0 +1,245 @@
+// The window as part of the desktop: files dropped on it, a picture pasted
+// from the clipboard, the list of recent sessions in the File menu, and the
+// error of a file given on the command line shown once the window is up.
+
+#include "bm_plotharvest_mainform.h"
+
+#include "picture.h"
+#include "uitext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+const char* const SessionExtension = ".phs";
+const char* const PastedPictureName = "pasted.png";
+
+bool IsSessionFileName(const std::string& FileName)
+{
+    return SameTextIgnoringCase(ExtensionPart(FileName), SessionExtension);
+}
+
+// Menu text of a recent file: its number as the accelerator, then its path;
+// an ampersand in the path is shown, not taken as an accelerator.
+QString RecentText(int Index, const QString& Path)
+{
+    QString Shown = Path;
+    Shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(Index + 1).arg(Shown);
+}
+
+// The local files of a drop; URLs of other kinds are counted as files too,
+// so they are refused rather than ignored.
+QStringList DroppedFiles(const QMimeData& Data, int& Others)
+{
+    QStringList Files;
+    Others = 0;
+    for (const QUrl& Url : Data.urls()) {
+        if (Url.isLocalFile())
+            Files << Url.toLocalFile();
+        else
+            ++Others;
+    }
+    return Files;
+}
+
+} // namespace
+
+void TMainForm::CreateDesktopCommands()
+{
+    // The Edit menu follows File; it may already hold the undo commands.
+    if (!hmEdit) {
+        hmEdit = new QMenu(QStringLiteral("&Edit"), this);
+        hmEdit->setObjectName(QStringLiteral("hmEdit"));
+        menuBar()->insertMenu(hmSystem->menuAction(), hmEdit);
+    } else if (!hmEdit->isEmpty()) {
+        hmEdit->addSeparator();
+    }
+    hmEdit->addAction(aPaste);
+    BindAction(aPaste, [this] { aPasteExecute(); });
+
+    // The recent sessions sit between Wizard and Quit, hidden while there
+    // are none.
+    RecentSeparator = hmFile->insertSeparator(aQuit);
+    for (size_t i = 0; i < aRecent.size(); ++i) {
+        auto* A = new QAction(this);
+        A->setObjectName(QStringLiteral("aRecent%1").arg(i + 1));
+        hmFile->insertAction(RecentSeparator, A);
+        aRecent[i] = A;
+        BindAction(A, [this, i] { OpenRecentFile(int(i)); });
+    }
+    UpdateRecentMenu();
+
+    setAcceptDrops(true);
+}
+
+// ---- Recent sessions ----
+
+void TMainForm::SetRecentFiles(const QStringList& Files)
+{
+    RecentFiles.clear();
+    for (const QString& F : Files)
+        if (!F.isEmpty() && !RecentFiles.contains(F) && RecentFiles.size() < RecentFileCount)
+            RecentFiles << F;
+    UpdateRecentMenu();
+}
+
+void TMainForm::NoteRecentFile(const std::string& FileName)
+{
+    const QString Path = QFileInfo(QString::fromStdString(FileName)).absoluteFilePath();
+    RecentFiles.removeAll(Path);
+    RecentFiles.prepend(Path);
+    while (RecentFiles.size() > RecentFileCount)
+        RecentFiles.removeLast();
+    UpdateRecentMenu();
+}
+
+void TMainForm::UpdateRecentMenu()
+{
+    if (!RecentSeparator)
+        return;
+    for (size_t i = 0; i < aRecent.size(); ++i) {
+        const bool Used = qsizetype(i) < RecentFiles.size();
+        aRecent[i]->setVisible(Used);
+        aRecent[i]->setText(Used ? RecentText(int(i), RecentFiles[qsizetype(i)]) : QString());
+        aRecent[i]->setStatusTip(Used ? RecentFiles[qsizetype(i)] : QString());
+    }
+    RecentSeparator->setVisible(!RecentFiles.isEmpty());
+}
+
+void TMainForm::WriteRecentFiles(QSettings& Settings) const
+{
+    for (const QString& Group : Settings.childGroups())
+        if (Group.compare(QLatin1String("RecentFiles"), Qt::CaseInsensitive) == 0)
+            Settings.remove(Group);
+    for (qsizetype i = 0; i < RecentFiles.size(); ++i)
+        Settings.setValue(QStringLiteral("RecentFiles/File%1").arg(i + 1), RecentFiles[i]);
+}
+
+void TMainForm::OpenRecentFile(int Index)
+{
+    if (Index < 0 || Index >= RecentFiles.size())
+        return;
+    const QString Path = RecentFiles[Index];
+    if (!QFileInfo(Path).isFile()) {
+        RecentFiles.removeAt(Index);
+        UpdateRecentMenu();
+        ReportMessage(FormatText("The session %s no longer exists. It is removed from the list of recent sessions.",
+                          { Path.toStdString() }),
+            TMsgKind::Warning, mbOK);
+        return;
+    }
+    if (!MayReplaceDocument())
+        return;
+    OpenSession(Path.toStdString());
+}
+
+// ---- Dropping files ----
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event)
+{
+    // Every file drop is taken, so a drop that cannot be used gets a
+    // message instead of silence.
+    if (Event->mimeData()->hasUrls() || Event->mimeData()->hasImage())
+        Event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* Event)
+{
+    if (Event->mimeData()->hasUrls() || Event->mimeData()->hasImage())
+        Event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* Event)
+{
+    Event->acceptProposedAction();
+    // The drag's data lives only as long as the event; the command keeps a
+    // copy of what it needs.
+    const QMimeData* Data = Event->mimeData();
+    int Others = 0;
+    const QStringList Files = DroppedFiles(*Data, Others);
+    const bool HasUrls = Data->hasUrls();
+    const QImage Image = !HasUrls && Data->hasImage() ? qvariant_cast<QImage>(Data->imageData()) : QImage();
+    RunCommand([&] { DropFiles(Files, Others, Image); });
+}
+
+void TMainForm::DropFiles(const QStringList& Files, int Others, const QImage& Image)
+{
+    if (Files.isEmpty() && Others == 0) {
+        // A picture dragged out of a program that offers no file.
+        if (!Image.isNull())
+            UsePastedPicture(Image);
+        return;
+    }
+    if (Files.size() + Others != 1) {
+        ReportMessage(FormatText("%s files were dropped. Drop one picture or one session at a time.",
+                          { std::to_string(Files.size() + Others) }),
+            TMsgKind::Error, mbOK);
+        return;
+    }
+    if (Files.isEmpty()) {
+        ReportMessage("Only files on this computer can be dropped here.", TMsgKind::Error, mbOK);
+        return;
+    }
+    const std::string FileName = QFileInfo(Files.first()).absoluteFilePath().toStdString();
+    if (IsSessionFileName(FileName)) {
+        if (MayReplaceDocument())
+            OpenSession(FileName);
+    } else if (IsPictureFileName(FileName)) {
+        LoadPictureFile(FileName);
+    } else {
+        ReportMessage(FormatText("%s is neither a picture nor a session. Pictures: %s; sessions: *.phs.",
+                          { FileNamePart(FileName), PictureFileMasks() }),
+            TMsgKind::Error, mbOK);
+    }
+}
+
+// ---- Pasting ----
+
+void TMainForm::aPasteExecute()
+{
+    const QMimeData* Data = QApplication::clipboard()->mimeData();
+    const QImage Image = Data && Data->hasImage() ? qvariant_cast<QImage>(Data->imageData()) : QImage();
+    if (Image.isNull()) {
+        ReportMessage("The clipboard holds no picture.", TMsgKind::Information, mbOK);
+        return;
+    }
+    UsePastedPicture(Image);
+}
+
+void TMainForm::UsePastedPicture(const QImage& Image)
+{
+    TPicture Pasted;
+    Pasted.SetGenerated(Image);
+    Document->SetPicture(Pasted, PastedPictureName, true);
+}
+
+// ---- The command line ----
+
+void TMainForm::OpenAtStart(const std::string& FileName, bool Session)
+{
+    try {
+        if (Session)
+            OpenSession(FileName);
+        else
+            LoadPictureFile(FileName);
+    } catch (const std::exception& E) {
+        // Shown once the window is on the screen, naming the file: a lone
+        // box before the window says nothing about where it comes from.
+        const std::string Text = FormatText("Cannot open %s: %s", { FileName, E.what() });
+        QTimer::singleShot(0, this, [this, Text] { RunCommand([&] { ReportMessage(Text, TMsgKind::Error, mbOK); }); });
+    }
+}
