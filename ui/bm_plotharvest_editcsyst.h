@@ -43,9 +43,9 @@ public:
     QLineEdit* ebEdit;
 
     // The working copy of the defining values.
-    TPoint Origin;
-    TPoint PointX;
-    TPoint PointY;
+    TPointF Origin;
+    TPointF PointX;
+    TPointF PointY;
     double ScaleX = 0.0;
     double ScaleY = 0.0;
 
@@ -59,9 +59,9 @@ public:
     // then stays open with the text as typed.
     bool CommitEdit();
 
-    void EditOrigin(TPoint P);
-    void EditPointX(TPoint P);
-    void EditPointY(TPoint P);
+    void EditOrigin(TPointF P);
+    void EditPointX(TPointF P);
+    void EditPointY(TPointF P);
     void EditScaleX(double V);
     void EditScaleY(double V);
     void EditAlpha(double A);

@@ -38,20 +38,20 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
         return;
     TDataInput& In = *Document->Input;
     if (aModeDefineOrigo->isChecked()) {
-        In.SetOrigin({ X, Y });
+        In.SetOrigin(TPoint { X, Y });
         aModeDefineXAxisExecute();
     } else if (aModeDefineXAxis->isChecked()) {
         double Value = In.ScaleX;
         if (QueryValue("Define X axis", "Value of the point you clicked:", Value)) {
             In.SetScaleX(Value);
-            In.SetPointX({ X, Y });
+            In.SetPointX(TPoint { X, Y });
             aModeDefineYAxisExecute();
         }
     } else if (aModeDefineYAxis->isChecked()) {
         double Value = In.ScaleY;
         if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)) {
             In.SetScaleY(Value);
-            In.SetPointY({ X, Y });
+            In.SetPointY(TPoint { X, Y });
             aModeGatherDataExecute();
         }
     } else if (aModeGatherData->isChecked()) {
@@ -103,7 +103,7 @@ void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, int X, int Y)
 
     SetPanelText(3,
         QString::fromStdString(FormatText("Cursor: %dpx , %dpx", { std::to_string(X), std::to_string(Y) })));
-    const TValuePoint V = Document->Input->PixelToValue({ X, Y });
+    const TValuePoint V = Document->Input->PixelToValue(TPoint { X, Y });
     const std::string Sep = LocaleDecimalSeparator();
     SetPanelText(
         4, QString::fromStdString("Data: " + NumberText(V.x, 3, Sep) + " , " + NumberText(V.y, 3, Sep)));
