@@ -9,7 +9,7 @@ APP_DIR  = build/app
 TEST_DIR = build/test
 BENCH_DIR = build/bench
 
-.PHONY: all deps run test bench clean
+.PHONY: all deps run test bench clean deb install
 
 all: $(APP_DIR)/.built
 
@@ -35,14 +35,27 @@ bench: deps
 clean:
 	rm -rf build
 
-# make artwork - rebuild the tool-bar images (ui/icons) and the wizard picture (ui/wizard.png)
-#                from their generators in tools/artwork; the results are kept in the repository
+# make deb     - build the Debian package build/deb/curvegleaner_*.deb
+# make install - build it and install it with apt-get (as root; `apt remove curvegleaner` removes it)
+DEB_DIR = build/deb
+
+deb: deps
+	cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=Release -DCG_BUILD_TESTS=OFF -DCG_WERROR=$(WERROR)
+	cmake --build $(DEB_DIR) -j $(JOBS)
+	cd $(DEB_DIR) && cpack -G DEB
+
+install: deb
+	apt-get install -y --reinstall ./$(DEB_DIR)/$$(cd $(DEB_DIR) && ls -t curvegleaner_*.deb | head -n 1)
+
+# make artwork - rebuild the tool-bar images (ui/icons), the wizard picture (ui/wizard.png) and
+#                the application icon (desktop/icons) from their generators in tools/artwork; the results are kept in the repository
 ART_DIR = build/artwork
 
 .PHONY: artwork
 
 artwork: deps
 	cmake -S . -B $(ART_DIR) -DCMAKE_BUILD_TYPE=Release -DCG_BUILD_TESTS=OFF -DCG_BUILD_ARTWORK=ON -DCG_WERROR=$(WERROR)
-	cmake --build $(ART_DIR) -j $(JOBS) --target cg_make_icons cg_make_wizard
+	cmake --build $(ART_DIR) -j $(JOBS) --target cg_make_icons cg_make_wizard cg_make_appicon
 	QT_QPA_PLATFORM=offscreen ./$(ART_DIR)/tools/artwork/cg_make_icons ui/icons
 	QT_QPA_PLATFORM=offscreen ./$(ART_DIR)/tools/artwork/cg_make_wizard ui/wizard.png
+	QT_QPA_PLATFORM=offscreen ./$(ART_DIR)/tools/artwork/cg_make_appicon desktop/icons/hicolor

@@ -13,20 +13,15 @@ const char* const TextDeltaXZero = "Delta X between point on X axis and Origo is
 const char* const TextDeltaYZero = "Delta Y between point on Y axis and Origo is zero!";
 const char* const TextDiscrepancyLarge
     = "Discrepancy between X and Y axis is large (%f), axes seem not to be rectangular.";
+const char* const TextAffineOnOneLine
+    = "Origin and the points on the X and Y axis lie on one line: values are mapped with the X axis turned "
+      "and the Y axis at a right angle to it.";
 
 namespace {
 
 bool IsZero(double V)
 {
     return std::fabs(V) < 1e-12;
-}
-
-// Distances in long double, as the transform is computed in extended precision.
-double Distance(TPointF A, TPointF B)
-{
-    long double dx = (long double)B.x - A.x;
-    long double dy = (long double)B.y - A.y;
-    return double(std::sqrt(dx * dx + dy * dy));
 }
 
 void WriteInt32(TByteStream& S, int32_t V)
@@ -258,6 +253,26 @@ void TDataInput::SetScaleY(double V)
     Update();
 }
 
+void TDataInput::SetOriginValues(double X, double Y)
+{
+    OriginValueX = X;
+    OriginValueY = Y;
+    Update();
+}
+
+void TDataInput::SetAxisKinds(TAxisKind X, TAxisKind Y)
+{
+    KindX = X;
+    KindY = Y;
+    Update();
+}
+
+void TDataInput::SetMapping(TMapping M)
+{
+    Mapping = M;
+    Update();
+}
+
 void TDataInput::SetXLabel(const std::string& S)
 {
     if (S == XLabel)
@@ -327,6 +342,13 @@ void TDataInput::CalcAngles()
         return;
     }
     Discrepancy = std::atan2(0.0 - ex, 0.0 - ey) - Alpha;
+    if (Mapping == TMapping::Affine) {
+        // Skewed axes are what the affine mapping is for: only three points
+        // on one line leave it nothing to solve.
+        if (TCalibrationMap::Build(Calibration()).AffineDegenerate())
+            Report(TextAffineOnOneLine, TMsgKind::Warning);
+        return;
+    }
     if (std::fabs(Discrepancy) >= 0.05) {
         std::string Text = TextDiscrepancyLarge;
         Text.replace(Text.find("%f"), 2, FixedText(Discrepancy, 2));
@@ -334,59 +356,75 @@ void TDataInput::CalcAngles()
     }
 }
 
+TCalibration TDataInput::Calibration() const
+{
+    TCalibration C;
+    C.Origin = Origin;
+    C.PointX = PointX;
+    C.PointY = PointY;
+    C.OriginValueX = OriginValueX;
+    C.OriginValueY = OriginValueY;
+    C.ValueX = ScaleX;
+    C.ValueY = ScaleY;
+    C.KindX = KindX;
+    C.KindY = KindY;
+    C.Mapping = Mapping;
+    return C;
+}
+
 void TDataInput::CalcFactors()
 {
+    const TCalibration C = Calibration();
     if (!IsComplete()) {
         FactorX = 1.0;
         FactorY = 1.0;
+        Map = TCalibrationMap::PixelOffsets(C.Origin);
         return;
     }
-    const double d1 = Distance(Origin, PointX);
-    FactorX = IsZero(d1) ? 1.0 : ScaleX / d1;
-    const double d2 = Distance(Origin, PointY);
-    FactorY = IsZero(d2) ? 1.0 : ScaleY / d2;
+    // Value units (decades on a log axis) per pixel along each axis.
+    const double d1 = PositionDistance(C.Origin, C.PointX);
+    const double d2 = PositionDistance(C.Origin, C.PointY);
+    // Axis points on the origin count a pixel as one unit.
+    FactorX = IsZero(d1) ? 1.0 : AxisSpan(KindX, OriginValueX, ScaleX) / d1;
+    FactorY = IsZero(d2) ? 1.0 : AxisSpan(KindY, OriginValueY, ScaleY) / d2;
+    Map = TCalibrationMap::Build(C);
 }
 
-TValuePoint TDataInput::PixelToValue(TPointF P) const
+TInputState TDataInput::State() const
 {
-    const double u = P.x - Origin.x;
-    const double v = P.y - Origin.y;
-    const double c = std::cos(Alpha), s = std::sin(Alpha);
-    return { (c * u - s * v) * FactorX, -(s * u + c * v) * FactorY };
+    return { Calibration(), OriginSet, PointXSet, PointYSet, ScaleXSet, ScaleYSet };
 }
 
-TCalibration TDataInput::Calibration() const
+void TDataInput::SetState(const TInputState& S)
 {
-    return { Origin, PointX, PointY, ScaleX, ScaleY, OriginSet, PointXSet, PointYSet, ScaleXSet, ScaleYSet };
-}
-
-void TDataInput::SetCalibration(const TCalibration& C)
-{
+    const TCalibration& C = S.Calibration;
     Origin = C.Origin;
     PointX = C.PointX;
     PointY = C.PointY;
-    ScaleX = C.ScaleX;
-    ScaleY = C.ScaleY;
-    OriginSet = C.OriginSet;
-    PointXSet = C.PointXSet;
-    PointYSet = C.PointYSet;
-    ScaleXSet = C.ScaleXSet;
-    ScaleYSet = C.ScaleYSet;
+    OriginValueX = C.OriginValueX;
+    OriginValueY = C.OriginValueY;
+    ScaleX = C.ValueX;
+    ScaleY = C.ValueY;
+    KindX = C.KindX;
+    KindY = C.KindY;
+    Mapping = C.Mapping;
+    OriginSet = S.OriginSet;
+    PointXSet = S.PointXSet;
+    PointYSet = S.PointYSet;
+    ScaleXSet = S.ScaleXSet;
+    ScaleYSet = S.ScaleYSet;
     Update();
 }
 
 double TDataInput::AxisRatio() const
 {
     const double NaN = std::numeric_limits<double>::quiet_NaN();
-    if (IsZero(ScaleX) || IsZero(ScaleY))
-        return NaN;
     if (PointX.x == Origin.x || PointY.y == Origin.y)
         return NaN;
-    const double d1 = Distance(Origin, PointX);
-    const double d2 = Distance(Origin, PointY);
-    if (IsZero(d1) || IsZero(d2))
-        return NaN;
-    return (ScaleX / d1) / (ScaleY / d2);
+    const TCalibration C = Calibration();
+    const double SX = AxisStepPerPixel(KindX, OriginValueX, ScaleX, PositionDistance(C.Origin, C.PointX));
+    const double SY = AxisStepPerPixel(KindY, OriginValueY, ScaleY, PositionDistance(C.Origin, C.PointY));
+    return SX / SY;
 }
 
 // ---- series list ----

@@ -4,6 +4,7 @@
 // the rest of the program through OnChange, OnReport and the Draw link.
 
 #include "bytestream.h"
+#include "calibration.h"
 #include "prompter.h"
 #include "types.h"
 
@@ -60,19 +61,16 @@ public:
 };
 
 // What defines the coordinate system, as one value: what undo puts back.
-struct TCalibration
+// Whatever TCalibration holds comes with it.
+struct TInputState
 {
-    TPointF Origin;
-    TPointF PointX;
-    TPointF PointY;
-    double ScaleX = 0.0;
-    double ScaleY = 0.0;
+    TCalibration Calibration;
     bool OriginSet = false;
     bool PointXSet = false;
     bool PointYSet = false;
     bool ScaleXSet = false;
     bool ScaleYSet = false;
-    friend bool operator==(const TCalibration&, const TCalibration&) = default;
+    friend bool operator==(const TInputState&, const TInputState&) = default;
 };
 
 class TDataInput : public TObject
@@ -88,6 +86,14 @@ public:
     TPointF PointY;
     double ScaleX = 0.0;
     double ScaleY = 0.0;
+    // The plot values at the origin, and how each axis and the plane between
+    // them are mapped (see calibration.h). The defaults are the calibration
+    // as it always was: the origin is (0, 0) and both axes are linear.
+    double OriginValueX = 0.0;
+    double OriginValueY = 0.0;
+    TAxisKind KindX = TAxisKind::Linear;
+    TAxisKind KindY = TAxisKind::Linear;
+    TMapping Mapping = TMapping::Turned;
     std::string XLabel = "x";
     std::string YLabel = "y";
     bool Quiet = false;
@@ -110,6 +116,10 @@ public:
     void SetPointY(TPointF P);
     void SetScaleX(double V);
     void SetScaleY(double V);
+    // These three change nothing else: no Set flag, no point.
+    void SetOriginValues(double X, double Y);
+    void SetAxisKinds(TAxisKind X, TAxisKind Y);
+    void SetMapping(TMapping M);
     void SetXLabel(const std::string& S);
     void SetYLabel(const std::string& S);
 
@@ -118,12 +128,14 @@ public:
     void Update();
     void CalcAngles();
     void CalcFactors();
-    TValuePoint PixelToValue(TPointF P) const;
-    // The defining values and their Set flags; setting them writes all at
-    // once and updates once.
-    TCalibration Calibration() const;
-    void SetCalibration(const TCalibration& C);
+    TValuePoint PixelToValue(TPointF P) const { return Map.Map(P); }
     double AxisRatio() const;
+    // The calibration as data: positions, values, kinds and mapping.
+    TCalibration Calibration() const;
+    // The calibration with its Set flags; setting it writes everything at
+    // once and updates once.
+    TInputState State() const;
+    void SetState(const TInputState& S);
 
     // Series list
     TDataSet* AddSeries();
@@ -138,9 +150,12 @@ public:
 
 private:
     void Report(const std::string& Text, TMsgKind Kind);
+    // Worked out by CalcFactors; maps everything to (0, 0) until then.
+    TCalibrationMap Map;
 };
 
 // Texts the coordinate system reports.
 extern const char* const TextDeltaXZero;
 extern const char* const TextDeltaYZero;
 extern const char* const TextDiscrepancyLarge; // %f is filled by FixedText(.., 2)
+extern const char* const TextAffineOnOneLine;

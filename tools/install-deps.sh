@@ -11,6 +11,11 @@ PACKAGES=(
   clang libclang-rt-dev
   python3 python3-olefile
   fonts-dejavu-core
+  # the install test: validators of the desktop entry and metainfo, the MIME
+  # database and the file-type query; the .deb's library dependencies
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
+  # the settings test runs a part of itself as an unprivileged user
+  util-linux
   # runs an exported MatLab script in a test; gnuplot draws its figures without a display
   octave gnuplot-nox fonts-freefont-otf
 )

@@ -230,8 +230,10 @@ public:
     void aEditCSystExecute();
 
     // ---- Settings file ----
-    // Beside the program, its base name with ".ini"; or the path set by
-    // SetSettingsFileName (empty restores the default).
+    // Beside the program, its base name with ".ini", or in the user's
+    // configuration folder when the program's folder is not writable
+    // (settingslocation.h); or the path set by SetSettingsFileName (empty
+    // restores the default).
     static std::string SettingsFileName();
     static void SetSettingsFileName(const std::string& Path);
     void LoadSettings();

@@ -9,6 +9,7 @@
 
 #include "bm_plotharvest_mainform.h"
 
+#include "settingslocation.h"
 #include "uitext.h"
 #include "zoomlens.h"
 
@@ -122,10 +123,7 @@ std::string TMainForm::SettingsFileName()
 {
     if (!SettingsPathOverride().empty())
         return SettingsPathOverride();
-    const QString Program = QCoreApplication::applicationFilePath();
-    const QString Suffix = QFileInfo(Program).suffix();
-    const QString Base = Suffix.isEmpty() ? Program : Program.left(Program.size() - Suffix.size() - 1);
-    return (Base + QStringLiteral(".ini")).toStdString();
+    return SettingsFileFor(QCoreApplication::applicationFilePath());
 }
 
 void TMainForm::SetSettingsFileName(const std::string& Path)

@@ -152,22 +152,25 @@ TEST(ExactPoints, BatchEditsNotifyOnce)
 TEST(ExactPoints, CalibrationIsTakenAndPutBackWithItsFlags)
 {
     TDataInput In;
-    const TCalibration Empty = In.Calibration();
+    const TInputState Empty = In.State();
     In.SetOrigin({ 1.5, 2 });
     In.SetScaleX(3);
-    const TCalibration Some = In.Calibration();
+    In.SetAxisKinds(TAxisKind::Log10, TAxisKind::Linear);
+    const TInputState Some = In.State();
     EXPECT_TRUE(Some.OriginSet);
     EXPECT_TRUE(Some.ScaleXSet);
     EXPECT_FALSE(Some.PointXSet);
     int Changes = 0;
     In.OnChange = [&](TObject*) { ++Changes; };
-    In.SetCalibration(Empty);
+    In.SetState(Empty);
     EXPECT_EQ(Changes, 1);
-    EXPECT_EQ(In.Calibration(), Empty);
+    EXPECT_EQ(In.State(), Empty);
     EXPECT_FALSE(In.OriginSet);
-    In.SetCalibration(Some);
+    EXPECT_EQ(In.KindX, TAxisKind::Linear);
+    In.SetState(Some);
     EXPECT_EQ(In.Origin, (TPointF { 1.5, 2 }));
     EXPECT_EQ(In.ScaleX, 3);
+    EXPECT_EQ(In.KindX, TAxisKind::Log10);
 }
 
 TEST(ExactPoints, SeriesTakenOutComeBackInPlace)

@@ -160,7 +160,7 @@ TEST_F(TExactFixture, FractionalPositionsRoundTripAndWholePixelsStayForOtherRead
 
     TMemoryPaintBox B2;
     const auto D2 = Load(File, B2);
-    EXPECT_EQ(D2->Input->Calibration(), Doc.Input->Calibration());
+    EXPECT_EQ(D2->Input->State(), Doc.Input->State());
     ASSERT_EQ(D2->Input->SeriesCount(), 2);
     EXPECT_EQ(D2->Input->GetSeries(0)->Points, Doc.Input->GetSeries(0)->Points);
     EXPECT_EQ(D2->Input->GetSeries(1)->Points, (std::vector<TPointF> { { 5, 6 } }));
