@@ -331,6 +331,24 @@ bool ValidSeries(const TDataInput& In, int Index)
 // ---------------------------------------------------------------------------
 // TEditor
 
+void WriteCoordinateSystem(TDataInput& In, const TCalibration& C)
+{
+    // Each setter checks the axes again; half-written systems must not raise
+    // warnings, and the input must not stay quiet after a failing setter.
+    TQuietScope Quiet(In);
+    In.SetOrigin(C.Origin);
+    In.SetPointX(C.PointX);
+    In.SetPointY(C.PointY);
+    In.SetScaleX(C.ValueX);
+    In.SetScaleY(C.ValueY);
+    if (In.OriginValueX != C.OriginValueX || In.OriginValueY != C.OriginValueY)
+        In.SetOriginValues(C.OriginValueX, C.OriginValueY);
+    if (In.KindX != C.KindX || In.KindY != C.KindY)
+        In.SetAxisKinds(C.KindX, C.KindY);
+    if (In.Mapping != C.Mapping)
+        In.SetMapping(C.Mapping);
+}
+
 TEditor::TEditor(TDocument& ADocument)
     : Doc(ADocument)
 {
@@ -344,6 +362,8 @@ TEditor::~TEditor()
     OnHistoryStep = nullptr;
     OnModifiedChanged = nullptr;
     QObject::disconnect(&UndoStack, nullptr, &UndoStack, nullptr);
+    // Nobody is told about a history that goes away with its document.
+    UndoStack.blockSignals(true);
     UndoStack.clear();
 }
 
@@ -423,22 +443,7 @@ void TEditor::SetYAxis(TPointF P, double Value)
 
 void TEditor::SetCoordinateSystem(const TCalibration& C, const char* Name)
 {
-    Push(new TCalibrationCommand(*this, Name, [C](TDataInput& In) {
-        // Each setter checks the axes again; half-written systems must not
-        // raise warnings.
-        TQuietScope Quiet(In);
-        In.SetOrigin(C.Origin);
-        In.SetPointX(C.PointX);
-        In.SetPointY(C.PointY);
-        In.SetScaleX(C.ValueX);
-        In.SetScaleY(C.ValueY);
-        if (In.OriginValueX != C.OriginValueX || In.OriginValueY != C.OriginValueY)
-            In.SetOriginValues(C.OriginValueX, C.OriginValueY);
-        if (In.KindX != C.KindX || In.KindY != C.KindY)
-            In.SetAxisKinds(C.KindX, C.KindY);
-        if (In.Mapping != C.Mapping)
-            In.SetMapping(C.Mapping);
-    }));
+    Push(new TCalibrationCommand(*this, Name, [C](TDataInput& In) { WriteCoordinateSystem(In, C); }));
 }
 
 void TEditor::ChangeCalibration(const char* Name, std::function<void(TDataInput&)> Apply)

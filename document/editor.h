@@ -174,6 +174,13 @@ private:
     void CheckModified();
 };
 
+// The defining values of C written with the model's setters in the editor's
+// order (SetOrigin, SetPointX, SetPointY, SetScaleX, SetScaleY, then the
+// origin values, axis kinds and mapping where they differ), the input quiet
+// meanwhile. What SetCoordinateSystem does the first time; the coordinate
+// system editor without a document uses it directly.
+void WriteCoordinateSystem(TDataInput& In, const TCalibration& C);
+
 // Sets the input quiet for one scope and puts back what it was.
 class TQuietScope
 {

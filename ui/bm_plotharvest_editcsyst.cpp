@@ -5,6 +5,7 @@
 #include "bm_plotharvest_choicedlg.h"
 #include "csystdiagram.h"
 #include "datainput.h"
+#include "editor.h"
 #include "numtext.h"
 #include "prompter.h"
 
@@ -409,25 +410,16 @@ void TEditCSystDlg::WriteToInput()
 {
     if (!Input)
         return;
-    // Each setter checks the axes again; half-written systems must not raise
-    // warnings, and the input must not stay quiet after a failing setter.
-    struct TQuiet
-    {
-        TDataInput& I;
-        explicit TQuiet(TDataInput& AI)
-            : I(AI)
-        {
-            I.Quiet = true;
-        }
-        ~TQuiet() { I.Quiet = false; }
-        TQuiet(const TQuiet&) = delete;
-        TQuiet& operator=(const TQuiet&) = delete;
-    } Quiet(*Input);
-    Input->SetOrigin(Origin);
-    Input->SetPointX(PointX);
-    Input->SetPointY(PointY);
-    Input->SetScaleX(ScaleX);
-    Input->SetScaleY(ScaleY);
+    TCalibration C = Input->Calibration();
+    C.Origin = Origin;
+    C.PointX = PointX;
+    C.PointY = PointY;
+    C.ValueX = ScaleX;
+    C.ValueY = ScaleY;
+    if (Editor)
+        Editor->SetCoordinateSystem(C);
+    else
+        WriteCoordinateSystem(*Input, C);
 }
 
 void TEditCSystDlg::FillInfo()

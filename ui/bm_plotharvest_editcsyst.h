@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class TDataInput;
+class TEditor;
 
 class TEditCSystDlg : public QDialog
 {
@@ -29,6 +30,9 @@ public:
     // Execute does nothing.
     void SetInput(TDataInput* AInput) { Input = AInput; }
     TDataInput* GetInput() const { return Input; }
+    // The edit layer the accepted changes go through (not owned). Without
+    // one they go straight into the input.
+    void SetEditor(TEditor* AEditor) { Editor = AEditor; }
 
     QFrame* fldCSyst;
     QLabel* imgCSyst;
@@ -89,6 +93,7 @@ protected:
 
 private:
     TDataInput* Input = nullptr;
+    TEditor* Editor = nullptr;
     // Failures of the handlers end in the program's error box, never in
     // Qt's event loop.
     TCommandRunner Runner;

@@ -17,6 +17,7 @@
 #include "commandrunner.h"
 #include "coordgrid.h"
 #include "document.h"
+#include "editor.h"
 #include "prompter.h"
 
 #include <QImage>
@@ -59,6 +60,9 @@ public:
     // The grid selection last passed to the renderer's highlight.
     TGridRect LastSelection;
     std::unique_ptr<TDocument> Document;
+    // Every change of the document goes through here, as a step of its
+    // history.
+    std::unique_ptr<TEditor> Editor;
     bool DocumentModified = false;
     // The lens image, 33 x 33, made once and reused on every move.
     QImage ZoomBitmap;
@@ -94,6 +98,8 @@ public:
     QAction* aSave = nullptr;
     QAction* aSaveAs = nullptr;
     QAction* aQuit = nullptr;
+    QAction* aUndo = nullptr;
+    QAction* aRedo = nullptr;
     QAction* aWizard = nullptr;
     QAction* aModeDefineOrigo = nullptr;
     QAction* aModeDefineXAxis = nullptr;
@@ -115,6 +121,7 @@ public:
 
     // ---- Menus ----
     QMenu* hmFile = nullptr;
+    QMenu* hmEdit = nullptr;
     QMenu* hmSystem = nullptr;
     QMenu* hmSeries = nullptr;
     QMenu* hmData = nullptr;
@@ -147,6 +154,16 @@ public:
     bool RunCommand(const std::function<void()>& Command);
     // Connects Action's triggered signal to Handler through RunCommand.
     void BindAction(QAction* Action, std::function<void()> Handler);
+
+    // ---- Undo and redo ----
+    void aUndoExecute();
+    void aRedoExecute();
+    // The actions' texts and enabled state follow the history.
+    void UpdateUndoActions();
+    // After an undo or redo: the list, the grid and the series shown.
+    void HistoryStepped(const THistoryStep& Step);
+    // The modified flag and caption as the history says.
+    void SyncModified();
 
     // ---- Interaction modes on the picture ----
     void aModeDefineOrigoExecute();

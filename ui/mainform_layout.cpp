@@ -43,6 +43,8 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aSaveAs, "aSaveAs", "File", "Save &as...", "Ctrl+Shift+S", -1,
         "Save as|Saves the current document under a different file name" },
     { &TMainForm::aQuit, "aQuit", "File", "&Quit", "Ctrl+Q", 3, "Quit|Quits the Plotharvest program" },
+    { &TMainForm::aUndo, "aUndo", "Edit", "&Undo", "Ctrl+Z", 20, "Undo|Takes back the last change" },
+    { &TMainForm::aRedo, "aRedo", "Edit", "&Redo", "Ctrl+Shift+Z", 21, "Redo|Makes the change taken back again" },
     { &TMainForm::aWizard, "aWizard", "File", "&Wizard", "", 17,
         "Wizard|Starts the wizard to help you defining the coordinate system" },
     { &TMainForm::aModeDefineOrigo, "aModeDefineOrigo", "System", "Define &Origin", "F5", 6,
@@ -126,6 +128,12 @@ void TMainForm::CreateActions()
         addAction(A);
     }
 
+    // Redo answers both keys people know it by.
+    aRedo->setShortcuts({ QKeySequence::fromString(QStringLiteral("Ctrl+Shift+Z"), QKeySequence::PortableText),
+        QKeySequence::fromString(QStringLiteral("Ctrl+Y"), QKeySequence::PortableText) });
+    aUndo->setEnabled(false);
+    aRedo->setEnabled(false);
+
     ModeGroup = new QActionGroup(alActions);
     ModeGroup->setObjectName(QStringLiteral("ModeGroup"));
     ModeGroup->setExclusive(true);
@@ -147,6 +155,8 @@ void TMainForm::CreateMenus()
     };
     hmFile = MakeMenu("hmFile", "&File");
     AddActions(hmFile, { aNew, nullptr, aOpen, nullptr, aSave, aSaveAs, nullptr, aWizard, nullptr, aQuit });
+    hmEdit = MakeMenu("hmEdit", "&Edit");
+    AddActions(hmEdit, { aUndo, aRedo });
     hmSystem = MakeMenu("hmSystem", "&System");
     AddActions(hmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
@@ -155,7 +165,7 @@ void TMainForm::CreateMenus()
     AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     hmData = MakeMenu("hmData", "&Data");
     AddActions(hmData, { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExportAll });
-    for (QMenu* M : { hmFile, hmSystem, hmSeries, hmData })
+    for (QMenu* M : { hmFile, hmEdit, hmSystem, hmSeries, hmData })
         Bar->addMenu(M);
 
     pmSystem = MakeMenu("pmSystem", "");
@@ -189,6 +199,9 @@ void TMainForm::CreateToolBar()
         { nullptr, nullptr },
         { aOpen, "btnOpen" },
         { aSave, "btnSave" },
+        { nullptr, nullptr },
+        { aUndo, "btnUndo" },
+        { aRedo, "btnRedo" },
         { nullptr, nullptr },
         { aWizard, "btnWizard" },
         { nullptr, nullptr },

@@ -36,22 +36,21 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
     // The right button opens the pop-up menu and does nothing else.
     if (Button != Qt::LeftButton)
         return;
-    TDataInput& In = *Document->Input;
+    const TDataInput& In = *Document->Input;
+    const TPointF At = TPoint { X, Y };
     if (aModeDefineOrigo->isChecked()) {
-        In.SetOrigin(TPoint { X, Y });
+        Editor->SetOrigin(At);
         aModeDefineXAxisExecute();
     } else if (aModeDefineXAxis->isChecked()) {
         double Value = In.ScaleX;
         if (QueryValue("Define X axis", "Value of the point you clicked:", Value)) {
-            In.SetScaleX(Value);
-            In.SetPointX(TPoint { X, Y });
+            Editor->SetXAxis(At, Value);
             aModeDefineYAxisExecute();
         }
     } else if (aModeDefineYAxis->isChecked()) {
         double Value = In.ScaleY;
         if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)) {
-            In.SetScaleY(Value);
-            In.SetPointY(TPoint { X, Y });
+            Editor->SetYAxis(At, Value);
             aModeGatherDataExecute();
         }
     } else if (aModeGatherData->isChecked()) {
@@ -75,21 +74,19 @@ bool TMainForm::QueryValue(const std::string& Caption, const std::string& Prompt
 
 void TMainForm::AddDataPoint(int X, int Y)
 {
-    TDataInput& In = *Document->Input;
-    TDataSet* Series = nullptr;
-    if (In.SeriesCount() == 0) {
-        Series = In.AddSeries();
-        RefreshSeriesList();
-        SelectSeriesLine(0);
-    } else {
-        int Line = SelectedSeriesLine();
-        if (Line < 0 || Line >= In.SeriesCount()) {
-            Line = In.SeriesCount() - 1;
-            SelectSeriesLine(Line);
-        }
-        Series = In.GetSeries(Line);
+    const TDataInput& In = *Document->Input;
+    const bool HadSeries = In.SeriesCount() > 0;
+    int Line = SelectedSeriesLine();
+    if (HadSeries && (Line < 0 || Line >= In.SeriesCount())) {
+        Line = In.SeriesCount() - 1;
+        SelectSeriesLine(Line);
     }
-    Series->AddPoint(X, Y);
+    // The first point of a document brings its series along, in one step.
+    Line = Editor->AddPoint(Line, TPoint { X, Y });
+    if (!HadSeries) {
+        RefreshSeriesList();
+        SelectSeriesLine(Line);
+    }
     lbSeriesClick();
 }
 
@@ -127,7 +124,7 @@ void TMainForm::LoadPictureFile(const std::string& FileName)
     // A picture that fails to load leaves the document as it was.
     TPicture Loaded;
     Loaded.LoadFromFile(FileName);
-    Document->SetPicture(Loaded, FileNamePart(FileName), true);
+    Editor->LoadPicture(Loaded, FileNamePart(FileName));
 }
 
 void TMainForm::aSavePicExecute()

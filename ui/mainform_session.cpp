@@ -220,6 +220,9 @@ void TMainForm::OpenSession(const std::string& FileName)
             qWarning("Refreshing the window after a failed open: %s", E.what());
         }
         DocumentModified = WasModified || Changed;
+        // The history's steps refer to what the load has replaced.
+        if (Changed)
+            Editor->ResetHistory(true);
         UpdateCaption();
         throw;
     }
@@ -229,6 +232,7 @@ void TMainForm::OpenSession(const std::string& FileName)
         Document->Input->Update();
     }
     Document->FileName = FileName;
+    Editor->ResetHistory();
     DocumentModified = false;
     UpdateCaption();
     RefreshSeriesList();
@@ -271,6 +275,7 @@ void TMainForm::SaveSession(const std::string& FileName)
 {
     Document->FileName = FileName;
     Document->SaveToFile(FileName);
+    Editor->MarkSaved();
     DocumentModified = false;
     UpdateCaption();
 }

@@ -823,6 +823,7 @@ TEST_F(SessionTest, TheEditorAndTheWizardActionsOpenTheirForms)
     auto Editor = std::make_unique<TEditCSystDlg>();
     EditCSystDlg = Editor.get();
     EditCSystDlg->SetInput(Form->Document->Input.get());
+    EditCSystDlg->SetEditor(Form->Editor.get());
     Form->show();
 
     EXPECT_FALSE(Editor->isVisible());
