@@ -5,13 +5,13 @@
 #include "json.h"
 #include "paintbox.h"
 #include "prompter.h"
+#include "stderrfilter.h"
 
 #include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -66,57 +66,6 @@ private:
             return Text.substr(0, Text.size() - Tail.size());
         return Text;
     }
-};
-
-// Some decoders print their complaints about a damaged picture straight to
-// the process's stderr (libpng's "libpng error: ...", libtiff's
-// "TIFFReadDirectory: ..."), each in its own form. While a session loads,
-// stderr is caught and afterwards only the tool's own lines, those starting
-// with "warning: " or "error: ", are passed on: the tool reports the problem
-// itself, as one such line.
-class TDecoderNoiseFilter
-{
-public:
-    TDecoderNoiseFilter()
-    {
-        std::fflush(stderr);
-        Capture = std::tmpfile();
-        Saved = Capture ? dup(STDERR_FILENO) : -1;
-        if (Saved >= 0 && dup2(fileno(Capture), STDERR_FILENO) >= 0)
-            return;
-        if (Saved >= 0)
-            close(Saved);
-        if (Capture)
-            std::fclose(Capture);
-        Capture = nullptr;
-        Saved = -1;
-    }
-    ~TDecoderNoiseFilter()
-    {
-        if (!Capture)
-            return;
-        std::fflush(stderr);
-        dup2(Saved, STDERR_FILENO);
-        close(Saved);
-        std::rewind(Capture);
-        char Line[4096];
-        bool AtLineStart = true, Dropping = false;
-        while (std::fgets(Line, sizeof Line, Capture)) {
-            if (AtLineStart)
-                Dropping = std::strncmp(Line, "warning: ", 9) != 0 && std::strncmp(Line, "error: ", 7) != 0;
-            if (!Dropping)
-                std::fputs(Line, stderr);
-            AtLineStart = std::strchr(Line, '\n') != nullptr;
-        }
-        std::fclose(Capture);
-        std::fflush(stderr);
-    }
-    TDecoderNoiseFilter(const TDecoderNoiseFilter&) = delete;
-    TDecoderNoiseFilter& operator=(const TDecoderNoiseFilter&) = delete;
-
-private:
-    std::FILE* Capture = nullptr;
-    int Saved = -1;
 };
 
 // The exact position: whole pixels read as integers, others as fractions.
@@ -332,6 +281,16 @@ std::string SessionInfoJson(TDocument& Doc)
     AppendOptionalNumber(J, In.ScaleXSet, In.ScaleX);
     Key(J, "scaleY");
     AppendOptionalNumber(J, In.ScaleYSet, In.ScaleY);
+    Key(J, "originValueX");
+    AppendJsonNumber(J, In.OriginValueX);
+    Key(J, "originValueY");
+    AppendJsonNumber(J, In.OriginValueY);
+    Key(J, "scaleKindX");
+    AppendJsonString(J, AxisKindName(In.KindX));
+    Key(J, "scaleKindY");
+    AppendJsonString(J, AxisKindName(In.KindY));
+    Key(J, "mapping");
+    AppendJsonString(J, MappingName(In.Mapping));
     Key(J, "complete");
     J += In.IsComplete() ? "true" : "false";
     Key(J, "alpha");
@@ -397,7 +356,7 @@ int RunCli(const std::vector<std::string>& Args)
         TMemoryPaintBox Box;
         TDocument Doc(&Box);
         {
-            TDecoderNoiseFilter Filter;
+            TStderrFilter Filter;
             Doc.LoadFromFile(Options.Session);
         }
         Doc.FileName = Options.Session;

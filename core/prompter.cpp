@@ -23,12 +23,32 @@ public:
         Fail(Prompt);
     }
     bool FileDialog(TFileDialogRequest& Request) override { Fail(Request.Title); }
+    bool ChoosePage(TPageRequest& Request) override { Fail(Request.Title); }
 };
 
 TNoPrompter NoPrompter;
+} // namespace
+
+bool TPrompter::ChoosePage(TPageRequest& Request)
+{
+    throw std::logic_error("No page chooser to answer: " + Request.Title);
+}
+
+namespace {
 TPrompter* Current = &NoPrompter;
 
 } // namespace
+
+bool TPrompter::InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+    std::string& ValueA, const std::string& LabelB, std::string& ValueB)
+{
+    std::string A = ValueA, B = ValueB;
+    if (!InputQuery(Caption, Prompt + " " + LabelA, A) || !InputQuery(Caption, Prompt + " " + LabelB, B))
+        return false;
+    ValueA = A;
+    ValueB = B;
+    return true;
+}
 
 TPrompter& Prompter()
 {

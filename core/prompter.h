@@ -5,6 +5,8 @@
 
 #include "types.h"
 
+#include <QImage>
+
 #include <string>
 
 enum class TMsgKind
@@ -61,6 +63,23 @@ struct TFileDialogRequest
     bool FileMustExist = false;
 };
 
+// What a page chooser is asked to show and what it hands back: the pages of
+// a document (a PDF; a metafile is one page) with their thumbnails, and the
+// resolution the chosen page is rendered at.
+struct TPageRequest
+{
+    std::string Title;
+    std::string FileName; // the document's file, for the prompt
+    int PageCount = 1;
+    // Page (from 1) drawn within MaxSide pixels either way; a null image when
+    // it cannot be drawn. Asked for only as pages come into view.
+    std::function<QImage(int Page, int MaxSide)> Thumbnail;
+    int Page = 1; // in: pre-selected; out: chosen
+    int Dpi = 300; // in: proposed; out: chosen
+    int MinDpi = 72;
+    int MaxDpi = 1200;
+};
+
 class TPrompter
 {
 public:
@@ -75,6 +94,14 @@ public:
     // Returns false when the user cancelled (Value is then unchanged).
     virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) = 0;
 
+    // Two single-line fields in one dialog under Prompt, labelled LabelA and
+    // LabelB; ValueA and ValueB hold the defaults in and the answers out.
+    // Returns false when the user cancelled (both values are then unchanged).
+    // Without an implementation of its own a prompter asks the two values one
+    // after the other through InputQuery, cancelling both if either is.
+    virtual bool InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+        std::string& ValueA, const std::string& LabelB, std::string& ValueB);
+
     // Two exclusive answers. FirstChosen pre-selects in and reports out;
     // returns false on cancel and then leaves FirstChosen as it was.
     virtual bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
@@ -83,6 +110,11 @@ public:
 
     // An open or save file dialog; false when cancelled.
     virtual bool FileDialog(TFileDialogRequest& Request) = 0;
+
+    // A page and a resolution; false when cancelled (Request unchanged).
+    // Prompters that never see a page-chooser question may leave it: this
+    // one throws, as an uninstalled prompter does.
+    virtual bool ChoosePage(TPageRequest& Request);
 };
 
 // The prompter in use. Until one is installed every question fails with an

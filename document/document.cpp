@@ -2,6 +2,7 @@
 
 #include "bmStorage.h"
 #include "bm_plotharvest_aux.h"
+#include "checkedsize.h"
 #include "numtext.h"
 #include "prompter.h"
 
@@ -31,6 +32,8 @@ const char* const TextUnknownVersion = "Unknown version (%s). Download latest on
 const char* const TextCannotLoadPicture = "Cannot load picture";
 const char* const TextContinueAnyway = "%s. Continue anyway?";
 const char* const TextSeriesListDamaged = "Damaged session: \"Names\" lists more series than the file holds";
+const char* const TextUnreadableValue = "Unreadable %s";
+const char* const TextLogAxisAsLinear = "%s The axis is loaded as linear";
 
 namespace {
 
@@ -310,6 +313,23 @@ bool LoadPictureStream(TPicture& Picture, TStgStream& Stream, const std::string&
     return true;
 }
 
+// A metafile is drawn at the resolution chosen when it was loaded; the points
+// were taken on that drawing. The paint box's size in the file is the
+// drawing's size, so the picture is drawn at it again, unless the size cannot
+// be the picture's (another shape), when the default drawing stays.
+void DrawAtDigitizedSize(TPicture& Picture, int32_t W, int32_t H)
+{
+    const double Shape = double(Picture.Width()) / Picture.Height();
+    const double Saved = double(W) / H;
+    if (QSize(W, H) == Picture.Image().size() || std::abs(Shape / Saved - 1) > 0.02)
+        return;
+    try {
+        Picture.RenderMetafile(QSize(W, H));
+    } catch (const std::exception&) {
+        // The default drawing stays; the points keep their pixels.
+    }
+}
+
 // Sizes a damaged file could claim for the paint box. The renderer builds an
 // image of that size, so it must stay within what a picture may be.
 void SanePaintBoxSize(int32_t& W, int32_t& H)
@@ -318,7 +338,7 @@ void SanePaintBoxSize(int32_t& W, int32_t& H)
         W = 640;
     if (H < 1)
         H = 480;
-    if (int64_t(W) * int64_t(H) * 4 > TPicture::MaxImageBytes) {
+    if (!ProductWithin({ W, H, 4 }, TPicture::MaxImageBytes)) {
         W = 640;
         H = 480;
     }
@@ -338,6 +358,49 @@ TPointF ExactPosition(const TTextLines& Doc, std::string_view Key, TPoint Whole)
     if (std::fabs(P.x - Whole.x) <= 0.5 && std::fabs(P.y - Whole.y) <= 0.5)
         return P;
     return Whole;
+}
+
+// The number text of the session's Document stream. Numbers were always
+// written with the writer's decimal separator and never with a group
+// separator, so "." and "," are both read as the decimal separator, and the
+// reader's own separator too: a session reads the same in every locale.
+bool TrySessionNumber(std::string_view Text, double& V)
+{
+    return TryNumberText(Text, V, ".") || TryNumberText(Text, V, ",")
+        || TryNumberText(Text, V, LocaleDecimalSeparator());
+}
+
+double SessionNumberDefault(std::string_view Text, double Default)
+{
+    double V;
+    return TrySessionNumber(Text, V) ? V : Default;
+}
+
+// An optional number key: absent is Default; unreadable is Default after
+// asking whether to go on.
+double OptionalNumber(const TTextLines& Doc, std::string_view Key, double Default)
+{
+    std::string Text;
+    if (!Doc.Find(Key, Text))
+        return Default;
+    double V;
+    if (TrySessionNumber(Text, V) && std::isfinite(V))
+        return V;
+    ConfirmContinue(SessionText::FormatText(TextUnreadableValue, std::string(Key) + " (" + Text + ")"));
+    return Default;
+}
+
+template <class T>
+T OptionalName(const TTextLines& Doc, std::string_view Key, T Default, bool (*FromName)(std::string_view, T&))
+{
+    std::string Text;
+    if (!Doc.Find(Key, Text))
+        return Default;
+    T V = Default;
+    if (FromName(TrimText(Text), V))
+        return V;
+    ConfirmContinue(SessionText::FormatText(TextUnreadableValue, std::string(Key) + " (" + Text + ")"));
+    return Default;
 }
 
 } // namespace
@@ -518,6 +581,18 @@ void TDocument::SaveToFile(const std::string& AFileName) const
         Doc.Line("ScaleX", NumberText(In.ScaleX, 15, Sep));
     if (In.ScaleYSet)
         Doc.Line("ScaleY", NumberText(In.ScaleY, 15, Sep));
+    // Written only when they differ from what a file without them means, so
+    // a session that does not use them stays byte for byte as it was.
+    if (In.OriginValueX != 0.0)
+        Doc.Line("OriginValueX", NumberText(In.OriginValueX, 15, "."));
+    if (In.OriginValueY != 0.0)
+        Doc.Line("OriginValueY", NumberText(In.OriginValueY, 15, "."));
+    if (In.KindX != TAxisKind::Linear)
+        Doc.Line("ScaleKindX", AxisKindName(In.KindX));
+    if (In.KindY != TAxisKind::Linear)
+        Doc.Line("ScaleKindY", AxisKindName(In.KindY));
+    if (In.Mapping != TMapping::Turned)
+        Doc.Line("Mapping", MappingName(In.Mapping));
     // Readers that know only whole pixels find them above; the exact
     // position follows only where it differs.
     const std::pair<const char*, const TPointF*> Exact[] = {
@@ -569,10 +644,10 @@ void TDocument::LoadFromFile(const std::string& AFileName)
         const TTextLines Content = ReadTextStream(Root, "Content");
         const std::string Tag = Content.Value("Content");
         if (!SameKey(Tag, SessionContentTag))
-            ConfirmContinue(FormatText(TextUnknownContent, Tag));
+            ConfirmContinue(FormatText(TextUnknownContent, PrintableText(Tag)));
         const std::string Version = Content.Value("Version");
         if (Version != SessionVersion)
-            ConfirmContinue(FormatText(TextUnknownVersion, Version));
+            ConfirmContinue(FormatText(TextUnknownVersion, PrintableText(Version)));
     } else {
         ConfirmContinue(FormatText(TextStreamMissing, "Content"));
     }
@@ -598,9 +673,28 @@ void TDocument::LoadFromFile(const std::string& AFileName)
     if (Doc.Find("PointY", V))
         Input->SetPointY(ExactPosition(Doc, "PointYF", StrToPointDefault(V, 320, 0)));
     if (Doc.Find("ScaleX", V))
-        Input->SetScaleX(StrToFloatDefault(V, 1));
+        Input->SetScaleX(SessionNumberDefault(V, 1));
     if (Doc.Find("ScaleY", V))
-        Input->SetScaleY(StrToFloatDefault(V, 1));
+        Input->SetScaleY(SessionNumberDefault(V, 1));
+    // Absent, these mean the calibration as it was before they existed:
+    // origin (0, 0), linear axes, the turned mapping.
+    const double X0 = OptionalNumber(Doc, "OriginValueX", 0.0);
+    const double Y0 = OptionalNumber(Doc, "OriginValueY", 0.0);
+    Input->SetOriginValues(X0, Y0);
+    TAxisKind KindX = OptionalName(Doc, "ScaleKindX", TAxisKind::Linear, AxisKindFromName);
+    TAxisKind KindY = OptionalName(Doc, "ScaleKindY", TAxisKind::Linear, AxisKindFromName);
+    // A log axis needs values it can take; never a NaN from a damaged file.
+    const auto CheckLog = [](std::string_view Axis, TAxisKind& Kind, double V0, double V1) {
+        const std::string Problem = AxisValuesProblem(Axis, Kind, V0, V1);
+        if (Problem.empty())
+            return;
+        Kind = TAxisKind::Linear;
+        ConfirmContinue(FormatText(TextLogAxisAsLinear, Problem));
+    };
+    CheckLog("X", KindX, Input->OriginValueX, Input->ScaleX);
+    CheckLog("Y", KindY, Input->OriginValueY, Input->ScaleY);
+    Input->SetAxisKinds(KindX, KindY);
+    Input->SetMapping(OptionalName(Doc, "Mapping", TMapping::Turned, MappingFromName));
 
     Picture.Clear();
     UpdateBackgroundOpaque(Draw->Bounds);
@@ -612,6 +706,8 @@ void TDocument::LoadFromFile(const std::string& AFileName)
             TStgStream S("Picture", Root, Mode);
             Loaded = LoadPictureStream(Picture, S, PictureName);
         }
+        if (Loaded && Picture.IsMetafile())
+            DrawAtDigitizedSize(Picture, W, H);
         UpdateBackgroundOpaque(Draw->Bounds);
         if (!Loaded)
             ConfirmContinue(TextCannotLoadPicture);
@@ -651,7 +747,7 @@ void TDocument::LoadFromFile(const std::string& AFileName)
             const QString Folded = FoldKey(Key);
             const auto Found = Streams.constFind(Folded);
             if (Found == Streams.constEnd()) {
-                ConfirmContinue(FormatText(TextStreamMissing, Key));
+                ConfirmContinue(FormatText(TextStreamMissing, PrintableText(Key)));
                 continue;
             }
             if (Input->SeriesCount() >= MaxSeries)

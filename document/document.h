@@ -32,6 +32,12 @@ extern const char* const TextContinueAnyway; // "%s. Continue anyway?"
 // A "Names" stream that names its series streams more often than the file
 // could hold.
 extern const char* const TextSeriesListDamaged;
+// A Document key whose value cannot be read: "Unreadable %s", filled with the
+// key and the value in brackets.
+extern const char* const TextUnreadableValue;
+// A log axis whose stored values it cannot take: "%s The axis is loaded as
+// linear", filled with the reason.
+extern const char* const TextLogAxisAsLinear;
 
 // Asks, as a warning with Abort and Ignore, whether loading should go on
 // despite Msg. Returns on Ignore; throws std::runtime_error(Msg) otherwise.

@@ -7,6 +7,13 @@ PACKAGES=(
   build-essential cmake make pkg-config
   qt6-base-dev qt6-image-formats-plugins
   libgsf-1-dev
+  # the picture-size test deflates a large PNG itself
+  zlib1g-dev
+  # the batch tool silences libtiff's messages through its handlers
+  libtiff-dev
+  # PDF pages and Windows metafiles as pictures (libwmf draws text with the
+  # URW fonts)
+  libpoppler-qt6-dev libemf2svg-dev libwmf-dev fonts-urw-base35 qt6-svg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   python3 python3-olefile

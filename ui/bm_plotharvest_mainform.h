@@ -9,6 +9,7 @@
 //   mainform_layout.cpp          controls, actions, menus, tool bar
 //   mainform_picture.cpp         presses and moves on the picture, the lens,
 //                                the picture commands
+//   mainform_pages.cpp           PDF pages and metafiles as pictures
 //   mainform_series.cpp          series list, value grid and their commands
 //   mainform_session.cpp         the command line, session and export
 //                                commands, closing, the editor and the wizard
@@ -22,6 +23,8 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 
 #include <array>
@@ -110,6 +113,10 @@ public:
     QAction* aLoadPic = nullptr;
     QAction* aSavePic = nullptr;
     QAction* aEditCSyst = nullptr;
+    QAction* aLogX = nullptr;
+    QAction* aLogY = nullptr;
+    QAction* aMappingTurned = nullptr;
+    QAction* aMappingAffine = nullptr;
     QAction* aInsertSeries = nullptr;
     QAction* aDeleteSeries = nullptr;
     QAction* aRenameSerie = nullptr;
@@ -118,6 +125,7 @@ public:
     QAction* aSelectAll = nullptr;
     QAction* aExportAll = nullptr;
     QActionGroup* ModeGroup = nullptr; // the four mode actions, one checked
+    QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
     // ---- Menus ----
     QMenu* hmFile = nullptr;
@@ -170,6 +178,9 @@ public:
     void aModeDefineXAxisExecute();
     void aModeDefineYAxisExecute();
     void aModeGatherDataExecute();
+    // The gathering mode once a session or picture brings a complete
+    // coordinate system; any other mode stays.
+    void GatherWhenComplete();
     void pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void pbDocumentMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void pbZoomPaint(QPainter& P);
@@ -177,6 +188,22 @@ public:
     // error box), Value then unchanged.
     bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value);
     void AddDataPoint(int X, int Y);
+
+    // ---- Calibration values, axis kinds and mapping (mainform_calibration.cpp) ----
+    // Asks for the values of the clicked origin and sets both with the
+    // origin; false when cancelled or refused (nothing changed then).
+    bool DefineOrigin(TPointF P);
+    // Whether Value may be the value at the axis point ("X" or "Y") with the
+    // axis' kind; shows the reason when not.
+    bool AcceptAxisValue(const std::string& Axis, double Value);
+    // Turns the axis ("X" or "Y") logarithmic or linear; a log axis its
+    // values do not allow is refused with a message and nothing changes.
+    void SetAxisLogarithmic(const std::string& Axis, bool Log);
+    void aLogXExecute();
+    void aLogYExecute();
+    void aMappingExecute(TMapping Mapping);
+    // The checked state of the axis-kind and mapping actions, from the input.
+    void SyncCalibrationActions();
 
     // ---- Series list and value grid ----
     void RefreshSeriesList();
@@ -215,6 +242,14 @@ public:
     void aLoadPicExecute();
     void LoadPictureFile(const std::string& FileName);
     void aSavePicExecute();
+    // A PDF: asks for a page and a resolution, renders the page off the GUI
+    // thread and makes it the picture; a metafile: the same with one page
+    // (mainform_pages.cpp). False, doing nothing, for a file of any other
+    // kind.
+    bool LoadPagedPicture(const std::string& FileName);
+    void LoadMetafilePicture(const std::string& FileName);
+    // The resolution last chosen for a page, offered the next time.
+    int PageDpi = 300;
 
     // ---- Command line, session and export commands ----
     // The program's arguments after its own name: QCoreApplication's unless
@@ -258,6 +293,10 @@ public:
     // An integer of the settings file: decimal, or hexadecimal after "0x",
     // "0X" or "$", with an optional sign, within 32 bits; otherwise nullopt.
     static std::optional<int> IniInteger(const QString& Text);
+    // Bounds Wanted read from the settings file, kept on the screen area
+    // Area: no larger than it (but not below Least) and at least partly on
+    // it with the top edge inside. An empty Area (no screen) changes nothing.
+    static QRect PlaceOnScreen(const QRect& Wanted, const QSize& Least, const QRect& Area);
 
     // ---- Sizes of the side panels (kept by the settings file) ----
     int ToolBoxSize() const;

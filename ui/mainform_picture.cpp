@@ -31,6 +31,14 @@ void TMainForm::aModeGatherDataExecute()
     aModeGatherData->setChecked(true);
 }
 
+void TMainForm::GatherWhenComplete()
+{
+    // A press meant for a point must not move the origin of a finished
+    // coordinate system.
+    if (Document->Input->IsComplete())
+        aModeGatherDataExecute();
+}
+
 void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
     // The right button opens the pop-up menu and does nothing else.
@@ -39,17 +47,19 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
     const TDataInput& In = *Document->Input;
     const TPointF At = TPoint { X, Y };
     if (aModeDefineOrigo->isChecked()) {
-        Editor->SetOrigin(At);
-        aModeDefineXAxisExecute();
+        if (DefineOrigin(At))
+            aModeDefineXAxisExecute();
     } else if (aModeDefineXAxis->isChecked()) {
         double Value = In.ScaleX;
-        if (QueryValue("Define X axis", "Value of the point you clicked:", Value)) {
+        if (QueryValue("Define X axis", "Value of the point you clicked:", Value)
+            && AcceptAxisValue("X", Value)) {
             Editor->SetXAxis(At, Value);
             aModeDefineYAxisExecute();
         }
     } else if (aModeDefineYAxis->isChecked()) {
         double Value = In.ScaleY;
-        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)) {
+        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)
+            && AcceptAxisValue("Y", Value)) {
             Editor->SetYAxis(At, Value);
             aModeGatherDataExecute();
         }
@@ -121,10 +131,13 @@ void TMainForm::aLoadPicExecute()
 
 void TMainForm::LoadPictureFile(const std::string& FileName)
 {
+    if (LoadPagedPicture(FileName))
+        return;
     // A picture that fails to load leaves the document as it was.
     TPicture Loaded;
     Loaded.LoadFromFile(FileName);
     Editor->LoadPicture(Loaded, FileNamePart(FileName));
+    GatherWhenComplete();
 }
 
 void TMainForm::aSavePicExecute()

@@ -3,22 +3,27 @@
 // creation and written once when the window closes.
 //
 // The file is the only one the program writes on its own, and anyone may
-// edit it: whatever it holds, the window must come up usable. Every number
-// read is kept within the controls' minimum sizes and within a range Qt's
-// geometry handles.
+// edit it: whatever it holds, the window must come up usable, or the user
+// could not even start the program to get rid of a bad file (it is rewritten
+// only at a clean close). So a file too large to be ours, or one the INI
+// reader cannot parse, counts as missing; the window's bounds read are kept on
+// the screen it opens on; and every size read is kept within the controls'
+// minimum sizes and the screen's.
 
 #include "bm_plotharvest_mainform.h"
 
 #include "settingslocation.h"
+#include "settingsreader.h"
 #include "uitext.h"
 #include "zoomlens.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QScreen>
 #include <QSettings>
 
 #include <algorithm>
@@ -28,9 +33,11 @@
 
 namespace {
 
-// Largest coordinate or size taken from the file.
+// Largest coordinate or size taken from the file when there is no screen.
 constexpr int MaxExtent = 32767;
 constexpr int ExportFilterCount = 4;
+// Of a window placed partly off its screen, at least this much stays on it.
+constexpr int MinVisible = 64;
 
 std::string& SettingsPathOverride()
 {
@@ -42,53 +49,6 @@ int Clamp(int Value, int Low, int High)
 {
     return std::clamp(Value, Low, std::max(Low, High));
 }
-
-// A read-only view of the file that finds sections and keys without regard
-// to case, as a hand-edited file may spell them.
-class TIniReader
-{
-public:
-    explicit TIniReader(const QSettings& ASettings)
-        : Settings(ASettings)
-    {
-        for (const QString& Key : Settings.allKeys()) {
-            const QString Folded = Key.toCaseFolded();
-            if (!Folded.isEmpty() && !Keys.contains(Folded))
-                Keys.insert(Folded, Key);
-        }
-    }
-
-    std::optional<QString> String(const char* Section, const char* Key) const
-    {
-        const QString Name = QLatin1String(Section) + QLatin1Char('/') + QLatin1String(Key);
-        QString Found = Name;
-        if (!Settings.contains(Name)) {
-            const auto It = Keys.constFind(Name.toCaseFolded());
-            if (It == Keys.constEnd())
-                return std::nullopt;
-            Found = *It;
-        }
-        const QVariant V = Settings.value(Found);
-        // A value with commas reads as a list.
-        if (V.typeId() == QMetaType::QStringList)
-            return V.toStringList().join(QLatin1Char(','));
-        if (V.canConvert<QString>())
-            return V.toString();
-        return std::nullopt;
-    }
-
-    int Integer(const char* Section, const char* Key, int Default) const
-    {
-        const std::optional<QString> Text = String(Section, Key);
-        if (!Text)
-            return Default;
-        return TMainForm::IniInteger(*Text).value_or(Default);
-    }
-
-private:
-    const QSettings& Settings;
-    QHash<QString, QString> Keys; // folded name -> name as in the file
-};
 
 // The file name is the whole path, the initial folder everything before the
 // last separator.
@@ -104,20 +64,45 @@ QString Q(const std::string& S)
     return QString::fromStdString(S);
 }
 
-// The value of an ASCII digit or hexadecimal letter; -1 for anything else.
-int DigitValue(QChar C)
+// The available area of the screen a window of bounds Wanted opens on: the
+// one it overlaps most, else the primary screen. Empty without a screen.
+QRect AvailableArea(const QRect& Wanted)
 {
-    const char16_t U = C.unicode();
-    if (U >= u'0' && U <= u'9')
-        return U - u'0';
-    if (U >= u'a' && U <= u'f')
-        return U - u'a' + 10;
-    if (U >= u'A' && U <= u'F')
-        return U - u'A' + 10;
-    return -1;
+    QRect Best;
+    qint64 BestArea = -1;
+    for (const QScreen* S : QGuiApplication::screens()) {
+        const QRect Area = S->availableGeometry();
+        const QRect Common = Area.intersected(Wanted);
+        const qint64 Overlap = Common.isEmpty() ? 0 : qint64(Common.width()) * Common.height();
+        if (Overlap > BestArea) {
+            BestArea = Overlap;
+            Best = Area;
+        }
+    }
+    if (BestArea <= 0 && QGuiApplication::primaryScreen())
+        Best = QGuiApplication::primaryScreen()->availableGeometry();
+    return Best;
 }
 
 } // namespace
+
+QRect TMainForm::PlaceOnScreen(const QRect& Wanted, const QSize& Least, const QRect& Area)
+{
+    if (Area.isEmpty())
+        return Wanted;
+    // Never larger than the screen, unless the window cannot be made smaller.
+    const int W = Clamp(Wanted.width(), Least.width(), Area.width());
+    const int H = Clamp(Wanted.height(), Least.height(), Area.height());
+    // At least partly on the screen, the top edge (where the title bar is
+    // grabbed) never above it.
+    const int ShowX = std::min(MinVisible, W);
+    const int ShowY = std::min(MinVisible, H);
+    const int64_t AreaRight = int64_t(Area.x()) + Area.width();
+    const int64_t AreaBottom = int64_t(Area.y()) + Area.height();
+    const int X = int(std::clamp<int64_t>(Wanted.x(), int64_t(Area.x()) - W + ShowX, AreaRight - ShowX));
+    const int Y = int(std::clamp<int64_t>(Wanted.y(), Area.y(), AreaBottom - ShowY));
+    return QRect(X, Y, W, H);
+}
 
 std::string TMainForm::SettingsFileName()
 {
@@ -133,82 +118,56 @@ void TMainForm::SetSettingsFileName(const std::string& Path)
 
 std::optional<int> TMainForm::IniInteger(const QString& Text)
 {
-    const QString T = Text.trimmed();
-    qsizetype i = 0;
-    bool Negative = false;
-    if (i < T.size() && (T[i] == QLatin1Char('-') || T[i] == QLatin1Char('+'))) {
-        Negative = T[i] == QLatin1Char('-');
-        ++i;
-    }
-    int Base = 10;
-    if (T.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
-        Base = 16;
-        i += 2;
-    } else if (i < T.size() && T[i] == QLatin1Char('$')) {
-        Base = 16;
-        ++i;
-    }
-    if (i >= T.size())
-        return std::nullopt;
-    // Above this no 32-bit value can come out, however many digits follow.
-    constexpr int64_t Limit = int64_t(std::numeric_limits<int32_t>::max()) + 1;
-    int64_t Value = 0;
-    for (; i < T.size(); ++i) {
-        const int Digit = DigitValue(T[i]);
-        if (Digit < 0 || Digit >= Base)
-            return std::nullopt;
-        Value = Value * Base + Digit;
-        if (Value > Limit)
-            return std::nullopt;
-    }
-    if (Negative)
-        Value = -Value;
-    if (Value < std::numeric_limits<int32_t>::min() || Value > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return int(Value);
+    return ParseIniInteger(Text);
 }
 
 void TMainForm::LoadSettings()
 {
-    const QSettings Settings(Q(SettingsFileName()), QSettings::IniFormat);
-    const TIniReader Ini(Settings);
+    // A file that counts as missing gives every default.
+    const TSettingsValues Ini = ReadSettingsFile(Q(SettingsFileName())).value_or(TSettingsValues());
 
-    if (Ini.Integer("Window", "Maximized", 1) != 0) {
+    if (Ini.Maximized.value_or(1) != 0) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         const QSize Least = minimumSizeHint().expandedTo(QSize(1, 1));
-        const int Left = Clamp(Ini.Integer("Window", "Left", x()), -MaxExtent, MaxExtent);
-        const int Top = Clamp(Ini.Integer("Window", "Top", y()), -MaxExtent, MaxExtent);
-        const int Width = Clamp(Ini.Integer("Window", "Width", width()), Least.width(), MaxExtent);
-        const int Height = Clamp(Ini.Integer("Window", "Height", height()), Least.height(), MaxExtent);
-        move(Left, Top);
-        resize(Width, Height);
+        const int Left = Clamp(Ini.Left.value_or(x()), -MaxExtent, MaxExtent);
+        const int Top = Clamp(Ini.Top.value_or(y()), -MaxExtent, MaxExtent);
+        const int Width = Clamp(Ini.Width.value_or(width()), Least.width(), MaxExtent);
+        const int Height = Clamp(Ini.Height.value_or(height()), Least.height(), MaxExtent);
+        QRect Bounds(Left, Top, Width, Height);
+        // Only bounds from the file are checked against the screen: the
+        // design bounds are the window's own.
+        const bool FromFile = Ini.Left || Ini.Top || Ini.Width || Ini.Height;
+        if (FromFile)
+            Bounds = PlaceOnScreen(Bounds, Least, AvailableArea(Bounds));
+        move(Bounds.topLeft());
+        resize(Bounds.size());
     }
 
-    SetToolBoxSize(
-        Clamp(Ini.Integer("View", "ToolBoxSize", ToolBoxSize()), fldToolBox->minimumWidth(), MaxExtent));
+    // No panel can be larger than the screen.
+    const QRect Screen = AvailableArea(geometry());
+    const int MaxWidth = Screen.isEmpty() ? MaxExtent : Screen.width();
+    const int MaxHeight = Screen.isEmpty() ? MaxExtent : Screen.height();
+    SetToolBoxSize(Clamp(Ini.ToolBoxSize.value_or(ToolBoxSize()), fldToolBox->minimumWidth(), MaxWidth));
     SetSeriesListSize(
-        Clamp(Ini.Integer("View", "SeriesListSize", SeriesListSize()), lbSeries->minimumHeight(), MaxExtent));
-    SetZoomSize(Clamp(Ini.Integer("View", "ZoomSize", ZoomSize()), pbZoom->minimumHeight(), MaxExtent));
+        Clamp(Ini.SeriesListSize.value_or(SeriesListSize()), lbSeries->minimumHeight(), MaxHeight));
+    SetZoomSize(Clamp(Ini.ZoomSize.value_or(ZoomSize()), pbZoom->minimumHeight(), MaxHeight));
 
     const auto Path
-        = [&](const char* Key) { return Ini.String("DialogPaths", Key).value_or(QString()).toStdString(); };
-    ApplyPath(OpenDialog, Path("Open"));
-    ApplyPath(SaveDialog, Path("Save"));
-    ApplyPath(ExportDialog, Path("Export"));
+        = [](const std::optional<QString>& Value) { return Value.value_or(QString()).toStdString(); };
+    ApplyPath(OpenDialog, Path(Ini.Open));
+    ApplyPath(SaveDialog, Path(Ini.Save));
+    ApplyPath(ExportDialog, Path(Ini.Export));
     // The dialog has four formats; an index of none of them would export
     // nothing at all.
-    const int Filter = Ini.Integer("DialogPaths", "ExportFilter", 1);
+    const int Filter = Ini.ExportFilter.value_or(1);
     ExportDialog.FilterIndex = Filter >= 1 && Filter <= ExportFilterCount ? Filter : 1;
-    ApplyPath(OpenPictureDialog, Path("LoadPicture"));
-    ApplyPath(SavePictureDialog, Path("SavePicture"));
+    ApplyPath(OpenPictureDialog, Path(Ini.LoadPicture));
+    ApplyPath(SavePictureDialog, Path(Ini.SavePicture));
 
     const int LeastColumn = grCoords->horizontalHeader()->minimumSectionSize();
-    for (int i = 0; i < 3; ++i) {
-        const std::string Key = FormatText("Col%dWidth", { std::to_string(i) });
-        SavedColWidths[size_t(i)]
-            = Clamp(Ini.Integer("Columns", Key.c_str(), SavedColWidths[size_t(i)]), LeastColumn, MaxExtent);
-    }
+    for (size_t i = 0; i < SavedColWidths.size(); ++i)
+        SavedColWidths[i] = Clamp(Ini.ColWidths[i].value_or(SavedColWidths[i]), LeastColumn, MaxWidth);
 }
 
 void TMainForm::SaveSettings()
@@ -240,12 +199,18 @@ bool TMainForm::WriteSettings(const std::string& Path)
 
     // A file the settings object cannot parse leaves it reporting that for
     // good, which would hide a failed write. Its readable keys are kept and
-    // the file is written anew.
+    // the file is written anew. One too large to be read is emptied unread.
     std::vector<std::pair<QString, QVariant>> Kept;
-    {
+    if (Target.exists() && !SettingsFileReadable(Target)) {
+        QFile Damaged(File);
+        if (!Damaged.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+    } else {
         const QSettings Probe(File, QSettings::IniFormat);
+        // Sections are parsed when first used: only then is the damage seen.
+        const QStringList ProbeKeys = Probe.allKeys();
         if (Probe.status() == QSettings::FormatError) {
-            for (const QString& Key : Probe.allKeys()) {
+            for (const QString& Key : ProbeKeys) {
                 if (Key.split(QLatin1Char('/')).contains(QString()))
                     continue;
                 const QVariant Value = Probe.value(Key);

@@ -1,12 +1,19 @@
 #include "qtprompter.h"
 
 #include "bm_plotharvest_choicedlg.h"
+#include "pagechooser.h"
 #include "uitext.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <memory>
 
@@ -86,6 +93,36 @@ bool TQtPrompter::InputQuery(const std::string& Caption, const std::string& Prom
     return true;
 }
 
+bool TQtPrompter::InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+    std::string& ValueA, const std::string& LabelB, std::string& ValueB)
+{
+    QDialog Dlg(Owner());
+    Dlg.setObjectName(QStringLiteral("InputPairDialog"));
+    Dlg.setWindowTitle(Q(Caption));
+    auto* Layout = new QFormLayout(&Dlg);
+    auto* Text = new QLabel(Q(Prompt), &Dlg);
+    Layout->addRow(Text);
+    auto* EditA = new QLineEdit(Q(ValueA), &Dlg);
+    EditA->setObjectName(QStringLiteral("ebValueA"));
+    auto* EditB = new QLineEdit(Q(ValueB), &Dlg);
+    EditB->setObjectName(QStringLiteral("ebValueB"));
+    Layout->addRow(Q(LabelA), EditA);
+    Layout->addRow(Q(LabelB), EditB);
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dlg);
+    // Enter in either field accepts, as in the one-value question.
+    Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dlg, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dlg, &QDialog::reject);
+    Layout->addRow(Buttons);
+    EditA->selectAll();
+    EditA->setFocus();
+    if (Dlg.exec() != QDialog::Accepted)
+        return false;
+    ValueA = EditA->text().toStdString();
+    ValueB = EditB->text().toStdString();
+    return true;
+}
+
 bool TQtPrompter::Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
     const std::string& AnswerB, bool& FirstChosen)
 {
@@ -132,5 +169,15 @@ bool TQtPrompter::FileDialog(TFileDialogRequest& Request)
     const qsizetype Index = Filters.indexOf(Dlg.selectedNameFilter());
     if (Index >= 0)
         Request.FilterIndex = int(Index) + 1;
+    return true;
+}
+
+bool TQtPrompter::ChoosePage(TPageRequest& Request)
+{
+    TPageChooser Dialog(Request, Owner());
+    if (Dialog.exec() != QDialog::Accepted || Dialog.Page() < 1)
+        return false;
+    Request.Page = Dialog.Page();
+    Request.Dpi = Dialog.Dpi();
     return true;
 }

@@ -214,6 +214,71 @@ TEST_F(TCliFixture, InfoGivesNullForWhatIsNotSet)
     EXPECT_EQ(O["width"].toInt(), 640);
 }
 
+TEST_F(TCliFixture, InfoShowsTheCalibrationValuesKindsAndMapping)
+{
+    // Defaults for a session without the keys.
+    TRun R = RunCli({ "info", Session });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+    EXPECT_EQ(O["originValueX"].toDouble(-1), 0.0);
+    EXPECT_EQ(O["originValueY"].toDouble(-1), 0.0);
+    EXPECT_EQ(O["scaleKindX"].toString(), "Linear");
+    EXPECT_EQ(O["scaleKindY"].toString(), "Linear");
+    EXPECT_EQ(O["mapping"].toString(), "Turned");
+
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.PictureName = "p.png";
+    Doc.Input->SetOrigin({ 10, 110 });
+    Doc.Input->SetPointX({ 310, 110 });
+    Doc.Input->SetPointY({ 10, 10 });
+    Doc.Input->SetOriginValues(1, 1990);
+    Doc.Input->SetScaleX(1000); // 3 decades over 300 px
+    Doc.Input->SetScaleY(2010); // 20 years over 100 px
+    Doc.Input->SetAxisKinds(TAxisKind::Log10, TAxisKind::Linear);
+    Doc.Input->SetMapping(TMapping::Affine);
+    Doc.Input->AddSeries()->Points = { { 210, 60 } };
+    const QString File = PathOf("calibrated.phs");
+    Doc.SaveToFile(File.toStdString());
+    R = RunCli({ "info", File }, "de_DE.UTF-8");
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+    EXPECT_EQ(O["originValueX"].toDouble(), 1.0);
+    EXPECT_EQ(O["originValueY"].toDouble(), 1990.0);
+    EXPECT_EQ(O["scaleKindX"].toString(), "Log10");
+    EXPECT_EQ(O["scaleKindY"].toString(), "Linear");
+    EXPECT_EQ(O["mapping"].toString(), "Affine");
+    // (210, 60): two thirds of the X axis is 10^2, half of the Y axis 2000.
+    const QJsonArray V = O["series"].toArray()[0].toObject()["values"].toArray()[0].toArray();
+    EXPECT_NEAR(V[0].toDouble(), 100, 1e-12);
+    EXPECT_NEAR(V[1].toDouble(), 2000, 1e-12);
+    EXPECT_NEAR(O["axisRatio"].toDouble(), 0.01 / 0.2, 1e-15);
+}
+
+// A session's numbers read the same whatever the reader's locale: written
+// with a decimal point, read under a decimal comma, and the other way round.
+TEST_F(TCliFixture, InfoReadsTheSameNumbersUnderEveryLocale)
+{
+    for (bool WriteComma : { false, true }) {
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        Doc.PictureName = "p.png";
+        {
+            TLocaleGuard L(WriteComma ? CommaLocale() : PointLocale());
+            Doc.Input->SetScaleX(10.5);
+            Doc.Input->SetScaleY(-0.25);
+            Doc.SaveToFile(PathOf("locale.phs").toStdString());
+        }
+        for (const char* Reader : { "C.UTF-8", "de_DE.UTF-8" }) {
+            const TRun R = RunCli({ "info", PathOf("locale.phs") }, Reader);
+            ASSERT_EQ(R.Exit, 0) << R.Err;
+            const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+            EXPECT_EQ(O["scaleX"].toDouble(), 10.5) << WriteComma << " " << Reader;
+            EXPECT_EQ(O["scaleY"].toDouble(), -0.25) << WriteComma << " " << Reader;
+        }
+    }
+}
+
 TEST_F(TCliFixture, InfoReportsAnAxisErrorAsAnErrorCheck)
 {
     TMemoryPaintBox Box;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,17 +21,21 @@ public:
         {
             Message,
             Input,
+            Pair,
             Choice,
-            File
+            File,
+            Page
         };
         TWhat What;
         std::string Caption;
         std::string Text; // message text, input/choice prompt, file dialog title
         TMsgKind Kind = TMsgKind::Information;
         TMsgButtons Buttons = 0;
-        std::string Default; // input: the default value offered
-        std::string AnswerA, AnswerB;
+        std::string Default; // input: the default value offered; pair: the first one
+        std::string AnswerA, AnswerB; // choice: the answers; pair: the field labels
         TFileDialogRequest File;
+        std::string DefaultB; // pair: the second default
+        TPageRequest Page; // the page chooser's request as asked
     };
 
     TScriptedPrompter();
@@ -39,8 +44,12 @@ public:
     // Queue the next answers, in the order the questions will come.
     void AnswerMessage(TModalResult R);
     void AnswerInput(std::optional<std::string> Value); // nullopt: cancel
+    void AnswerPair(std::optional<std::pair<std::string, std::string>> Values); // nullopt: cancel
     void AnswerChoice(std::optional<bool> FirstChosen); // nullopt: cancel
     void AnswerFile(std::optional<std::string> FileName, int FilterIndex = 0); // 0 keeps the index
+    // Page from 1 and resolution; nullopt: cancel. A thumbnail of the chosen
+    // page is asked for, as a chooser showing it would.
+    void AnswerPage(std::optional<std::pair<int, int>> PageAndDpi);
 
     std::vector<TAsked> Asked;
     bool AllAnswersUsed() const { return Answers.empty(); }
@@ -50,9 +59,14 @@ public:
     TModalResult MessageBox(
         const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons) override;
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
+    bool InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+        std::string& ValueA, const std::string& LabelB, std::string& ValueB) override;
     bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
         const std::string& AnswerB, bool& FirstChosen) override;
     bool FileDialog(TFileDialogRequest& Request) override;
+    bool ChoosePage(TPageRequest& Request) override;
+    // The thumbnails the last page chooser drew, by page.
+    std::vector<QImage> Thumbnails;
 
 private:
     struct TMsgAnswer
@@ -63,6 +77,10 @@ private:
     {
         std::optional<std::string> V;
     };
+    struct TPairAnswer
+    {
+        std::optional<std::pair<std::string, std::string>> V;
+    };
     struct TChoiceAnswer
     {
         std::optional<bool> First;
@@ -72,7 +90,11 @@ private:
         std::optional<std::string> Name;
         int FilterIndex;
     };
-    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TChoiceAnswer, TFileAnswer>;
+    struct TPageAnswer
+    {
+        std::optional<std::pair<int, int>> PageAndDpi;
+    };
+    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer, TPageAnswer>;
     std::deque<TAnswer> Answers;
     TPrompter* Previous = nullptr;
 

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 
@@ -116,7 +118,7 @@ TEST_F(SettingsTest, ANormalWindowComesBackExactlyAsItWasClosed)
     Form->show();
     Settle();
     Form->move(40, 50);
-    Form->resize(900, 700);
+    Form->resize(740, 530);
     Form->SetToolBoxSize(300);
     Form->SetSeriesListSize(120);
     Form->SetZoomSize(60);
@@ -132,7 +134,7 @@ TEST_F(SettingsTest, ANormalWindowComesBackExactlyAsItWasClosed)
     EXPECT_TRUE(Script.Asked.empty());
 
     EXPECT_EQ(SectionLines("Window"),
-        (std::vector<std::string> { "Height=700", "Left=40", "Maximized=0", "Top=50", "Width=900" }));
+        (std::vector<std::string> { "Height=530", "Left=40", "Maximized=0", "Top=50", "Width=740" }));
     EXPECT_EQ(Value("View/ToolBoxSize"), "300");
     EXPECT_EQ(Value("View/SeriesListSize"), "120");
     EXPECT_EQ(Value("View/ZoomSize"), "60");
@@ -144,7 +146,7 @@ TEST_F(SettingsTest, ANormalWindowComesBackExactlyAsItWasClosed)
     Restart();
     EXPECT_FALSE(Form->isMaximized());
     EXPECT_EQ(Form->pos(), QPoint(40, 50));
-    EXPECT_EQ(Form->size(), QSize(900, 700));
+    EXPECT_EQ(Form->size(), QSize(740, 530));
     EXPECT_EQ(Form->ToolBoxSize(), 300);
     EXPECT_EQ(Form->SeriesListSize(), 120);
     EXPECT_EQ(Form->ZoomSize(), 60);
@@ -173,19 +175,67 @@ TEST_F(SettingsTest, ANormalWindowComesBackExactlyAsItWasClosed)
     Settle();
     // Left and top place the frame; the size is the window's own.
     EXPECT_EQ(Form->pos(), QPoint(40, 50));
-    EXPECT_EQ(Form->size(), QSize(900, 700));
+    EXPECT_EQ(Form->size(), QSize(740, 530));
     EXPECT_EQ(Form->fldToolBox->width(), 300);
     EXPECT_EQ(Form->lbSeries->height(), 120);
     EXPECT_EQ(Form->pbZoom->height(), 60);
 }
 
-TEST_F(SettingsTest, ABoundOffTheScreenIsUsedAsRead)
+struct TBoundsCase
 {
-    WriteIni("[Window]\nMaximized=0\nLeft=-3000\nTop=5000\nWidth=800\nHeight=600\n");
+    const char* Label;
+    const char* Window; // the Window section's keys
+    QRect Expected; // on a screen whose available area is (0, 0) 800 x 800
+};
+
+class SettingsBoundsTest : public SettingsTest, public ::testing::WithParamInterface<TBoundsCase>
+{
+};
+
+// The offscreen platform's one screen is 800 x 800; a window of 32767 x 32767
+// once crashed in the lens's paint at every start.
+TEST_P(SettingsBoundsTest, BoundsFromTheFileStayOnTheScreen)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+    // The cases' sizes are above the window's least size.
+    ASSERT_LE(Form->minimumSizeHint().width(), 620);
+    ASSERT_LE(Form->minimumSizeHint().height(), 300);
+    WriteIni(QByteArray("[Window]\nMaximized=0\n") + GetParam().Window
+        + "[View]\nToolBoxSize=2147483647\nSeriesListSize=32767\nZoomSize=0x7FFFFFFF\n");
     Restart();
-    EXPECT_EQ(Form->pos(), QPoint(-3000, 5000));
-    EXPECT_EQ(Form->size(), QSize(800, 600));
+    EXPECT_EQ(QRect(Form->pos(), Form->size()), GetParam().Expected);
+    // No panel is larger than the screen.
+    EXPECT_LE(Form->ToolBoxSize(), 800);
+    EXPECT_LE(Form->SeriesListSize(), 800);
+    EXPECT_LE(Form->ZoomSize(), 800);
+
+    Form->show();
+    Settle();
+    Form->repaint();
+    Form->pbZoom->repaint();
+    Settle();
+    EXPECT_LE(Form->width(), 800);
+    EXPECT_LE(Form->height(), 800);
+    EXPECT_GE(Form->pbZoom->height(), Form->pbZoom->minimumHeight());
+    ASSERT_TRUE(Form->close());
+    EXPECT_TRUE(Script.Asked.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsBoundsTest,
+    ::testing::Values(
+        TBoundsCase { "Huge", "Left=0\nTop=0\nWidth=32767\nHeight=32767\n", QRect(0, 0, 800, 800) },
+        TBoundsCase {
+            "Largest", "Left=10\nTop=20\nWidth=2147483647\nHeight=0x7FFFFFFF\n", QRect(10, 20, 800, 800) },
+        TBoundsCase { "FarOff", "Left=-3000\nTop=5000\nWidth=700\nHeight=500\n", QRect(-636, 736, 700, 500) },
+        TBoundsCase { "FarRight", "Left=2000\nTop=-40\nWidth=620\nHeight=300\n", QRect(736, 0, 620, 300) },
+        // Partly off the screen but reachable: as read.
+        TBoundsCase {
+            "PartlyOff", "Left=-200\nTop=450\nWidth=640\nHeight=300\n", QRect(-200, 450, 640, 300) },
+        TBoundsCase { "Inside", "Left=40\nTop=50\nWidth=700\nHeight=500\n", QRect(40, 50, 700, 500) },
+        // Only the size in the file: the design place, kept on the screen.
+        TBoundsCase { "SizeOnly", "Width=620\nHeight=400\n", QRect(310, 177, 620, 400) },
+        TBoundsCase { "LargestNegative", "Left=-2147483648\nTop=-2147483648\n", QRect(-736, 0, 800, 759) }),
+    [](const ::testing::TestParamInfo<TBoundsCase>& I) { return std::string(I.param.Label); });
 
 TEST_F(SettingsTest, AMaximizedWindowWritesOnlyThatAndComesBackMaximized)
 {
@@ -211,14 +261,14 @@ TEST_F(SettingsTest, AMaximizedWindowWritesOnlyThatAndComesBackMaximized)
 
 TEST_F(SettingsTest, ReadsHexadecimalAndKeysSpelledInAnyCase)
 {
-    WriteIni("[Window]\nMaximized=0x0\nLeft=$20\nTop=0X30\nWidth=0x3E8\nHeight=$2bc\n"
+    WriteIni("[Window]\nMaximized=0x0\nLeft=$20\nTop=0X30\nWidth=0x2BC\nHeight=$1f4\n"
              "[View]\nToolBoxSize=0x12C\nSeriesListSize=$A0\nZoomSize=+0x40\n"
              "[DialogPaths]\nExportFilter=$2\n"
              "[columns]\ncol0width=0x28\nCOL1WIDTH=$64\nCol2Width=  77  \n");
     Restart();
     EXPECT_FALSE(Form->isMaximized());
     EXPECT_EQ(Form->pos(), QPoint(32, 48));
-    EXPECT_EQ(Form->size(), QSize(1000, 700));
+    EXPECT_EQ(Form->size(), QSize(700, 500));
     EXPECT_EQ(Form->ToolBoxSize(), 300);
     EXPECT_EQ(Form->SeriesListSize(), 160);
     EXPECT_EQ(Form->ZoomSize(), 64);
@@ -270,27 +320,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniIntegerTest,
 
 TEST_F(SettingsTest, AHostileFileNeitherCrashesNorHidesAPanel)
 {
-    QByteArray Junk = "[Window]\nMaximized=0\nLeft=-99999999\nTop=99999999999999999999\nWidth=2147483648\n"
-                      "Height=-50\n"
-                      "[View]\nToolBoxSize=-1\nSeriesListSize=2147483647\nZoomSize=0\n"
-                      "[DialogPaths]\nOpen=\x01\x02\x7f\nExportFilter=9\n"
-                      "Save=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10QWidget*\\0\\xff\\xff)\nExport=a,b,c\n"
-                      "LoadPicture=@ByteArray(\\xff\\xfe)\n"
-                      "[Columns]\nCol0Width=0\nCol1Width=2147483648\nCol2Width=-2147483648\n";
-    Junk += QByteArray("\x00\x01\x02garbage\xff\xfe\n", 14);
-    Junk += "[View\n=\n[]\n==\n\\\n";
-    Junk += QByteArray(3000, '\xff');
+    const QByteArray Junk
+        = "[Window]\nMaximized=0\nLeft=-99999999\nTop=99999999999999999999\nWidth=2147483648\n"
+          "Height=-50\n"
+          "[View]\nToolBoxSize=-1\nSeriesListSize=2147483647\nZoomSize=0\n"
+          "[DialogPaths]\nOpen=\x01\x02\x7f\nExportFilter=9\n"
+          "Save=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10QWidget*\\0\\xff\\xff)\nExport=a,b,c\n"
+          "LoadPicture=@ByteArray(\\xff\\xfe)\n"
+          "[Columns]\nCol0Width=0\nCol1Width=2147483648\nCol2Width=-2147483648\n";
     WriteIni(Junk);
+    {
+        const QSettings S(IniPath(), QSettings::IniFormat);
+        (void)S.allKeys();
+        ASSERT_EQ(S.status(), QSettings::NoError) << "the file must parse for this test";
+    }
     Restart();
 
+    // On the offscreen platform's 800 x 800 screen: the left edge out of
+    // reach is brought back so 64 pixels of the window show.
     EXPECT_FALSE(Form->isMaximized());
-    EXPECT_EQ(Form->x(), -32767);
+    EXPECT_EQ(Form->x(), -736);
     EXPECT_EQ(Form->y(), 177); // out of 32 bits: the default
-    EXPECT_EQ(Form->width(), 1090);
+    EXPECT_EQ(Form->width(), 800);
     EXPECT_GE(Form->height(), Form->minimumSizeHint().height());
     EXPECT_GT(Form->height(), 0);
     EXPECT_EQ(Form->ToolBoxSize(), Form->fldToolBox->minimumWidth());
-    EXPECT_EQ(Form->SeriesListSize(), 32767);
+    EXPECT_EQ(Form->SeriesListSize(), 800);
     EXPECT_EQ(Form->ZoomSize(), Form->pbZoom->minimumHeight());
     EXPECT_EQ(Form->ExportDialog.FilterIndex, 1);
     const int Least = Form->grCoords->horizontalHeader()->minimumSectionSize();
@@ -310,8 +365,7 @@ TEST_F(SettingsTest, AHostileFileNeitherCrashesNorHidesAPanel)
         EXPECT_GE(W->height(), W->minimumHeight()) << W->objectName().toStdString();
     }
 
-    // Closing writes a sound file again, without a warning, and keeps what
-    // could be read of the damaged one.
+    // Closing writes a sound file again, without a warning.
     ASSERT_TRUE(Form->close());
     EXPECT_TRUE(Script.Asked.empty());
     {
@@ -324,6 +378,84 @@ TEST_F(SettingsTest, AHostileFileNeitherCrashesNorHidesAPanel)
     EXPECT_EQ(Form->ExportDialog.FileName, "a,b,c");
     EXPECT_EQ(Form->SavedColWidths[1], 96);
 }
+
+// A second screen to the right of the first, and one above it: the bounds are
+// kept on the area given, whatever its origin.
+TEST(PlaceOnScreenTest, KeepsBoundsOnAnAreaAnywhere)
+{
+    struct TCase
+    {
+        QRect Wanted;
+        QRect Area;
+        QRect Expected;
+    };
+    const QSize Least(200, 100);
+    const TCase Cases[] = {
+        { QRect(2000, 100, 800, 600), QRect(1920, 0, 1280, 1024), QRect(2000, 100, 800, 600) },
+        { QRect(0, 0, 800, 600), QRect(1920, 0, 1280, 1024), QRect(1920 - 800 + 64, 0, 800, 600) },
+        { QRect(5000, 2000, 3000, 3000), QRect(1920, 0, 1280, 1024),
+            QRect(1920 + 1280 - 64, 1024 - 64, 1280, 1024) },
+        { QRect(100, -900, 400, 300), QRect(0, -1080, 1920, 1050), QRect(100, -900, 400, 300) },
+        { QRect(100, -2000, 400, 300), QRect(0, -1080, 1920, 1050), QRect(100, -1080, 400, 300) },
+        // Smaller than the least size: the least size, even on a tiny area.
+        { QRect(10, 10, 50, 50), QRect(0, 0, 150, 80), QRect(10, 10, 200, 100) },
+        { QRect(500, 500, 50, 50), QRect(0, 0, 150, 80), QRect(150 - 64, 80 - 64, 200, 100) },
+        // No screen: as wanted.
+        { QRect(-5000, -5000, 30000, 30000), QRect(), QRect(-5000, -5000, 30000, 30000) },
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(TMainForm::PlaceOnScreen(C.Wanted, Least, C.Area), C.Expected)
+            << C.Wanted.x() << "," << C.Wanted.y() << " " << C.Wanted.width() << "x" << C.Wanted.height();
+}
+
+struct TUnusableCase
+{
+    const char* Label;
+    // The file: a readable Window section that asks for a window that is not
+    // maximized, then Filler (repeated Repeat times).
+    QByteArray Filler;
+    int Repeat;
+};
+
+class UnusableSettingsTest : public SettingsTest, public ::testing::WithParamInterface<TUnusableCase>
+{
+};
+
+// A file the reader cannot parse, or one too large to be ours, is not used at
+// all: the window starts as without a file and writes a sound one at close.
+TEST_P(UnusableSettingsTest, CountsAsMissingAndIsWrittenAnew)
+{
+    QByteArray Text = "[Window]\nMaximized=0\nLeft=20\nTop=30\nWidth=500\nHeight=400\n"
+                      "[View]\nToolBoxSize=300\n[DialogPaths]\nOpen=/data/a.phs\n";
+    Text.reserve(Text.size() + GetParam().Filler.size() * GetParam().Repeat);
+    for (int i = 0; i < GetParam().Repeat; ++i)
+        Text += GetParam().Filler;
+    WriteIni(Text);
+    Restart();
+    EXPECT_TRUE(Form->isMaximized());
+    ExpectDesignSizes();
+    EXPECT_EQ(Form->OpenDialog.FileName, "");
+
+    Form->show();
+    Settle();
+    ASSERT_TRUE(Form->close());
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_LT(QFileInfo(IniPath()).size(), 4096);
+    const QSettings S(IniPath(), QSettings::IniFormat);
+    EXPECT_EQ(S.status(), QSettings::NoError);
+    EXPECT_EQ(S.value("Window/Maximized").toString(), "1");
+    EXPECT_EQ(S.value("View/ToolBoxSize").toString(), "273");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableSettingsTest,
+    ::testing::Values(
+        // 10 MiB of comment lines: every key above would read.
+        TUnusableCase { "TenMegabytes", QByteArray(1023, ';') + '\n', 10 * 1024 },
+        // Just above the limit.
+        TUnusableCase { "OneMegabyteAndABit", QByteArray(1023, ';') + '\n', 1024 },
+        TUnusableCase {
+            "Unparsable", "[View\n=\n[]\n==\n\\\n" + QByteArray("\x00\x01\x02garbage\xff\xfe\n", 14), 1 }),
+    [](const ::testing::TestParamInfo<TUnusableCase>& I) { return std::string(I.param.Label); });
 
 TEST_F(SettingsTest, RandomBytesGiveAUsableWindow)
 {
