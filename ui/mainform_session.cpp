@@ -237,6 +237,7 @@ void TMainForm::OpenSession(const std::string& FileName)
     UpdateCaption();
     RefreshSeriesList();
     lbSeriesClick();
+    GatherWhenComplete();
 }
 
 // ---- Save ----
