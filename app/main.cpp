@@ -28,6 +28,7 @@ int main(int argc, char** argv)
     // The editor works on the document's coordinate system, which lives as
     // long as the main window.
     EditCSystDlg->SetInput(MainForm->Document->Input.get());
+    EditCSystDlg->SetEditor(MainForm->Editor.get());
     for (QWidget* Form : { static_cast<QWidget*>(WizardForm), static_cast<QWidget*>(EditCSystDlg),
              static_cast<QWidget*>(ChoiceDlg) })
         Form->setAttribute(Qt::WA_QuitOnClose, false);

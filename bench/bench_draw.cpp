@@ -51,7 +51,7 @@ struct TScene
         for (int s = 0; s < 10; ++s) {
             TDataSet* S = Input.AddSeries();
             for (int i = 0; i < PointCount / 10; ++i)
-                S->Points.push_back({ int(Next() % uint32_t(Side)), int(Next() % uint32_t(Side)) });
+                S->Points.push_back(TPoint { int(Next() % uint32_t(Side)), int(Next() % uint32_t(Side)) });
         }
         Draw = std::make_unique<TDataDraw>(&Input, &Screen, TRect { 0, 0, Side, Side });
         Draw->OnDrawBackground = [this](TObject*, QImage& Canvas, const TRect& R) {

@@ -53,8 +53,8 @@ struct TBenchInput
         for (int N : Lengths) {
             TDataSet* S = Input.AddSeries();
             S->Points.resize(size_t(N));
-            for (TPoint& P : S->Points)
-                P = { Coord(Rng), Coord(Rng) };
+            for (TPointF& P : S->Points)
+                P = TPoint { Coord(Rng), Coord(Rng) };
         }
         Input.Update();
     }

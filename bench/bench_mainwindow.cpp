@@ -113,7 +113,7 @@ struct TWindow
             Seed = Seed * 1664525u + 1013904223u;
             const int X = int((Seed >> 8) % uint32_t(Side));
             Seed = Seed * 1664525u + 1013904223u;
-            S->Points.push_back({ X, int((Seed >> 8) % uint32_t(Side)) });
+            S->Points.push_back(TPoint { X, int((Seed >> 8) % uint32_t(Side)) });
         }
         In.Update();
         Form->RefreshSeriesList();

@@ -105,7 +105,7 @@ struct TSetup
             S->SetName("Series " + std::to_string(s));
             S->Points.reserve(PointsPerSeries);
             for (int k = 0; k < PointsPerSeries; ++k)
-                S->Points.push_back({ int(Rng() % Side), int(Rng() % Side) });
+                S->Points.push_back(TPoint { int(Rng() % Side), int(Rng() % Side) });
         }
         WritePng();
         Doc.SaveToFile(SessionFile);

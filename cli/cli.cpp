@@ -9,6 +9,8 @@
 #include "stderrfilter.h"
 
 #include <cstdio>
+#include <cmath>
+#include <cstring>
 #include <exception>
 #include <string_view>
 
@@ -67,16 +69,24 @@ private:
     }
 };
 
-void AppendPoint(std::string& Out, bool Set, TPoint P)
+// The exact position: whole pixels read as integers, others as fractions.
+void AppendPoint(std::string& Out, bool Set, TPointF P)
 {
     if (!Set) {
         Out += "null";
         return;
     }
+    const auto Number = [&Out](double V) {
+        // A whole pixel stays an integer, however short its exponent form.
+        if (std::nearbyint(V) == V && std::fabs(V) < 9.0e15)
+            AppendJsonInt(Out, int64_t(V));
+        else
+            AppendJsonNumber(Out, V);
+    };
     Out += '[';
-    AppendJsonInt(Out, P.x);
+    Number(P.x);
     Out += ", ";
-    AppendJsonInt(Out, P.y);
+    Number(P.y);
     Out += ']';
 }
 

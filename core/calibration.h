@@ -51,6 +51,7 @@ struct TCalibration
     TAxisKind KindX = TAxisKind::Linear;
     TAxisKind KindY = TAxisKind::Linear;
     TMapping Mapping = TMapping::Turned;
+    friend bool operator==(const TCalibration&, const TCalibration&) = default;
 };
 
 // Why an axis of Kind cannot run from V0 at the origin to V1 at its axis

@@ -358,15 +358,18 @@ void TDataDraw::Redraw()
 
     TPixels Px(Buffer);
     const TDataInput& In = *Input;
+    // Exact positions are drawn at their nearest pixel, by the same pixel
+    // rules as whole ones.
+    const TPoint Origin = RoundPoint(In.Origin);
     if (In.OriginSet)
-        Px.Cross(In.Origin, Opaque(MarkColor));
+        Px.Cross(Origin, Opaque(MarkColor));
     if (In.PointXSet)
-        Px.Cross(In.PointX, Opaque(MarkColor));
+        Px.Cross(RoundPoint(In.PointX), Opaque(MarkColor));
     if (In.PointYSet)
-        Px.Cross(In.PointY, Opaque(MarkColor));
+        Px.Cross(RoundPoint(In.PointY), Opaque(MarkColor));
 
     if (In.IsComplete()) {
-        const double ox = In.Origin.x, oy = In.Origin.y, a = In.Alpha;
+        const double ox = Origin.x, oy = Origin.y, a = In.Alpha;
         const double w = Buffer.width(), h = Buffer.height();
         const double t = std::tan(-a);
         Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
@@ -380,8 +383,8 @@ void TDataDraw::Redraw()
 
     for (int i = 0; i < In.SeriesCount(); ++i) {
         const uint32_t C = Opaque(GetColor(i));
-        for (const TPoint& P : In.GetSeries(i)->Points)
-            Px.Cross(P, C);
+        for (const TPointF& P : In.GetSeries(i)->Points)
+            Px.Cross(RoundPoint(P), C);
     }
 
     if (OnDrawForeground)
@@ -390,22 +393,23 @@ void TDataDraw::Redraw()
     Paint();
 }
 
-void TDataDraw::DrawCross(TPoint P, TColor Color)
+void TDataDraw::DrawCross(TPointF P, TColor Color)
 {
     if (Buffer.format() != QImage::Format_RGB32)
         return;
     TPixels Px(Buffer);
-    Px.Cross(P, Opaque(Color));
+    Px.Cross(RoundPoint(P), Opaque(Color));
 }
 
-TRect TDataDraw::MarkRect(TPoint P)
+TRect TDataDraw::MarkRect(TPointF Exact)
 {
+    const TPoint P = RoundPoint(Exact);
     const int64_t Half = 2 * CrossSize;
     return { Clamp32(int64_t(P.x) - Half), Clamp32(int64_t(P.y) - Half), Clamp32(int64_t(P.x) + Half),
         Clamp32(int64_t(P.y) + Half) };
 }
 
-void TDataDraw::InvertMark(TDrawTarget& C, TPoint P) const
+void TDataDraw::InvertMark(TDrawTarget& C, TPointF P) const
 {
     C.InvertRect(MarkRect(P));
 }

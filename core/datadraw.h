@@ -114,14 +114,15 @@ public:
     void SetBounds(const TRect& R);
     void Paint();
     void Redraw() override;
-    void DrawCross(TPoint P, TColor Color);
-    void InvertMark(TDrawTarget& C, TPoint P) const;
+    // P is drawn at its nearest pixel.
+    void DrawCross(TPointF P, TColor Color);
+    void InvertMark(TDrawTarget& C, TPointF P) const;
     void PaintSelection();
     void SetSelection(int Series, int First, int Last);
 
-    // The highlight square around P: 6 pixels before to 6 after, Right and
-    // Bottom exclusive (kept inside the 32-bit range).
-    static TRect MarkRect(TPoint P);
+    // The highlight square around P's nearest pixel: 6 pixels before to 6
+    // after, Right and Bottom exclusive (kept inside the 32-bit range).
+    static TRect MarkRect(TPointF P);
 
     // ---- The marks of a zoomed view ----
     // The marks keep their size on the screen and are drawn by the rules

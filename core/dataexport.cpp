@@ -247,7 +247,7 @@ TDataExport::TDataExport(const TDataInput& Input)
         else
             E.Color = Input.Draw ? SeriesColor(i) : 0;
         E.Values.reserve(S.Points.size());
-        for (const TPoint& P : S.Points)
+        for (const TPointF& P : S.Points)
             E.Values.push_back(Input.PixelToValue(P));
     }
     BuildTable();

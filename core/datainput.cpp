@@ -2,7 +2,10 @@
 
 #include "numtext.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -33,6 +36,30 @@ int32_t Int32At(const uint8_t* B)
     return int32_t(uint32_t(B[0]) | uint32_t(B[1]) << 8 | uint32_t(B[2]) << 16 | uint32_t(B[3]) << 24);
 }
 
+void WriteDouble(TByteStream& S, double V)
+{
+    const uint64_t Bits = std::bit_cast<uint64_t>(V);
+    uint8_t B[8];
+    for (int k = 0; k < 8; ++k)
+        B[k] = uint8_t(Bits >> (8 * k));
+    S.Write(B, 8);
+}
+
+double DoubleAt(const uint8_t* B)
+{
+    uint64_t Bits = 0;
+    for (int k = 7; k >= 0; --k)
+        Bits = (Bits << 8) | B[k];
+    return std::bit_cast<double>(Bits);
+}
+
+// An exact value read from a file stands for its whole pixel only when it
+// lies within half a pixel of it.
+bool Agrees(double Exact, int32_t Whole)
+{
+    return std::isfinite(Exact) && std::fabs(Exact - double(Whole)) <= 0.5;
+}
+
 } // namespace
 
 // ---- TDataSet ----
@@ -49,9 +76,33 @@ void TDataSet::SetName(const std::string& S)
     Changed();
 }
 
-void TDataSet::AddPoint(int X, int Y)
+void TDataSet::AddPoint(double X, double Y)
 {
     Points.push_back({ X, Y });
+    Changed();
+}
+
+void TDataSet::AddPoints(const std::vector<TPointF>& More)
+{
+    if (More.empty())
+        return;
+    Points.insert(Points.end(), More.begin(), More.end());
+    Changed();
+}
+
+void TDataSet::InsertPoints(int At, const std::vector<TPointF>& More)
+{
+    if (More.empty() || At < 0 || At > Count())
+        return;
+    Points.insert(Points.begin() + At, More.begin(), More.end());
+    Changed();
+}
+
+void TDataSet::SetPoint(int i, TPointF P)
+{
+    if (i < 0 || i >= Count() || Points[size_t(i)] == P)
+        return;
+    Points[size_t(i)] = P;
     Changed();
 }
 
@@ -89,11 +140,55 @@ void TDataSet::SaveToStream(TByteStream& S) const
     // One write of the whole body: a compound-file stream is slow per call.
     TMemoryStream M;
     WriteInt32(M, int32_t(Points.size()));
-    for (const TPoint& P : Points) {
-        WriteInt32(M, P.x);
-        WriteInt32(M, P.y);
+    for (const TPointF& P : Points) {
+        const TPoint W = RoundPoint(P);
+        WriteInt32(M, W.x);
+        WriteInt32(M, W.y);
     }
     S.Write(M.Bytes().data(), M.Bytes().size());
+}
+
+bool TDataSet::HasFractionalPoints() const
+{
+    for (const TPointF& P : Points)
+        if (!P.IsWhole())
+            return true;
+    return false;
+}
+
+void TDataSet::SaveExactToStream(TByteStream& S) const
+{
+    TMemoryStream M;
+    WriteInt32(M, int32_t(Points.size()));
+    for (const TPointF& P : Points) {
+        WriteDouble(M, P.x);
+        WriteDouble(M, P.y);
+    }
+    S.Write(M.Bytes().data(), M.Bytes().size());
+}
+
+bool TDataSet::LoadExactFromStream(TByteStream& S)
+{
+    uint8_t Head[4];
+    if (S.Read(Head, 4) != 4 || Int32At(Head) != Count())
+        return false;
+    // The count agrees with the points loaded, which the stream of whole
+    // pixels already bounded; the stream must still hold all of them.
+    const int64_t Needed = int64_t(Count()) * 16;
+    if (Needed > S.Remaining())
+        return false;
+    std::vector<uint8_t> Body(static_cast<size_t>(Needed));
+    if (Needed && S.Read(Body.data(), Body.size()) != Body.size())
+        return false;
+    std::vector<TPointF> Exact(Points.size());
+    for (size_t k = 0; k < Points.size(); ++k) {
+        Exact[k] = { DoubleAt(&Body[16 * k]), DoubleAt(&Body[16 * k + 8]) };
+        const TPoint W = RoundPoint(Points[k]);
+        if (!Agrees(Exact[k].x, W.x) || !Agrees(Exact[k].y, W.y))
+            return false;
+    }
+    Points = std::move(Exact);
+    return true;
 }
 
 void TDataSet::LoadFromStream(TByteStream& S)
@@ -123,21 +218,21 @@ void TDataSet::LoadFromStream(TByteStream& S)
 TDataInput::TDataInput() = default;
 TDataInput::~TDataInput() = default;
 
-void TDataInput::SetOrigin(TPoint P)
+void TDataInput::SetOrigin(TPointF P)
 {
     Origin = P;
     OriginSet = true;
     Update();
 }
 
-void TDataInput::SetPointX(TPoint P)
+void TDataInput::SetPointX(TPointF P)
 {
     PointX = P;
     PointXSet = true;
     Update();
 }
 
-void TDataInput::SetPointY(TPoint P)
+void TDataInput::SetPointY(TPointF P)
 {
     PointY = P;
     PointYSet = true;
@@ -228,23 +323,25 @@ void TDataInput::CalcAngles()
         Alpha = 0;
         return;
     }
-    const int64_t dx = int64_t(PointX.x) - Origin.x;
-    const int64_t dy = int64_t(PointX.y) - Origin.y;
+    const double dx = PointX.x - Origin.x;
+    const double dy = PointX.y - Origin.y;
     if (dx == 0) {
         Alpha = 0;
         Discrepancy = 0;
         Report(TextDeltaXZero, TMsgKind::Error);
         return;
     }
-    Alpha = std::atan2(double(-dy), double(dx));
-    const int64_t ex = int64_t(PointY.x) - Origin.x;
-    const int64_t ey = int64_t(PointY.y) - Origin.y;
+    // 0.0 - d: a zero difference gives +0, never -0, which would turn the
+    // angle to the other side of the cut.
+    Alpha = std::atan2(0.0 - dy, dx);
+    const double ex = PointY.x - Origin.x;
+    const double ey = PointY.y - Origin.y;
     if (ey == 0) {
         Discrepancy = 0;
         Report(TextDeltaYZero, TMsgKind::Warning);
         return;
     }
-    Discrepancy = std::atan2(double(-ex), double(-ey)) - Alpha;
+    Discrepancy = std::atan2(0.0 - ex, 0.0 - ey) - Alpha;
     if (Mapping == TMapping::Affine) {
         // Skewed axes are what the affine mapping is for: only three points
         // on one line leave it nothing to solve.
@@ -262,9 +359,9 @@ void TDataInput::CalcAngles()
 TCalibration TDataInput::Calibration() const
 {
     TCalibration C;
-    C.Origin = { double(Origin.x), double(Origin.y) };
-    C.PointX = { double(PointX.x), double(PointX.y) };
-    C.PointY = { double(PointY.x), double(PointY.y) };
+    C.Origin = Origin;
+    C.PointX = PointX;
+    C.PointY = PointY;
     C.OriginValueX = OriginValueX;
     C.OriginValueY = OriginValueY;
     C.ValueX = ScaleX;
@@ -291,6 +388,32 @@ void TDataInput::CalcFactors()
     FactorX = IsZero(d1) ? 1.0 : AxisSpan(KindX, OriginValueX, ScaleX) / d1;
     FactorY = IsZero(d2) ? 1.0 : AxisSpan(KindY, OriginValueY, ScaleY) / d2;
     Map = TCalibrationMap::Build(C);
+}
+
+TInputState TDataInput::State() const
+{
+    return { Calibration(), OriginSet, PointXSet, PointYSet, ScaleXSet, ScaleYSet };
+}
+
+void TDataInput::SetState(const TInputState& S)
+{
+    const TCalibration& C = S.Calibration;
+    Origin = C.Origin;
+    PointX = C.PointX;
+    PointY = C.PointY;
+    OriginValueX = C.OriginValueX;
+    OriginValueY = C.OriginValueY;
+    ScaleX = C.ValueX;
+    ScaleY = C.ValueY;
+    KindX = C.KindX;
+    KindY = C.KindY;
+    Mapping = C.Mapping;
+    OriginSet = S.OriginSet;
+    PointXSet = S.PointXSet;
+    PointYSet = S.PointYSet;
+    ScaleXSet = S.ScaleXSet;
+    ScaleYSet = S.ScaleYSet;
+    Update();
 }
 
 double TDataInput::AxisRatio() const
@@ -327,6 +450,27 @@ void TDataInput::DeleteSeries(int First, int Cnt)
         Series.resize(size_t(First));
     else
         Series.erase(Series.begin() + First, Series.begin() + First + Cnt);
+    Update();
+}
+
+std::unique_ptr<TDataSet> TDataInput::TakeSeries(int i)
+{
+    if (i < 0 || i >= SeriesCount())
+        return nullptr;
+    std::unique_ptr<TDataSet> S = std::move(Series[size_t(i)]);
+    Series.erase(Series.begin() + i);
+    Update();
+    return S;
+}
+
+void TDataInput::InsertSeries(int i, std::unique_ptr<TDataSet> S)
+{
+    if (!S)
+        return;
+    i = std::clamp(i, 0, SeriesCount());
+    S->Owner = this;
+    S->OnChange = [this](TObject* Sender) { SeriesChanged(Sender); };
+    Series.insert(Series.begin() + i, std::move(S));
     Update();
 }
 

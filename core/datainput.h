@@ -22,7 +22,8 @@ public:
     virtual void Redraw() = 0;
 };
 
-// One named curve: its points in picture pixels, in the order added.
+// One named curve: its points in picture pixels, in the order added. The
+// positions are exact; the session file keeps them beside their whole pixels.
 class TDataSet : public TObject
 {
 public:
@@ -30,13 +31,17 @@ public:
 
     TDataInput* Owner;
     std::string Name = "<Unnamed>";
-    std::vector<TPoint> Points;
+    std::vector<TPointF> Points;
     TNotifyEvent OnChange;
 
     int Count() const { return int(Points.size()); }
-    TPoint GetPoint(int i) const { return Points[size_t(i)]; }
+    TPointF GetPoint(int i) const { return Points[size_t(i)]; }
     void SetName(const std::string& S);
-    void AddPoint(int X, int Y);
+    void AddPoint(double X, double Y);
+    // Each of these changes the points once, with one notification.
+    void AddPoints(const std::vector<TPointF>& More);
+    void InsertPoints(int At, const std::vector<TPointF>& More);
+    void SetPoint(int i, TPointF P);
     void DeletePoints(int First, int Cnt);
     void Clear();
     void Changed();
@@ -44,6 +49,28 @@ public:
     // Throws std::runtime_error, before Points changes, for a stream that
     // cannot hold the count it declares.
     void LoadFromStream(TByteStream& S);
+    // Whether some point lies between whole pixels.
+    bool HasFractionalPoints() const;
+    // The exact positions: a 4-byte count, then x and y of every point as
+    // little-endian IEEE doubles.
+    void SaveExactToStream(TByteStream& S) const;
+    // Takes the exact positions of S when they are readable and agree with
+    // the whole pixels already loaded (same count, every value within 0.5
+    // of its pixel); otherwise returns false and changes nothing.
+    bool LoadExactFromStream(TByteStream& S);
+};
+
+// What defines the coordinate system, as one value: what undo puts back.
+// Whatever TCalibration holds comes with it.
+struct TInputState
+{
+    TCalibration Calibration;
+    bool OriginSet = false;
+    bool PointXSet = false;
+    bool PointYSet = false;
+    bool ScaleXSet = false;
+    bool ScaleYSet = false;
+    friend bool operator==(const TInputState&, const TInputState&) = default;
 };
 
 class TDataInput : public TObject
@@ -54,9 +81,9 @@ public:
     TDataInput(const TDataInput&) = delete;
     TDataInput& operator=(const TDataInput&) = delete;
 
-    TPoint Origin;
-    TPoint PointX;
-    TPoint PointY;
+    TPointF Origin;
+    TPointF PointX;
+    TPointF PointY;
     double ScaleX = 0.0;
     double ScaleY = 0.0;
     // The plot values at the origin, and how each axis and the plane between
@@ -84,9 +111,9 @@ public:
     std::vector<std::unique_ptr<TDataSet>> Series;
     TDrawLink* Draw = nullptr;
 
-    void SetOrigin(TPoint P);
-    void SetPointX(TPoint P);
-    void SetPointY(TPoint P);
+    void SetOrigin(TPointF P);
+    void SetPointX(TPointF P);
+    void SetPointY(TPointF P);
     void SetScaleX(double V);
     void SetScaleY(double V);
     // These three change nothing else: no Set flag, no point.
@@ -101,12 +128,16 @@ public:
     void Update();
     void CalcAngles();
     void CalcFactors();
-    TValuePoint PixelToValue(TPoint P) const { return Map.Map({ double(P.x), double(P.y) }); }
-    // The plot values of an exact picture position.
+    TValuePoint PixelToValue(TPointF P) const { return Map.Map(P); }
+    // The plot values of an exact picture position (a zoomed view's cursor).
     TValuePoint PositionToValue(TPointF P) const { return Map.Map(P); }
     double AxisRatio() const;
     // The calibration as data: positions, values, kinds and mapping.
     TCalibration Calibration() const;
+    // The calibration with its Set flags; setting it writes everything at
+    // once and updates once.
+    TInputState State() const;
+    void SetState(const TInputState& S);
 
     // Series list
     TDataSet* AddSeries();
@@ -114,6 +145,9 @@ public:
     TDataSet* GetSeries(int i) const { return Series[size_t(i)].get(); }
     void ClearSeries();
     void DeleteSeries(int First, int Cnt);
+    // Takes series i out of the list, or puts one (back) in at i; both update.
+    std::unique_ptr<TDataSet> TakeSeries(int i);
+    void InsertSeries(int i, std::unique_ptr<TDataSet> S);
     void SeriesChanged(TObject* Sender);
 
 private:

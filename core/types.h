@@ -1,9 +1,13 @@
 #pragma once
 // Small value types shared by every layer of the program.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
+
+struct TPointF;
 
 // A pixel of the picture: x grows to the right, y downwards.
 struct TPoint
@@ -11,6 +15,8 @@ struct TPoint
     int32_t x = 0;
     int32_t y = 0;
     friend bool operator==(const TPoint&, const TPoint&) = default;
+    // A whole pixel is an exact position too: the centre of that pixel.
+    constexpr operator TPointF() const;
 };
 
 // An exact position on the picture, in pixels: a whole position is the centre
@@ -21,7 +27,31 @@ struct TPointF
     double x = 0.0;
     double y = 0.0;
     friend bool operator==(const TPointF&, const TPointF&) = default;
+    bool IsWhole() const { return std::nearbyint(x) == x && std::nearbyint(y) == y; }
 };
+
+constexpr TPoint::operator TPointF() const
+{
+    return { double(x), double(y) };
+}
+
+// The nearest whole pixel, halves to the even neighbour (the rounding the
+// session file and the renderer use), held inside the 32-bit range; NaN is 0.
+inline int32_t RoundPixel(double V)
+{
+    if (std::isnan(V))
+        return 0;
+    if (V >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (V <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(std::nearbyint(V));
+}
+
+inline TPoint RoundPoint(TPointF P)
+{
+    return { RoundPixel(P.x), RoundPixel(P.y) };
+}
 
 // The plot values of a pixel point.
 struct TValuePoint

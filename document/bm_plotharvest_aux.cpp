@@ -2,6 +2,8 @@
 
 #include "numtext.h"
 
+#include <charconv>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -120,6 +122,51 @@ bool TryStrToPoint(std::string_view Text, TPoint& P)
         return false;
     P = R;
     return true;
+}
+
+std::string ExactNumberText(double V)
+{
+    char Buf[32];
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, V);
+    return std::string(Buf, R.ptr);
+}
+
+bool TryExactNumber(std::string_view Text, double& V)
+{
+    Text = TrimText(Text);
+    if (Text.empty())
+        return false;
+    // from_chars takes no "+" sign: a file of ours never writes one.
+    double R = 0.0;
+    const auto [Ptr, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), R);
+    if (Ec != std::errc() || Ptr != Text.data() + Text.size() || !std::isfinite(R))
+        return false;
+    V = R;
+    return true;
+}
+
+std::string ExactPointText(TPointF P)
+{
+    return ExactNumberText(P.x) + ';' + ExactNumberText(P.y);
+}
+
+bool TryExactPoint(std::string_view Text, TPointF& P)
+{
+    const size_t Semi = Text.find(';');
+    if (Semi == std::string_view::npos)
+        return false;
+    TPointF R;
+    if (!TryExactNumber(Text.substr(0, Semi), R.x) || !TryExactNumber(Text.substr(Semi + 1), R.y))
+        return false;
+    P = R;
+    return true;
+}
+
+std::string PointFToStr(TPointF P)
+{
+    if (P.IsWhole() && std::fabs(P.x) <= 2147483647.0 && std::fabs(P.y) <= 2147483647.0)
+        return PointToStr(RoundPoint(P), false);
+    return "(" + ExactNumberText(P.x) + "," + ExactNumberText(P.y) + ")";
 }
 
 bool EndsWithText(std::string_view Suffix, std::string_view Text)

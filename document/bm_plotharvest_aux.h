@@ -14,6 +14,16 @@ std::string PointToStr(TPoint P, bool WithUnit);
 TPoint StrToPointDefault(std::string_view Text, int32_t DefaultX, int32_t DefaultY);
 std::string StrDefault(const std::string& Text, const std::string& Default);
 bool TryStrToPoint(std::string_view Text, TPoint& P);
+// An exact position as the editor shows it: "(x,y)" with whole numbers as
+// integers and others in their shortest exact form with ".".
+std::string PointFToStr(TPointF P);
+// The shortest text that reads back as the same double, always with "."
+// whatever the locale; and its reader, which takes exactly such text.
+std::string ExactNumberText(double V);
+bool TryExactNumber(std::string_view Text, double& V);
+// "x;y" of the exact-position keys of the session file.
+std::string ExactPointText(TPointF P);
+bool TryExactPoint(std::string_view Text, TPointF& P);
 bool TryStrToAngle(std::string_view Text, double& A, bool RadiansByDefault);
 std::string LineValue(std::string_view Line);
 bool EndsWithText(std::string_view Suffix, std::string_view Text);

@@ -344,6 +344,22 @@ void SanePaintBoxSize(int32_t& W, int32_t& H)
     }
 }
 
+// The stream beside "Serie%d" holding its exact positions.
+const char* const ExactStreamSuffix = "F";
+
+// The exact position of Key when it reads and agrees with Whole, the pixel
+// its partner key gives; otherwise Whole.
+TPointF ExactPosition(const TTextLines& Doc, std::string_view Key, TPoint Whole)
+{
+    std::string V;
+    TPointF P;
+    if (!Doc.Find(Key, V) || !TryExactPoint(V, P))
+        return Whole;
+    if (std::fabs(P.x - Whole.x) <= 0.5 && std::fabs(P.y - Whole.y) <= 0.5)
+        return P;
+    return Whole;
+}
+
 // The number text of the session's Document stream. Numbers were always
 // written with the writer's decimal separator and never with a group
 // separator, so "." and "," are both read as the decimal separator, and the
@@ -483,21 +499,29 @@ void TDocument::UpdateBackgroundOpaque(const TRect& Bounds)
 
 void TDocument::SetPicture(const TPicture& APicture, const std::string& Name, bool Resize)
 {
+    if (Resize) {
+        SetPictureAndSize(APicture, Name, APicture.Width(), APicture.Height());
+        return;
+    }
     Picture.Assign(APicture);
     PictureName = Name;
-    if (Resize) {
-        PaintBox->SetSize(Picture.Width(), Picture.Height());
-        const TRect Bounds { 0, 0, Width(), Height() };
-        UpdateBackgroundOpaque(Bounds);
-        Draw->SetBounds(Bounds);
-        // The renderer is laid out for this size now: the repaints the resize
-        // brings only show its image.
-        LastWidth = Bounds.Width();
-        LastHeight = Bounds.Height();
-    } else {
-        UpdateBackgroundOpaque(Draw->Bounds);
-        Draw->Redraw();
-    }
+    UpdateBackgroundOpaque(Draw->Bounds);
+    Draw->Redraw();
+    Input->Update();
+}
+
+void TDocument::SetPictureAndSize(const TPicture& APicture, const std::string& Name, int32_t W, int32_t H)
+{
+    Picture.Assign(APicture);
+    PictureName = Name;
+    PaintBox->SetSize(W, H);
+    const TRect Bounds { 0, 0, Width(), Height() };
+    UpdateBackgroundOpaque(Bounds);
+    Draw->SetBounds(Bounds);
+    // The renderer is laid out for this size now: the repaints the resize
+    // brings only show its image.
+    LastWidth = Bounds.Width();
+    LastHeight = Bounds.Height();
     Input->Update();
 }
 
@@ -548,11 +572,11 @@ void TDocument::SaveToFile(const std::string& AFileName) const
     Doc.Line("XLabel", In.XLabel);
     Doc.Line("YLabel", In.YLabel);
     if (In.OriginSet)
-        Doc.Line("Origin", PointToStr(In.Origin, false));
+        Doc.Line("Origin", PointToStr(RoundPoint(In.Origin), false));
     if (In.PointXSet)
-        Doc.Line("PointX", PointToStr(In.PointX, false));
+        Doc.Line("PointX", PointToStr(RoundPoint(In.PointX), false));
     if (In.PointYSet)
-        Doc.Line("PointY", PointToStr(In.PointY, false));
+        Doc.Line("PointY", PointToStr(RoundPoint(In.PointY), false));
     if (In.ScaleXSet)
         Doc.Line("ScaleX", NumberText(In.ScaleX, 15, Sep));
     if (In.ScaleYSet)
@@ -569,6 +593,16 @@ void TDocument::SaveToFile(const std::string& AFileName) const
         Doc.Line("ScaleKindY", AxisKindName(In.KindY));
     if (In.Mapping != TMapping::Turned)
         Doc.Line("Mapping", MappingName(In.Mapping));
+    // Readers that know only whole pixels find them above; the exact
+    // position follows only where it differs.
+    const std::pair<const char*, const TPointF*> Exact[] = {
+        { "OriginF", In.OriginSet ? &In.Origin : nullptr },
+        { "PointXF", In.PointXSet ? &In.PointX : nullptr },
+        { "PointYF", In.PointYSet ? &In.PointY : nullptr },
+    };
+    for (const auto& [Key, P] : Exact)
+        if (P && !P->IsWhole())
+            Doc.Line(Key, ExactPointText(*P));
     WriteStream(Root, "Document", Doc.Text);
 
     if (Picture.HasGraphic()) {
@@ -585,6 +619,11 @@ void TDocument::SaveToFile(const std::string& AFileName) const
             TStgStream S(Name, Series, Mode);
             In.GetSeries(i)->SaveToStream(S);
             S.Close();
+            if (In.GetSeries(i)->HasFractionalPoints()) {
+                TStgStream F(Name + ExactStreamSuffix, Series, Mode);
+                In.GetSeries(i)->SaveExactToStream(F);
+                F.Close();
+            }
             Names.Line(Name, In.GetSeries(i)->Name);
         }
         WriteStream(Series, "Names", Names.Text);
@@ -628,11 +667,11 @@ void TDocument::LoadFromFile(const std::string& AFileName)
     Input->SetYLabel(StrDefault(Doc.Value("YLabel"), "y"));
     std::string V;
     if (Doc.Find("Origin", V))
-        Input->SetOrigin(StrToPointDefault(V, 320, 240));
+        Input->SetOrigin(ExactPosition(Doc, "OriginF", StrToPointDefault(V, 320, 240)));
     if (Doc.Find("PointX", V))
-        Input->SetPointX(StrToPointDefault(V, 640, 240));
+        Input->SetPointX(ExactPosition(Doc, "PointXF", StrToPointDefault(V, 640, 240)));
     if (Doc.Find("PointY", V))
-        Input->SetPointY(StrToPointDefault(V, 320, 0));
+        Input->SetPointY(ExactPosition(Doc, "PointYF", StrToPointDefault(V, 320, 0)));
     if (Doc.Find("ScaleX", V))
         Input->SetScaleX(SessionNumberDefault(V, 1));
     if (Doc.Find("ScaleY", V))
@@ -720,6 +759,16 @@ void TDocument::LoadFromFile(const std::string& AFileName)
             if (Loaded > FileSize)
                 throw std::runtime_error(TextSeriesListDamaged);
             Set->LoadFromStream(S);
+            // The exact positions count against the file's size like the
+            // whole ones; a stream that does not agree with them is ignored.
+            const auto Exact = Streams.constFind(FoldKey(Key + ExactStreamSuffix));
+            if (Exact != Streams.constEnd()) {
+                TStgStream F(*Exact, Series, Mode);
+                Loaded += F.Size();
+                if (Loaded > FileSize)
+                    throw std::runtime_error(TextSeriesListDamaged);
+                Set->LoadExactFromStream(F);
+            }
         }
     }
 }

@@ -73,6 +73,9 @@ public:
     // picture's size and the renderer is re-laid, otherwise redrawn. Always
     // runs Input->Update, so the change is announced even for the same picture.
     void SetPicture(const TPicture& APicture, const std::string& Name, bool Resize);
+    // As SetPicture with Resize, but the paint box takes the size W x H
+    // (what it had before a picture was loaded, for undo).
+    void SetPictureAndSize(const TPicture& APicture, const std::string& Name, int32_t W, int32_t H);
     // The paint box's paint handler: shows the finished image again, or
     // re-lays the renderer when the paint box's size has changed since.
     void PaintBoxPaint(TObject* Sender);

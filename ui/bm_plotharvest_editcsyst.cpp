@@ -5,6 +5,7 @@
 #include "bm_plotharvest_choicedlg.h"
 #include "csystdiagram.h"
 #include "datainput.h"
+#include "editor.h"
 #include "numtext.h"
 #include "prompter.h"
 
@@ -23,6 +24,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -64,27 +66,11 @@ std::string DegreesText(double Radians)
     return FixedText(Radians / std::numbers::pi * 180.0, 4) + DegreeSign;
 }
 
-// Typed coordinates may sit anywhere in the 32-bit range, so sums, offsets
-// and far-away results are taken in wider types and held at its ends.
-int32_t Saturate(int64_t V)
+// Typed coordinates may sit anywhere in the 32-bit range, so sums and
+// far-away results are held at its ends.
+double Saturate(double V)
 {
-    if (V > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (V < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(V);
-}
-
-// Nearest pixel, halves to the even neighbour.
-int32_t RoundPixel(double V)
-{
-    if (std::isnan(V))
-        return 0;
-    if (V >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (V <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(std::nearbyint(V));
+    return std::clamp(V, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
 }
 
 // Distance D along a direction component F. An axis that has no share in the
@@ -94,23 +80,22 @@ double Offset(double D, double F)
     return F == 0.0 ? 0.0 : D * F;
 }
 
-double Distance(TPoint A, TPoint B)
+double Distance(TPointF A, TPointF B)
 {
-    return std::hypot(double(int64_t(A.x) - B.x), double(int64_t(A.y) - B.y));
+    return std::hypot(A.x - B.x, A.y - B.y);
 }
 
-std::string OffsetText(TPoint From, TPoint To)
+// An offset in pixels: whole ones as integers, others in their exact form.
+std::string OffsetNumber(double V)
 {
-    const int64_t Dx = int64_t(To.x) - From.x;
-    const int64_t Dy = int64_t(To.y) - From.y;
-    if (Dx == Saturate(Dx) && Dy == Saturate(Dy))
-        return PointToStr(TPoint { int32_t(Dx), int32_t(Dy) }, true);
-    std::string S = "(";
-    S += std::to_string(Dx);
-    S += "px,";
-    S += std::to_string(Dy);
-    S += "px)";
-    return S;
+    if (std::nearbyint(V) == V && std::fabs(V) < 9.0e15)
+        return std::to_string(int64_t(V));
+    return ExactNumberText(V);
+}
+
+std::string OffsetText(TPointF From, TPointF To)
+{
+    return "(" + OffsetNumber(To.x - From.x) + "px," + OffsetNumber(To.y - From.y) + "px)";
 }
 
 // The origin's values as the editor shows them: "x; y", the separator one no
@@ -466,29 +451,29 @@ bool TEditCSystDlg::Ask(const std::string& Caption, const std::string& Prompt, c
     return Answered;
 }
 
-void TEditCSystDlg::EditOrigin(TPoint P)
+void TEditCSystDlg::EditOrigin(TPointF P)
 {
     bool First = true;
     if (!Ask("Set Origin", "Use the new coordinates to...", "... set the origin individually",
             "... shift the whole coordinate system", First))
         return;
     if (!First) {
-        const int64_t Dx = int64_t(P.x) - Origin.x;
-        const int64_t Dy = int64_t(P.y) - Origin.y;
-        PointX = TPoint { Saturate(PointX.x + Dx), Saturate(PointX.y + Dy) };
-        PointY = TPoint { Saturate(PointY.x + Dx), Saturate(PointY.y + Dy) };
+        const double Dx = P.x - Origin.x;
+        const double Dy = P.y - Origin.y;
+        PointX = TPointF { Saturate(PointX.x + Dx), Saturate(PointX.y + Dy) };
+        PointY = TPointF { Saturate(PointY.x + Dx), Saturate(PointY.y + Dy) };
     }
     Origin = P;
     ApplyChanges();
 }
 
-void TEditCSystDlg::EditPointX(TPoint P)
+void TEditCSystDlg::EditPointX(TPointF P)
 {
     PointX = P;
     ApplyChanges();
 }
 
-void TEditCSystDlg::EditPointY(TPoint P)
+void TEditCSystDlg::EditPointY(TPointF P)
 {
     PointY = P;
     ApplyChanges();
@@ -548,32 +533,21 @@ void TEditCSystDlg::WriteToInput()
 {
     if (!Input)
         return;
-    // Each setter checks the axes again; half-written systems must not raise
-    // warnings, and the input must not stay quiet after a failing setter.
-    struct TQuiet
-    {
-        TDataInput& I;
-        explicit TQuiet(TDataInput& AI)
-            : I(AI)
-        {
-            I.Quiet = true;
-        }
-        ~TQuiet() { I.Quiet = false; }
-        TQuiet(const TQuiet&) = delete;
-        TQuiet& operator=(const TQuiet&) = delete;
-    } Quiet(*Input);
-    Input->SetOrigin(Origin);
-    Input->SetPointX(PointX);
-    Input->SetPointY(PointY);
-    Input->SetScaleX(ScaleX);
-    Input->SetScaleY(ScaleY);
-    // Only what the user changed here: every setter counts as a change of the document.
-    if (Input->OriginValueX != OriginValueX || Input->OriginValueY != OriginValueY)
-        Input->SetOriginValues(OriginValueX, OriginValueY);
-    if (Input->KindX != KindX || Input->KindY != KindY)
-        Input->SetAxisKinds(KindX, KindY);
-    if (Input->Mapping != Mapping)
-        Input->SetMapping(Mapping);
+    TCalibration C = Input->Calibration();
+    C.Origin = Origin;
+    C.PointX = PointX;
+    C.PointY = PointY;
+    C.ValueX = ScaleX;
+    C.ValueY = ScaleY;
+    C.OriginValueX = OriginValueX;
+    C.OriginValueY = OriginValueY;
+    C.KindX = KindX;
+    C.KindY = KindY;
+    C.Mapping = Mapping;
+    if (Editor)
+        Editor->SetCoordinateSystem(C);
+    else
+        WriteCoordinateSystem(*Input, C);
 }
 
 void TEditCSystDlg::FillInfo()
@@ -605,9 +579,9 @@ void TEditCSystDlg::UpdateLabels()
         L->setText(Q(Text));
         L->adjustSize();
     };
-    Show(lblOrigin, PointToStr(Origin, false));
-    Show(lblPointX, PointToStr(PointX, false));
-    Show(lblPointY, PointToStr(PointY, false));
+    Show(lblOrigin, PointFToStr(Origin));
+    Show(lblPointX, PointFToStr(PointX));
+    Show(lblPointY, PointFToStr(PointY));
     Show(lblDeltaX, NumberText(ScaleX));
     Show(lblDeltaY, NumberText(ScaleY));
     Show(lblAlpha, DegreesText(Input ? Input->Alpha : 0.0));

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class TDataInput;
+class TEditor;
 
 class TEditCSystDlg : public QDialog
 {
@@ -32,6 +33,9 @@ public:
     // Execute does nothing.
     void SetInput(TDataInput* AInput) { Input = AInput; }
     TDataInput* GetInput() const { return Input; }
+    // The edit layer the accepted changes go through (not owned). Without
+    // one they go straight into the input.
+    void SetEditor(TEditor* AEditor) { Editor = AEditor; }
 
     QFrame* fldCSyst;
     QLabel* imgCSyst;
@@ -50,9 +54,9 @@ public:
     QLineEdit* ebEdit;
 
     // The working copy of the defining values.
-    TPoint Origin;
-    TPoint PointX;
-    TPoint PointY;
+    TPointF Origin;
+    TPointF PointX;
+    TPointF PointY;
     double ScaleX = 0.0;
     double ScaleY = 0.0;
     double OriginValueX = 0.0;
@@ -72,9 +76,9 @@ public:
     // open with the text as typed.
     bool CommitEdit();
 
-    void EditOrigin(TPoint P);
-    void EditPointX(TPoint P);
-    void EditPointY(TPoint P);
+    void EditOrigin(TPointF P);
+    void EditPointX(TPointF P);
+    void EditPointY(TPointF P);
     void EditScaleX(double V);
     void EditScaleY(double V);
     void EditAlpha(double A);
@@ -106,6 +110,7 @@ protected:
 
 private:
     TDataInput* Input = nullptr;
+    TEditor* Editor = nullptr;
     // Failures of the handlers end in the program's error box, never in
     // Qt's event loop.
     TCommandRunner Runner;

@@ -86,6 +86,12 @@ void TMainForm::FormCreate()
     FirstShow = true;
     LastSelection = { -1, -1, -1, -1 };
     Document = std::make_unique<TDocument>(pbDocument);
+    Editor = std::make_unique<TEditor>(*Document);
+    Editor->OnHistoryStep = [this](const THistoryStep& Step) { HistoryStepped(Step); };
+    Editor->OnModifiedChanged = [this] { SyncModified(); };
+    QUndoStack* Stack = &Editor->Stack();
+    connect(Stack, &QUndoStack::indexChanged, this, [this] { UpdateUndoActions(); });
+    connect(Stack, &QUndoStack::cleanChanged, this, [this] { UpdateUndoActions(); });
     // A new input has not derived its factors yet (they are 0 until its first
     // change), so every pixel would read as value 0 in the status bar. The
     // factors of an incomplete coordinate system are 1: the values are then
@@ -111,6 +117,7 @@ void TMainForm::FormDestroy()
     // The grid and the list read the document on demand: detach them first.
     if (GridModel)
         GridModel->Fill(-1);
+    Editor.reset();
     Document.reset();
 }
 
@@ -121,6 +128,8 @@ void TMainForm::ConnectHandlers()
     BindAction(aSave, [this] { aSaveExecute(); });
     BindAction(aSaveAs, [this] { aSaveAsExecute(); });
     BindAction(aQuit, [this] { aQuitExecute(); });
+    BindAction(aUndo, [this] { aUndoExecute(); });
+    BindAction(aRedo, [this] { aRedoExecute(); });
     BindAction(aWizard, [this] { aWizardExecute(); });
     BindAction(aExportAll, [this] { aExportAllExecute(); });
     BindAction(aEditCSyst, [this] { aEditCSystExecute(); });
@@ -256,6 +265,50 @@ void TMainForm::UpdateCaption()
     SetPanelText(1,
         QString::fromStdString("Angle: " + NumberText(In.Alpha * 180.0 / std::numbers::pi, 3)) + QChar(0xB0));
     SetPanelText(2, QString::fromStdString("Ratio x/y: " + NumberText(In.AxisRatio(), 3)));
+}
+
+// ---- Undo and redo ----
+
+void TMainForm::aUndoExecute()
+{
+    Editor->Undo();
+    SyncModified();
+}
+
+void TMainForm::aRedoExecute()
+{
+    Editor->Redo();
+    SyncModified();
+}
+
+void TMainForm::UpdateUndoActions()
+{
+    if (!Editor)
+        return;
+    const QUndoStack& Stack = Editor->Stack();
+    const auto Follow = [](QAction* A, bool Can, const char* Caption, const char* Verb, const QString& Step) {
+        A->setEnabled(Can);
+        A->setText(QString::fromUtf8(Caption) + (Can ? QLatin1Char(' ') + Step : QString()));
+        A->setToolTip(Can ? QString::fromUtf8(Verb) + QLatin1Char(' ') + Step : QString::fromUtf8(Verb));
+    };
+    Follow(aUndo, Stack.canUndo(), "&Undo", "Undo", Stack.undoText());
+    Follow(aRedo, Stack.canRedo(), "&Redo", "Redo", Stack.redoText());
+}
+
+void TMainForm::HistoryStepped(const THistoryStep& Step)
+{
+    RefreshSeriesList();
+    SelectSeriesLine(Step.Series);
+    lbSeriesClick();
+    GridModel->HeadersChanged();
+}
+
+void TMainForm::SyncModified()
+{
+    if (DocumentModified == Editor->Modified())
+        return;
+    DocumentModified = Editor->Modified();
+    UpdateCaption();
 }
 
 void TMainForm::InputChanged(TObject*)

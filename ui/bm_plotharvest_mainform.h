@@ -21,6 +21,7 @@
 #include "commandrunner.h"
 #include "coordgrid.h"
 #include "document.h"
+#include "editor.h"
 #include "prompter.h"
 #include "settingsreader.h"
 
@@ -72,6 +73,9 @@ public:
     // The grid selection last passed to the renderer's highlight.
     TGridRect LastSelection;
     std::unique_ptr<TDocument> Document;
+    // Every change of the document goes through here, as a step of its
+    // history.
+    std::unique_ptr<TEditor> Editor;
     bool DocumentModified = false;
     // The lens image, 33 x 33, made once and reused on every move.
     QImage ZoomBitmap;
@@ -109,6 +113,8 @@ public:
     QAction* aSave = nullptr;
     QAction* aSaveAs = nullptr;
     QAction* aQuit = nullptr;
+    QAction* aUndo = nullptr;
+    QAction* aRedo = nullptr;
     QAction* aWizard = nullptr;
     QAction* aModeDefineOrigo = nullptr;
     QAction* aModeDefineXAxis = nullptr;
@@ -175,11 +181,24 @@ public:
     // Connects Action's triggered signal to Handler through RunCommand.
     void BindAction(QAction* Action, std::function<void()> Handler);
 
+    // ---- Undo and redo ----
+    void aUndoExecute();
+    void aRedoExecute();
+    // The actions' texts and enabled state follow the history.
+    void UpdateUndoActions();
+    // After an undo or redo: the list, the grid and the series shown.
+    void HistoryStepped(const THistoryStep& Step);
+    // The modified flag and caption as the history says.
+    void SyncModified();
+
     // ---- Interaction modes on the picture ----
     void aModeDefineOrigoExecute();
     void aModeDefineXAxisExecute();
     void aModeDefineYAxisExecute();
     void aModeGatherDataExecute();
+    // The gathering mode once a session or picture brings a complete
+    // coordinate system; any other mode stays.
+    void GatherWhenComplete();
     void pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     // At: the exact picture position under the cursor.
     void pbDocumentMouseMove(Qt::KeyboardModifiers Shift, TPointF At);
@@ -192,7 +211,7 @@ public:
     // ---- Calibration values, axis kinds and mapping (mainform_calibration.cpp) ----
     // Asks for the values of the clicked origin and sets both with the
     // origin; false when cancelled or refused (nothing changed then).
-    bool DefineOrigin(TPoint P);
+    bool DefineOrigin(TPointF P);
     // Whether Value may be the value at the axis point ("X" or "Y") with the
     // axis' kind; shows the reason when not.
     bool AcceptAxisValue(const std::string& Axis, double Value);

@@ -27,9 +27,9 @@ TAxisValues AxisOf(const TDataInput& In, const std::string& Axis)
 
 } // namespace
 
-bool TMainForm::DefineOrigin(TPoint P)
+bool TMainForm::DefineOrigin(TPointF P)
 {
-    TDataInput& In = *Document->Input;
+    const TDataInput& In = *Document->Input;
     std::string X = NumberText(In.OriginValueX, 15), Y = NumberText(In.OriginValueY, 15);
     if (!Prompter().InputPair("Define origin", "Values of the point you clicked:", "x:", X, "y:", Y))
         return false;
@@ -48,8 +48,11 @@ bool TMainForm::DefineOrigin(TPoint P)
             return false;
         }
     }
-    In.SetOriginValues(VX, VY);
-    In.SetOrigin(P);
+    Editor->ChangeCalibration(In.OriginSet ? EditText::MoveOrigin : EditText::DefineOrigin,
+        [VX, VY, P](TDataInput& Input) {
+            Input.SetOriginValues(VX, VY);
+            Input.SetOrigin(P);
+        });
     return true;
 }
 
@@ -65,7 +68,7 @@ bool TMainForm::AcceptAxisValue(const std::string& Axis, double Value)
 
 void TMainForm::SetAxisLogarithmic(const std::string& Axis, bool Log)
 {
-    TDataInput& In = *Document->Input;
+    const TDataInput& In = *Document->Input;
     const TAxisKind Kind = Log ? TAxisKind::Log10 : TAxisKind::Linear;
     const TAxisValues A = AxisOf(In, Axis);
     if (Kind == A.Kind) {
@@ -79,10 +82,14 @@ void TMainForm::SetAxisLogarithmic(const std::string& Axis, bool Log)
         ReportMessage(Problem, TMsgKind::Error, mbOK);
         return;
     }
-    if (Axis == "X")
-        In.SetAxisKinds(Kind, In.KindY);
-    else
-        In.SetAxisKinds(In.KindX, Kind);
+    const char* Name = Log ? (Axis == "X" ? "Logarithmic X axis" : "Logarithmic Y axis")
+                           : (Axis == "X" ? "Linear X axis" : "Linear Y axis");
+    Editor->ChangeCalibration(Name, [Axis, Kind](TDataInput& Input) {
+        if (Axis == "X")
+            Input.SetAxisKinds(Kind, Input.KindY);
+        else
+            Input.SetAxisKinds(Input.KindX, Kind);
+    });
 }
 
 void TMainForm::aLogXExecute()
@@ -97,9 +104,8 @@ void TMainForm::aLogYExecute()
 
 void TMainForm::aMappingExecute(TMapping Mapping)
 {
-    TDataInput& In = *Document->Input;
-    if (In.Mapping != Mapping)
-        In.SetMapping(Mapping);
+    if (Document->Input->Mapping != Mapping)
+        Editor->ChangeCalibration("Change mapping", [Mapping](TDataInput& Input) { Input.SetMapping(Mapping); });
     SyncCalibrationActions();
 }
 

@@ -224,7 +224,9 @@ void TMainForm::UsePastedPicture(const QImage& Image)
 {
     TPicture Pasted;
     Pasted.SetGenerated(Image);
-    Document->SetPicture(Pasted, PastedPictureName, true);
+    Editor->LoadPicture(Pasted, PastedPictureName);
+    StartPictureView();
+    GatherWhenComplete();
 }
 
 // ---- The command line ----

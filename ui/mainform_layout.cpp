@@ -43,6 +43,8 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aSaveAs, "aSaveAs", "File", "Save &as...", "Ctrl+Shift+S", -1,
         "Save as|Saves the current document under a different file name" },
     { &TMainForm::aQuit, "aQuit", "File", "&Quit", "Ctrl+Q", 3, "Quit|Quits the Plotharvest program" },
+    { &TMainForm::aUndo, "aUndo", "Edit", "&Undo", "Ctrl+Z", 26, "Undo|Takes back the last change" },
+    { &TMainForm::aRedo, "aRedo", "Edit", "&Redo", "Ctrl+Shift+Z", 27, "Redo|Makes the change taken back again" },
     { &TMainForm::aWizard, "aWizard", "File", "&Wizard", "", 17,
         "Wizard|Starts the wizard to help you defining the coordinate system" },
     { &TMainForm::aModeDefineOrigo, "aModeDefineOrigo", "System", "Define &Origin", "F5", 6,
@@ -145,6 +147,12 @@ void TMainForm::CreateActions()
         addAction(A);
     }
 
+    // Redo answers both keys people know it by.
+    aRedo->setShortcuts({ QKeySequence::fromString(QStringLiteral("Ctrl+Shift+Z"), QKeySequence::PortableText),
+        QKeySequence::fromString(QStringLiteral("Ctrl+Y"), QKeySequence::PortableText) });
+    aUndo->setEnabled(false);
+    aRedo->setEnabled(false);
+
     ModeGroup = new QActionGroup(alActions);
     ModeGroup->setObjectName(QStringLiteral("ModeGroup"));
     ModeGroup->setExclusive(true);
@@ -179,6 +187,8 @@ void TMainForm::CreateMenus()
     };
     hmFile = MakeMenu("hmFile", "&File");
     AddActions(hmFile, { aNew, nullptr, aOpen, nullptr, aSave, aSaveAs, nullptr, aWizard, nullptr, aQuit });
+    hmEdit = MakeMenu("hmEdit", "&Edit");
+    AddActions(hmEdit, { aUndo, aRedo });
     hmSystem = MakeMenu("hmSystem", "&System");
     AddActions(hmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
@@ -190,7 +200,7 @@ void TMainForm::CreateMenus()
     AddActions(hmData, { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExportAll });
     hmView = MakeMenu("hmView", "&View");
     AddActions(hmView, { aZoomIn, aZoomOut, nullptr, aFitPicture, aActualSize });
-    for (QMenu* M : { hmFile, hmSystem, hmView, hmSeries, hmData })
+    for (QMenu* M : { hmFile, hmEdit, hmSystem, hmView, hmSeries, hmData })
         Bar->addMenu(M);
 
     pmSystem = MakeMenu("pmSystem", "");
@@ -224,6 +234,9 @@ void TMainForm::CreateToolBar()
         { nullptr, nullptr },
         { aOpen, "btnOpen" },
         { aSave, "btnSave" },
+        { nullptr, nullptr },
+        { aUndo, "btnUndo" },
+        { aRedo, "btnRedo" },
         { nullptr, nullptr },
         { aWizard, "btnWizard" },
         { nullptr, nullptr },

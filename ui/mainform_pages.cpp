@@ -45,7 +45,7 @@ bool TMainForm::LoadPagedPicture(const std::string& FileName)
 
     TPicture Picture;
     Picture.SetGenerated(std::move(Rendered));
-    Document->SetPicture(Picture, TPdfPages::PageFileName(FileName, Page), true);
+    Editor->LoadPicture(Picture, TPdfPages::PageFileName(FileName, Page));
     PageDpi = Dpi;
     return true;
 }
@@ -73,6 +73,6 @@ void TMainForm::LoadMetafilePicture(const std::string& FileName)
             { std::to_string(Dpi), std::to_string(Request.MinDpi), std::to_string(Request.MaxDpi) }));
     RunBusy(this, QString::fromStdString(FormatText("Drawing the picture at %s dpi...", { std::to_string(Dpi) })),
         [&] { Loaded.RenderMetafile(Metafile.PixelsAt(Dpi)); });
-    Document->SetPicture(Loaded, FileNamePart(FileName), true);
+    Editor->LoadPicture(Loaded, FileNamePart(FileName));
     PageDpi = Dpi;
 }

@@ -33,29 +33,36 @@ void TMainForm::aModeGatherDataExecute()
     aModeGatherData->setChecked(true);
 }
 
+void TMainForm::GatherWhenComplete()
+{
+    // A press meant for a point must not move the origin of a finished
+    // coordinate system.
+    if (Document->Input->IsComplete())
+        aModeGatherDataExecute();
+}
+
 void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
     // The right button opens the pop-up menu and does nothing else.
     if (Button != Qt::LeftButton)
         return;
-    TDataInput& In = *Document->Input;
+    const TDataInput& In = *Document->Input;
+    const TPointF At = TPoint { X, Y };
     if (aModeDefineOrigo->isChecked()) {
-        if (DefineOrigin({ X, Y }))
+        if (DefineOrigin(At))
             aModeDefineXAxisExecute();
     } else if (aModeDefineXAxis->isChecked()) {
         double Value = In.ScaleX;
         if (QueryValue("Define X axis", "Value of the point you clicked:", Value)
             && AcceptAxisValue("X", Value)) {
-            In.SetScaleX(Value);
-            In.SetPointX({ X, Y });
+            Editor->SetXAxis(At, Value);
             aModeDefineYAxisExecute();
         }
     } else if (aModeDefineYAxis->isChecked()) {
         double Value = In.ScaleY;
         if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)
             && AcceptAxisValue("Y", Value)) {
-            In.SetScaleY(Value);
-            In.SetPointY({ X, Y });
+            Editor->SetYAxis(At, Value);
             aModeGatherDataExecute();
         }
     } else if (aModeGatherData->isChecked()) {
@@ -79,21 +86,19 @@ bool TMainForm::QueryValue(const std::string& Caption, const std::string& Prompt
 
 void TMainForm::AddDataPoint(int X, int Y)
 {
-    TDataInput& In = *Document->Input;
-    TDataSet* Series = nullptr;
-    if (In.SeriesCount() == 0) {
-        Series = In.AddSeries();
-        RefreshSeriesList();
-        SelectSeriesLine(0);
-    } else {
-        int Line = SelectedSeriesLine();
-        if (Line < 0 || Line >= In.SeriesCount()) {
-            Line = In.SeriesCount() - 1;
-            SelectSeriesLine(Line);
-        }
-        Series = In.GetSeries(Line);
+    const TDataInput& In = *Document->Input;
+    const bool HadSeries = In.SeriesCount() > 0;
+    int Line = SelectedSeriesLine();
+    if (HadSeries && (Line < 0 || Line >= In.SeriesCount())) {
+        Line = In.SeriesCount() - 1;
+        SelectSeriesLine(Line);
     }
-    Series->AddPoint(X, Y);
+    // The first point of a document brings its series along, in one step.
+    Line = Editor->AddPoint(Line, TPoint { X, Y });
+    if (!HadSeries) {
+        RefreshSeriesList();
+        SelectSeriesLine(Line);
+    }
     lbSeriesClick();
 }
 
@@ -133,13 +138,14 @@ void TMainForm::aLoadPicExecute()
 
 void TMainForm::LoadPictureFile(const std::string& FileName)
 {
-    if (LoadPagedPicture(FileName))
-        return;
-    // A picture that fails to load leaves the document as it was.
-    TPicture Loaded;
-    Loaded.LoadFromFile(FileName);
-    Document->SetPicture(Loaded, FileNamePart(FileName), true);
+    if (!LoadPagedPicture(FileName)) {
+        // A picture that fails to load leaves the document as it was.
+        TPicture Loaded;
+        Loaded.LoadFromFile(FileName);
+        Editor->LoadPicture(Loaded, FileNamePart(FileName));
+    }
     StartPictureView();
+    GatherWhenComplete();
 }
 
 void TMainForm::aSavePicExecute()

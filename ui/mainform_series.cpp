@@ -57,6 +57,7 @@ void TMainForm::RefreshSeriesList()
 
 void TMainForm::lbSeriesClick()
 {
+    Editor->SetCurrentSeries(SelectedSeriesLine());
     FillGrid(SelectedSeriesLine());
     Document->Draw->SetSelection(-1, -1, -1);
     // The highlight is gone: the next synchronisation shows it again even
@@ -74,12 +75,11 @@ bool TMainForm::lbSeriesKeyDown(int Key)
 
 void TMainForm::aInsertSeriesExecute()
 {
-    TDataInput& In = *Document->Input;
+    const TDataInput& In = *Document->Input;
     std::string Name = FormatText("Data Series %d", { std::to_string(In.SeriesCount()) });
     if (!Prompter().InputQuery("Start new data series", "Name:", Name))
         return;
-    TDataSet* Series = In.AddSeries();
-    Series->SetName(Name);
+    Editor->InsertSeries(Name);
     RefreshSeriesList();
     SelectSeriesLine(lbSeries->count() - 1);
     lbSeriesClick();
@@ -91,7 +91,7 @@ void TMainForm::aDeleteSeriesExecute()
     const int Line = SelectedSeriesLine();
     if (Line < 0)
         return;
-    Document->Input->DeleteSeries(Line, 1);
+    Editor->DeleteSeries(Line);
     const bool Was = ChangingListSelection;
     ChangingListSelection = true;
     delete lbSeries->takeItem(Line);
@@ -105,14 +105,15 @@ void TMainForm::aDeleteSeriesExecute()
 void TMainForm::aRenameSerieExecute()
 {
     const int Line = SelectedSeriesLine();
-    TDataInput& In = *Document->Input;
+    const TDataInput& In = *Document->Input;
     if (Line < 0 || Line >= In.SeriesCount())
         return;
-    TDataSet* Series = In.GetSeries(Line);
-    std::string Name = Series->Name;
+    std::string Name = In.GetSeries(Line)->Name;
     if (!Prompter().InputQuery("Series Properties", "Series Name:", Name))
         return;
-    Series->SetName(Name);
+    // The same name again changes nothing and is no step.
+    if (Name != In.GetSeries(Line)->Name)
+        Editor->RenameSeries(Line, Name);
     if (QListWidgetItem* Item = lbSeries->item(Line))
         Item->setText(QString::fromStdString(Name));
 }
@@ -122,7 +123,8 @@ void TMainForm::aLabelXExecute()
     std::string Label = Document->Input->XLabel;
     if (!Prompter().InputQuery("Set up coordinate system", "Enter X axis label:", Label))
         return;
-    Document->Input->SetXLabel(Label);
+    if (Label != Document->Input->XLabel)
+        Editor->SetXLabel(Label);
     GridModel->HeadersChanged();
 }
 
@@ -131,7 +133,8 @@ void TMainForm::aLabelYExecute()
     std::string Label = Document->Input->YLabel;
     if (!Prompter().InputQuery("Set up coordinate system", "Enter Y axis label:", Label))
         return;
-    Document->Input->SetYLabel(Label);
+    if (Label != Document->Input->YLabel)
+        Editor->SetYLabel(Label);
     GridModel->HeadersChanged();
 }
 
@@ -299,6 +302,6 @@ void TMainForm::aDeleteSelectionExecute()
             TMsgKind::Confirmation, mbYes | mbNo | mbCancel);
     if (Answer != TModalResult::Yes)
         return;
-    Document->Input->GetSeries(Line)->DeletePoints(Sel.Top - 1, N);
+    Editor->DeletePoints(Line, Sel.Top - 1, N);
     lbSeriesClick();
 }

@@ -226,6 +226,9 @@ void TMainForm::OpenSession(const std::string& FileName)
             qWarning("Refreshing the window after a failed open: %s", E.what());
         }
         DocumentModified = WasModified || Changed;
+        // The history's steps refer to what the load has replaced.
+        if (Changed)
+            Editor->ResetHistory(true);
         UpdateCaption();
         throw;
     }
@@ -235,12 +238,14 @@ void TMainForm::OpenSession(const std::string& FileName)
         Document->Input->Update();
     }
     Document->FileName = FileName;
+    Editor->ResetHistory();
     DocumentModified = false;
     UpdateCaption();
     RefreshSeriesList();
     lbSeriesClick();
     StartPictureView();
     NoteRecentFile(FileName);
+    GatherWhenComplete();
 }
 
 // ---- Save ----
@@ -279,6 +284,7 @@ void TMainForm::SaveSession(const std::string& FileName)
 {
     Document->FileName = FileName;
     Document->SaveToFile(FileName);
+    Editor->MarkSaved();
     DocumentModified = false;
     UpdateCaption();
     NoteRecentFile(FileName);

@@ -530,3 +530,29 @@ TEST_F(TCliFixture, FilesThatAreNoSessionAreErrors)
 }
 
 } // namespace
+
+TEST_F(TCliFixture, InfoReportsExactPositions)
+{
+    {
+        TLocaleGuard L(PointLocale());
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        Doc.Input->SetOrigin({ 10.25, 80 });
+        Doc.Input->SetPointX({ 110, 78.5 });
+        Doc.Input->SetPointY({ 20, 5 });
+        Doc.Input->SetScaleX(1);
+        Doc.Input->SetScaleY(1);
+        Doc.Input->AddSeries()->Points = { { 33.125, 41 }, { 7, 8 } };
+        Doc.SaveToFile(PathOf("exact.phs").toStdString());
+    }
+    // No picture: a problem to go on past.
+    const TRun R = RunCli({ "info", "--keep-going", PathOf("exact.phs") });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+    EXPECT_EQ(O["origin"].toArray(), (QJsonArray { 10.25, 80 })) << R.Out;
+    EXPECT_EQ(O["pointX"].toArray(), (QJsonArray { 110, 78.5 }));
+    EXPECT_EQ(O["pointY"].toArray(), (QJsonArray { 20, 5 }));
+    const QJsonArray Points = O["series"].toArray()[0].toObject()["points"].toArray();
+    EXPECT_EQ(Points, (QJsonArray { QJsonArray { 33.125, 41 }, QJsonArray { 7, 8 } }));
+    EXPECT_THAT(R.Out, HasSubstr("\"origin\": [10.25, 80]"));
+}

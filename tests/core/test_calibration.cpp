@@ -47,19 +47,21 @@ bool SameBits(double A, double B)
 // that description, not taken from the code under test.
 TValuePoint ClassicValue(const TDataInput& In, TPoint P)
 {
+    // The positions in these cases are whole pixels.
+    const TPoint Origin = RoundPoint(In.Origin), PointX = RoundPoint(In.PointX), PointY = RoundPoint(In.PointY);
     double Alpha = 0, FX = 1, FY = 1;
     if (In.IsComplete()) {
-        const int64_t dx = int64_t(In.PointX.x) - In.Origin.x, dy = int64_t(In.PointX.y) - In.Origin.y;
+        const int64_t dx = int64_t(PointX.x) - Origin.x, dy = int64_t(PointX.y) - Origin.y;
         Alpha = dx == 0 ? 0.0 : std::atan2(double(-dy), double(dx));
         auto Dist = [](TPoint A, TPoint B) {
             long double x = (long double)B.x - A.x, y = (long double)B.y - A.y;
             return double(std::sqrt(x * x + y * y));
         };
-        const double d1 = Dist(In.Origin, In.PointX), d2 = Dist(In.Origin, In.PointY);
+        const double d1 = Dist(Origin, PointX), d2 = Dist(Origin, PointY);
         FX = std::fabs(d1) < 1e-12 ? 1.0 : In.ScaleX / d1;
         FY = std::fabs(d2) < 1e-12 ? 1.0 : In.ScaleY / d2;
     }
-    const double u = double(int64_t(P.x) - In.Origin.x), v = double(int64_t(P.y) - In.Origin.y);
+    const double u = double(int64_t(P.x) - Origin.x), v = double(int64_t(P.y) - Origin.y);
     const double c = std::cos(Alpha), s = std::sin(Alpha);
     return { (c * u - s * v) * FX, -(s * u + c * v) * FY };
 }

@@ -251,7 +251,7 @@ TEST(MarkIndex, FindsEveryPointInsideInDrawingOrder)
         // Every point inside is among them.
         for (int s = 0; s < 3; ++s)
             for (int i = 0; i < 400; ++i) {
-                const TPoint P = In.GetSeries(s)->GetPoint(i);
+                const TPoint P = RoundPoint(In.GetSeries(s)->GetPoint(i));
                 if (P.x >= R.Left && P.x < R.Right && P.y >= R.Top && P.y < R.Bottom) {
                     EXPECT_TRUE(std::binary_search(Seen.begin(), Seen.end(), std::make_pair(s, i)))
                         << s << " " << i;

@@ -726,9 +726,9 @@ const std::vector<TLoadCase>& LoadCases()
             [](const TDocument& D) {
                 ASSERT_EQ(D.Input->SeriesCount(), 2);
                 EXPECT_EQ(D.Input->GetSeries(0)->Name, "second");
-                EXPECT_EQ(D.Input->GetSeries(0)->Points, (std::vector<TPoint> { { 2, 2 }, { 3, 3 } }));
+                EXPECT_EQ(D.Input->GetSeries(0)->Points, (std::vector<TPointF> { { 2, 2 }, { 3, 3 } }));
                 EXPECT_EQ(D.Input->GetSeries(1)->Name, "first");
-                EXPECT_EQ(D.Input->GetSeries(1)->Points, (std::vector<TPoint> { { 1, 1 } }));
+                EXPECT_EQ(D.Input->GetSeries(1)->Points, (std::vector<TPointF> { { 1, 1 } }));
             } },
         { "NamesLineWithoutEquals", GoodContent, GoodDocument,
             TStreams {
@@ -753,7 +753,7 @@ const std::vector<TLoadCase>& LoadCases()
                 ASSERT_EQ(D.Input->SeriesCount(), 2);
                 EXPECT_EQ(D.Input->GetSeries(0)->Name, "a");
                 EXPECT_EQ(D.Input->GetSeries(1)->Name, "a");
-                EXPECT_EQ(D.Input->GetSeries(1)->Points, (std::vector<TPoint> { { 4, 4 } }));
+                EXPECT_EQ(D.Input->GetSeries(1)->Points, (std::vector<TPointF> { { 4, 4 } }));
             } },
         // Every question a file can raise, in the order loading meets them:
         // an empty picture name is one, the picture stream that then has no
@@ -767,7 +767,7 @@ const std::vector<TLoadCase>& LoadCases()
                 EXPECT_FALSE(D.Picture.HasGraphic());
                 ASSERT_EQ(D.Input->SeriesCount(), 1);
                 EXPECT_EQ(D.Input->GetSeries(0)->Name, "y");
-                EXPECT_EQ(D.Input->GetSeries(0)->Points, (std::vector<TPoint> { { 7, 8 } }));
+                EXPECT_EQ(D.Input->GetSeries(0)->Points, (std::vector<TPointF> { { 7, 8 } }));
             },
             std::string("\x89PNG") },
         // A GIF of 35 bytes whose screen is 16000 x 16000: decoding it would

@@ -18,8 +18,8 @@ static void LoadResources()
 
 namespace {
 
-// The tool-bar images the action table refers to: 00 to 25.
-constexpr int ImageCount = 26;
+// The tool-bar images the action table refers to: 00 to 28.
+constexpr int ImageCount = 29;
 constexpr int StripWidth = 354;
 constexpr int StripHeight = 2051;
 constexpr std::array<int, 7> StepTop = { 90, 400, 609, 918, 1280, 1655, 1897 };

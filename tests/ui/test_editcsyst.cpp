@@ -615,6 +615,7 @@ TEST_F(EditCSystOnTheMainWindow, OnlyAcceptedEditsMarkTheDocumentModified)
     ASSERT_FALSE(Form->DocumentModified);
     TEditCSystDlg Dlg;
     Dlg.SetInput(&Input());
+    Dlg.SetEditor(Form->Editor.get());
     Dlg.Execute();
     auto Unmodified = [this] {
         EXPECT_FALSE(Form->DocumentModified);
@@ -657,6 +658,14 @@ TEST_F(EditCSystOnTheMainWindow, OnlyAcceptedEditsMarkTheDocumentModified)
     EXPECT_EQ(S(Form->Panel(0)->text()), "MODIFIED");
     EXPECT_NE(Form->windowTitle().indexOf(QLatin1String("]* - ")), -1) << S(Form->windowTitle());
     EXPECT_TRUE(Script.AllAnswersUsed());
+
+    // The edit is one step of the history: undone, the document is what was
+    // saved again.
+    ASSERT_TRUE(Form->aUndo->isEnabled());
+    EXPECT_EQ(S(Form->aUndo->text()), "&Undo Edit coordinate system");
+    Form->aUndo->trigger();
+    Unmodified();
+    EXPECT_EQ(Form->windowTitle().indexOf(QLatin1String("]* - ")), -1) << S(Form->windowTitle());
 }
 
 TEST_F(EditCSyst, WarningsStaySilentWhileWriting)

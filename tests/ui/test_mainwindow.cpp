@@ -178,7 +178,8 @@ const TActionRow ActionRows[] = {
 
 TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
 {
-    EXPECT_EQ(Form->alActions->findChildren<QAction*>().size(), qsizetype(std::size(ActionRows)));
+    // The table's actions, and Undo and Redo (checked on their own below).
+    EXPECT_EQ(Form->alActions->findChildren<QAction*>().size(), qsizetype(std::size(ActionRows)) + 2);
     for (const TActionRow& R : ActionRows) {
         SCOPED_TRACE(R.Name);
         auto* A = Form->findChild<QAction*>(R.Name);
@@ -235,17 +236,61 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     for (QAction* A : Form->menuBar()->actions())
         Titles << A->text();
     EXPECT_EQ(Titles, QStringList({ "&File", "&Edit", "&System", "&View", "S&eries", "&Data" }));
+    EXPECT_EQ(ActionNames(Form->hmEdit), QStringList({ "aUndo", "aRedo", "-", "aPaste" }));
 
     QStringList Buttons;
     for (QAction* A : Form->tbMain->actions())
         Buttons << (A->isSeparator() ? QStringLiteral("|") : Form->tbMain->widgetForAction(A)->objectName());
     EXPECT_EQ(Buttons,
-        QStringList({ "btnNew", "|", "btnOpen", "btnSave", "|", "btnWizard", "|", "btnCopy", "|", "btnExport",
+        QStringList({ "btnNew", "|", "btnOpen", "btnSave", "|", "btnUndo", "btnRedo", "|", "btnWizard", "|",
+            "btnCopy", "|", "btnExport",
             "|", "btnLoadPic", "btnSavePic", "|", "btnDefineOrigo", "btnDefineXAxis", "btnDefineYAxis",
             "btnGatherData", "|", "btnLogX", "btnLogY", "|", "btnXLabel", "btnYLabel", "|", "btnInsertSeries",
             "btnDeleteSeries", "btnRenameSeries", "|", "btnQuid" }));
     EXPECT_EQ(Form->findChild<QToolButton*>("btnSave")->defaultAction(), Form->aSave);
     EXPECT_EQ(Form->tbMain->iconSize(), QSize(16, 16));
+}
+
+TEST_F(MainWindowTest, UndoAndRedoNameTheirStepAndAreOffWithNothingToDo)
+{
+    QAction* U = Form->aUndo;
+    QAction* R = Form->aRedo;
+    EXPECT_EQ(U->property("category").toString(), "Edit");
+    EXPECT_EQ(U->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(R->shortcuts(),
+        (QList<QKeySequence> { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) }));
+    EXPECT_EQ(U->property("imageIndex").toInt(), 22);
+    EXPECT_EQ(R->property("imageIndex").toInt(), 23);
+    EXPECT_FALSE(U->icon().pixmap(16, 16).isNull());
+    EXPECT_FALSE(R->icon().pixmap(16, 16).isNull());
+    EXPECT_EQ(U->text(), "&Undo");
+    EXPECT_FALSE(U->isEnabled());
+    EXPECT_FALSE(R->isEnabled());
+    EXPECT_EQ(Form->findChild<QToolButton*>("btnUndo")->defaultAction(), U);
+
+    Form->aModeGatherData->trigger();
+    Press(30, 40);
+    EXPECT_TRUE(U->isEnabled());
+    EXPECT_EQ(U->text(), "&Undo Add point");
+    EXPECT_EQ(U->toolTip(), "Undo Add point");
+    EXPECT_FALSE(R->isEnabled());
+    ASSERT_EQ(Input().SeriesCount(), 1);
+
+    U->trigger();
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_FALSE(U->isEnabled());
+    EXPECT_EQ(R->text(), "&Redo Add point");
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Form->PanelText(0), "Empty");
+    R->trigger();
+    ASSERT_EQ(Input().SeriesCount(), 1);
+    EXPECT_EQ(Input().GetSeries(0)->Points, (std::vector<TPointF> { { 30, 40 } }));
+    EXPECT_EQ(Form->GridRowCount(), 2);
+    EXPECT_TRUE(Form->DocumentModified);
+    U->trigger();
+    R->trigger();
+    EXPECT_EQ(Input().SeriesCount(), 1);
+    EXPECT_EQ(U->text(), "&Undo Add point");
 }
 
 TEST_F(MainWindowTest, CaptionAndPanelZeroFollowSavedAndModified)

@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, TheFirstGatheringPressCreatesAnUnnamedSeries)
     Press(300, 250);
     ASSERT_EQ(Input().SeriesCount(), 1);
     EXPECT_EQ(Input().GetSeries(0)->Name, "<Unnamed>");
-    EXPECT_EQ(Input().GetSeries(0)->Points, (std::vector<TPoint> { { 300, 250 } }));
+    EXPECT_EQ(Input().GetSeries(0)->Points, (std::vector<TPointF> { { 300, 250 } }));
     ASSERT_EQ(Form->lbSeries->count(), 1);
     EXPECT_EQ(Form->lbSeries->item(0)->text(), "<Unnamed>");
     EXPECT_EQ(Form->SelectedSeriesLine(), 0);

@@ -369,7 +369,7 @@ TEST_P(DeleteSelectionTest, AsksAndDeletesOnlyOnYes)
     EXPECT_EQ(Form->GridRowCount(), int(GetParam().PointsLeft) + 1);
     if (GetParam().Answer == TModalResult::Yes) {
         // Points 1 to 3 are gone; the rest is renumbered from 1.
-        EXPECT_EQ(Input().GetSeries(0)->Points, (std::vector<TPoint> { Five[0], Five[4] }));
+        EXPECT_EQ(Input().GetSeries(0)->Points, (std::vector<TPointF> { Five[0], Five[4] }));
         EXPECT_EQ(Form->GridCell(0, 2), "2");
         EXPECT_EQ(Form->GridCell(1, 2), "2.5");
         EXPECT_EQ(Form->Document->Draw->SelSeries, -1);

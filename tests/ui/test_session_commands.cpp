@@ -293,6 +293,40 @@ TEST_F(SessionTest, OpenOnAnUnchangedDocumentLoadsWithoutAQuestion)
     EXPECT_EQ(Form->PanelText(0), "Saved");
 }
 
+TEST_F(SessionTest, AnOpenedCompleteSessionGathersAtTheFirstPress)
+{
+    Form->aModeDefineOrigo->trigger();
+    Form->OpenSession(MakeSession());
+    EXPECT_TRUE(Form->aModeGatherData->isChecked());
+    const TPointF Origin = Input().Origin;
+    const int Before = Input().GetSeries(0)->Count();
+    Form->SelectSeriesLine(0);
+    Press(200, 150);
+    EXPECT_EQ(Input().Origin, Origin);
+    ASSERT_EQ(Input().GetSeries(0)->Count(), Before + 1);
+    EXPECT_EQ(Input().GetSeries(0)->GetPoint(Before), (TPointF { 200, 150 }));
+    EXPECT_TRUE(Script.Asked.empty());
+    // The press is one step: undone, the session is as opened.
+    Form->aUndo->trigger();
+    EXPECT_EQ(Input().GetSeries(0)->Count(), Before);
+    EXPECT_FALSE(Form->DocumentModified);
+}
+
+TEST_F(SessionTest, AnIncompleteSessionKeepsTheModeItWasIn)
+{
+    const std::string Path = PathOf("partial.phs");
+    {
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        Doc.Input->SetOrigin({ 5, 6 });
+        Doc.SaveToFile(Path);
+    }
+    Script.AnswerMessage(TModalResult::Ignore); // no picture
+    Form->aModeDefineXAxis->trigger();
+    Form->OpenSession(Path);
+    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
+}
+
 TEST_F(SessionTest, OpenCancelledInTheDialogAsksNothingMore)
 {
     PressOrigin(10, 20);
@@ -826,6 +860,7 @@ TEST_F(SessionTest, TheEditorAndTheWizardActionsOpenTheirForms)
     auto Editor = std::make_unique<TEditCSystDlg>();
     EditCSystDlg = Editor.get();
     EditCSystDlg->SetInput(Form->Document->Input.get());
+    EditCSystDlg->SetEditor(Form->Editor.get());
     Form->show();
 
     EXPECT_FALSE(Editor->isVisible());

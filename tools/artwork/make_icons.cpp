@@ -1,4 +1,4 @@
-// Draws the 26 tool-bar images, each at 16 x 16 and at 32 x 32 for high-density
+// Draws the 29 tool-bar images, each at 16 x 16 and at 32 x 32 for high-density
 // screens, and writes them as NN.png and NN@2x.png into the folder given on the
 // command line (NN = the image index that the action table refers to).
 //
@@ -425,7 +425,7 @@ void DrawSparkle(TCanvas& C, double X, double Y, double R)
     C.Fill(Star, Sun, QColor(0xb0, 0x70, 0x00), C.Big ? 0.5 : 0.7);
 }
 
-// ---- the twenty pictures, by image index ----
+// ---- the pictures, by image index ----
 
 void IconNew(TCanvas& C) // 0: an empty new document
 {
@@ -724,6 +724,45 @@ void IconActualSize(TCanvas& C) // 25: picture pixels as squares, one to one
     C.Fill(Circle(10.75, 13.75, C.Big ? 0.6 : 0.7), Ink, QColor());
 }
 
+// A curved arrow turning back (Back) or forward, for undo and redo: a blue
+// arc with its head at the end of the turn.
+void DrawTurnArrow(TCanvas& C, bool Back)
+{
+    C.P.save();
+    if (!Back) {
+        // Redo is undo seen in a mirror.
+        C.P.translate(16, 0);
+        C.P.scale(-1, 1);
+    }
+    QPainterPath Arc;
+    Arc.moveTo(13.0, 13.0);
+    Arc.cubicTo(14.2, 8.0, 11.0, 5.2, 7.0, 5.6);
+    Arc.lineTo(5.6, 5.7);
+    C.Stroke(Arc, Blue, C.Big ? 2.1 : 2.3, Qt::FlatCap);
+    const QPainterPath Head = Polygon({ { 1.4, 6.0 }, { 6.4, 1.6 }, { 6.6, 10.2 } });
+    C.Fill(Head, Blue, QColor(0x0f, 0x3c, 0x80), C.Big ? 0.6 : 0.8);
+    C.P.restore();
+}
+
+void IconUndo(TCanvas& C) // 26: back one step
+{
+    DrawTurnArrow(C, true);
+}
+
+void IconRedo(TCanvas& C) // 27: forward one step
+{
+    DrawTurnArrow(C, false);
+}
+
+void IconEditPoints(TCanvas& C) // 28: a point of a series taken and moved
+{
+    DrawSeries(C, { { 1.5, 13.5 }, { 5.0, 9.0 }, { 9.0, 10.5 } });
+    // The point being moved, outlined, with the arrow of its move.
+    const QPainterPath Ring = Circle(11.5, 4.5, 2.4);
+    C.Fill(Ring, Selection, Ink, C.Big ? 0.75 : 1.0);
+    C.Line({ 9.0, 10.5 }, { 10.7, 7.0 }, Ink, C.Big ? 0.9 : 1.0, true, Qt::RoundCap);
+}
+
 const std::vector<std::function<void(TCanvas&)>>& Painters()
 {
     static const std::vector<std::function<void(TCanvas&)>> List = {
@@ -753,6 +792,9 @@ const std::vector<std::function<void(TCanvas&)>>& Painters()
         IconZoomOut,
         IconFitPicture,
         IconActualSize,
+        IconUndo,
+        IconRedo,
+        IconEditPoints,
     };
     return List;
 }

@@ -1,0 +1,528 @@
+#include "editor.h"
+
+#include "document.h"
+
+namespace EditText {
+const char* const DefineOrigin = "Define origin";
+const char* const MoveOrigin = "Move origin";
+const char* const DefineXAxis = "Define X axis";
+const char* const DefineYAxis = "Define Y axis";
+const char* const EditCoordinateSystem = "Edit coordinate system";
+const char* const SetXLabel = "Set X label";
+const char* const SetYLabel = "Set Y label";
+const char* const InsertSeries = "Insert series";
+const char* const DeleteSeries = "Delete series";
+const char* const RenameSeries = "Rename series";
+const char* const AddPoint = "Add point";
+const char* const AddPoints = "Add points";
+const char* const DeletePoints = "Delete points";
+const char* const DeletePoint = "Delete point";
+const char* const MovePoint = "Move point";
+const char* const LoadPicture = "Load picture";
+} // namespace EditText
+
+// ---------------------------------------------------------------------------
+// TEditCommand
+
+TEditCommand::TEditCommand(TEditor& AEditor, const char* Name)
+    : QUndoCommand(QString::fromUtf8(Name))
+    , Editor(AEditor)
+    , Doc(AEditor.Document())
+    , Input(AEditor.Input())
+    , SeriesBefore(AEditor.CurrentSeries())
+    , SeriesAfter(AEditor.CurrentSeries())
+{ }
+
+void TEditCommand::redo()
+{
+    if (!Done) {
+        Done = true;
+        Do();
+        Editor.SetCurrentSeries(SeriesAfter);
+        return;
+    }
+    Redo();
+    Editor.Stepped(*this, false);
+}
+
+void TEditCommand::undo()
+{
+    Undo();
+    Editor.Stepped(*this, true);
+}
+
+void TEditCommand::Redo()
+{
+    TQuietScope Quiet(Input);
+    Do();
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The coordinate system
+
+// Before and after as whole states: undo and redo each put one back with a
+// single update.
+class TCalibrationCommand : public TEditCommand
+{
+public:
+    TCalibrationCommand(TEditor& E, const char* Name, std::function<void(TDataInput&)> AApply)
+        : TEditCommand(E, Name)
+        , Apply(std::move(AApply))
+        , Before(Input.State())
+    { }
+
+protected:
+    void Do() override
+    {
+        Apply(Input);
+        After = Input.State();
+    }
+    void Redo() override
+    {
+        TQuietScope Quiet(Input);
+        Input.SetState(After);
+    }
+    void Undo() override
+    {
+        TQuietScope Quiet(Input);
+        Input.SetState(Before);
+    }
+
+private:
+    std::function<void(TDataInput&)> Apply;
+    TInputState Before;
+    TInputState After;
+};
+
+class TLabelCommand : public TEditCommand
+{
+public:
+    TLabelCommand(TEditor& E, bool AIsX, std::string ALabel)
+        : TEditCommand(E, AIsX ? EditText::SetXLabel : EditText::SetYLabel)
+        , IsX(AIsX)
+        , Old(AIsX ? Input.XLabel : Input.YLabel)
+        , New(std::move(ALabel))
+    { }
+
+protected:
+    void Do() override { Set(New); }
+    void Undo() override { Set(Old); }
+
+private:
+    void Set(const std::string& L)
+    {
+        if (IsX)
+            Input.SetXLabel(L);
+        else
+            Input.SetYLabel(L);
+    }
+    bool IsX;
+    std::string Old;
+    std::string New;
+};
+
+// ---------------------------------------------------------------------------
+// Series
+
+class TInsertSeriesCommand : public TEditCommand
+{
+public:
+    TInsertSeriesCommand(TEditor& E, std::string AName)
+        : TEditCommand(E, EditText::InsertSeries)
+        , Name(std::move(AName))
+    { }
+
+protected:
+    void Do() override
+    {
+        TDataSet* S = Input.AddSeries();
+        S->SetName(Name);
+        SeriesAfter = Input.SeriesCount() - 1;
+    }
+    void Redo() override { Input.InsertSeries(SeriesAfter, std::move(Kept)); }
+    void Undo() override { Kept = Input.TakeSeries(SeriesAfter); }
+
+private:
+    std::string Name;
+    std::unique_ptr<TDataSet> Kept;
+};
+
+class TDeleteSeriesCommand : public TEditCommand
+{
+public:
+    TDeleteSeriesCommand(TEditor& E, int AIndex)
+        : TEditCommand(E, EditText::DeleteSeries)
+        , Index(AIndex)
+    {
+        SeriesBefore = Index;
+        SeriesAfter = -1;
+    }
+
+protected:
+    void Do() override { Kept = Input.TakeSeries(Index); }
+    void Redo() override { Do(); }
+    void Undo() override { Input.InsertSeries(Index, std::move(Kept)); }
+
+private:
+    int Index;
+    std::unique_ptr<TDataSet> Kept;
+};
+
+class TRenameSeriesCommand : public TEditCommand
+{
+public:
+    TRenameSeriesCommand(TEditor& E, int AIndex, std::string AName)
+        : TEditCommand(E, EditText::RenameSeries)
+        , Index(AIndex)
+        , Old(Input.GetSeries(AIndex)->Name)
+        , New(std::move(AName))
+    {
+        SeriesBefore = SeriesAfter = Index;
+    }
+
+protected:
+    void Do() override { Input.GetSeries(Index)->SetName(New); }
+    void Undo() override { Input.GetSeries(Index)->SetName(Old); }
+
+private:
+    int Index;
+    std::string Old;
+    std::string New;
+};
+
+// ---------------------------------------------------------------------------
+// Points
+
+// One point, or many in one step; the first point of a document without a
+// series brings its series along.
+class TAddPointsCommand : public TEditCommand
+{
+public:
+    TAddPointsCommand(TEditor& E, const char* Name, int AIndex, std::vector<TPointF> APoints)
+        : TEditCommand(E, Name)
+        , Index(AIndex)
+        , Points(std::move(APoints))
+        , MakesSeries(Input.SeriesCount() == 0)
+    {
+        if (MakesSeries)
+            Index = 0;
+        SeriesAfter = Index;
+    }
+
+protected:
+    void Do() override
+    {
+        TDataSet* S = MakesSeries ? Input.AddSeries() : Input.GetSeries(Index);
+        if (Points.size() == 1)
+            S->AddPoint(Points[0].x, Points[0].y);
+        else
+            S->AddPoints(Points);
+    }
+    void Redo() override
+    {
+        if (MakesSeries)
+            Input.InsertSeries(Index, std::move(Kept));
+        else
+            Input.GetSeries(Index)->AddPoints(Points);
+    }
+    void Undo() override
+    {
+        if (MakesSeries) {
+            Kept = Input.TakeSeries(Index);
+            return;
+        }
+        TDataSet* S = Input.GetSeries(Index);
+        S->DeletePoints(S->Count() - int(Points.size()), int(Points.size()));
+    }
+
+private:
+    int Index;
+    std::vector<TPointF> Points;
+    bool MakesSeries;
+    std::unique_ptr<TDataSet> Kept;
+};
+
+class TDeletePointsCommand : public TEditCommand
+{
+public:
+    TDeletePointsCommand(TEditor& E, int AIndex, int AFirst, int ACount)
+        : TEditCommand(E, ACount == 1 ? EditText::DeletePoint : EditText::DeletePoints)
+        , Index(AIndex)
+        , First(AFirst)
+    {
+        const std::vector<TPointF>& P = Input.GetSeries(Index)->Points;
+        const int Last = std::min<int>(int(P.size()), First + ACount);
+        Removed.assign(P.begin() + First, P.begin() + Last);
+        SeriesBefore = SeriesAfter = Index;
+    }
+
+protected:
+    void Do() override { Input.GetSeries(Index)->DeletePoints(First, int(Removed.size())); }
+    void Undo() override { Input.GetSeries(Index)->InsertPoints(First, Removed); }
+
+private:
+    int Index;
+    int First;
+    std::vector<TPointF> Removed;
+};
+
+class TMovePointCommand : public TEditCommand
+{
+public:
+    TMovePointCommand(TEditor& E, int AIndex, int APoint, TPointF ATo)
+        : TEditCommand(E, EditText::MovePoint)
+        , Index(AIndex)
+        , Point(APoint)
+        , From(Input.GetSeries(AIndex)->GetPoint(APoint))
+        , To(ATo)
+    {
+        SeriesBefore = SeriesAfter = Index;
+    }
+
+protected:
+    void Do() override { Input.GetSeries(Index)->SetPoint(Point, To); }
+    void Undo() override { Input.GetSeries(Index)->SetPoint(Point, From); }
+
+private:
+    int Index;
+    int Point;
+    TPointF From;
+    TPointF To;
+};
+
+// ---------------------------------------------------------------------------
+// Picture
+
+class TLoadPictureCommand : public TEditCommand
+{
+public:
+    TLoadPictureCommand(TEditor& E, const TPicture& APicture, std::string AName)
+        : TEditCommand(E, EditText::LoadPicture)
+        , New(APicture)
+        , NewName(std::move(AName))
+        , Old(Doc.Picture)
+        , OldName(Doc.PictureName)
+        , OldWidth(Doc.Width())
+        , OldHeight(Doc.Height())
+    { }
+
+protected:
+    void Do() override { Doc.SetPicture(New, NewName, true); }
+    void Undo() override { Doc.SetPictureAndSize(Old, OldName, OldWidth, OldHeight); }
+
+private:
+    TPicture New;
+    std::string NewName;
+    TPicture Old;
+    std::string OldName;
+    int32_t OldWidth;
+    int32_t OldHeight;
+};
+
+bool ValidSeries(const TDataInput& In, int Index)
+{
+    return Index >= 0 && Index < In.SeriesCount();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TEditor
+
+void WriteCoordinateSystem(TDataInput& In, const TCalibration& C)
+{
+    // Each setter checks the axes again; half-written systems must not raise
+    // warnings, and the input must not stay quiet after a failing setter.
+    TQuietScope Quiet(In);
+    In.SetOrigin(C.Origin);
+    In.SetPointX(C.PointX);
+    In.SetPointY(C.PointY);
+    In.SetScaleX(C.ValueX);
+    In.SetScaleY(C.ValueY);
+    if (In.OriginValueX != C.OriginValueX || In.OriginValueY != C.OriginValueY)
+        In.SetOriginValues(C.OriginValueX, C.OriginValueY);
+    if (In.KindX != C.KindX || In.KindY != C.KindY)
+        In.SetAxisKinds(C.KindX, C.KindY);
+    if (In.Mapping != C.Mapping)
+        In.SetMapping(C.Mapping);
+}
+
+TEditor::TEditor(TDocument& ADocument)
+    : Doc(ADocument)
+{
+    UndoStack.setUndoLimit(0);
+    QObject::connect(&UndoStack, &QUndoStack::cleanChanged, &UndoStack, [this](bool) { CheckModified(); });
+}
+
+TEditor::~TEditor()
+{
+    // The commands refer to the document; none may outlive it or run again.
+    OnHistoryStep = nullptr;
+    OnModifiedChanged = nullptr;
+    QObject::disconnect(&UndoStack, nullptr, &UndoStack, nullptr);
+    // Nobody is told about a history that goes away with its document.
+    UndoStack.blockSignals(true);
+    UndoStack.clear();
+}
+
+TDataInput& TEditor::Input() const
+{
+    return *Doc.Input;
+}
+
+void TEditor::Push(TEditCommand* Command)
+{
+    UndoStack.push(Command);
+    CheckModified();
+}
+
+void TEditor::Stepped(const TEditCommand& C, bool Undone)
+{
+    Current = Undone ? C.SeriesBefore : C.SeriesAfter;
+    if (Current >= Input().SeriesCount())
+        Current = -1;
+    if (OnHistoryStep)
+        OnHistoryStep({ Current, Undone });
+}
+
+void TEditor::CheckModified()
+{
+    const bool Now = Modified();
+    if (Now == WasModified)
+        return;
+    WasModified = Now;
+    if (OnModifiedChanged)
+        OnModifiedChanged();
+}
+
+void TEditor::MarkSaved()
+{
+    ForcedModified = false;
+    UndoStack.setClean();
+    CheckModified();
+}
+
+void TEditor::ResetHistory(bool AModified)
+{
+    UndoStack.clear();
+    ForcedModified = AModified;
+    CheckModified();
+}
+
+void TEditor::ForceModified()
+{
+    ForcedModified = true;
+    CheckModified();
+}
+
+// ---- The coordinate system ----
+
+void TEditor::SetOrigin(TPointF P)
+{
+    const char* Name = Input().OriginSet ? EditText::MoveOrigin : EditText::DefineOrigin;
+    Push(new TCalibrationCommand(*this, Name, [P](TDataInput& In) { In.SetOrigin(P); }));
+}
+
+void TEditor::SetXAxis(TPointF P, double Value)
+{
+    Push(new TCalibrationCommand(*this, EditText::DefineXAxis, [P, Value](TDataInput& In) {
+        In.SetScaleX(Value);
+        In.SetPointX(P);
+    }));
+}
+
+void TEditor::SetYAxis(TPointF P, double Value)
+{
+    Push(new TCalibrationCommand(*this, EditText::DefineYAxis, [P, Value](TDataInput& In) {
+        In.SetScaleY(Value);
+        In.SetPointY(P);
+    }));
+}
+
+void TEditor::SetCoordinateSystem(const TCalibration& C, const char* Name)
+{
+    Push(new TCalibrationCommand(*this, Name, [C](TDataInput& In) { WriteCoordinateSystem(In, C); }));
+}
+
+void TEditor::ChangeCalibration(const char* Name, std::function<void(TDataInput&)> Apply)
+{
+    Push(new TCalibrationCommand(*this, Name, std::move(Apply)));
+}
+
+void TEditor::SetXLabel(const std::string& Label)
+{
+    Push(new TLabelCommand(*this, true, Label));
+}
+
+void TEditor::SetYLabel(const std::string& Label)
+{
+    Push(new TLabelCommand(*this, false, Label));
+}
+
+// ---- Series ----
+
+int TEditor::InsertSeries(const std::string& Name)
+{
+    Push(new TInsertSeriesCommand(*this, Name));
+    return Input().SeriesCount() - 1;
+}
+
+void TEditor::DeleteSeries(int Index)
+{
+    if (ValidSeries(Input(), Index))
+        Push(new TDeleteSeriesCommand(*this, Index));
+}
+
+void TEditor::RenameSeries(int Index, const std::string& Name)
+{
+    if (ValidSeries(Input(), Index))
+        Push(new TRenameSeriesCommand(*this, Index, Name));
+}
+
+// ---- Points ----
+
+int TEditor::AddPoint(int Index, TPointF P)
+{
+    if (Input().SeriesCount() == 0)
+        Index = 0;
+    else if (!ValidSeries(Input(), Index))
+        return -1;
+    Push(new TAddPointsCommand(*this, EditText::AddPoint, Index, { P }));
+    return Index;
+}
+
+void TEditor::AddPoints(int Index, const std::vector<TPointF>& Points, const char* Name)
+{
+    if (Points.empty())
+        return;
+    if (Input().SeriesCount() == 0)
+        Index = 0;
+    else if (!ValidSeries(Input(), Index))
+        return;
+    Push(new TAddPointsCommand(*this, Name, Index, Points));
+}
+
+void TEditor::DeletePoints(int Index, int First, int Count)
+{
+    if (!ValidSeries(Input(), Index) || First < 0 || Count <= 0 || First >= Input().GetSeries(Index)->Count())
+        return;
+    Push(new TDeletePointsCommand(*this, Index, First, Count));
+}
+
+void TEditor::MovePoint(int Index, int Point, TPointF To)
+{
+    if (!ValidSeries(Input(), Index) || Point < 0 || Point >= Input().GetSeries(Index)->Count())
+        return;
+    if (Input().GetSeries(Index)->GetPoint(Point) == To)
+        return;
+    Push(new TMovePointCommand(*this, Index, Point, To));
+}
+
+// ---- Picture ----
+
+void TEditor::LoadPicture(const TPicture& Picture, const std::string& Name)
+{
+    Push(new TLoadPictureCommand(*this, Picture, Name));
+}

@@ -1,0 +1,201 @@
+#pragma once
+// The one way the document changes: every edit the user can make is a named,
+// reversible command on Qt's undo stack. The window, the coordinate system
+// editor and the wizard call this class and never the model's setters.
+//
+// A command does its work the first time exactly as the model's setters are
+// called in the window's handlers (so the same reports, notifications and
+// redraws follow, in the same order). Undo and redo put back a saved state in
+// one step, quietly: the warnings about the axes were shown when the edit was
+// made.
+//
+// Adding a command: derive from TEditCommand, implement Do() (the first
+// time), Undo() and, when redoing differs from doing, Redo(); push it with
+// Push(). A change of the coordinate system is best made through
+// SetCoordinateSystem or a command like it: whatever TInputState holds (the
+// whole TCalibration and the Set flags) is undone with it.
+
+#include "datainput.h"
+#include "picture.h"
+#include "types.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDocument;
+class TEditor;
+
+// The command names the user reads in "Undo ..." and "Redo ...".
+namespace EditText {
+extern const char* const DefineOrigin; // "Define origin"
+extern const char* const MoveOrigin; // "Move origin"
+extern const char* const DefineXAxis; // "Define X axis"
+extern const char* const DefineYAxis; // "Define Y axis"
+extern const char* const EditCoordinateSystem; // "Edit coordinate system"
+extern const char* const SetXLabel; // "Set X label"
+extern const char* const SetYLabel; // "Set Y label"
+extern const char* const InsertSeries; // "Insert series"
+extern const char* const DeleteSeries; // "Delete series"
+extern const char* const RenameSeries; // "Rename series"
+extern const char* const AddPoint; // "Add point"
+extern const char* const AddPoints; // "Add points"
+extern const char* const DeletePoints; // "Delete points"
+extern const char* const DeletePoint; // "Delete point"
+extern const char* const MovePoint; // "Move point"
+extern const char* const LoadPicture; // "Load picture"
+} // namespace EditText
+
+// A step of the history. Series is the series the window shows when the
+// step has been done (After) or undone (Before); -1 for none.
+class TEditCommand : public QUndoCommand
+{
+public:
+    TEditCommand(TEditor& AEditor, const char* Name);
+
+    void redo() final;
+    void undo() final;
+
+protected:
+    // The first time: the model's setters, in the order the window's
+    // handlers call them.
+    virtual void Do() = 0;
+    // Every later time; by default Do() again with the input quiet.
+    virtual void Redo();
+    virtual void Undo() = 0;
+
+    TEditor& Editor;
+    TDocument& Doc;
+    TDataInput& Input;
+    int SeriesBefore = -1;
+    int SeriesAfter = -1;
+
+private:
+    bool Done = false;
+    friend class TEditor;
+};
+
+// What the window shows after an undo or redo.
+struct THistoryStep
+{
+    int Series = -1; // the series to show, -1 for none
+    bool Undone = false;
+};
+
+class TEditor
+{
+public:
+    // The document must outlive the editor.
+    explicit TEditor(TDocument& ADocument);
+    ~TEditor();
+    TEditor(const TEditor&) = delete;
+    TEditor& operator=(const TEditor&) = delete;
+
+    TDocument& Document() const { return Doc; }
+    TDataInput& Input() const;
+    // Qt's undo stack: the window binds its actions to it. No limit: the
+    // history lives as long as the document.
+    QUndoStack& Stack() { return UndoStack; }
+
+    // The series the window shows, kept by the window; commands remember it
+    // to show it again when they are undone.
+    int CurrentSeries() const { return Current; }
+    void SetCurrentSeries(int Index) { Current = Index; }
+
+    // Called after every undo and redo, once the model has its state.
+    std::function<void(const THistoryStep&)> OnHistoryStep;
+    // Called when Modified() may have changed.
+    std::function<void()> OnModifiedChanged;
+
+    // ---- The coordinate system ----
+    // The origin, a click in the define-origin mode.
+    void SetOrigin(TPointF P);
+    // An axis point and its value: SetScaleX(V), then SetPointX(P).
+    void SetXAxis(TPointF P, double Value);
+    void SetYAxis(TPointF P, double Value);
+    // The defining values at once, in the editor's order: SetOrigin,
+    // SetPointX, SetPointY, SetScaleX (ValueX), SetScaleY (ValueY), then the
+    // origin values, axis kinds and mapping where they differ; the input is
+    // quiet meanwhile.
+    void SetCoordinateSystem(const TCalibration& C, const char* Name = EditText::EditCoordinateSystem);
+    // Any change of the calibration as one step: Apply makes it with the
+    // model's setters, undo and redo put the whole state back.
+    void ChangeCalibration(const char* Name, std::function<void(TDataInput&)> Apply);
+    void SetXLabel(const std::string& Label);
+    void SetYLabel(const std::string& Label);
+
+    // ---- Series ----
+    // Appends a series named Name; returns its index.
+    int InsertSeries(const std::string& Name);
+    void DeleteSeries(int Index);
+    void RenameSeries(int Index, const std::string& Name);
+
+    // ---- Points ----
+    // Adds P to series Index; with no series at all, first adds one with the
+    // model's default name (one step either way). Returns the series index.
+    int AddPoint(int Index, TPointF P);
+    // Many points in one step and one redraw.
+    void AddPoints(int Index, const std::vector<TPointF>& Points, const char* Name = EditText::AddPoints);
+    void DeletePoints(int Index, int First, int Count);
+    void MovePoint(int Index, int Point, TPointF To);
+
+    // ---- Picture ----
+    // Takes a copy of Picture; the paint box takes its size.
+    void LoadPicture(const TPicture& Picture, const std::string& Name);
+
+    // ---- History and the modified flag ----
+    void Push(TEditCommand* Command);
+    void Undo() { UndoStack.undo(); }
+    void Redo() { UndoStack.redo(); }
+    // Changed since the last save or open: by the history's clean state, or
+    // by a change no step of it can take back (a failed open).
+    bool Modified() const { return ForcedModified || !UndoStack.isClean(); }
+    // The document is what was saved or opened: this point of the history
+    // reads as unmodified.
+    void MarkSaved();
+    // A new history (New, Open); Modified as given.
+    void ResetHistory(bool AModified = false);
+    // Marks the document modified beyond what the history can say.
+    void ForceModified();
+
+private:
+    friend class TEditCommand;
+    void Stepped(const TEditCommand& C, bool Undone);
+
+    TDocument& Doc;
+    QUndoStack UndoStack;
+    int Current = -1;
+    bool ForcedModified = false;
+    bool WasModified = false;
+    void CheckModified();
+};
+
+// The defining values of C written with the model's setters in the editor's
+// order (SetOrigin, SetPointX, SetPointY, SetScaleX, SetScaleY, then the
+// origin values, axis kinds and mapping where they differ), the input quiet
+// meanwhile. What SetCoordinateSystem does the first time; the coordinate
+// system editor without a document uses it directly.
+void WriteCoordinateSystem(TDataInput& In, const TCalibration& C);
+
+// Sets the input quiet for one scope and puts back what it was.
+class TQuietScope
+{
+public:
+    explicit TQuietScope(TDataInput& AInput)
+        : Input(AInput)
+        , Was(AInput.Quiet)
+    {
+        Input.Quiet = true;
+    }
+    ~TQuietScope() { Input.Quiet = Was; }
+    TQuietScope(const TQuietScope&) = delete;
+    TQuietScope& operator=(const TQuietScope&) = delete;
+
+private:
+    TDataInput& Input;
+    bool Was;
+};
