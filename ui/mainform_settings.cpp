@@ -11,6 +11,7 @@
 // minimum sizes and the screen's.
 
 #include "bm_plotharvest_mainform.h"
+#include "dataexport.h"
 
 #include "settingslocation.h"
 #include "uitext.h"
@@ -35,7 +36,6 @@ namespace {
 
 // Largest coordinate or size taken from the file when there is no screen.
 constexpr int MaxExtent = 32767;
-constexpr int ExportFilterCount = 4;
 // Ours holds a few hundred bytes. A larger file is not read at all: the INI
 // reader takes the whole file into memory.
 constexpr qint64 MaxSettingsBytes = qint64(1) << 20;
@@ -282,7 +282,7 @@ void TMainForm::LoadSettings()
     // The dialog has four formats; an index of none of them would export
     // nothing at all.
     const int Filter = Ini.Integer("DialogPaths", "ExportFilter", 1);
-    ExportDialog.FilterIndex = Filter >= 1 && Filter <= ExportFilterCount ? Filter : 1;
+    ExportDialog.FilterIndex = Filter >= 1 && Filter <= ExportDialogFormatCount() ? Filter : 1;
     ApplyPath(OpenPictureDialog, Path("LoadPicture"));
     ApplyPath(SavePictureDialog, Path("SavePicture"));
 
