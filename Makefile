@@ -1,6 +1,7 @@
 # make run   - install missing packages, build and start the program
-# make test  - install missing packages, build everything with ASan/UBSan, fuzz the session
-#              loader for a minute (when clang's libFuzzer is there), run every test
+# make test  - install missing packages, build everything with ASan/UBSan, fuzz each fuzz
+#              target for FUZZ_TEST_SECONDS (when clang's libFuzzer is there), run every test
+# make fuzz-long - fuzz each target for FUZZ_SECONDS (default an hour each)
 # make bench - build and run the benchmarks (optimised, not part of the tests)
 
 JOBS    ?= $(shell nproc)
@@ -8,8 +9,11 @@ WERROR  ?= $(if $(CI),ON,OFF)
 APP_DIR  = build/app
 TEST_DIR = build/test
 BENCH_DIR = build/bench
+# Seconds each fuzz target runs in make test and in make fuzz-long.
+FUZZ_TEST_SECONDS ?= 30
+FUZZ_SECONDS ?= 3600
 
-.PHONY: all deps run test bench clean deb install
+.PHONY: all deps run test bench clean fuzz-long deb install
 
 all: $(APP_DIR)/.built
 
@@ -24,8 +28,11 @@ run: deps
 test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCG_SANITIZE=ON -DCG_WERROR=$(WERROR)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	bash tests/fuzz/run.sh build/fuzz $(JOBS) 60
+	bash tests/fuzz/run.sh build/fuzz $(JOBS) $(FUZZ_TEST_SECONDS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+fuzz-long: deps
+	bash tests/fuzz/run.sh build/fuzz $(JOBS) $(FUZZ_SECONDS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DCG_BUILD_TESTS=OFF -DCG_BUILD_BENCH=ON

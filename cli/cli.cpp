@@ -3,6 +3,8 @@
 #include "dataexport.h"
 #include "document.h"
 #include "prompter.h"
+#include "stderrfilter.h"
+#include "stderrfilter.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -10,11 +12,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -65,58 +65,6 @@ private:
     }
 };
 
-// Some decoders print their complaints about a damaged picture straight to
-// the process's stderr (libpng's "libpng error: ...", libtiff's
-// "TIFFReadDirectory: ..."), each in its own form. While a session loads,
-// stderr is caught and afterwards only the tool's own lines, those starting
-// with "warning: " or "error: ", are passed on: the tool reports the problem
-// itself, as one such line.
-class TDecoderNoiseFilter
-{
-public:
-    TDecoderNoiseFilter()
-    {
-        std::fflush(stderr);
-        Capture = std::tmpfile();
-        Saved = Capture ? dup(STDERR_FILENO) : -1;
-        if (Saved >= 0 && dup2(fileno(Capture), STDERR_FILENO) >= 0)
-            return;
-        if (Saved >= 0)
-            close(Saved);
-        if (Capture)
-            std::fclose(Capture);
-        Capture = nullptr;
-        Saved = -1;
-    }
-    ~TDecoderNoiseFilter()
-    {
-        if (!Capture)
-            return;
-        std::fflush(stderr);
-        dup2(Saved, STDERR_FILENO);
-        close(Saved);
-        std::rewind(Capture);
-        char Line[4096];
-        bool AtLineStart = true, Dropping = false;
-        while (std::fgets(Line, sizeof Line, Capture)) {
-            if (AtLineStart)
-                Dropping = std::strncmp(Line, "warning: ", 9) != 0 && std::strncmp(Line, "error: ", 7) != 0;
-            if (!Dropping)
-                std::fputs(Line, stderr);
-            AtLineStart = std::strchr(Line, '\n') != nullptr;
-        }
-        std::fclose(Capture);
-        std::fflush(stderr);
-    }
-    TDecoderNoiseFilter(const TDecoderNoiseFilter&) = delete;
-    TDecoderNoiseFilter& operator=(const TDecoderNoiseFilter&) = delete;
-
-private:
-    std::FILE* Capture = nullptr;
-    int Saved = -1;
-};
-
-
 // Every option of every command. Names[0] is the long name the command table
 // uses; Value is empty for a switch; Help are the lines of the help's
 // "Options:" entry.
@@ -136,6 +84,18 @@ const std::vector<TCliOptionInfo>& CliOptions()
             { "go on past problems met while loading the session, printing",
                 "each as a warning (without it the first one is an error)" } },
         { { "format" }, "FMT", { "export format: " } },
+        { { "origin" }, "X,Y=VX,VY", { "new: the origin's picture position and its values" } },
+        { { "x-point" }, "X,Y=VX", { "new: a point of the X axis and its value" } },
+        { { "y-point" }, "X,Y=VY", { "new: a point of the Y axis and its value" } },
+        { { "log-x" }, "", { "new: the X axis is log10" } },
+        { { "log-y" }, "", { "new: the Y axis is log10" } },
+        { { "affine" }, "", { "new: map exactly through the three points (sheared axes)" } },
+        { { "xlabel" }, "T", { "new: the X axis label" } },
+        { { "ylabel" }, "T", { "new: the Y axis label" } },
+        { { "output" }, "OUT.phs", { "new: the session file to write" } },
+        { { "outdir" }, "DIR", { "apply: the folder for the outputs, made when missing" } },
+        { { "sessions" }, "", { "apply: write each picture's session too (DIR/NAME.phs)" } },
+        { { "jobs", "j" }, "N", { "apply: pictures worked on at once (default: the number of cores)" } },
         { { "help", "h" }, "", { "show this text" }, false },
         { { "version" }, "", { "show the version" }, false },
     };
@@ -262,8 +222,7 @@ TParsed Parse(QCommandLineParser& Parser, const std::vector<std::string>& Args)
 
 std::string Padded(std::string S, size_t Width)
 {
-    if (S.size() < Width)
-        S.append(Width - S.size(), ' ');
+    S.append(S.size() < Width ? Width - S.size() : 2, ' ');
     return S;
 }
 
@@ -298,6 +257,17 @@ const std::vector<TCliCommand>& CliCommands()
             { "write every series to OUTPUT as the program's export does; the format is",
                 "--format's, else OUTPUT's extension" },
             { "SESSION", "OUTPUT" }, false, { "format" }, RunExport },
+        { "new",
+            "new PICTURE --origin X,Y=VX,VY --x-point X,Y=VX --y-point X,Y=VY [--log-x] [--log-y] [--affine] "
+            "[--xlabel T] [--ylabel T] --output OUT.phs",
+            { "make a session of PICTURE calibrated by pixel positions (exact numbers",
+                "allowed) and their values" },
+            { "PICTURE" }, false,
+            { "origin", "x-point", "y-point", "log-x", "log-y", "affine", "xlabel", "ylabel", "output" }, RunNew },
+        { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]",
+            { "run TEMPLATE's calibration and recipes on every PICTURE, writing",
+                "DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
+            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs" }, RunApply },
     };
     return Commands;
 }
@@ -358,12 +328,12 @@ void CliWriteOut(const std::string& Bytes)
         throw std::runtime_error("cannot write the output");
 }
 
-void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing)
+void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing, TDocument::TPictureLoading Loading)
 {
     TCliPrompter Prompts(KeepGoing);
     {
-        TDecoderNoiseFilter Filter;
-        Doc.LoadFromFile(Session);
+        TStderrFilter Filter;
+        Doc.LoadFromFile(Session, Loading);
     }
     Doc.FileName = Session;
 }

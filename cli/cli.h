@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-class TDocument;
+#include "document.h"
+
 class QCommandLineParser;
 
 constexpr int ExitOk = 0;
@@ -76,7 +77,8 @@ std::string CliVersion();
 // Reads Session into Doc. Problems met while loading are errors, or with
 // KeepGoing warnings on stderr; decoder noise stays off the terminal.
 // Throws std::runtime_error on failure.
-void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing);
+void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing,
+    TDocument::TPictureLoading Loading = TDocument::TPictureLoading::Decode);
 // Writes Bytes to stdout; throws when they do not all get there.
 void CliWriteOut(const std::string& Bytes);
 void CliPrintErr(const std::string& S);
@@ -84,6 +86,8 @@ void CliPrintErr(const std::string& S);
 // The commands' functions, each in its own file.
 int RunInfo(const TCliCall& Call);
 int RunExport(const TCliCall& Call);
+int RunNew(const TCliCall& Call);
+int RunApply(const TCliCall& Call);
 
 // The loaded session as the JSON object of "info" (no trailing newline).
 std::string SessionInfoJson(TDocument& Doc);

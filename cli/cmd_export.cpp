@@ -30,7 +30,9 @@ int RunExport(const TCliCall& Call)
 
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
-    CliLoadSession(Doc, Call.Args[0], Call.KeepGoing);
+    // The values need the calibration and the points only: the picture is
+    // never decoded.
+    CliLoadSession(Doc, Call.Args[0], Call.KeepGoing, TDocument::TPictureLoading::Skip);
     TDataExport(*Doc.Input).SaveAs(Format, Output);
     return ExitOk;
 }

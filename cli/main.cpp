@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "stderrfilter.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
@@ -29,6 +30,7 @@ void LibraryMessage(QtMsgType Type, const QMessageLogContext&, const QString& Te
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(LibraryMessage);
+    SilenceDecoderLibraries();
     // Taken before the application object sees them: the arguments are file
     // names as the shell passed them.
     std::vector<std::string> Args(argv + 1, argv + argc);

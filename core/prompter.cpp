@@ -30,6 +30,17 @@ TPrompter* Current = &NoPrompter;
 
 } // namespace
 
+bool TPrompter::InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+    std::string& ValueA, const std::string& LabelB, std::string& ValueB)
+{
+    std::string A = ValueA, B = ValueB;
+    if (!InputQuery(Caption, Prompt + " " + LabelA, A) || !InputQuery(Caption, Prompt + " " + LabelB, B))
+        return false;
+    ValueA = A;
+    ValueB = B;
+    return true;
+}
+
 TPrompter& Prompter()
 {
     return *Current;

@@ -75,6 +75,14 @@ public:
     // Returns false when the user cancelled (Value is then unchanged).
     virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) = 0;
 
+    // Two single-line fields in one dialog under Prompt, labelled LabelA and
+    // LabelB; ValueA and ValueB hold the defaults in and the answers out.
+    // Returns false when the user cancelled (both values are then unchanged).
+    // Without an implementation of its own a prompter asks the two values one
+    // after the other through InputQuery, cancelling both if either is.
+    virtual bool InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+        std::string& ValueA, const std::string& LabelB, std::string& ValueB);
+
     // Two exclusive answers. FirstChosen pre-selects in and reports out;
     // returns false on cancel and then leaves FirstChosen as it was.
     virtual bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,

@@ -3,6 +3,8 @@
 
 #include "bmStorage.h"
 
+#include "bm_plotharvest_aux.h"
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
@@ -85,9 +87,11 @@ constexpr size_t ReadChunk = 1u << 20;
 
 const unsigned char CfbSignature[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1 };
 
+// A name for a message: names from a damaged file may hold a NUL, which
+// would end the message there.
 std::string Quoted(const std::string& S)
 {
-    return "\"" + S + "\"";
+    return "\"" + PrintableText(S) + "\"";
 }
 
 // ---------------------------------------------------------------------------
@@ -350,6 +354,54 @@ void CheckCompoundFile(int Fd, uint64_t FileSize, const std::string& FileName)
         Damaged(FileName, "the directory is missing");
     if (Le32(Root + 0x78) > FileSize)
         Damaged(FileName, "invalid root entry");
+
+    // libgsf drops an entry whose stream is larger than the file together
+    // with every entry below it in the directory's tree, so a damaged
+    // "Picture" would be reported as some other stream missing. Each entry
+    // reachable from the root is checked here, to name the one at fault.
+    std::vector<uint32_t> DirSectors;
+    {
+        std::vector<bool> Seen(Fat.size());
+        for (uint32_t B = DirStart; B < Fat.size() && !Seen[B]; B = Fat[B]) {
+            Seen[B] = true;
+            DirSectors.push_back(B);
+        }
+    }
+    const uint64_t PerDirSector = SectorSize / 128;
+    const uint64_t Entries = DirSectors.size() * PerDirSector;
+    const auto ReadEntry = [&](uint32_t i, unsigned char* E) {
+        const uint64_t Sector = DirSectors[i / PerDirSector];
+        return ReadAt(Fd, SectorSize + Sector * SectorSize + (i % PerDirSector) * 128, E, 128);
+    };
+    constexpr uint32_t NoEntry = 0xFFFFFFFFu;
+    std::vector<bool> Visited(static_cast<size_t>(Entries));
+    std::vector<uint32_t> Pending { Le32(Root + 0x4C) };
+    unsigned char E[128];
+    while (!Pending.empty()) {
+        const uint32_t i = Pending.back();
+        Pending.pop_back();
+        if (i == NoEntry || i >= Entries || Visited[i] || !ReadEntry(i, E))
+            continue;
+        Visited[i] = true;
+        Pending.push_back(Le32(E + 0x44));
+        Pending.push_back(Le32(E + 0x48));
+        if (E[0x42] == 1)
+            Pending.push_back(Le32(E + 0x4C));
+        const uint64_t Size = Shift == 9 ? Le32(E + 0x78) : (uint64_t(Le32(E + 0x7C)) << 32 | Le32(E + 0x78));
+        if (E[0x42] == 2 && Size > FileSize) {
+            // The name: UTF-16, its length in bytes with the closing NUL.
+            const unsigned Units = std::min<unsigned>(Le16(E + 0x40), 64) / 2;
+            gunichar2 Utf16[32];
+            for (unsigned k = 0; k < Units; ++k)
+                Utf16[k] = gunichar2(Le16(E + 2 * k));
+            glong Written = 0;
+            gchar* Name
+                = g_utf16_to_utf8(Utf16, glong(Units > 0 ? Units - 1 : 0), nullptr, &Written, nullptr);
+            const std::string Text = Name ? std::string(Name, size_t(Written)) : std::string("?");
+            g_free(Name);
+            Damaged(FileName, "invalid size of the stream " + Quoted(Text));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,24 @@ bool SameLetter(char A, char B)
 
 } // namespace
 
+std::string PrintableText(std::string_view Text)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string Out;
+    Out.reserve(Text.size());
+    for (const char C : Text) {
+        const auto U = static_cast<unsigned char>(C);
+        if (U < 0x20 || U == 0x7F) {
+            Out += "\\x";
+            Out += Hex[U >> 4];
+            Out += Hex[U & 15];
+        } else {
+            Out += C;
+        }
+    }
+    return Out;
+}
+
 std::string_view TrimText(std::string_view Text)
 {
     while (!Text.empty() && static_cast<unsigned char>(Text.front()) <= 32)

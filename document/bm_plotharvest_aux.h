@@ -21,5 +21,9 @@ bool EndsWithText(std::string_view Suffix, std::string_view Text);
 // Integer conversion shared by the readers: optional leading blanks, an
 // optional sign and decimal digits that fit 32 bits; nothing else.
 bool TryStrToInt(std::string_view Text, int32_t& V);
+// Text from a file as it may be shown in a message: every control character
+// (codes 0 to 31 and 127) written as "\xNN", so a NUL cannot cut the message
+// short and a line break cannot split it. Everything else stays as it is.
+std::string PrintableText(std::string_view Text);
 // Removes every character of code 32 or lower from both ends.
 std::string_view TrimText(std::string_view Text);

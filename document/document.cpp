@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <cmath>
 #include <stdexcept>
 
 const char* const SessionContentTag = "Brenmoor.Plotharvest.Session";
@@ -31,6 +32,8 @@ const char* const TextUnknownVersion = "Unknown version (%s). Download latest on
 const char* const TextCannotLoadPicture = "Cannot load picture";
 const char* const TextContinueAnyway = "%s. Continue anyway?";
 const char* const TextSeriesListDamaged = "Damaged session: \"Names\" lists more series than the file holds";
+const char* const TextUnreadableValue = "Unreadable %s";
+const char* const TextLogAxisAsLinear = "%s The axis is loaded as linear";
 
 namespace {
 
@@ -324,6 +327,49 @@ void SanePaintBoxSize(int32_t& W, int32_t& H)
     }
 }
 
+// The number text of the session's Document stream. Numbers were always
+// written with the writer's decimal separator and never with a group
+// separator, so "." and "," are both read as the decimal separator, and the
+// reader's own separator too: a session reads the same in every locale.
+bool TrySessionNumber(std::string_view Text, double& V)
+{
+    return TryNumberText(Text, V, ".") || TryNumberText(Text, V, ",")
+        || TryNumberText(Text, V, LocaleDecimalSeparator());
+}
+
+double SessionNumberDefault(std::string_view Text, double Default)
+{
+    double V;
+    return TrySessionNumber(Text, V) ? V : Default;
+}
+
+// An optional number key: absent is Default; unreadable is Default after
+// asking whether to go on.
+double OptionalNumber(const TTextLines& Doc, std::string_view Key, double Default)
+{
+    std::string Text;
+    if (!Doc.Find(Key, Text))
+        return Default;
+    double V;
+    if (TrySessionNumber(Text, V) && std::isfinite(V))
+        return V;
+    ConfirmContinue(SessionText::FormatText(TextUnreadableValue, std::string(Key) + " (" + Text + ")"));
+    return Default;
+}
+
+template <class T>
+T OptionalName(const TTextLines& Doc, std::string_view Key, T Default, bool (*FromName)(std::string_view, T&))
+{
+    std::string Text;
+    if (!Doc.Find(Key, Text))
+        return Default;
+    T V = Default;
+    if (FromName(TrimText(Text), V))
+        return V;
+    ConfirmContinue(SessionText::FormatText(TextUnreadableValue, std::string(Key) + " (" + Text + ")"));
+    return Default;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -494,7 +540,21 @@ void TDocument::SaveToFile(const std::string& AFileName) const
         Doc.Line("ScaleX", NumberText(In.ScaleX, 15, Sep));
     if (In.ScaleYSet)
         Doc.Line("ScaleY", NumberText(In.ScaleY, 15, Sep));
+    // Written only when they differ from what a file without them means, so
+    // a session that does not use them stays byte for byte as it was.
+    if (In.OriginValueX != 0.0)
+        Doc.Line("OriginValueX", NumberText(In.OriginValueX, 15, "."));
+    if (In.OriginValueY != 0.0)
+        Doc.Line("OriginValueY", NumberText(In.OriginValueY, 15, "."));
+    if (In.KindX != TAxisKind::Linear)
+        Doc.Line("ScaleKindX", AxisKindName(In.KindX));
+    if (In.KindY != TAxisKind::Linear)
+        Doc.Line("ScaleKindY", AxisKindName(In.KindY));
+    if (In.Mapping != TMapping::Turned)
+        Doc.Line("Mapping", MappingName(In.Mapping));
     WriteStream(Root, "Document", Doc.Text);
+    if (!Recipes.empty())
+        WriteStream(Root, "Recipes", RecipesText(Recipes));
 
     if (Picture.HasGraphic()) {
         TStgStream S("Picture", Root, Mode);
@@ -520,7 +580,7 @@ void TDocument::SaveToFile(const std::string& AFileName) const
     Root.Commit();
 }
 
-void TDocument::LoadFromFile(const std::string& AFileName)
+void TDocument::LoadFromFile(const std::string& AFileName, TPictureLoading Loading)
 {
     const uint16_t Mode = ReadMode();
     TStorage Root(AFileName, Mode);
@@ -530,10 +590,10 @@ void TDocument::LoadFromFile(const std::string& AFileName)
         const TTextLines Content = ReadTextStream(Root, "Content");
         const std::string Tag = Content.Value("Content");
         if (!SameKey(Tag, SessionContentTag))
-            ConfirmContinue(FormatText(TextUnknownContent, Tag));
+            ConfirmContinue(FormatText(TextUnknownContent, PrintableText(Tag)));
         const std::string Version = Content.Value("Version");
         if (Version != SessionVersion)
-            ConfirmContinue(FormatText(TextUnknownVersion, Version));
+            ConfirmContinue(FormatText(TextUnknownVersion, PrintableText(Version)));
     } else {
         ConfirmContinue(FormatText(TextStreamMissing, "Content"));
     }
@@ -559,15 +619,40 @@ void TDocument::LoadFromFile(const std::string& AFileName)
     if (Doc.Find("PointY", V))
         Input->SetPointY(StrToPointDefault(V, 320, 0));
     if (Doc.Find("ScaleX", V))
-        Input->SetScaleX(StrToFloatDefault(V, 1));
+        Input->SetScaleX(SessionNumberDefault(V, 1));
     if (Doc.Find("ScaleY", V))
-        Input->SetScaleY(StrToFloatDefault(V, 1));
+        Input->SetScaleY(SessionNumberDefault(V, 1));
+    // Absent, these mean the calibration as it was before they existed:
+    // origin (0, 0), linear axes, the turned mapping.
+    const double X0 = OptionalNumber(Doc, "OriginValueX", 0.0);
+    const double Y0 = OptionalNumber(Doc, "OriginValueY", 0.0);
+    Input->SetOriginValues(X0, Y0);
+    TAxisKind KindX = OptionalName(Doc, "ScaleKindX", TAxisKind::Linear, AxisKindFromName);
+    TAxisKind KindY = OptionalName(Doc, "ScaleKindY", TAxisKind::Linear, AxisKindFromName);
+    // A log axis needs values it can take; never a NaN from a damaged file.
+    const auto CheckLog = [](std::string_view Axis, TAxisKind& Kind, double V0, double V1) {
+        const std::string Problem = AxisValuesProblem(Axis, Kind, V0, V1);
+        if (Problem.empty())
+            return;
+        Kind = TAxisKind::Linear;
+        ConfirmContinue(FormatText(TextLogAxisAsLinear, Problem));
+    };
+    CheckLog("X", KindX, Input->OriginValueX, Input->ScaleX);
+    CheckLog("Y", KindY, Input->OriginValueY, Input->ScaleY);
+    Input->SetAxisKinds(KindX, KindY);
+    Input->SetMapping(OptionalName(Doc, "Mapping", TMapping::Turned, MappingFromName));
+
+    Recipes.clear();
+    if (Root.StreamExists("Recipes")) {
+        TStgStream S("Recipes", Root, Mode);
+        Recipes = ParseRecipes(ReadWholeStream(S));
+    }
 
     Picture.Clear();
     UpdateBackgroundOpaque(Draw->Bounds);
     if (PictureFilePart(PictureName).empty())
         ConfirmContinue(TextCannotLoadPicture);
-    if (Root.StreamExists("Picture")) {
+    if (Loading == TPictureLoading::Decode && Root.StreamExists("Picture")) {
         bool Loaded;
         {
             TStgStream S("Picture", Root, Mode);
@@ -612,7 +697,7 @@ void TDocument::LoadFromFile(const std::string& AFileName)
             const QString Folded = FoldKey(Key);
             const auto Found = Streams.constFind(Folded);
             if (Found == Streams.constEnd()) {
-                ConfirmContinue(FormatText(TextStreamMissing, Key));
+                ConfirmContinue(FormatText(TextStreamMissing, PrintableText(Key)));
                 continue;
             }
             if (Input->SeriesCount() >= MaxSeries)
@@ -626,4 +711,14 @@ void TDocument::LoadFromFile(const std::string& AFileName)
             Set->LoadFromStream(S);
         }
     }
+}
+
+void TDocument::AddRecipe(const TRecipe& Recipe)
+{
+    for (TRecipe& R : Recipes)
+        if (R.Series == Recipe.Series) {
+            R = Recipe;
+            return;
+        }
+    Recipes.push_back(Recipe);
 }

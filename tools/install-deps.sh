@@ -9,6 +9,8 @@ PACKAGES=(
   libgsf-1-dev
   # the picture-size test deflates a large PNG itself
   zlib1g-dev
+  # the batch tool silences libtiff's messages through its handlers
+  libtiff-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   python3 python3-olefile

@@ -9,6 +9,8 @@
 #include "prompter.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QRegion>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -36,6 +39,7 @@ constexpr int TagPointY = 3;
 constexpr int TagDeltaX = 4;
 constexpr int TagDeltaY = 5;
 constexpr int TagAlpha = 6;
+constexpr int TagOriginValue = 7;
 
 constexpr int EditWidth = 145;
 constexpr int EditHeight = 25;
@@ -107,6 +111,30 @@ std::string OffsetText(TPoint From, TPoint To)
     S += std::to_string(Dy);
     S += "px)";
     return S;
+}
+
+// The origin's values as the editor shows them: "x; y", the separator one no
+// decimal separator uses.
+std::string ValuePairText(double X, double Y)
+{
+    return NumberText(X) + "; " + NumberText(Y);
+}
+
+bool TryValuePair(std::string_view Text, double& X, double& Y)
+{
+    Text = TrimText(Text);
+    if (Text.size() >= 2 && Text.front() == '(' && Text.back() == ')')
+        Text = Text.substr(1, Text.size() - 2);
+    const size_t Semi = Text.find(';');
+    if (Semi == std::string_view::npos || Text.find(';', Semi + 1) != std::string_view::npos)
+        return false;
+    double A, B;
+    if (!TryNumberText(TrimText(Text.substr(0, Semi)), A)
+        || !TryNumberText(TrimText(Text.substr(Semi + 1)), B))
+        return false;
+    X = A;
+    Y = B;
+    return true;
 }
 
 class TFlagGuard
@@ -192,6 +220,33 @@ TEditCSystDlg::TEditCSystDlg(QWidget* Parent)
     lblPointY = ValueLabel("lblPointY", 104, 192, TagPointY, Purple);
     lblPointX = ValueLabel("lblPointX", 360, 328, TagPointX, Blue);
     lblOrigin = ValueLabel("lblOrigin", 24, 400, TagOrigin, QColor(255, 0, 0));
+    lblOriginValue = ValueLabel("lblOriginValue", 24, 424, TagOriginValue, QColor(192, 0, 0));
+    lblOriginValue->setToolTip(QStringLiteral("Values at the origin (x; y)"));
+
+    const QFont Small = PixelFont(QStringLiteral("Verdana"), 13);
+    auto KindBox = [&](const char* Name, const char* Text, int Y, const char* Axis) {
+        auto* B = new QCheckBox(QString::fromUtf8(Text), fldCSyst);
+        B->setObjectName(QLatin1String(Name));
+        B->setFont(Small);
+        B->move(272, Y);
+        B->adjustSize();
+        const std::string A = Axis;
+        connect(B, &QCheckBox::toggled, this, [this, A](bool On) {
+            Runner.Run([&] { EditAxisKind(A, On ? TAxisKind::Log10 : TAxisKind::Linear); });
+        });
+        return B;
+    };
+    cbLogX = KindBox("cbLogX", "Logarithmic X axis", 184, "X");
+    cbLogY = KindBox("cbLogY", "Logarithmic Y axis", 206, "Y");
+    cbMapping = new QComboBox(fldCSyst);
+    cbMapping->setObjectName(QStringLiteral("cbMapping"));
+    cbMapping->setFont(Small);
+    cbMapping->addItem(QStringLiteral("Right-angled axes"));
+    cbMapping->addItem(QStringLiteral("Skewed axes"));
+    cbMapping->setGeometry(272, 232, 200, 24);
+    connect(cbMapping, &QComboBox::currentIndexChanged, this, [this](int Index) {
+        Runner.Run([&] { EditMapping(Index == 1 ? TMapping::Affine : TMapping::Turned); });
+    });
 
     vleAdditional = new QTableWidget(0, 2, fldCSyst);
     vleAdditional->setObjectName(QStringLiteral("vleAdditional"));
@@ -236,6 +291,11 @@ void TEditCSystDlg::Execute()
     PointY = Input->PointY;
     ScaleX = Input->ScaleX;
     ScaleY = Input->ScaleY;
+    OriginValueX = Input->OriginValueX;
+    OriginValueY = Input->OriginValueY;
+    KindX = Input->KindX;
+    KindY = Input->KindY;
+    Mapping = Input->Mapping;
     UpdateLabels();
     FillInfo();
 
@@ -286,13 +346,18 @@ bool TEditCSystDlg::CommitEdit()
         return true;
     const std::string Text = ebEdit->text().toStdString();
     const int EditTag = Tag(ebEdit);
+    // A refused entry says why; the box stays open for the user to mend it.
+    const auto Refuse = [this](const std::string& Why) {
+        Complain(Why);
+        return false;
+    };
     switch (EditTag) {
     case TagOrigin:
     case TagPointX:
     case TagPointY: {
         TPoint P;
         if (!TryStrToPoint(Text, P))
-            return false;
+            return Refuse(Text + " is no valid pixel position, such as (12,5)!");
         if (EditTag == TagOrigin)
             EditOrigin(P);
         else if (EditTag == TagPointX)
@@ -305,8 +370,13 @@ bool TEditCSystDlg::CommitEdit()
     case TagDeltaY: {
         double V;
         if (!TryNumberText(Text, V))
-            return false;
-        if (EditTag == TagDeltaX)
+            return Refuse(Text + " is no valid floating point value!");
+        const bool IsX = EditTag == TagDeltaX;
+        const std::string Problem = IsX ? AxisValuesProblem("X", KindX, OriginValueX, V)
+                                        : AxisValuesProblem("Y", KindY, OriginValueY, V);
+        if (!Problem.empty())
+            return Refuse(Problem);
+        if (IsX)
             EditScaleX(V);
         else
             EditScaleY(V);
@@ -316,8 +386,22 @@ bool TEditCSystDlg::CommitEdit()
         double A;
         // "1e308pi" reads as an infinite angle, which turns no axis anywhere.
         if (!TryStrToAngle(Text, A, false) || !std::isfinite(A))
-            return false;
+            return Refuse(Text + " is no valid angle!");
         EditAlpha(A);
+        break;
+    }
+    case TagOriginValue: {
+        double X, Y;
+        if (!TryValuePair(Text, X, Y))
+            return Refuse(Text
+                + " are no valid values: type the x and the y value with a semicolon between, "
+                  "such as "
+                + ValuePairText(1, 0.5) + "!");
+        for (const std::string& Problem :
+            { AxisValuesProblem("X", KindX, X, ScaleX), AxisValuesProblem("Y", KindY, Y, ScaleY) })
+            if (!Problem.empty())
+                return Refuse(Problem);
+        EditOriginValues(X, Y);
         break;
     }
     default:
@@ -326,6 +410,45 @@ bool TEditCSystDlg::CommitEdit()
     }
     ebEdit->hide();
     return true;
+}
+
+void TEditCSystDlg::Complain(const std::string& Text)
+{
+    {
+        TFlagGuard Guard(Asking);
+        Prompter().MessageBox(AppTitle, Text, TMsgKind::Error, mbOK);
+    }
+    if (isVisible())
+        activateWindow();
+    if (IsEditing())
+        ebEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void TEditCSystDlg::EditOriginValues(double X, double Y)
+{
+    OriginValueX = X;
+    OriginValueY = Y;
+    ApplyChanges();
+}
+
+void TEditCSystDlg::EditAxisKind(const std::string& Axis, TAxisKind Kind)
+{
+    const bool IsX = Axis == "X";
+    const std::string Problem = IsX ? AxisValuesProblem(Axis, Kind, OriginValueX, ScaleX)
+                                    : AxisValuesProblem(Axis, Kind, OriginValueY, ScaleY);
+    if (!Problem.empty()) {
+        UpdateLabels(); // the box goes back to the axis' kind
+        Complain(Problem);
+        return;
+    }
+    (IsX ? KindX : KindY) = Kind;
+    ApplyChanges();
+}
+
+void TEditCSystDlg::EditMapping(TMapping M)
+{
+    Mapping = M;
+    ApplyChanges();
 }
 
 bool TEditCSystDlg::Ask(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
@@ -444,6 +567,13 @@ void TEditCSystDlg::WriteToInput()
     Input->SetPointY(PointY);
     Input->SetScaleX(ScaleX);
     Input->SetScaleY(ScaleY);
+    // Only what the user changed here: every setter counts as a change of the document.
+    if (Input->OriginValueX != OriginValueX || Input->OriginValueY != OriginValueY)
+        Input->SetOriginValues(OriginValueX, OriginValueY);
+    if (Input->KindX != KindX || Input->KindY != KindY)
+        Input->SetAxisKinds(KindX, KindY);
+    if (Input->Mapping != Mapping)
+        Input->SetMapping(Mapping);
 }
 
 void TEditCSystDlg::FillInfo()
@@ -481,6 +611,11 @@ void TEditCSystDlg::UpdateLabels()
     Show(lblDeltaX, NumberText(ScaleX));
     Show(lblDeltaY, NumberText(ScaleY));
     Show(lblAlpha, DegreesText(Input ? Input->Alpha : 0.0));
+    Show(lblOriginValue, ValuePairText(OriginValueX, OriginValueY));
+    const QSignalBlocker BlockX(cbLogX), BlockY(cbLogY), BlockMapping(cbMapping);
+    cbLogX->setChecked(KindX == TAxisKind::Log10);
+    cbLogY->setChecked(KindY == TAxisKind::Log10);
+    cbMapping->setCurrentIndex(Mapping == TMapping::Affine ? 1 : 0);
 }
 
 void TEditCSystDlg::lblPointYClick(QLabel* Sender)

@@ -5,6 +5,7 @@
 // TDataInput. Not modal; it hides itself when another window of the program
 // becomes active.
 
+#include "calibration.h"
 #include "commandrunner.h"
 #include "types.h"
 
@@ -12,6 +13,8 @@
 
 #include <string>
 
+class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -38,6 +41,10 @@ public:
     QLabel* lblPointY;
     QLabel* lblPointX;
     QLabel* lblOrigin;
+    QLabel* lblOriginValue; // the plot values at the origin, "x; y"
+    QCheckBox* cbLogX;
+    QCheckBox* cbLogY;
+    QComboBox* cbMapping; // right-angled (turned) or skewed (affine)
     QTableWidget* vleAdditional;
     QLabel* lblAdditional;
     QLineEdit* ebEdit;
@@ -48,6 +55,11 @@ public:
     TPoint PointY;
     double ScaleX = 0.0;
     double ScaleY = 0.0;
+    double OriginValueX = 0.0;
+    double OriginValueY = 0.0;
+    TAxisKind KindX = TAxisKind::Linear;
+    TAxisKind KindY = TAxisKind::Linear;
+    TMapping Mapping = TMapping::Turned;
 
     // Loads the working copy, refreshes the texts and shows the dialog
     // without blocking, centred over the main window.
@@ -55,8 +67,9 @@ public:
     void BeginEdit(QLabel* Label);
     void CancelEdit();
     bool IsEditing() const;
-    // False when the text does not parse for the label's kind; the edit box
-    // then stays open with the text as typed.
+    // False when the text does not parse for the label's kind, or gives a
+    // value the axis cannot take: a message says why and the edit box stays
+    // open with the text as typed.
     bool CommitEdit();
 
     void EditOrigin(TPoint P);
@@ -65,9 +78,13 @@ public:
     void EditScaleX(double V);
     void EditScaleY(double V);
     void EditAlpha(double A);
+    void EditOriginValues(double X, double Y);
+    // A kind the axis' values do not allow is refused with a message.
+    void EditAxisKind(const std::string& Axis, TAxisKind Kind);
+    void EditMapping(TMapping M);
 
     void ApplyChanges();
-    // Writes all five values; the input is quiet meanwhile and again
+    // Writes all values, kinds and the mapping; the input is quiet meanwhile and again
     // talkative afterwards, also when a setter throws.
     void WriteToInput();
     void FillInfo();
@@ -96,6 +113,8 @@ private:
     // must not hide the dialog.
     bool Asking = false;
 
+    // An error box for a refused entry, asked as the dialog's own question.
+    void Complain(const std::string& Text);
     bool Ask(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
         const std::string& AnswerB, bool& FirstChosen);
     void DeactivationCheck();

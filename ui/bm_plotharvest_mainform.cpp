@@ -124,6 +124,10 @@ void TMainForm::ConnectHandlers()
     BindAction(aModeDefineXAxis, [this] { aModeDefineXAxisExecute(); });
     BindAction(aModeDefineYAxis, [this] { aModeDefineYAxisExecute(); });
     BindAction(aModeGatherData, [this] { aModeGatherDataExecute(); });
+    BindAction(aLogX, [this] { aLogXExecute(); });
+    BindAction(aLogY, [this] { aLogYExecute(); });
+    BindAction(aMappingTurned, [this] { aMappingExecute(TMapping::Turned); });
+    BindAction(aMappingAffine, [this] { aMappingExecute(TMapping::Affine); });
     BindAction(aLabelX, [this] { aLabelXExecute(); });
     BindAction(aLabelY, [this] { aLabelYExecute(); });
     BindAction(aLoadPic, [this] { aLoadPicExecute(); });
@@ -241,6 +245,7 @@ void TMainForm::InputChanged(TObject*)
 {
     DocumentModified = true;
     UpdateCaption();
+    SyncCalibrationActions();
     // The grid shows values through the coordinate system: a new origin,
     // axis point or scale changes every one of them.
     if (GridModel && !GridModel->Revalidate())

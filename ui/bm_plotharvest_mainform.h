@@ -106,6 +106,10 @@ public:
     QAction* aLoadPic = nullptr;
     QAction* aSavePic = nullptr;
     QAction* aEditCSyst = nullptr;
+    QAction* aLogX = nullptr;
+    QAction* aLogY = nullptr;
+    QAction* aMappingTurned = nullptr;
+    QAction* aMappingAffine = nullptr;
     QAction* aInsertSeries = nullptr;
     QAction* aDeleteSeries = nullptr;
     QAction* aRenameSerie = nullptr;
@@ -114,6 +118,7 @@ public:
     QAction* aSelectAll = nullptr;
     QAction* aExportAll = nullptr;
     QActionGroup* ModeGroup = nullptr; // the four mode actions, one checked
+    QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
     // ---- Menus ----
     QMenu* hmFile = nullptr;
@@ -162,6 +167,22 @@ public:
     // error box), Value then unchanged.
     bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value);
     void AddDataPoint(int X, int Y);
+
+    // ---- Calibration values, axis kinds and mapping (mainform_calibration.cpp) ----
+    // Asks for the values of the clicked origin and sets both with the
+    // origin; false when cancelled or refused (nothing changed then).
+    bool DefineOrigin(TPoint P);
+    // Whether Value may be the value at the axis point ("X" or "Y") with the
+    // axis' kind; shows the reason when not.
+    bool AcceptAxisValue(const std::string& Axis, double Value);
+    // Turns the axis ("X" or "Y") logarithmic or linear; a log axis its
+    // values do not allow is refused with a message and nothing changes.
+    void SetAxisLogarithmic(const std::string& Axis, bool Log);
+    void aLogXExecute();
+    void aLogYExecute();
+    void aMappingExecute(TMapping Mapping);
+    // The checked state of the axis-kind and mapping actions, from the input.
+    void SyncCalibrationActions();
 
     // ---- Series list and value grid ----
     void RefreshSeriesList();

@@ -46,7 +46,9 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aWizard, "aWizard", "File", "&Wizard", "", 17,
         "Wizard|Starts the wizard to help you defining the coordinate system" },
     { &TMainForm::aModeDefineOrigo, "aModeDefineOrigo", "System", "Define &Origin", "F5", 6,
-        "Define origin|Define origin (where x and y = 0) by clicking on it" },
+        "Define origin|Define origin: Click on a point whose x and y values you know, such as the axis "
+        "corner, "
+        "and enter its values" },
     { &TMainForm::aModeDefineXAxis, "aModeDefineXAxis", "System", "Define Point on &X axis", "F6", 7,
         "Define x axis|Define x axis: Click on a point on the x axis and enter it's real value" },
     { &TMainForm::aModeDefineYAxis, "aModeDefineYAxis", "System", "Define Point on &Y axis", "F7", 8,
@@ -62,6 +64,15 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aSavePic, "aSavePic", "System", "&Save Picture...", "", 5,
         "Save picture|Save the picture as a file" },
     { &TMainForm::aEditCSyst, "aEditCSyst", "System", "Ad&vanced...", "", 19, "" },
+    { &TMainForm::aLogX, "aLogX", "System", "Lo&garithmic X axis", "", 20,
+        "Logarithmic x axis|Reads the x axis on a logarithmic (base 10) scale" },
+    { &TMainForm::aLogY, "aLogY", "System", "Logari&thmic Y axis", "", 21,
+        "Logarithmic y axis|Reads the y axis on a logarithmic (base 10) scale" },
+    { &TMainForm::aMappingTurned, "aMappingTurned", "System", "&Right-angled axes", "", -1,
+        "Right-angled axes|Maps values along the x axis and a y axis at a right angle to it" },
+    { &TMainForm::aMappingAffine, "aMappingAffine", "System", "S&kewed axes", "", -1,
+        "Skewed axes|Maps values exactly along both axes as clicked, also when they are not at a right "
+        "angle" },
     { &TMainForm::aInsertSeries, "aInsertSeries", "Series", "&Insert", "Ins", 12,
         "Insert new series|Starts a new series of data points" },
     { &TMainForm::aDeleteSeries, "aDeleteSeries", "Series", "&Delete", "", 13,
@@ -134,6 +145,17 @@ void TMainForm::CreateActions()
         ModeGroup->addAction(A);
     }
     aModeDefineOrigo->setChecked(true);
+
+    aLogX->setCheckable(true);
+    aLogY->setCheckable(true);
+    MappingGroup = new QActionGroup(alActions);
+    MappingGroup->setObjectName(QStringLiteral("MappingGroup"));
+    MappingGroup->setExclusive(true);
+    for (QAction* A : { aMappingTurned, aMappingAffine }) {
+        A->setCheckable(true);
+        MappingGroup->addAction(A);
+    }
+    aMappingTurned->setChecked(true);
 }
 
 void TMainForm::CreateMenus()
@@ -150,7 +172,8 @@ void TMainForm::CreateMenus()
     hmSystem = MakeMenu("hmSystem", "&System");
     AddActions(hmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
-            nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
+            nullptr, aLogX, aLogY, nullptr, aMappingTurned, aMappingAffine, nullptr, aLabelX, aLabelY,
+            nullptr, aEditCSyst });
     hmSeries = MakeMenu("hmSeries", "S&eries");
     AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     hmData = MakeMenu("hmData", "&Data");
@@ -161,7 +184,7 @@ void TMainForm::CreateMenus()
     pmSystem = MakeMenu("pmSystem", "");
     AddActions(pmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
-            nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
+            nullptr, aLogX, aLogY, nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
     pmSeries = MakeMenu("pmSeries", "");
     AddActions(pmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     pmDataMenu = MakeMenu("pmDataMenu", "");
@@ -203,6 +226,9 @@ void TMainForm::CreateToolBar()
         { aModeDefineXAxis, "btnDefineXAxis" },
         { aModeDefineYAxis, "btnDefineYAxis" },
         { aModeGatherData, "btnGatherData" },
+        { nullptr, nullptr },
+        { aLogX, "btnLogX" },
+        { aLogY, "btnLogY" },
         { nullptr, nullptr },
         { aLabelX, "btnXLabel" },
         { aLabelY, "btnYLabel" },

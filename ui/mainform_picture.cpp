@@ -38,18 +38,20 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
         return;
     TDataInput& In = *Document->Input;
     if (aModeDefineOrigo->isChecked()) {
-        In.SetOrigin({ X, Y });
-        aModeDefineXAxisExecute();
+        if (DefineOrigin({ X, Y }))
+            aModeDefineXAxisExecute();
     } else if (aModeDefineXAxis->isChecked()) {
         double Value = In.ScaleX;
-        if (QueryValue("Define X axis", "Value of the point you clicked:", Value)) {
+        if (QueryValue("Define X axis", "Value of the point you clicked:", Value)
+            && AcceptAxisValue("X", Value)) {
             In.SetScaleX(Value);
             In.SetPointX({ X, Y });
             aModeDefineYAxisExecute();
         }
     } else if (aModeDefineYAxis->isChecked()) {
         double Value = In.ScaleY;
-        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)) {
+        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)
+            && AcceptAxisValue("Y", Value)) {
             In.SetScaleY(Value);
             In.SetPointY({ X, Y });
             aModeGatherDataExecute();

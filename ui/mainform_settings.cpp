@@ -14,6 +14,7 @@
 #include "dataexport.h"
 
 #include "settingslocation.h"
+#include "settingsreader.h"
 #include "uitext.h"
 #include "zoomlens.h"
 
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QScreen>
@@ -36,9 +36,6 @@ namespace {
 
 // Largest coordinate or size taken from the file when there is no screen.
 constexpr int MaxExtent = 32767;
-// Ours holds a few hundred bytes. A larger file is not read at all: the INI
-// reader takes the whole file into memory.
-constexpr qint64 MaxSettingsBytes = qint64(1) << 20;
 // Of a window placed partly off its screen, at least this much stays on it.
 constexpr int MinVisible = 64;
 
@@ -53,61 +50,6 @@ int Clamp(int Value, int Low, int High)
     return std::clamp(Value, Low, std::max(Low, High));
 }
 
-// A read-only view of the file that finds sections and keys without regard
-// to case, as a hand-edited file may spell them.
-class TIniReader
-{
-public:
-    // Without settings (a file treated as missing) every key is missing.
-    explicit TIniReader(const QSettings* ASettings)
-        : Settings(ASettings)
-    {
-        if (!Settings)
-            return;
-        for (const QString& Key : Settings->allKeys()) {
-            const QString Folded = Key.toCaseFolded();
-            if (!Folded.isEmpty() && !Keys.contains(Folded))
-                Keys.insert(Folded, Key);
-        }
-    }
-
-    std::optional<QString> String(const char* Section, const char* Key) const
-    {
-        if (!Settings)
-            return std::nullopt;
-        const QString Name = QLatin1String(Section) + QLatin1Char('/') + QLatin1String(Key);
-        QString Found = Name;
-        if (!Settings->contains(Name)) {
-            const auto It = Keys.constFind(Name.toCaseFolded());
-            if (It == Keys.constEnd())
-                return std::nullopt;
-            Found = *It;
-        }
-        const QVariant V = Settings->value(Found);
-        // A value with commas reads as a list.
-        if (V.typeId() == QMetaType::QStringList)
-            return V.toStringList().join(QLatin1Char(','));
-        if (V.canConvert<QString>())
-            return V.toString();
-        return std::nullopt;
-    }
-
-    int Integer(const char* Section, const char* Key, int Default) const
-    {
-        return Read(Section, Key).value_or(Default);
-    }
-    // The integer of the key; nullopt when it is missing or no integer.
-    std::optional<int> Read(const char* Section, const char* Key) const
-    {
-        const std::optional<QString> Text = String(Section, Key);
-        return Text ? TMainForm::IniInteger(*Text) : std::nullopt;
-    }
-
-private:
-    const QSettings* Settings;
-    QHash<QString, QString> Keys; // folded name -> name as in the file
-};
-
 // The file name is the whole path, the initial folder everything before the
 // last separator.
 void ApplyPath(TFileDialogRequest& Dialog, const std::string& Path)
@@ -120,26 +62,6 @@ void ApplyPath(TFileDialogRequest& Dialog, const std::string& Path)
 QString Q(const std::string& S)
 {
     return QString::fromStdString(S);
-}
-
-// The value of an ASCII digit or hexadecimal letter; -1 for anything else.
-int DigitValue(QChar C)
-{
-    const char16_t U = C.unicode();
-    if (U >= u'0' && U <= u'9')
-        return U - u'0';
-    if (U >= u'a' && U <= u'f')
-        return U - u'a' + 10;
-    if (U >= u'A' && U <= u'F')
-        return U - u'A' + 10;
-    return -1;
-}
-
-// Whether the settings file may be handed to the INI reader: a regular file
-// (a device or a pipe could be read for ever) of at most MaxSettingsBytes.
-bool ReadableSize(const QFileInfo& Info)
-{
-    return Info.isFile() && Info.size() <= MaxSettingsBytes;
 }
 
 // The available area of the screen a window of bounds Wanted opens on: the
@@ -196,68 +118,26 @@ void TMainForm::SetSettingsFileName(const std::string& Path)
 
 std::optional<int> TMainForm::IniInteger(const QString& Text)
 {
-    const QString T = Text.trimmed();
-    qsizetype i = 0;
-    bool Negative = false;
-    if (i < T.size() && (T[i] == QLatin1Char('-') || T[i] == QLatin1Char('+'))) {
-        Negative = T[i] == QLatin1Char('-');
-        ++i;
-    }
-    int Base = 10;
-    if (T.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
-        Base = 16;
-        i += 2;
-    } else if (i < T.size() && T[i] == QLatin1Char('$')) {
-        Base = 16;
-        ++i;
-    }
-    if (i >= T.size())
-        return std::nullopt;
-    // Above this no 32-bit value can come out, however many digits follow.
-    constexpr int64_t Limit = int64_t(std::numeric_limits<int32_t>::max()) + 1;
-    int64_t Value = 0;
-    for (; i < T.size(); ++i) {
-        const int Digit = DigitValue(T[i]);
-        if (Digit < 0 || Digit >= Base)
-            return std::nullopt;
-        Value = Value * Base + Digit;
-        if (Value > Limit)
-            return std::nullopt;
-    }
-    if (Negative)
-        Value = -Value;
-    if (Value < std::numeric_limits<int32_t>::min() || Value > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return int(Value);
+    return ParseIniInteger(Text);
 }
 
 void TMainForm::LoadSettings()
 {
-    const QString File = Q(SettingsFileName());
-    std::optional<QSettings> Settings;
-    if (ReadableSize(QFileInfo(File))) {
-        Settings.emplace(File, QSettings::IniFormat);
-        // The reader parses sections when they are first used; a damaged
-        // one shows only then.
-        (void)Settings->allKeys();
-        if (Settings->status() != QSettings::NoError)
-            Settings.reset();
-    }
-    const TIniReader Ini(Settings ? &*Settings : nullptr);
+    // A file that counts as missing gives every default.
+    const TSettingsValues Ini = ReadSettingsFile(Q(SettingsFileName())).value_or(TSettingsValues());
 
-    if (Ini.Integer("Window", "Maximized", 1) != 0) {
+    if (Ini.Maximized.value_or(1) != 0) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         const QSize Least = minimumSizeHint().expandedTo(QSize(1, 1));
-        const int Left = Clamp(Ini.Integer("Window", "Left", x()), -MaxExtent, MaxExtent);
-        const int Top = Clamp(Ini.Integer("Window", "Top", y()), -MaxExtent, MaxExtent);
-        const int Width = Clamp(Ini.Integer("Window", "Width", width()), Least.width(), MaxExtent);
-        const int Height = Clamp(Ini.Integer("Window", "Height", height()), Least.height(), MaxExtent);
+        const int Left = Clamp(Ini.Left.value_or(x()), -MaxExtent, MaxExtent);
+        const int Top = Clamp(Ini.Top.value_or(y()), -MaxExtent, MaxExtent);
+        const int Width = Clamp(Ini.Width.value_or(width()), Least.width(), MaxExtent);
+        const int Height = Clamp(Ini.Height.value_or(height()), Least.height(), MaxExtent);
         QRect Bounds(Left, Top, Width, Height);
         // Only bounds from the file are checked against the screen: the
         // design bounds are the window's own.
-        const bool FromFile = Ini.Read("Window", "Left") || Ini.Read("Window", "Top")
-            || Ini.Read("Window", "Width") || Ini.Read("Window", "Height");
+        const bool FromFile = Ini.Left || Ini.Top || Ini.Width || Ini.Height;
         if (FromFile)
             Bounds = PlaceOnScreen(Bounds, Least, AvailableArea(Bounds));
         move(Bounds.topLeft());
@@ -268,30 +148,25 @@ void TMainForm::LoadSettings()
     const QRect Screen = AvailableArea(geometry());
     const int MaxWidth = Screen.isEmpty() ? MaxExtent : Screen.width();
     const int MaxHeight = Screen.isEmpty() ? MaxExtent : Screen.height();
-    SetToolBoxSize(
-        Clamp(Ini.Integer("View", "ToolBoxSize", ToolBoxSize()), fldToolBox->minimumWidth(), MaxWidth));
+    SetToolBoxSize(Clamp(Ini.ToolBoxSize.value_or(ToolBoxSize()), fldToolBox->minimumWidth(), MaxWidth));
     SetSeriesListSize(
-        Clamp(Ini.Integer("View", "SeriesListSize", SeriesListSize()), lbSeries->minimumHeight(), MaxHeight));
-    SetZoomSize(Clamp(Ini.Integer("View", "ZoomSize", ZoomSize()), pbZoom->minimumHeight(), MaxHeight));
+        Clamp(Ini.SeriesListSize.value_or(SeriesListSize()), lbSeries->minimumHeight(), MaxHeight));
+    SetZoomSize(Clamp(Ini.ZoomSize.value_or(ZoomSize()), pbZoom->minimumHeight(), MaxHeight));
 
     const auto Path
-        = [&](const char* Key) { return Ini.String("DialogPaths", Key).value_or(QString()).toStdString(); };
-    ApplyPath(OpenDialog, Path("Open"));
-    ApplyPath(SaveDialog, Path("Save"));
-    ApplyPath(ExportDialog, Path("Export"));
-    // The dialog has four formats; an index of none of them would export
-    // nothing at all.
-    const int Filter = Ini.Integer("DialogPaths", "ExportFilter", 1);
+        = [](const std::optional<QString>& Value) { return Value.value_or(QString()).toStdString(); };
+    ApplyPath(OpenDialog, Path(Ini.Open));
+    ApplyPath(SaveDialog, Path(Ini.Save));
+    ApplyPath(ExportDialog, Path(Ini.Export));
+    // An index of none of the dialog's formats would export nothing at all.
+    const int Filter = Ini.ExportFilter.value_or(1);
     ExportDialog.FilterIndex = Filter >= 1 && Filter <= ExportDialogFormatCount() ? Filter : 1;
-    ApplyPath(OpenPictureDialog, Path("LoadPicture"));
-    ApplyPath(SavePictureDialog, Path("SavePicture"));
+    ApplyPath(OpenPictureDialog, Path(Ini.LoadPicture));
+    ApplyPath(SavePictureDialog, Path(Ini.SavePicture));
 
     const int LeastColumn = grCoords->horizontalHeader()->minimumSectionSize();
-    for (int i = 0; i < 3; ++i) {
-        const std::string Key = FormatText("Col%dWidth", { std::to_string(i) });
-        SavedColWidths[size_t(i)]
-            = Clamp(Ini.Integer("Columns", Key.c_str(), SavedColWidths[size_t(i)]), LeastColumn, MaxWidth);
-    }
+    for (size_t i = 0; i < SavedColWidths.size(); ++i)
+        SavedColWidths[i] = Clamp(Ini.ColWidths[i].value_or(SavedColWidths[i]), LeastColumn, MaxWidth);
 }
 
 void TMainForm::SaveSettings()
@@ -325,7 +200,7 @@ bool TMainForm::WriteSettings(const std::string& Path)
     // good, which would hide a failed write. Its readable keys are kept and
     // the file is written anew. One too large to be read is emptied unread.
     std::vector<std::pair<QString, QVariant>> Kept;
-    if (Target.exists() && !ReadableSize(Target)) {
+    if (Target.exists() && !SettingsFileReadable(Target)) {
         QFile Damaged(File);
         if (!Damaged.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;

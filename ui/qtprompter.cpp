@@ -4,9 +4,15 @@
 #include "uitext.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <memory>
 
@@ -83,6 +89,36 @@ bool TQtPrompter::InputQuery(const std::string& Caption, const std::string& Prom
     if (!Ok)
         return false;
     Value = Text.toStdString();
+    return true;
+}
+
+bool TQtPrompter::InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+    std::string& ValueA, const std::string& LabelB, std::string& ValueB)
+{
+    QDialog Dlg(Owner());
+    Dlg.setObjectName(QStringLiteral("InputPairDialog"));
+    Dlg.setWindowTitle(Q(Caption));
+    auto* Layout = new QFormLayout(&Dlg);
+    auto* Text = new QLabel(Q(Prompt), &Dlg);
+    Layout->addRow(Text);
+    auto* EditA = new QLineEdit(Q(ValueA), &Dlg);
+    EditA->setObjectName(QStringLiteral("ebValueA"));
+    auto* EditB = new QLineEdit(Q(ValueB), &Dlg);
+    EditB->setObjectName(QStringLiteral("ebValueB"));
+    Layout->addRow(Q(LabelA), EditA);
+    Layout->addRow(Q(LabelB), EditB);
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dlg);
+    // Enter in either field accepts, as in the one-value question.
+    Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dlg, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dlg, &QDialog::reject);
+    Layout->addRow(Buttons);
+    EditA->selectAll();
+    EditA->setFocus();
+    if (Dlg.exec() != QDialog::Accepted)
+        return false;
+    ValueA = EditA->text().toStdString();
+    ValueB = EditB->text().toStdString();
     return true;
 }
 

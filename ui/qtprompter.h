@@ -12,6 +12,8 @@ public:
     TModalResult MessageBox(
         const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons) override;
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
+    bool InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+        std::string& ValueA, const std::string& LabelB, std::string& ValueB) override;
     bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
         const std::string& AnswerB, bool& FirstChosen) override;
     bool FileDialog(TFileDialogRequest& Request) override;

@@ -217,6 +217,71 @@ TEST_F(TCliFixture, InfoGivesNullForWhatIsNotSet)
     EXPECT_EQ(O["width"].toInt(), 640);
 }
 
+TEST_F(TCliFixture, InfoShowsTheCalibrationValuesKindsAndMapping)
+{
+    // Defaults for a session without the keys.
+    TRun R = RunCli({ "info", Session });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+    EXPECT_EQ(O["originValueX"].toDouble(-1), 0.0);
+    EXPECT_EQ(O["originValueY"].toDouble(-1), 0.0);
+    EXPECT_EQ(O["scaleKindX"].toString(), "Linear");
+    EXPECT_EQ(O["scaleKindY"].toString(), "Linear");
+    EXPECT_EQ(O["mapping"].toString(), "Turned");
+
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.PictureName = "p.png";
+    Doc.Input->SetOrigin({ 10, 110 });
+    Doc.Input->SetPointX({ 310, 110 });
+    Doc.Input->SetPointY({ 10, 10 });
+    Doc.Input->SetOriginValues(1, 1990);
+    Doc.Input->SetScaleX(1000); // 3 decades over 300 px
+    Doc.Input->SetScaleY(2010); // 20 years over 100 px
+    Doc.Input->SetAxisKinds(TAxisKind::Log10, TAxisKind::Linear);
+    Doc.Input->SetMapping(TMapping::Affine);
+    Doc.Input->AddSeries()->Points = { { 210, 60 } };
+    const QString File = PathOf("calibrated.phs");
+    Doc.SaveToFile(File.toStdString());
+    R = RunCli({ "info", File }, "de_DE.UTF-8");
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+    EXPECT_EQ(O["originValueX"].toDouble(), 1.0);
+    EXPECT_EQ(O["originValueY"].toDouble(), 1990.0);
+    EXPECT_EQ(O["scaleKindX"].toString(), "Log10");
+    EXPECT_EQ(O["scaleKindY"].toString(), "Linear");
+    EXPECT_EQ(O["mapping"].toString(), "Affine");
+    // (210, 60): two thirds of the X axis is 10^2, half of the Y axis 2000.
+    const QJsonArray V = O["series"].toArray()[0].toObject()["values"].toArray()[0].toArray();
+    EXPECT_NEAR(V[0].toDouble(), 100, 1e-12);
+    EXPECT_NEAR(V[1].toDouble(), 2000, 1e-12);
+    EXPECT_NEAR(O["axisRatio"].toDouble(), 0.01 / 0.2, 1e-15);
+}
+
+// A session's numbers read the same whatever the reader's locale: written
+// with a decimal point, read under a decimal comma, and the other way round.
+TEST_F(TCliFixture, InfoReadsTheSameNumbersUnderEveryLocale)
+{
+    for (bool WriteComma : { false, true }) {
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        Doc.PictureName = "p.png";
+        {
+            TLocaleGuard L(WriteComma ? CommaLocale() : PointLocale());
+            Doc.Input->SetScaleX(10.5);
+            Doc.Input->SetScaleY(-0.25);
+            Doc.SaveToFile(PathOf("locale.phs").toStdString());
+        }
+        for (const char* Reader : { "C.UTF-8", "de_DE.UTF-8" }) {
+            const TRun R = RunCli({ "info", PathOf("locale.phs") }, Reader);
+            ASSERT_EQ(R.Exit, 0) << R.Err;
+            const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+            EXPECT_EQ(O["scaleX"].toDouble(), 10.5) << WriteComma << " " << Reader;
+            EXPECT_EQ(O["scaleY"].toDouble(), -0.25) << WriteComma << " " << Reader;
+        }
+    }
+}
+
 TEST_F(TCliFixture, InfoReportsAnAxisErrorAsAnErrorCheck)
 {
     TMemoryPaintBox Box;
@@ -373,6 +438,81 @@ TEST_F(TCliFixture, ExportThatCannotWriteIsAnError)
 }
 
 // ---------------------------------------------------------------------------
+// new
+
+// A session made from numbers gives the same numbers back through info.
+TEST_F(TCliFixture, NewThenInfoGivesTheCalibrationBack)
+{
+    QImage Img(300, 200, QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    const QString Picture = PathOf("scan 1.png");
+    ASSERT_TRUE(Img.save(Picture));
+    const QString Out = PathOf("made.phs");
+    const TRun R = RunCli({ "new", Picture, "--origin", "20,180=1,-5", "--x-point", "280,180=1e3", "--y-point",
+                              "20,20=2.5e1", "--log-x", "--affine", "--xlabel", "f / Hz", "--ylabel",
+                              "G \xC2\xB0", "--output", Out },
+        "de_DE.UTF-8");
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    const TRun I = RunCli({ "info", Out });
+    ASSERT_EQ(I.Exit, 0) << I.Err;
+    const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(I.Out)).object();
+    EXPECT_EQ(O["pictureName"].toString(), "scan 1.png");
+    EXPECT_EQ(O["pictureWidth"].toInt(), 300);
+    EXPECT_EQ(O["pictureHeight"].toInt(), 200);
+    EXPECT_EQ(O["width"].toInt(), 300);
+    EXPECT_EQ(O["origin"].toArray(), (QJsonArray { 20, 180 }));
+    EXPECT_EQ(O["pointX"].toArray(), (QJsonArray { 280, 180 }));
+    EXPECT_EQ(O["pointY"].toArray(), (QJsonArray { 20, 20 }));
+    EXPECT_EQ(O["originValueX"].toDouble(), 1.0);
+    EXPECT_EQ(O["originValueY"].toDouble(), -5.0);
+    EXPECT_EQ(O["scaleX"].toDouble(), 1000.0);
+    EXPECT_EQ(O["scaleY"].toDouble(), 25.0);
+    EXPECT_EQ(O["scaleKindX"].toString(), "Log10");
+    EXPECT_EQ(O["scaleKindY"].toString(), "Linear");
+    EXPECT_EQ(O["mapping"].toString(), "Affine");
+    EXPECT_EQ(O["xLabel"].toString(), "f / Hz");
+    EXPECT_EQ(O["yLabel"].toString(), QString::fromUtf8("G \xC2\xB0"));
+    EXPECT_EQ(O["complete"].toBool(), true);
+}
+
+TEST_F(TCliFixture, NewRefusesWhatItCannotMakeASessionOf)
+{
+    QImage Img(50, 40, QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    const QString Picture = PathOf("p.png");
+    ASSERT_TRUE(Img.save(Picture));
+    const QString Out = PathOf("x.phs");
+    const QStringList Full { "--origin", "0,40=0,0", "--x-point", "50,40=1", "--y-point", "0,0=1", "--output", Out };
+    struct TCase
+    {
+        QStringList Args;
+        int Exit;
+        std::string Err;
+    };
+    const std::vector<TCase> Cases {
+        { { "new", Picture, "--x-point", "50,40=1", "--y-point", "0,0=1", "--output", Out }, 2,
+            "curvegleaner-cli: new: missing --origin X,Y=VX,VY\n" },
+        { { "new", Picture, "--origin", "0,40", "--x-point", "50,40=1", "--y-point", "0,0=1", "--output", Out }, 2,
+            "curvegleaner-cli: new: --origin \"0,40\" is not X,Y=VX,VY\n" },
+        { { "new", Picture, "--origin", "0,40=0,0", "--x-point", "50;40=1", "--y-point", "0,0=1", "--output", Out },
+            2, "curvegleaner-cli: new: --x-point \"50;40=1\" is not X,Y=VX\n" },
+        { { "new", Picture, "--origin", "0,40=0,0", "--x-point", "50,40=1", "--y-point", "0,0=1" }, 2,
+            "curvegleaner-cli: new: missing --output OUT.phs\n" },
+        { QStringList { "new", Picture, "--log-y" } + Full, 1, "error: " },
+        { QStringList { "new", PathOf("missing.png") } + Full, 1, "error: " },
+        { QStringList { "info", Out, "--log-x" }, 2, "curvegleaner-cli: info: --log-x is for new only\n" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Args.join(' ').toStdString());
+        const TRun R = RunCli(C.Args);
+        EXPECT_EQ(R.Exit, C.Exit);
+        EXPECT_THAT(R.Err, StartsWith(C.Err));
+        EXPECT_FALSE(QFile::exists(Out));
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Command line
 
 TEST(CliUsage, WrongCommandLinesExitTwoWithAUsage)
@@ -416,7 +556,7 @@ TEST(CliUsage, WrongCommandLinesSayWhatIsWrong)
         { { "export", "a.phs", "out" },
             "export: cannot tell the format from \"out\"; give --format or end it in .csv, .txt, .html, .m or "
             ".json" },
-        { { "info", "a.phs", "--format", "csv" }, "info: --format is for export only" },
+        { { "info", "a.phs", "--format", "csv" }, "info: --format is for export and apply only" },
         // After "--" every word is an argument, even one that looks like an option.
         { { "info", "--", "a.phs", "--help" }, "info: unexpected argument --help" },
     };
@@ -559,6 +699,30 @@ TEST_F(TCliFixture, ADamagedPictureIsOneWarningAndNoDecoderNoise)
         EXPECT_EQ(R.Err, "error: Cannot load picture\n");
         EXPECT_EQ(R.Out, "");
     }
+}
+
+// export needs the calibration and the points only: a picture whose data is
+// damaged is never decoded, so it is no problem to report.
+TEST_F(TCliFixture, ExportDoesNotDecodeThePicture)
+{
+    QImage Img(64, 64, QImage::Format_RGB32);
+    Img.fill(qRgb(10, 200, 30));
+    QByteArray Bytes;
+    QBuffer Buf(&Bytes);
+    Buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Img.save(&Buf, "png"));
+    Bytes.truncate(Bytes.size() / 2);
+    const QString File = PathOf("halfpicture.phs");
+    WriteStreams(File,
+        { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
+            { "Document", "PictureName=chart.png\r\nXLabel=kept\r\n" }, { "Picture", Bytes.toStdString() } });
+    // The same file is damaged for info, which shows the picture's size.
+    EXPECT_EQ(RunCli({ "info", File }).Err, "error: Cannot load picture\n");
+    const TRun R = RunCli({ "export", File, PathOf("out.csv") });
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    // No series: the two header rows of no cells.
+    EXPECT_EQ(FileBytes(PathOf("out.csv")), QByteArray("\r\n\r\n"));
 }
 
 TEST_F(TCliFixture, FilesThatAreNoSessionAreErrors)

@@ -1,4 +1,5 @@
 #include "bmStorage.h"
+#include "bm_plotharvest_aux.h"
 #include "document.h"
 #include "localeguard.h"
 #include "paintbox.h"
@@ -28,6 +29,7 @@
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -468,6 +470,83 @@ TEST_F(TSessionFixture, NoPictureAsksAboutThePictureAndGoesOnWithIgnore)
 // ---------------------------------------------------------------------------
 // Loading small files: one edge case each
 
+TEST_F(TSessionFixture, CalibrationKeysAreWrittenOnlyWhenUsedAndWithAPoint)
+{
+    TLocaleGuard Comma(CommaLocale());
+    FillDocument(Doc);
+    const std::string Plain = PathOf("plain.phs");
+    Doc.SaveToFile(Plain);
+    const std::string PlainText = ReadCompound(Plain, "", "Document");
+    EXPECT_THAT(PlainText, Not(HasSubstr("OriginValue")));
+    EXPECT_THAT(PlainText, Not(HasSubstr("Kind")));
+    EXPECT_THAT(PlainText, Not(HasSubstr("Mapping")));
+
+    Doc.Input->SetOriginValues(0.5, -1e-9);
+    Doc.Input->SetAxisKinds(TAxisKind::Log10, TAxisKind::Linear);
+    Doc.Input->SetMapping(TMapping::Affine);
+    const std::string File = PathOf("keys.phs");
+    Doc.SaveToFile(File);
+    EXPECT_EQ(ReadCompound(File, "", "Document"),
+        PlainText
+            + Lines({ "OriginValueX=0.5", "OriginValueY=-1E-9", "ScaleKindX=Log10", "Mapping=Affine" }));
+}
+
+TEST_F(TSessionFixture, CalibrationRoundTripsUnderEitherLocale)
+{
+    FillDocument(Doc);
+    Doc.Input->SetScaleX(1000.5);
+    Doc.Input->SetScaleY(2e5);
+    Doc.Input->SetOriginValues(0.25, 3.125);
+    Doc.Input->SetAxisKinds(TAxisKind::Log10, TAxisKind::Log10);
+    Doc.Input->SetMapping(TMapping::Affine);
+    for (bool SaveComma : { false, true })
+        for (bool LoadComma : { false, true }) {
+            const std::string File = PathOf("rt.phs");
+            {
+                TLocaleGuard L(SaveComma ? CommaLocale() : PointLocale());
+                Doc.SaveToFile(File);
+            }
+            TLocaleGuard L(LoadComma ? CommaLocale() : PointLocale());
+            TScriptedPrompter NoQuestions;
+            TMemoryPaintBox Box2;
+            TDocument Back(&Box2);
+            Back.LoadFromFile(File);
+            const TDataInput& B = *Back.Input;
+            EXPECT_EQ(B.ScaleX, 1000.5) << SaveComma << LoadComma;
+            EXPECT_EQ(B.ScaleY, 2e5);
+            EXPECT_EQ(B.OriginValueX, 0.25);
+            EXPECT_EQ(B.OriginValueY, 3.125);
+            EXPECT_EQ(B.KindX, TAxisKind::Log10);
+            EXPECT_EQ(B.KindY, TAxisKind::Log10);
+            EXPECT_EQ(B.Mapping, TMapping::Affine);
+            EXPECT_TRUE(NoQuestions.Asked.empty());
+        }
+}
+
+TEST_F(TSessionFixture, OldSessionLoadsWithTheOldCalibrationAndSavesTheSameBytes)
+{
+    FillDocument(Doc);
+    const std::string Old = PathOf("old.phs");
+    Doc.SaveToFile(Old);
+    // A document that used every new setting opens the old file: the file's
+    // calibration is the one it was made with.
+    TMemoryPaintBox Box2;
+    TDocument Back(&Box2);
+    Back.Input->SetOriginValues(1, 1);
+    Back.Input->SetAxisKinds(TAxisKind::Log10, TAxisKind::Log10);
+    Back.Input->SetMapping(TMapping::Affine);
+    Back.LoadFromFile(Old);
+    EXPECT_EQ(Back.Input->OriginValueX, 0.0);
+    EXPECT_EQ(Back.Input->OriginValueY, 0.0);
+    EXPECT_EQ(Back.Input->KindX, TAxisKind::Linear);
+    EXPECT_EQ(Back.Input->KindY, TAxisKind::Linear);
+    EXPECT_EQ(Back.Input->Mapping, TMapping::Turned);
+    const std::string Again = PathOf("again.phs");
+    Back.SaveToFile(Again);
+    EXPECT_EQ(ReadCompound(Again, "", "Document"), ReadCompound(Old, "", "Document"));
+    EXPECT_EQ(ReadCompound(Again, "Series", "Names"), ReadCompound(Old, "Series", "Names"));
+}
+
 struct TLoadCase
 {
     const char* Name;
@@ -543,12 +622,55 @@ const std::vector<TLoadCase>& LoadCases()
                 EXPECT_EQ(D.Width(), 640);
                 EXPECT_EQ(D.Height(), 70);
             } },
+        // A session written under a decimal-comma locale reads the same here.
         { "DecimalCommaUnderPointLocale", GoodContent,
             Lines({ "PictureName=p.png", "ScaleX=2,5", "ScaleY=1.5" }), {}, {},
             [](const TDocument& D) {
-                EXPECT_EQ(D.Input->ScaleX, 1.0);
+                EXPECT_EQ(D.Input->ScaleX, 2.5);
                 EXPECT_TRUE(D.Input->ScaleXSet);
                 EXPECT_EQ(D.Input->ScaleY, 1.5);
+            } },
+        { "UnreadableScaleStillFallsBackToOne", GoodContent,
+            Lines({ "PictureName=p.png", "ScaleX=2;5", "ScaleY=1.5.0" }), {}, {},
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->ScaleX, 1.0);
+                EXPECT_EQ(D.Input->ScaleY, 1.0);
+            } },
+        { "OriginValuesAxisKindsAndMapping", GoodContent,
+            Lines({ "PictureName=p.png", "ScaleX=1000", "ScaleY=2", "OriginValueX=0.001", "OriginValueY=-2,5",
+                "ScaleKindX=Log10", "scalekindy=LINEAR", "Mapping=Affine" }),
+            {}, {},
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->OriginValueX, 0.001);
+                EXPECT_EQ(D.Input->OriginValueY, -2.5);
+                EXPECT_EQ(D.Input->KindX, TAxisKind::Log10);
+                EXPECT_EQ(D.Input->KindY, TAxisKind::Linear);
+                EXPECT_EQ(D.Input->Mapping, TMapping::Affine);
+            } },
+        { "LogAxisItCannotBeLoadsAsLinear", GoodContent,
+            Lines({ "PictureName=p.png", "ScaleX=10", "ScaleY=5", "OriginValueY=5", "ScaleKindX=Log10",
+                "ScaleKindY=Log10" }),
+            {},
+            { "A logarithmic X axis needs an origin value greater than 0, not 0. The axis is loaded as "
+              "linear",
+                "A logarithmic Y axis needs different values at the origin and at its axis point, not 5 at "
+                "both. The axis is loaded as linear" },
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->KindX, TAxisKind::Linear);
+                EXPECT_EQ(D.Input->KindY, TAxisKind::Linear);
+                EXPECT_EQ(D.Input->ScaleX, 10.0);
+            } },
+        { "UnreadableCalibrationKeysAskAndTakeTheDefault", GoodContent,
+            Lines({ "PictureName=p.png", "OriginValueX=abc", "OriginValueY=NAN", "ScaleKindY=Log2",
+                "Mapping=Skewed" }),
+            {},
+            { "Unreadable OriginValueX (abc)", "Unreadable OriginValueY (NAN)",
+                "Unreadable ScaleKindY (Log2)", "Unreadable Mapping (Skewed)" },
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->OriginValueX, 0.0);
+                EXPECT_EQ(D.Input->OriginValueY, 0.0);
+                EXPECT_EQ(D.Input->KindY, TAxisKind::Linear);
+                EXPECT_EQ(D.Input->Mapping, TMapping::Turned);
             } },
         { "CalibrationValuesAndTheirDefaults", GoodContent,
             Lines({ "PictureName=p.png", "Origin=(12,5)", "PointX= ( 100 , 5 ) ", "PointY=(1;2)",
@@ -1043,6 +1165,65 @@ TEST_F(TSessionFixture, SaveToAPlaceThatCannotTakeAFileFails)
 // (tests/fuzz/run.sh keeps those here): each must end in a prompt or an
 // exception, and what was loaded must draw.
 
+// A stream name from the file holding a NUL or other control characters is
+// shown whole, the control characters escaped, in every message.
+TEST_F(TSessionFixture, AControlCharacterInANameDoesNotCutTheMessage)
+{
+    const std::string Path = PathOf("nul.phs");
+    WriteCompound(Path, { { "Content", GoodContent }, { "Document", GoodDocument } },
+        TStreams { { "Serie0", SeriesBytes({ { 1, 1 } }) },
+            { "Names", std::string("Ser\0ie7\x01\x7F=gone\r\nSerie0=here\r\n", 28) } });
+    // Ignored, the question names the stream; aborted, so does the error.
+    {
+        TScriptedPrompter Script;
+        Script.AnswerMessage(TModalResult::Abort);
+        std::string Msg;
+        try {
+            Doc.LoadFromFile(Path);
+        } catch (const std::exception& E) {
+            Msg = E.what();
+        }
+        EXPECT_EQ(Msg, "Stream Ser\\x00ie7\\x01\\x7F missing");
+        ASSERT_EQ(Script.Asked.size(), 1u);
+        EXPECT_EQ(Script.Asked[0].Text, "Stream Ser\\x00ie7\\x01\\x7F missing. Continue anyway?");
+    }
+    EXPECT_EQ(PrintableText(std::string_view("a\0b\tc\xC3\xA9\x1F", 8)), "a\\x00b\\x09c\xC3\xA9\\x1F");
+}
+
+// The size field of the picture's directory entry set far beyond the file:
+// the error names that stream, not another one libgsf then loses.
+TEST_F(TSessionFixture, AStreamLargerThanTheFileIsNamedInTheError)
+{
+    FillDocument(Doc);
+    const std::string Path = PathOf("bigpicture.phs");
+    Doc.SaveToFile(Path);
+    QFile F(QString::fromStdString(Path));
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    QByteArray Bytes = F.readAll();
+    // The directory entry's name, in UTF-16, at its start; the size at 0x78.
+    const QByteArray Name = QByteArray("P\0i\0c\0t\0u\0r\0e\0\0\0", 16);
+    const qsizetype At = Bytes.indexOf(Name);
+    ASSERT_GE(At, 0);
+    ASSERT_EQ(At % 128, 0);
+    for (int i = 0; i < 4; ++i)
+        Bytes[At + 0x78 + i] = char((0x7FFFFFFFu >> (8 * i)) & 0xFF);
+    ASSERT_TRUE(F.seek(0));
+    ASSERT_EQ(F.write(Bytes), Bytes.size());
+    F.close();
+
+    TMemoryPaintBox Box2;
+    TDocument D(&Box2);
+    TScriptedPrompter Script;
+    std::string Msg;
+    try {
+        D.LoadFromFile(Path);
+    } catch (const std::exception& E) {
+        Msg = E.what();
+    }
+    EXPECT_EQ(Msg, "Damaged storage file \"" + Path + "\": invalid size of the stream \"Picture\"");
+    EXPECT_TRUE(Script.Asked.empty());
+}
+
 TEST(FuzzRegressions, EveryKeptInputLoadsOrFailsCleanly)
 {
     const char* Data = std::getenv("CG_TEST_DATA");
@@ -1068,6 +1249,47 @@ TEST(FuzzRegressions, EveryKeptInputLoadsOrFailsCleanly)
         ++Count;
     }
     EXPECT_GT(Count, 0) << "no inputs in " << Folder.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The recipes are a stream of their own: a session without them is written
+// without it, and one with them reads them back; loading replaces them.
+TEST(SessionRecipes, KeptInTheirOwnStream)
+{
+    QTemporaryDir Dir;
+    const std::string File = Dir.filePath("r.phs").toStdString();
+    TScriptedPrompter P;
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.PictureName = "p.png";
+    Doc.SaveToFile(File);
+    {
+        TStorage Root(File, StgMode(stgRead, stgShareExclusive, stgOpenExisting));
+        EXPECT_FALSE(Root.StreamExists("Recipes"));
+    }
+    TRecipe A;
+    A.Series = "a";
+    A.Color = RGBColor(1, 2, 3);
+    TRecipe B = A;
+    B.Series = "b";
+    B.Mode = TRecipe::TMode::Markers;
+    Doc.AddRecipe(A);
+    Doc.AddRecipe(B);
+    A.Tolerance = 7; // the same series again replaces its recipe
+    Doc.AddRecipe(A);
+    ASSERT_EQ(Doc.Recipes.size(), 2u);
+    Doc.SaveToFile(File);
+
+    TMemoryPaintBox Box2;
+    TDocument Back(&Box2);
+    Back.Recipes = { B, B, B };
+    Back.LoadFromFile(File);
+    ASSERT_EQ(Back.Recipes.size(), 2u);
+    EXPECT_EQ(Back.Recipes[0], A);
+    EXPECT_EQ(Back.Recipes[1], B);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -31,6 +32,33 @@ public:
         return false;
     }
     bool FileDialog(TFileDialogRequest&) override { return false; }
+};
+
+// The paint box a session asks for, but never more than 64 x 48 pixels: a
+// fresh 640 x 480 image for every input (page faults and the fill) took most
+// of the time, and what is drawn beyond the box is clipped all the same.
+class TSmallPaintBox final : public TPaintBox
+{
+public:
+    static constexpr int32_t MaxWidth = 64;
+    static constexpr int32_t MaxHeight = 48;
+
+    int32_t Width() const override { return Image.Width; }
+    int32_t Height() const override { return Image.Height; }
+    void SetSize(int32_t AWidth, int32_t AHeight) override
+    {
+        Image.Width = std::clamp(AWidth, 0, MaxWidth);
+        Image.Height = std::clamp(AHeight, 0, MaxHeight);
+    }
+    void Repaint() override
+    {
+        if (OnPaint)
+            OnPaint(this);
+    }
+    TDrawTarget& Target() override { return Image; }
+
+private:
+    TImageTarget Image { MaxWidth, MaxHeight };
 };
 
 TIgnoreAll Ignore;
@@ -57,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             std::abort();
         F.write(reinterpret_cast<const char*>(Data), qint64(Size));
     }
-    TMemoryPaintBox Box;
+    TSmallPaintBox Box;
     TDocument Doc(&Box);
     try {
         Doc.LoadFromFile(Input->fileName().toStdString());

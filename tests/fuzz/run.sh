@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Builds the session-file fuzzer with clang and runs it for a bounded time.
-# Skipped (exit 0) when clang or its libFuzzer runtime is missing. A crash
-# input is kept in tests/data/fuzz-regress/, where a normal test loads it from
-# then on, and the run fails.
-#   tests/fuzz/run.sh BUILD_DIR [JOBS] [SECONDS]
+# Builds the fuzz targets with clang and runs each for a bounded time, one
+# after the other. Skipped (exit 0) when clang or its libFuzzer runtime is
+# missing. A crash input is kept in tests/data/fuzz-regress/ (session files,
+# which a normal test loads from then on) or tests/data/fuzz-regress/TARGET/,
+# and the run fails.
+#   tests/fuzz/run.sh BUILD_DIR [JOBS] [SECONDS_PER_TARGET] [TARGET...]
+# TARGET is session, settings, picture, number (every one by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/fuzz}
 JOBS=${2:-2}
-SECONDS_TO_RUN=${3:-60}
+SECONDS_TO_RUN=${3:-30}
+shift $(( $# < 3 ? $# : 3 ))
+TARGETS=("$@")
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(session settings picture number)
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
   echo "fuzz: clang not found, fuzzing skipped"
@@ -24,34 +29,52 @@ fi
 
 cmake -S tests/fuzz -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
+cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]/#/fuzz_}"
 
-# The fuzzer adds inputs to its working corpus; the seeds in the repository
-# stay as they are.
-corpus="$BUILD/corpus"
-artifacts="$BUILD/artifacts"
-mkdir -p "$corpus" "$artifacts"
-cp -n tests/fuzz/corpus/* "$corpus/" 2>/dev/null || true
-# Inputs that once broke the loader are good starting points too.
-cp -n tests/data/fuzz-regress/* "$corpus/" 2>/dev/null || true
-rm -f "$artifacts"/*
+# The longest input worth trying for each target.
+max_len() {
+  case "$1" in
+    number) echo 256 ;;
+    settings) echo 8192 ;;
+    *) echo 65536 ;;
+  esac
+}
 
-status=0
-QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=allocator_may_return_null=1 \
-  LSAN_OPTIONS=suppressions=tests/lsan.supp:print_suppressions=0 \
-  "$BUILD/fuzz_session" -max_total_time="$SECONDS_TO_RUN" -timeout=20 -rss_limit_mb=4096 \
-  -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
-  >"$BUILD/fuzz.log" 2>&1 || status=$?
-tail -n 20 "$BUILD/fuzz.log"
-if [ "$status" -ne 0 ]; then
-  mkdir -p tests/data/fuzz-regress
-  for f in "$artifacts"/*; do
-    [ -f "$f" ] || continue
-    keep="tests/data/fuzz-regress/$(basename "$f")"
-    cp "$f" "$keep"
-    echo "fuzz: failing input kept as $keep"
-  done
-  echo "fuzz: the session loader failed (see $BUILD/fuzz.log)"
-  exit 1
-fi
-echo "fuzz: no failure in ${SECONDS_TO_RUN}s"
+failed=()
+for t in "${TARGETS[@]}"; do
+  # The fuzzer adds inputs to its working corpus; the seeds in the
+  # repository stay as they are.
+  corpus="$BUILD/corpus/$t"
+  artifacts="$BUILD/artifacts/$t"
+  regress="tests/data/fuzz-regress"
+  [ "$t" = session ] || regress="$regress/$t"
+  mkdir -p "$corpus" "$artifacts"
+  cp -n "tests/fuzz/corpus/$t"/* "$corpus/" 2>/dev/null || true
+  # Inputs that once broke a target are good starting points too.
+  find "$regress" -maxdepth 1 -type f -exec cp -n {} "$corpus/" \; 2>/dev/null || true
+  rm -f "$artifacts"/*
+
+  status=0
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=allocator_may_return_null=1 \
+    LSAN_OPTIONS=suppressions=tests/lsan.supp:print_suppressions=0 \
+    "$BUILD/fuzz_$t" -max_total_time="$SECONDS_TO_RUN" -timeout=20 -rss_limit_mb=4096 \
+    -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
+    >"$BUILD/fuzz_$t.log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$BUILD/fuzz_$t.log" | tail -n 1)
+  cov=$(grep -o 'cov: [0-9]*' "$BUILD/fuzz_$t.log" | tail -n 1 || true)
+  if [ "$status" -ne 0 ]; then
+    tail -n 30 "$BUILD/fuzz_$t.log"
+    mkdir -p "$regress"
+    for f in "$artifacts"/*; do
+      [ -f "$f" ] || continue
+      keep="$regress/$(basename "$f")"
+      cp "$f" "$keep"
+      echo "fuzz: failing input kept as $keep"
+    done
+    echo "fuzz: $t failed (see $BUILD/fuzz_$t.log)"
+    failed+=("$t")
+  else
+    echo "fuzz: $t: no failure in ${SECONDS_TO_RUN}s, ${runs:-?} inputs, ${cov:-cov: ?}"
+  fi
+done
+[ ${#failed[@]} -eq 0 ] || exit 1

@@ -21,6 +21,10 @@ void TScriptedPrompter::AnswerInput(std::optional<std::string> V)
 {
     Answers.push_back(TInputAnswer { V });
 }
+void TScriptedPrompter::AnswerPair(std::optional<std::pair<std::string, std::string>> V)
+{
+    Answers.push_back(TPairAnswer { V });
+}
 void TScriptedPrompter::AnswerChoice(std::optional<bool> F)
 {
     Answers.push_back(TChoiceAnswer { F });
@@ -57,7 +61,7 @@ template <class T> std::optional<T> TScriptedPrompter::Next(const std::string& Q
 TModalResult TScriptedPrompter::MessageBox(
     const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons)
 {
-    TAsked Q { TAsked::TWhat::Message, Caption, Text, Kind, Buttons, {}, {}, {}, {} };
+    TAsked Q { TAsked::TWhat::Message, Caption, Text, Kind, Buttons, {}, {}, {}, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TMsgAnswer>(Text);
     return A ? A->R : TModalResult::Cancel;
@@ -65,7 +69,7 @@ TModalResult TScriptedPrompter::MessageBox(
 
 bool TScriptedPrompter::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value)
 {
-    TAsked Q { TAsked::TWhat::Input, Caption, Prompt, TMsgKind::Information, 0, Value, {}, {}, {} };
+    TAsked Q { TAsked::TWhat::Input, Caption, Prompt, TMsgKind::Information, 0, Value, {}, {}, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TInputAnswer>(Prompt);
     if (!A || !A->V)
@@ -74,11 +78,25 @@ bool TScriptedPrompter::InputQuery(const std::string& Caption, const std::string
     return true;
 }
 
+bool TScriptedPrompter::InputPair(const std::string& Caption, const std::string& Prompt,
+    const std::string& LabelA, std::string& ValueA, const std::string& LabelB, std::string& ValueB)
+{
+    TAsked Q { TAsked::TWhat::Pair, Caption, Prompt, TMsgKind::Information, 0, ValueA, LabelA, LabelB, {},
+        ValueB };
+    Asked.push_back(Q);
+    auto A = Next<TPairAnswer>(Prompt);
+    if (!A || !A->V)
+        return false;
+    ValueA = A->V->first;
+    ValueB = A->V->second;
+    return true;
+}
+
 bool TScriptedPrompter::Choice(const std::string& Caption, const std::string& Prompt,
     const std::string& AnswerA, const std::string& AnswerB, bool& FirstChosen)
 {
     TAsked Q { TAsked::TWhat::Choice, Caption, Prompt, TMsgKind::Confirmation, 0, FirstChosen ? "A" : "B",
-        AnswerA, AnswerB, {} };
+        AnswerA, AnswerB, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TChoiceAnswer>(Prompt);
     if (!A || !A->First)
@@ -90,7 +108,7 @@ bool TScriptedPrompter::Choice(const std::string& Caption, const std::string& Pr
 bool TScriptedPrompter::FileDialog(TFileDialogRequest& Request)
 {
     TAsked Q { TAsked::TWhat::File, Request.Title, Request.Title, TMsgKind::Information, 0, {}, {}, {},
-        Request };
+        Request, {} };
     Asked.push_back(Q);
     auto A = Next<TFileAnswer>(Request.Title);
     if (!A || !A->Name)

@@ -20,6 +20,7 @@ public:
         {
             Message,
             Input,
+            Pair,
             Choice,
             File
         };
@@ -28,9 +29,10 @@ public:
         std::string Text; // message text, input/choice prompt, file dialog title
         TMsgKind Kind = TMsgKind::Information;
         TMsgButtons Buttons = 0;
-        std::string Default; // input: the default value offered
-        std::string AnswerA, AnswerB;
+        std::string Default; // input: the default value offered; pair: the first one
+        std::string AnswerA, AnswerB; // choice: the answers; pair: the field labels
         TFileDialogRequest File;
+        std::string DefaultB; // pair: the second default
     };
 
     TScriptedPrompter();
@@ -39,6 +41,7 @@ public:
     // Queue the next answers, in the order the questions will come.
     void AnswerMessage(TModalResult R);
     void AnswerInput(std::optional<std::string> Value); // nullopt: cancel
+    void AnswerPair(std::optional<std::pair<std::string, std::string>> Values); // nullopt: cancel
     void AnswerChoice(std::optional<bool> FirstChosen); // nullopt: cancel
     void AnswerFile(std::optional<std::string> FileName, int FilterIndex = 0); // 0 keeps the index
 
@@ -50,6 +53,8 @@ public:
     TModalResult MessageBox(
         const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons) override;
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
+    bool InputPair(const std::string& Caption, const std::string& Prompt, const std::string& LabelA,
+        std::string& ValueA, const std::string& LabelB, std::string& ValueB) override;
     bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
         const std::string& AnswerB, bool& FirstChosen) override;
     bool FileDialog(TFileDialogRequest& Request) override;
@@ -63,6 +68,10 @@ private:
     {
         std::optional<std::string> V;
     };
+    struct TPairAnswer
+    {
+        std::optional<std::pair<std::string, std::string>> V;
+    };
     struct TChoiceAnswer
     {
         std::optional<bool> First;
@@ -72,7 +81,7 @@ private:
         std::optional<std::string> Name;
         int FilterIndex;
     };
-    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TChoiceAnswer, TFileAnswer>;
+    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer>;
     std::deque<TAnswer> Answers;
     TPrompter* Previous = nullptr;
 

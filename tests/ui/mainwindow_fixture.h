@@ -93,11 +93,24 @@ protected:
     }
     void Move(int X, int Y) { SendMouse(QEvent::MouseMove, X, Y, Qt::NoButton); }
 
+    // A press in the define-origin mode, answering the question for the
+    // origin's values with (0, 0). The question is taken off the record, so
+    // tests about other questions see only theirs.
+    void PressOrigin(int X, int Y)
+    {
+        Script.AnswerPair(std::pair<std::string, std::string> { "0", "0" });
+        const size_t Before = Script.Asked.size();
+        Press(X, Y);
+        ASSERT_EQ(Script.Asked.size(), Before + 1);
+        EXPECT_EQ(Script.Asked.back().Caption, "Define origin");
+        Script.Asked.pop_back();
+    }
+
     // Origin (100, 400), X axis point (500, 400) worth 10, Y axis point
     // (100, 100) worth 3: pixel (px, py) reads ((px - 100) / 40, (400 - py) / 100).
     void Calibrate()
     {
-        Press(100, 400);
+        PressOrigin(100, 400);
         Script.AnswerInput("10");
         Press(500, 400);
         Script.AnswerInput("3");

@@ -18,6 +18,7 @@ static void LoadResources()
 
 namespace {
 
+constexpr int IconCount = 22;
 constexpr int StripWidth = 354;
 constexpr int StripHeight = 2051;
 constexpr std::array<int, 7> StepTop = { 90, 400, 609, 918, 1280, 1655, 1897 };
@@ -142,7 +143,7 @@ TEST_F(ArtworkTest, StepBandsKeepBlankRoomUnderTheWizardButtons)
 
 TEST_F(ArtworkTest, AllToolBarImagesExistInBothSizes)
 {
-    for (int Index = 0; Index < 20; ++Index) {
+    for (int Index = 0; Index < IconCount; ++Index) {
         SCOPED_TRACE(Index);
         QImage Small = LoadIcon(Index, false), Large = LoadIcon(Index, true);
         ASSERT_FALSE(Small.isNull());
@@ -173,11 +174,11 @@ TEST_F(ArtworkTest, ToolBarImagesArePairwiseDistinct)
 {
     for (bool Large : { false, true }) {
         std::vector<QImage> Images;
-        for (int Index = 0; Index < 20; ++Index)
+        for (int Index = 0; Index < IconCount; ++Index)
             Images.push_back(LoadIcon(Index, Large));
         const int Side = Large ? 32 : 16;
-        for (int A = 0; A < 20; ++A)
-            for (int B = A + 1; B < 20; ++B) {
+        for (int A = 0; A < IconCount; ++A)
+            for (int B = A + 1; B < IconCount; ++B) {
                 SCOPED_TRACE(QStringLiteral("%1 / %2 at %3").arg(A).arg(B).arg(Side).toStdString());
                 ASSERT_EQ(Images[A].size(), Images[B].size());
                 // Tell apart at a glance: more than a few pixels differ.

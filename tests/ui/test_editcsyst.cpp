@@ -9,6 +9,8 @@
 #include "scriptedprompter.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -219,10 +221,12 @@ TEST_F(EditCSyst, TextsFollowTheLocale)
     EXPECT_NE(Dlg.lblAlpha->text().indexOf(QLatin1Char(',')), -1);
     EXPECT_EQ(Info(1), "1155px");
 
-    // A number with the other separator does not convert.
+    // A number with the other separator does not convert, and says so.
+    Script.AnswerMessage(TModalResult::OK);
     Script.AnswerChoice(true);
     Type(Dlg.lblDeltaY, "0.5");
     EXPECT_TRUE(Dlg.IsEditing());
+    EXPECT_EQ(Script.Messages(), std::vector<std::string> { "0.5 is no valid floating point value!" });
     Dlg.ebEdit->setText(QStringLiteral("0,5"));
     SendKey(Dlg.ebEdit, Qt::Key_Return);
     EXPECT_FALSE(Dlg.IsEditing());
@@ -418,36 +422,119 @@ TEST_F(EditCSyst, IncompleteSystemUsesAZeroAngle)
     Dlg.SetInput(&Input);
 }
 
-TEST_F(EditCSyst, UnparsableTextKeepsTheBoxOpen)
+TEST_F(EditCSyst, UnparsableTextKeepsTheBoxOpenAndSaysWhy)
 {
     struct TCase
     {
         QLabel* TEditCSystDlg::*Label;
         const char* Text;
+        const char* Message;
     };
     const TCase Cases[] = {
-        { &TEditCSystDlg::lblOrigin, "abc" },
-        { &TEditCSystDlg::lblPointX, "(10px,20px)" },
-        { &TEditCSystDlg::lblPointY, "(1.5,2)" },
-        { &TEditCSystDlg::lblDeltaX, "NAN" },
-        { &TEditCSystDlg::lblDeltaY, "1e999" },
-        { &TEditCSystDlg::lblAlpha, "30\xC2\xB0 " },
-        { &TEditCSystDlg::lblAlpha, "1e308pi" },
+        { &TEditCSystDlg::lblOrigin, "abc", "abc is no valid pixel position, such as (12,5)!" },
+        { &TEditCSystDlg::lblPointX, "(10px,20px)",
+            "(10px,20px) is no valid pixel position, such as (12,5)!" },
+        { &TEditCSystDlg::lblPointY, "(1.5,2)", "(1.5,2) is no valid pixel position, such as (12,5)!" },
+        { &TEditCSystDlg::lblDeltaX, "NAN", "NAN is no valid floating point value!" },
+        { &TEditCSystDlg::lblDeltaY, "1e999", "1e999 is no valid floating point value!" },
+        { &TEditCSystDlg::lblAlpha, "30\xC2\xB0 ", "30\xC2\xB0  is no valid angle!" },
+        { &TEditCSystDlg::lblAlpha, "1e308pi", "1e308pi is no valid angle!" },
+        { &TEditCSystDlg::lblOriginValue, "1,5",
+            "1,5 are no valid values: type the x and the y value with a semicolon between, such as 1; 0.5!" },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Text);
         QLabel* Label = Dlg.*C.Label;
+        Script.Asked.clear();
+        Script.AnswerMessage(TModalResult::OK);
         Type(Label, C.Text);
         EXPECT_TRUE(Dlg.IsEditing());
         EXPECT_EQ(S(Dlg.ebEdit->text()), C.Text);
         EXPECT_EQ(Dlg.ebEdit->pos(), Label->pos());
+        ASSERT_EQ(Script.Asked.size(), 1u);
+        EXPECT_EQ(Script.Asked[0].Text, C.Message);
+        EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
+        EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbOK));
         ExpectInput({ 100, 400 }, { 500, 400 }, { 100, 100 }, 10, 3);
         SendKey(Dlg.ebEdit, Qt::Key_Escape);
         EXPECT_FALSE(Dlg.IsEditing());
         EXPECT_TRUE(Dlg.isVisible());
     }
     EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(EditCSyst, OriginValuesAxisKindsAndMapping)
+{
+    EXPECT_EQ(S(Dlg.lblOriginValue->text()), "0; 0");
+    EXPECT_FALSE(Dlg.cbLogX->isChecked());
+    EXPECT_FALSE(Dlg.cbLogY->isChecked());
+    EXPECT_EQ(Dlg.cbMapping->currentIndex(), 0);
+
+    // The origin may carry any values: a typed pair goes straight to the input.
+    Type(Dlg.lblOriginValue, " ( 1 ; 0.001 ) ");
+    EXPECT_FALSE(Dlg.IsEditing());
+    EXPECT_EQ(Input.OriginValueX, 1.0);
+    EXPECT_EQ(Input.OriginValueY, 0.001);
+    EXPECT_EQ(S(Dlg.lblOriginValue->text()), "1; 0.001");
+    // (300, 250): half the X axis from 1 to 10, half the Y axis from 0.001 to 3.
+    EXPECT_DOUBLE_EQ(Input.PixelToValue(TPoint { 300, 250 }).x, 5.5);
+
+    // X from 1 to 10 can be logarithmic: half way is 10^0.5.
+    Dlg.cbLogX->click();
+    EXPECT_EQ(Input.KindX, TAxisKind::Log10);
+    EXPECT_NEAR(Input.PixelToValue(TPoint { 300, 250 }).x, std::sqrt(10.0), 1e-14);
+    // Y from 0.001 to 3 too.
+    Dlg.cbLogY->click();
+    EXPECT_EQ(Input.KindY, TAxisKind::Log10);
     EXPECT_TRUE(Script.Asked.empty());
+
+    // A value a log axis cannot take is refused, naming the axis and the value.
+    Script.AnswerMessage(TModalResult::OK);
+    Type(Dlg.lblDeltaX, "-10");
+    EXPECT_TRUE(Dlg.IsEditing());
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_EQ(Script.Messages()[0],
+        "A logarithmic X axis needs a value greater than 0 at its axis point, not -10.");
+    EXPECT_EQ(Input.ScaleX, 10.0);
+    SendKey(Dlg.ebEdit, Qt::Key_Escape);
+    Script.AnswerMessage(TModalResult::OK);
+    Type(Dlg.lblOriginValue, "0; 0.001");
+    EXPECT_EQ(Script.Messages().back(), "A logarithmic X axis needs an origin value greater than 0, not 0.");
+    EXPECT_EQ(Input.OriginValueX, 1.0);
+    SendKey(Dlg.ebEdit, Qt::Key_Escape);
+
+    // The skewed mapping from the list.
+    Dlg.cbMapping->setCurrentIndex(1);
+    EXPECT_EQ(Input.Mapping, TMapping::Affine);
+    Dlg.cbMapping->setCurrentIndex(0);
+    EXPECT_EQ(Input.Mapping, TMapping::Turned);
+}
+
+TEST_F(EditCSyst, ALogAxisItsValuesCannotTakeIsRefused)
+{
+    // The origin's value 0 on both axes: no log axis.
+    Script.AnswerMessage(TModalResult::OK);
+    Dlg.cbLogY->click();
+    EXPECT_EQ(Script.Messages(),
+        std::vector<std::string> { "A logarithmic Y axis needs an origin value greater than 0, not 0." });
+    EXPECT_FALSE(Dlg.cbLogY->isChecked());
+    EXPECT_EQ(Input.KindY, TAxisKind::Linear);
+    EXPECT_EQ(Changes, 0);
+    EXPECT_TRUE(Dlg.isVisible());
+}
+
+TEST_F(EditCSyst, ShowsTheInputsValuesKindsAndMappingWhenOpened)
+{
+    Input.SetOriginValues(2, 1990);
+    Input.SetScaleX(2000);
+    Input.SetAxisKinds(TAxisKind::Log10, TAxisKind::Linear);
+    Input.SetMapping(TMapping::Affine);
+    Dlg.Execute();
+    EXPECT_EQ(S(Dlg.lblOriginValue->text()), "2; 1990");
+    EXPECT_TRUE(Dlg.cbLogX->isChecked());
+    EXPECT_FALSE(Dlg.cbLogY->isChecked());
+    EXPECT_EQ(Dlg.cbMapping->currentIndex(), 1);
+    EXPECT_EQ(Dlg.KindX, TAxisKind::Log10);
 }
 
 TEST_F(EditCSyst, EditBoxTakesTheLabelsPlaceAndLook)
@@ -485,10 +572,13 @@ TEST_F(EditCSyst, EditBoxTakesTheLabelsPlaceAndLook)
 
 TEST_F(EditCSyst, SecondLabelCommitsTheFirst)
 {
-    // Unparsable: the box stays on the first label.
+    // Unparsable: the box stays on the first label, after saying why.
     SendClick(Dlg.lblOrigin);
     Dlg.ebEdit->setText(QStringLiteral("abc"));
+    Script.AnswerMessage(TModalResult::OK);
     SendClick(Dlg.lblDeltaX);
+    EXPECT_EQ(
+        Script.Messages(), std::vector<std::string> { "abc is no valid pixel position, such as (12,5)!" });
     EXPECT_TRUE(Dlg.IsEditing());
     EXPECT_EQ(TEditCSystDlg::Tag(Dlg.ebEdit), 1);
     EXPECT_EQ(Dlg.ebEdit->pos(), Dlg.lblOrigin->pos());
@@ -540,9 +630,10 @@ TEST_F(EditCSystOnTheMainWindow, OnlyAcceptedEditsMarkTheDocumentModified)
     EXPECT_FALSE(Dlg.IsEditing());
     Unmodified();
 
-    // Enter over an unparsable text, then Escape.
+    // Enter over an unparsable text (the message that says so), then Escape.
     SendClick(Dlg.lblOrigin);
     Dlg.ebEdit->setText(QStringLiteral("abc"));
+    Script.AnswerMessage(TModalResult::OK);
     SendKey(Dlg.ebEdit, Qt::Key_Return);
     EXPECT_TRUE(Dlg.IsEditing());
     SendKey(Dlg.ebEdit, Qt::Key_Escape);

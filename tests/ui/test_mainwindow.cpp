@@ -132,7 +132,9 @@ const TActionRow ActionRows[] = {
     { "aWizard", "File", "&Wizard", "", 17, "Wizard",
         "Starts the wizard to help you defining the coordinate system" },
     { "aModeDefineOrigo", "System", "Define &Origin", "F5", 6, "Define origin",
-        "Define origin (where x and y = 0) by clicking on it" },
+        "Define origin: Click on a point whose x and y values you know, such as the axis corner, and enter "
+        "its "
+        "values" },
     { "aModeDefineXAxis", "System", "Define Point on &X axis", "F6", 7, "Define x axis",
         "Define x axis: Click on a point on the x axis and enter it's real value" },
     { "aModeDefineYAxis", "System", "Define Point on &Y axis", "F7", 8, "Define y axis",
@@ -145,6 +147,14 @@ const TActionRow ActionRows[] = {
         "Load picture that contains the data figure" },
     { "aSavePic", "System", "&Save Picture...", "", 5, "Save picture", "Save the picture as a file" },
     { "aEditCSyst", "System", "Ad&vanced...", "", 19, "", "" },
+    { "aLogX", "System", "Lo&garithmic X axis", "", 20, "Logarithmic x axis",
+        "Reads the x axis on a logarithmic (base 10) scale" },
+    { "aLogY", "System", "Logari&thmic Y axis", "", 21, "Logarithmic y axis",
+        "Reads the y axis on a logarithmic (base 10) scale" },
+    { "aMappingTurned", "System", "&Right-angled axes", "", -1, "Right-angled axes",
+        "Maps values along the x axis and a y axis at a right angle to it" },
+    { "aMappingAffine", "System", "S&kewed axes", "", -1, "Skewed axes",
+        "Maps values exactly along both axes as clicked, also when they are not at a right angle" },
     { "aInsertSeries", "Series", "&Insert", "Ins", 12, "Insert new series",
         "Starts a new series of data points" },
     { "aDeleteSeries", "Series", "&Delete", "", 13, "Delete series",
@@ -198,10 +208,13 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
 {
     EXPECT_EQ(ActionNames(Form->hmFile),
         QStringList({ "aNew", "-", "aOpen", "-", "aSave", "aSaveAs", "-", "aWizard", "-", "aQuit" }));
-    const QStringList System { "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis",
-        "aModeDefineYAxis", "aModeGatherData", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" };
-    EXPECT_EQ(ActionNames(Form->hmSystem), System);
-    EXPECT_EQ(ActionNames(Form->pmSystem), System);
+    EXPECT_EQ(ActionNames(Form->hmSystem),
+        QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
+            "aModeGatherData", "-", "aLogX", "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX",
+            "aLabelY", "-", "aEditCSyst" }));
+    EXPECT_EQ(ActionNames(Form->pmSystem),
+        QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
+            "aModeGatherData", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Form->hmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
     EXPECT_EQ(ActionNames(Form->pmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
     const QStringList Data { "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll" };
@@ -219,8 +232,8 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     EXPECT_EQ(Buttons,
         QStringList({ "btnNew", "|", "btnOpen", "btnSave", "|", "btnWizard", "|", "btnCopy", "|", "btnExport",
             "|", "btnLoadPic", "btnSavePic", "|", "btnDefineOrigo", "btnDefineXAxis", "btnDefineYAxis",
-            "btnGatherData", "|", "btnXLabel", "btnYLabel", "|", "btnInsertSeries", "btnDeleteSeries",
-            "btnRenameSeries", "|", "btnQuid" }));
+            "btnGatherData", "|", "btnLogX", "btnLogY", "|", "btnXLabel", "btnYLabel", "|", "btnInsertSeries",
+            "btnDeleteSeries", "btnRenameSeries", "|", "btnQuid" }));
     EXPECT_EQ(Form->findChild<QToolButton*>("btnSave")->defaultAction(), Form->aSave);
     EXPECT_EQ(Form->tbMain->iconSize(), QSize(16, 16));
 }
@@ -230,7 +243,7 @@ TEST_F(MainWindowTest, CaptionAndPanelZeroFollowSavedAndModified)
     // Never saved, unchanged: set up by the fixture.
     EXPECT_EQ(Form->PanelText(0), "Empty");
 
-    Press(10, 20); // sets the origin: a change
+    PressOrigin(10, 20); // sets the origin: a change
     EXPECT_TRUE(Form->DocumentModified);
     EXPECT_EQ(Form->windowTitle().toStdString(), "[Untitled]* - Brenmoor Curve Gleaner 0.1");
     EXPECT_EQ(Form->PanelText(0), "UNSAVED");
@@ -389,7 +402,7 @@ TEST_F(MainWindowTest, AFailedCommandShowsOneErrorBoxAndTheWindowGoesOn)
     EXPECT_FALSE(Form->Document->Picture.HasGraphic());
 
     // The window goes on: the next command works.
-    Press(5, 6);
+    PressOrigin(5, 6);
     EXPECT_EQ(Input().Origin, (TPoint { 5, 6 }));
     EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
     EXPECT_EQ(Script.Asked.size(), 3u);

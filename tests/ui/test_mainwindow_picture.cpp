@@ -22,7 +22,7 @@ using TWhat = TScriptedPrompter::TAsked::TWhat;
 
 TEST_F(MainWindowTest, ThreePressesSetUpTheCoordinateSystem)
 {
-    Press(100, 400);
+    PressOrigin(100, 400);
     EXPECT_EQ(Input().Origin, (TPoint { 100, 400 }));
     EXPECT_TRUE(Input().OriginSet);
     EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
@@ -75,7 +75,7 @@ class BadValueTest : public MainWindowTest, public ::testing::WithParamInterface
 
 TEST_P(BadValueTest, ChangesNothingAndKeepsTheMode)
 {
-    Press(100, 400);
+    PressOrigin(100, 400);
     Input().SetScaleX(2.5);
     Form->DocumentModified = false;
     Script.AnswerInput(GetParam().Typed);
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadValueTest,
 
 TEST_F(MainWindowTest, ReadsValuesWithBlanksSignAndExponent)
 {
-    Press(100, 400);
+    PressOrigin(100, 400);
     Script.AnswerInput("  -1.5e2 ");
     Press(500, 400);
     EXPECT_EQ(Input().ScaleX, -150.0);
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, MovingShowsCursorAndValues)
 
 TEST_F(MainWindowTest, TheLensShowsTheSquareAroundTheCursorWithAnInvertingCrossHair)
 {
-    Press(100, 400); // a blue cross at the origin, 7 x 7 pixels
+    PressOrigin(100, 400); // a blue cross at the origin, 7 x 7 pixels
     Move(100, 400);
     const QImage& Lens = Form->ZoomBitmap;
     ASSERT_EQ(Lens.size(), QSize(33, 33));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -105,6 +106,42 @@ TEST(QtPrompterTest, InputQueryOffersTheDefaultAndReturnsTheText)
     });
     EXPECT_FALSE(P.InputQuery("Define X axis", "Value:", Value));
     EXPECT_EQ(Value, "2.5");
+}
+
+// Two values in one small dialog: prefilled, Enter in a field accepts, Escape
+// cancels and leaves both values as they were.
+TEST(QtPrompterTest, InputPairAsksTwoValuesInOneDialog)
+{
+    TQtPrompter P;
+    std::string X = "0", Y = "1,5";
+    auto Key = [](QWidget* W, int K) {
+        QKeyEvent Press(QEvent::KeyPress, K, Qt::NoModifier);
+        QApplication::sendEvent(W, &Press);
+        QKeyEvent Release(QEvent::KeyRelease, K, Qt::NoModifier);
+        QApplication::sendEvent(W, &Release);
+    };
+    WhenOpen<QDialog>([&](QDialog* D) {
+        EXPECT_EQ(D->windowTitle(), "Define origin");
+        auto* A = D->findChild<QLineEdit*>("ebValueA");
+        auto* B = D->findChild<QLineEdit*>("ebValueB");
+        ASSERT_TRUE(A && B);
+        EXPECT_EQ(A->text(), "0");
+        EXPECT_EQ(B->text(), "1,5");
+        A->setText("1890");
+        B->setText("-2");
+        Key(B, Qt::Key_Return);
+    });
+    EXPECT_TRUE(P.InputPair("Define origin", "Values of the point you clicked:", "x:", X, "y:", Y));
+    EXPECT_EQ(X, "1890");
+    EXPECT_EQ(Y, "-2");
+
+    WhenOpen<QDialog>([&](QDialog* D) {
+        D->findChild<QLineEdit*>("ebValueA")->setText("changed");
+        Key(D->findChild<QLineEdit*>("ebValueA"), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(P.InputPair("Define origin", "Values:", "x:", X, "y:", Y));
+    EXPECT_EQ(X, "1890");
+    EXPECT_EQ(Y, "-2");
 }
 
 TEST(QtPrompterTest, FileDialogHonoursTheRequest)

@@ -292,7 +292,7 @@ TEST_F(SessionTest, OpenOnAnUnchangedDocumentLoadsWithoutAQuestion)
 
 TEST_F(SessionTest, OpenCancelledInTheDialogAsksNothingMore)
 {
-    Press(10, 20);
+    PressOrigin(10, 20);
     Script.AnswerFile(std::nullopt);
     Form->aOpen->trigger();
     EXPECT_EQ(Script.Asked.size(), 1u);
@@ -312,7 +312,7 @@ class OpenQuestionTest : public SessionTest, public ::testing::WithParamInterfac
 TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsDiscardedOnlyOnYes)
 {
     const std::string Path = MakeSession();
-    Press(10, 20); // the origin: a change
+    PressOrigin(10, 20); // the origin: a change
     Script.AnswerFile(Path);
     Script.AnswerMessage(GetParam().Answer);
     if (GetParam().Answer == TModalResult::No)
@@ -359,7 +359,7 @@ TEST_F(SessionTest, OpenOnAChangedSavedDocumentNamesItWithoutItsFolder)
 {
     const std::string Other = MakeSession("other.phs");
     Form->SaveSession(PathOf("plot.phs"));
-    Press(10, 20);
+    PressOrigin(10, 20);
     Script.AnswerFile(Other);
     Script.AnswerMessage(TModalResult::No);
     Form->aOpen->trigger();
@@ -539,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AbortedOpenTest,
 
 TEST_F(SessionTest, SaveOnANeverSavedDocumentAsksForANameAndAddsTheExtension)
 {
-    Press(10, 20);
+    PressOrigin(10, 20);
     Script.AnswerFile(PathOf("mydata"));
     Form->aSave->trigger();
     ASSERT_EQ(Script.Asked.size(), 1u);
@@ -572,7 +572,7 @@ TEST_F(SessionTest, SaveAsAsksBeforeReplacingTheFileTheExtensionLeadsTo)
 {
     const std::string Existing = MakeSession("plot.phs");
     const QByteArray Before = ReadFileBytes(QString::fromStdString(Existing));
-    Press(10, 20);
+    PressOrigin(10, 20);
     Script.AnswerFile(PathOf("plot"));
     Script.AnswerMessage(TModalResult::No);
     Form->aSaveAs->trigger();
@@ -598,7 +598,7 @@ TEST_F(SessionTest, SaveAsAsksBeforeReplacingTheFileTheExtensionLeadsTo)
 
 TEST_F(SessionTest, AFailedSaveKeepsTheDocumentChanged)
 {
-    Press(10, 20);
+    PressOrigin(10, 20);
     const std::string Target = PathOf("no-such-folder/plot.phs");
     Script.AnswerFile(Target);
     Script.AnswerMessage(TModalResult::OK);
@@ -636,7 +636,7 @@ TEST_P(CloseTest, AsksAboutChangesAndWritesTheSettingsOnlyWhenItCloses)
         Form->SaveSession(PathOf("plot.phs"));
     const QByteArray Before = ReadFileBytes(Dir.filePath(QStringLiteral("plot.phs")));
     Form->show();
-    Press(10, 20);
+    PressOrigin(10, 20);
     Script.AnswerMessage(C.Answer);
     if (C.SaveAs)
         Script.AnswerFile(*C.SaveAs ? std::optional<std::string>(PathOf(*C.SaveAs)) : std::nullopt);
@@ -678,7 +678,7 @@ TEST_F(SessionTest, ASaveThatFailsWhileClosingKeepsTheWindowOpen)
     Form->SaveSession(PathOf("plot.phs"));
     Form->Document->FileName = PathOf("gone/plot.phs");
     Form->show();
-    Press(10, 20);
+    PressOrigin(10, 20);
     Script.AnswerMessage(TModalResult::Yes);
     Script.AnswerMessage(TModalResult::OK); // the error box
     EXPECT_FALSE(Form->close());
@@ -692,7 +692,7 @@ TEST_F(SessionTest, ASaveThatFailsWhileClosingKeepsTheWindowOpen)
 TEST_F(SessionTest, QuitClosesThroughTheSameQuestion)
 {
     Form->show();
-    Press(10, 20);
+    PressOrigin(10, 20);
     Script.AnswerMessage(TModalResult::Cancel);
     Form->aQuit->trigger();
     EXPECT_TRUE(Form->isVisible());

@@ -1,4 +1,4 @@
-// Draws the 20 tool-bar images, each at 16 x 16 and at 32 x 32 for high-density
+// Draws the 22 tool-bar images, each at 16 x 16 and at 32 x 32 for high-density
 // screens, and writes them as NN.png and NN@2x.png into the folder given on the
 // command line (NN = the image index that the action table refers to).
 //
@@ -620,6 +620,43 @@ void IconEditCoordinates(TCanvas& C) // 19: the coordinate system editor
         C.Big ? 0.6 : 0.8);
 }
 
+// Decade ticks of a log axis: the steps 1 to 10 crowd towards each power
+// of ten. The small form keeps the ticks it has room for.
+std::vector<double> LogTickSteps(const TCanvas& C)
+{
+    if (C.Big)
+        return { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    return { 1, 2, 4, 10 };
+}
+
+void IconLogX(TCanvas& C) // 20: the x axis on a log scale
+{
+    DrawChartSheet(C);
+    const double Left = 2.5, Right = 14.0, Bottom = 13.5;
+    DrawAxes(C, Left, 2.5, Right, Bottom, false);
+    const double Length = Right - 1.0 - Left;
+    for (double K : LogTickSteps(C)) {
+        const double X = Left + Length * std::log10(K);
+        const bool Decade = K == 1 || K == 10;
+        C.Line({ X, Bottom }, { X, Bottom - (Decade ? 4.0 : 2.25) }, Blue, C.Big ? 0.6 : 1.0);
+    }
+    DrawLetter(C, 'X', 6.0, 3.0, 10.0, 7.0, Ink);
+}
+
+void IconLogY(TCanvas& C) // 21: the y axis on a log scale
+{
+    DrawChartSheet(C);
+    const double Left = 2.5, Top = 2.5, Bottom = 13.5;
+    DrawAxes(C, Left, Top, 14.0, Bottom, false);
+    const double Length = Bottom - 1.0 - Top;
+    for (double K : LogTickSteps(C)) {
+        const double Y = Bottom - Length * std::log10(K);
+        const bool Decade = K == 1 || K == 10;
+        C.Line({ Left, Y }, { Left + (Decade ? 4.0 : 2.25), Y }, Blue, C.Big ? 0.6 : 1.0);
+    }
+    DrawLetter(C, 'Y', 9.0, 5.5, 13.0, 10.5, Ink);
+}
+
 const std::vector<std::function<void(TCanvas&)>>& Painters()
 {
     static const std::vector<std::function<void(TCanvas&)>> List = {
@@ -643,6 +680,8 @@ const std::vector<std::function<void(TCanvas&)>>& Painters()
         IconWizard,
         IconDeleteSelection,
         IconEditCoordinates,
+        IconLogX,
+        IconLogY,
     };
     return List;
 }

@@ -438,8 +438,8 @@ void CoordinateStep(QPainter& P, const QString& Topic, const QString& Html, TMar
 void Step2(QPainter& P)
 {
     CoordinateStep(P, QStringLiteral("The origin"),
-        QStringLiteral("Click on the <b>origin</b> of the chart: the point where both x and y are "
-                       "zero."),
+        QStringLiteral("Click on the <b>origin</b>: any point whose x and y values you know, such as "
+                       "the corner where the axes meet. Then type in both values."),
         TMark::Origin, 191,
         QStringLiteral("<b>Tip:</b> the zoom lens at the bottom right of the main window shows the spot "
                        "under the mouse enlarged, so you can click exactly."),

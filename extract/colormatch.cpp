@@ -1,0 +1,276 @@
+#include "colormatch.h"
+
+#include "dominantcolors.h"
+
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+namespace Extract {
+
+namespace {
+
+const std::array<double, 256>& LinearTable()
+{
+    static const std::array<double, 256> Table = [] {
+        std::array<double, 256> T{};
+        for (int i = 0; i < 256; ++i)
+        {
+            const double c = i / 255.0;
+            T[size_t(i)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return T;
+    }();
+    return Table;
+}
+
+double ToLinear(double c255)
+{
+    const double c = c255 / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double LabF(double t)
+{
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+}
+
+TLab LinearToLab(double r, double g, double b)
+{
+    // sRGB primaries, D65 white.
+    const double X = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double Y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double Z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    const double fx = LabF(X), fy = LabF(Y), fz = LabF(Z);
+    return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+constexpr size_t CacheBits = 16;
+
+uint32_t CacheSlot(QRgb P)
+{
+    const uint32_t c = P & 0xFFFFFFu;
+    return ((c * 2654435761u) >> (32 - CacheBits)) & ((1u << CacheBits) - 1);
+}
+
+} // namespace
+
+QImage PreparePicture(const QImage& Picture)
+{
+    if (Picture.format() == QImage::Format_RGB32)
+        return Picture;
+    if (!Picture.hasAlphaChannel())
+        return Picture.convertToFormat(QImage::Format_RGB32);
+    QImage Out(Picture.size(), QImage::Format_RGB32);
+    Out.fill(Qt::white);
+    QPainter P(&Out);
+    P.drawImage(0, 0, Picture);
+    P.end();
+    return Out;
+}
+
+TRect ClipRegion(const QImage& Picture, const TRect& Region)
+{
+    if (Region.Width() <= 0 || Region.Height() <= 0)
+        return {0, 0, Picture.width(), Picture.height()};
+    TRect R;
+    R.Left = std::clamp(Region.Left, 0, Picture.width());
+    R.Top = std::clamp(Region.Top, 0, Picture.height());
+    R.Right = std::clamp(Region.Right, R.Left, Picture.width());
+    R.Bottom = std::clamp(Region.Bottom, R.Top, Picture.height());
+    return R;
+}
+
+QRgb BackgroundColor(const QImage& Prepared, const TRect& Region)
+{
+    const TRect R = ClipRegion(Prepared, Region);
+    const int64_t Area = int64_t(R.Width()) * R.Height();
+    if (Area <= 0)
+        return qRgb(255, 255, 255);
+    // About a quarter of a million samples tell the paper colour of any picture.
+    const int Stride = std::max(1, int(std::sqrt(double(Area) / 250000.0)));
+    std::unordered_map<QRgb, int> Count;
+    for (int y = R.Top; y < R.Bottom; y += Stride)
+    {
+        const QRgb* Row = reinterpret_cast<const QRgb*>(Prepared.constScanLine(y));
+        for (int x = R.Left; x < R.Right; x += Stride)
+            ++Count[Row[x] | 0xFF000000u];
+    }
+    QRgb Best = qRgb(255, 255, 255);
+    int BestCount = -1;
+    for (const auto& [C, N] : Count)
+        if (N > BestCount || (N == BestCount && C > Best))
+        {
+            Best = C;
+            BestCount = N;
+        }
+    return Best;
+}
+
+TLab ToLab(QRgb Color)
+{
+    const auto& T = LinearTable();
+    return LinearToLab(T[size_t(qRed(Color))], T[size_t(qGreen(Color))], T[size_t(qBlue(Color))]);
+}
+
+TLab ToLab(double R, double G, double B)
+{
+    return LinearToLab(ToLinear(R), ToLinear(G), ToLinear(B));
+}
+
+double LabDistance(const TLab& P, const TLab& Q)
+{
+    return std::sqrt((P.L - Q.L) * (P.L - Q.L) + (P.A - Q.A) * (P.A - Q.A) + (P.B - Q.B) * (P.B - Q.B));
+}
+
+double LabDistance(QRgb P, QRgb Q)
+{
+    return LabDistance(ToLab(P), ToLab(Q));
+}
+
+bool ParseColor(const QString& Text, TColor& Color)
+{
+    QString T = Text.trimmed();
+    if (T.startsWith(QLatin1Char('#')))
+        T.remove(0, 1);
+    if (T.size() != 6)
+        return false;
+    bool Ok = false;
+    const uint V = T.toUInt(&Ok, 16);
+    if (!Ok)
+        return false;
+    Color = TColor(V);
+    return true;
+}
+
+TColorMatch::TColorMatch(TColor Target, double ATolerance, QRgb Background, const std::vector<QRgb>& AOthers)
+    : Line(qRgb(ColorRed(Target), ColorGreen(Target), ColorBlue(Target)))
+    , Back(Background | 0xFF000000u)
+    , Tolerance(std::max(0.0, ATolerance))
+    , LineLab(ToLab(Line))
+    , CacheKey(size_t(1) << CacheBits, 0)
+    , CacheWeight(size_t(1) << CacheBits, 0.0f)
+{
+    for (QRgb C : AOthers)
+    {
+        // The target itself, or its blends with the paper, are no other
+        // colour; a grey is, though pale target blends come near it.
+        if (LabDistance(C, Line) < 15.0 || LabDistance(C, Back) < 3.0)
+            continue;
+        const double Residual = Blend(C, ToLab(C), Back).second;
+        if (Residual > Tolerance || (HueShare(C) < 0.25 && Residual > 6.0))
+            Others.push_back(C | 0xFF000000u);
+    }
+}
+
+float TColorMatch::Fraction(QRgb P, QRgb Behind) const
+{
+    const int tr = qRed(Line) - qRed(Behind), tg = qGreen(Line) - qGreen(Behind), tb = qBlue(Line) - qBlue(Behind);
+    const int tt = tr * tr + tg * tg + tb * tb;
+    if (tt < 64)
+        return LabDistance(ToLab(P), LineLab) <= Tolerance ? 1.0f : 0.0f;
+    const int dr = qRed(P) - qRed(Behind), dg = qGreen(P) - qGreen(Behind), db = qBlue(P) - qBlue(Behind);
+    return std::clamp(float(dr * tr + dg * tg + db * tb) / float(tt), 0.0f, 1.0f);
+}
+
+std::pair<double, double> TColorMatch::Blend(QRgb P, const TLab& PLab, QRgb Behind) const
+{
+    const int tr = qRed(Line) - qRed(Behind), tg = qGreen(Line) - qGreen(Behind), tb = qBlue(Line) - qBlue(Behind);
+    const int tt = tr * tr + tg * tg + tb * tb;
+    if (tt < 64)
+        // The target is nearly the colour behind it: no blend to measure.
+        return {1.0, LabDistance(PLab, LineLab)};
+    const int dr = qRed(P) - qRed(Behind), dg = qGreen(P) - qGreen(Behind), db = qBlue(P) - qBlue(Behind);
+    const double a = std::clamp(double(dr * tr + dg * tg + db * tb) / double(tt), 0.0, 1.0);
+    const TLab Mix = ToLab(qRed(Behind) + a * tr, qGreen(Behind) + a * tg, qBlue(Behind) + a * tb);
+    const TLab BackLab = ToLab(Behind);
+    // JPEG keeps colour at half the resolution of brightness, so a thin line
+    // comes out paler than the blend its brightness tells: a shortfall of
+    // colour in the line's own hue counts for less than any other difference.
+    const double ua = Mix.A - BackLab.A, ub = Mix.B - BackLab.B, un = std::hypot(ua, ub);
+    const double dL = PLab.L - Mix.L, da = PLab.A - Mix.A, db2 = PLab.B - Mix.B;
+    if (un < 1.0)
+        return {a, std::sqrt(dL * dL + da * da + db2 * db2)};
+    const double Along = (da * ua + db2 * ub) / un;
+    const double Across = (-da * ub + db2 * ua) / un;
+    // Forgiven down to a third of the colour the blend should hold; a
+    // neutral grey is no pale version of a coloured line.
+    const double Forgiven = std::max(Along, -PaleShare * un);
+    const double Counted = PaleWeight * Forgiven + (Along - Forgiven);
+    return {a, std::sqrt(dL * dL + Counted * Counted + Across * Across)};
+}
+
+double TColorMatch::HueShare(QRgb P) const
+{
+    const TLab PLab = ToLab(P), BackLab = ToLab(Back);
+    const double ua = LineLab.A - BackLab.A, ub = LineLab.B - BackLab.B, un2 = ua * ua + ub * ub;
+    if (un2 < 1.0)
+        return 1.0;
+    // How much of the target's colourfulness P holds for its blend fraction.
+    const double a = std::max(0.05, double(Fraction(P, Back)));
+    return ((PLab.A - BackLab.A) * ua + (PLab.B - BackLab.B) * ub) / un2 / a;
+}
+
+float TColorMatch::Compute(QRgb P, QRgb Behind, bool WithOthers) const
+{
+    const TLab PLab = ToLab(P);
+    auto [a, Residual] = Blend(P, PLab, Behind);
+    if (WithOthers)
+        for (QRgb O : Others)
+        {
+            // The likeliest story for the pixel wins: a grid line pixel is
+            // all grid, not a faint blend of the target with the paper.
+            const auto [b, R] = Blend(P, PLab, O);
+            if (R < Residual)
+            {
+                a = b;
+                Residual = R;
+            }
+        }
+    return Residual <= Tolerance ? float(a) : 0.0f;
+}
+
+float TColorMatch::Weight(QRgb P, QRgb Behind) const
+{
+    if (((Behind ^ Back) & 0xFFFFFFu) == 0)
+        return Weight(P);
+    return Compute(P, Behind, true);
+}
+
+float TColorMatch::Weight(QRgb P) const
+{
+    if (((P ^ Back) & 0xFFFFFFu) == 0)
+        return Line == Back ? 1.0f : 0.0f;
+    const uint32_t Slot = CacheSlot(P);
+    const uint32_t Key = (P & 0xFFFFFFu) + 1;
+    if (CacheKey[Slot] == Key)
+        return CacheWeight[Slot];
+    const float W = Compute(P, Back, true);
+    CacheKey[Slot] = Key;
+    CacheWeight[Slot] = W;
+    return W;
+}
+
+bool TColorMatch::IsSeed(QRgb P) const
+{
+    if (((P ^ Back) & 0xFFFFFFu) == 0 && Line != Back)
+        return false;
+    // Far less of the target than a seed holds, against any colour behind it.
+    if (Fraction(P, Back) < 0.5f * SeedWeight)
+        return false;
+    return Weight(P) >= SeedWeight;
+}
+
+TColorMatch MatchOnPicture(const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance)
+{
+    std::vector<QRgb> Others;
+    for (TColor C : DominantColors(Prepared, 8, Region))
+        Others.push_back(qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C)));
+    return TColorMatch(Target, Tolerance, BackgroundColor(Prepared, Region), Others);
+}
+
+} // namespace Extract

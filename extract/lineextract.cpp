@@ -1,0 +1,472 @@
+#include "lineextract.h"
+
+#include "colormatch.h"
+#include "strip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Extract {
+
+namespace {
+
+// The least weight that marks a line pixel where the trace expects the line.
+constexpr float FaintSeed = 0.12f;
+
+struct TSpan
+{
+    int First;
+    int Last;
+};
+
+struct TTracePoint
+{
+    double X;
+    double Y;
+    int Length;
+    double Weight;
+};
+
+class TLineFinder
+{
+public:
+    TLineFinder(const QImage& APicture, const TLineOptions& AOptions)
+        : Picture(PreparePicture(APicture))
+        , Options(AOptions)
+        , R(ClipRegion(Picture, AOptions.Region))
+        , Match(MatchOnPicture(Picture, R, AOptions.Color, AOptions.Tolerance))
+    { }
+
+    bool Scan();
+    std::vector<TPointF> Run();
+
+private:
+    const QRgb* Row(int y) const { return reinterpret_cast<const QRgb*>(Picture.constScanLine(y)); }
+    bool IsRuleRow(int y) const { return y >= R.Top && y < R.Bottom && RuleRow[size_t(y - R.Top)]; }
+    bool IsRuleColumn(int x) const { return x >= R.Left && x < R.Right && RuleColumn[size_t(x - R.Left)]; }
+    const std::vector<TStripRun>& ColumnRuns(int x);
+    std::optional<TStripRun> GuidedColumnRun(int x, double Predicted, int Reach);
+    std::vector<TTracePoint> Track(int x0, const TStripRun& Start, int Dir);
+    std::vector<TTracePoint> TraceFrom(int x0, const TStripRun& Start);
+    std::vector<TTracePoint> AutoTrace();
+    std::vector<TTracePoint> HintedTrace(TPointF Start);
+    std::optional<TStripRun> RowRun(int y, double Expected);
+    static std::vector<TTracePoint> Trimmed(std::vector<TTracePoint> Trace);
+    std::vector<TPointF> WithRowsOnSteepParts(const std::vector<TTracePoint>& Trace);
+    std::vector<TPointF> Resample(const std::vector<TPointF>& Line) const;
+
+    QImage Picture;
+    TLineOptions Options;
+    TRect R;
+    TColorMatch Match;
+    std::vector<char> RuleRow, RuleColumn;
+    std::vector<int> ColumnStart; // seeds of column x: SeedY[ColumnStart[x-L] .. ColumnStart[x-L+1])
+    std::vector<int> SeedY;
+    std::vector<char> RunsReady;
+    std::vector<std::vector<TStripRun>> Runs;
+};
+
+bool TLineFinder::Scan()
+{
+    const int W = R.Width(), H = R.Height();
+    std::vector<int> RowCount(size_t(H), 0), ColumnCount(size_t(W), 0);
+    std::vector<uint32_t> Seeds; // packed (y - Top) << 16 | (x - Left) would limit sizes; keep pairs
+    std::vector<int> SeedXs, SeedYs;
+    const QRgb Back = Match.Background();
+    const int ReportEvery = std::max(1, H / 100);
+    for (int y = R.Top; y < R.Bottom; ++y)
+    {
+        if (Options.Progress && (y - R.Top) % ReportEvery == 0 && !Options.Progress(0.9 * (y - R.Top) / std::max(1, H)))
+            return false;
+        const QRgb* Line = Row(y);
+        for (int x = R.Left; x < R.Right; ++x)
+        {
+            const QRgb C = Line[x];
+            if (C == Back || !Match.IsSeed(C))
+                continue;
+            SeedXs.push_back(x);
+            SeedYs.push_back(y);
+            ++RowCount[size_t(y - R.Top)];
+            ++ColumnCount[size_t(x - R.Left)];
+        }
+    }
+    // A frame or grid line of the target colour fills its row or column.
+    RuleRow.assign(size_t(H), 0);
+    RuleColumn.assign(size_t(W), 0);
+    for (int i = 0; i < H; ++i)
+        RuleRow[size_t(i)] = W >= 20 && RowCount[size_t(i)] >= 0.9 * W;
+    for (int i = 0; i < W; ++i)
+        RuleColumn[size_t(i)] = H >= 20 && ColumnCount[size_t(i)] >= 0.9 * H;
+    // Beside a rule, its blurred or anti-aliased fringe.
+    for (int i = 0; i < H; ++i)
+        if (!RuleRow[size_t(i)] && ((i > 0 && RuleRow[size_t(i - 1)] == 1) || (i + 1 < H && RuleRow[size_t(i + 1)] == 1)))
+            RuleRow[size_t(i)] = 2;
+    for (int i = 0; i < W; ++i)
+        if (!RuleColumn[size_t(i)] && ((i > 0 && RuleColumn[size_t(i - 1)] == 1) || (i + 1 < W && RuleColumn[size_t(i + 1)] == 1)))
+            RuleColumn[size_t(i)] = 2;
+    // Seeds by column, each column in order of y (the scan went row by row).
+    ColumnStart.assign(size_t(W) + 1, 0);
+    for (size_t k = 0; k < SeedXs.size(); ++k)
+        if (!IsRuleRow(SeedYs[k]) && !IsRuleColumn(SeedXs[k]))
+            ++ColumnStart[size_t(SeedXs[k] - R.Left) + 1];
+    for (int i = 0; i < W; ++i)
+        ColumnStart[size_t(i) + 1] += ColumnStart[size_t(i)];
+    SeedY.assign(size_t(ColumnStart[size_t(W)]), 0);
+    std::vector<int> Fill(ColumnStart.begin(), ColumnStart.end() - 1);
+    for (size_t k = 0; k < SeedXs.size(); ++k)
+        if (!IsRuleRow(SeedYs[k]) && !IsRuleColumn(SeedXs[k]))
+            SeedY[size_t(Fill[size_t(SeedXs[k] - R.Left)]++)] = SeedYs[k];
+    RunsReady.assign(size_t(W), 0);
+    Runs.assign(size_t(W), {});
+    return true;
+}
+
+const std::vector<TStripRun>& TLineFinder::ColumnRuns(int x)
+{
+    const size_t i = size_t(x - R.Left);
+    if (RunsReady[i])
+        return Runs[i];
+    RunsReady[i] = 1;
+    std::vector<int> Ys(SeedY.begin() + ColumnStart[i], SeedY.begin() + ColumnStart[i + 1]);
+    std::vector<TSpan> Spans;
+    GroupSeeds(Ys, 2, Spans);
+    auto Pixel = [&](int y) { return Row(y)[x]; };
+    for (size_t k = 0; k < Spans.size(); ++k)
+    {
+        int LimitLo = k > 0 ? (Spans[k - 1].Last + Spans[k].First) / 2 + 1 : R.Top;
+        int LimitHi = k + 1 < Spans.size() ? (Spans[k].Last + Spans[k + 1].First) / 2 : R.Bottom - 1;
+        for (int d = 1; d <= EdgeReach; ++d)
+        {
+            if (IsRuleRow(Spans[k].First - d))
+                LimitLo = std::max(LimitLo, Spans[k].First - d + 1);
+            if (IsRuleRow(Spans[k].Last + d))
+                LimitHi = std::min(LimitHi, Spans[k].Last + d - 1);
+        }
+        Runs[i].push_back(MeasureRun(Match, Pixel, R.Top, R.Bottom - 1, Spans[k].First, Spans[k].Last, LimitLo, LimitHi));
+    }
+    return Runs[i];
+}
+
+std::optional<TStripRun> TLineFinder::GuidedColumnRun(int x, double Predicted, int Reach)
+{
+    // Where the trace expects the line, a fainter run is trusted than any
+    // that may start a trace: a thin line blurred and noisy can fade below
+    // the seed level for a column or two.
+    if (IsRuleColumn(x))
+        return std::nullopt;
+    const int Lo = std::max(R.Top, int(std::floor(Predicted)) - Reach), Hi = std::min(R.Bottom - 1, int(std::ceil(Predicted)) + Reach);
+    int Peak = -1;
+    float PeakWeight = FaintSeed;
+    for (int y = Lo; y <= Hi; ++y)
+    {
+        if (IsRuleRow(y))
+            continue;
+        const float W = Match.Weight(Row(y)[x]);
+        if (W > PeakWeight)
+        {
+            Peak = y;
+            PeakWeight = W;
+        }
+    }
+    if (Peak < 0)
+        return std::nullopt;
+    int First = Peak, Last = Peak;
+    while (First - 1 >= Lo && !IsRuleRow(First - 1) && Match.Weight(Row(First - 1)[x]) >= 0.5f * PeakWeight)
+        --First;
+    while (Last + 1 <= Hi && !IsRuleRow(Last + 1) && Match.Weight(Row(Last + 1)[x]) >= 0.5f * PeakWeight)
+        ++Last;
+    int LimitLo = First, LimitHi = Last;
+    while (LimitLo > std::max(R.Top, First - EdgeReach) && !IsRuleRow(LimitLo - 1))
+        --LimitLo;
+    while (LimitHi < std::min(R.Bottom - 1, Last + EdgeReach) && !IsRuleRow(LimitHi + 1))
+        ++LimitHi;
+    auto Pixel = [&](int y) { return Row(y)[x]; };
+    return MeasureRun(Match, Pixel, R.Top, R.Bottom - 1, First, Last, LimitLo, LimitHi);
+}
+
+std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int Dir)
+{
+    std::vector<TTracePoint> Out;
+    TTracePoint Last{double(x0), Start.Centre, Start.Length(), Start.Weight};
+    double Slope = 0.0;
+    bool HaveSlope = false;
+    for (int x = x0 + Dir; x >= R.Left && x < R.Right; x += Dir)
+    {
+        const double Dx = std::abs(x - Last.X);
+        if (Dx > Options.MaxGap + 1)
+            break;
+        const double Predicted = Last.Y + Slope * (x - Last.X);
+        const double Allowed = 3.0 + 0.5 * Last.Length + (Dx - 1.0) * (1.0 + std::abs(Slope));
+        const TStripRun* Best = nullptr;
+        double BestDistance = 0.0;
+        for (const TStripRun& Run : ColumnRuns(x))
+        {
+            const double Outside = Predicted < Run.First ? Run.First - Predicted : Predicted > Run.Last ? Predicted - Run.Last : 0.0;
+            if (Outside > Allowed)
+                continue;
+            // Much longer than the line so far: a line of the colour crossing it.
+            if (Run.Length() > 2 * Last.Length + 6)
+                continue;
+            const double D = std::abs(Run.Centre - Predicted);
+            if (!Best || D < BestDistance)
+            {
+                Best = &Run;
+                BestDistance = D;
+            }
+        }
+        std::optional<TStripRun> Faint;
+        if (!Best && std::abs(Slope) <= 3.0 && (Faint = GuidedColumnRun(x, Predicted, 3 + int(std::ceil(std::abs(Slope))))))
+            Best = &*Faint;
+        if (!Best)
+            continue;
+        const double NewSlope = (Best->Centre - Last.Y) / (x - Last.X);
+        Slope = HaveSlope ? 0.5 * (Slope + NewSlope) : NewSlope;
+        HaveSlope = true;
+        Last = {double(x), Best->Centre, Best->Length(), Best->Weight};
+        Out.push_back(Last);
+    }
+    return Out;
+}
+
+std::vector<TTracePoint> TLineFinder::TraceFrom(int x0, const TStripRun& Start)
+{
+    std::vector<TTracePoint> Left = Track(x0, Start, -1);
+    std::vector<TTracePoint> Right = Track(x0, Start, +1);
+    std::vector<TTracePoint> Out(Left.rbegin(), Left.rend());
+    Out.push_back({double(x0), Start.Centre, Start.Length(), Start.Weight});
+    Out.insert(Out.end(), Right.begin(), Right.end());
+    return Out;
+}
+
+std::vector<TTracePoint> TLineFinder::AutoTrace()
+{
+    // Specks of the colour (noise, a stray label) only make short traces,
+    // and a faint fringe (a blurred frame) a light one: try the runs from the
+    // left and keep the trace holding the most line colour.
+    std::vector<TTracePoint> Best;
+    double BestWeight = 0.0;
+    auto WeightOf = [](const std::vector<TTracePoint>& T) {
+        double W = 0.0;
+        for (const TTracePoint& P : T)
+            W += P.Weight;
+        return W;
+    };
+    std::vector<std::vector<TTracePoint>> Tried;
+    int Tries = 0;
+    for (int x = R.Left; x < R.Right && Tries < 40; ++x)
+    {
+        for (const TStripRun Run : ColumnRuns(x))
+        {
+            bool Covered = false;
+            for (const auto& T : Tried)
+                for (const TTracePoint& P : T)
+                    if (P.X == x && std::abs(P.Y - Run.Centre) < 3.0)
+                        Covered = true;
+            if (Covered)
+                continue;
+            ++Tries;
+            std::vector<TTracePoint> T = TraceFrom(x, Run);
+            if (const double W = WeightOf(T); W > BestWeight)
+            {
+                Best = T;
+                BestWeight = W;
+            }
+            Tried.push_back(std::move(T));
+        }
+    }
+    return Best;
+}
+
+std::vector<TTracePoint> TLineFinder::HintedTrace(TPointF Start)
+{
+    const int x0 = std::clamp(int(std::lround(Start.x)), R.Left, std::max(R.Left, R.Right - 1));
+    for (int d = 0; d <= Options.MaxGap; ++d)
+        for (int x : {x0 - d, x0 + d})
+        {
+            if (x < R.Left || x >= R.Right)
+                continue;
+            const std::vector<TStripRun>& Here = ColumnRuns(x);
+            const TStripRun* Best = nullptr;
+            for (const TStripRun& Run : Here)
+                if (!Best || std::abs(Run.Centre - Start.y) < std::abs(Best->Centre - Start.y))
+                    Best = &Run;
+            if (Best)
+                return TraceFrom(x, TStripRun(*Best));
+        }
+    return {};
+}
+
+std::optional<TStripRun> TLineFinder::RowRun(int y, double Expected)
+{
+    if (y < R.Top || y >= R.Bottom || IsRuleRow(y))
+        return std::nullopt;
+    const int Reach = 8;
+    const int Lo = std::max(R.Left, int(std::floor(Expected)) - Reach);
+    const int Hi = std::min(R.Right - 1, int(std::ceil(Expected)) + Reach);
+    const QRgb* Line = Row(y);
+    std::vector<int> Xs;
+    for (int x = Lo; x <= Hi; ++x)
+        if (!IsRuleColumn(x) && Match.Weight(Line[x]) >= FaintSeed)
+            Xs.push_back(x);
+    std::vector<TSpan> Spans;
+    GroupSeeds(Xs, 2, Spans);
+    auto Pixel = [&](int x) { return Line[x]; };
+    std::optional<TStripRun> Best;
+    for (size_t k = 0; k < Spans.size(); ++k)
+    {
+        const int LimitLo = k > 0 ? (Spans[k - 1].Last + Spans[k].First) / 2 + 1 : R.Left;
+        const int LimitHi = k + 1 < Spans.size() ? (Spans[k].Last + Spans[k + 1].First) / 2 : R.Right - 1;
+        const TStripRun Run = MeasureRun(Match, Pixel, R.Left, R.Right - 1, Spans[k].First, Spans[k].Last, LimitLo, LimitHi);
+        if (std::abs(Run.Centre - Expected) > 2.5 || Run.Length() > 12)
+            continue;
+        if (!Best || std::abs(Run.Centre - Expected) < std::abs(Best->Centre - Expected))
+            Best = Run;
+    }
+    return Best;
+}
+
+std::vector<TTracePoint> TLineFinder::Trimmed(std::vector<TTracePoint> T)
+{
+    // A speck of the colour the trace jumped from (or to) across a gap is no
+    // part of the curve.
+    for (int Pass = 0; Pass < 2; ++Pass)
+    {
+        size_t Piece = 1;
+        while (Piece < T.size() && T[Piece].X - T[Piece - 1].X <= 2.5)
+            ++Piece;
+        if (Piece < 5 && Piece < T.size())
+            T.erase(T.begin(), T.begin() + long(Piece));
+        std::reverse(T.begin(), T.end());
+        for (TTracePoint& P : T)
+            P.X = -P.X;
+    }
+    // The end of the line crosses its last columns only partly: those are
+    // no measure of its centre.
+    for (int Pass = 0; Pass < 2; ++Pass)
+    {
+        if (T.size() > 12)
+        {
+            std::vector<double> Next;
+            for (size_t i = 3; i < 12; ++i)
+                Next.push_back(T[i].Weight);
+            std::nth_element(Next.begin(), Next.begin() + 4, Next.end());
+            const double Typical = Next[4];
+            size_t Drop = 0;
+            while (Drop < 3 && T[Drop].Weight < 0.8 * Typical)
+                ++Drop;
+            // Only the outermost columns can be partial.
+            if (Drop > 0 && T[Drop - 1].Weight < 0.8 * Typical)
+                T.erase(T.begin(), T.begin() + long(Drop));
+        }
+        std::reverse(T.begin(), T.end());
+        for (TTracePoint& P : T)
+            P.X = -P.X;
+    }
+    return T;
+}
+
+std::vector<TPointF> TLineFinder::WithRowsOnSteepParts(const std::vector<TTracePoint>& T)
+{
+
+    // A column across a steep stretch holds a long, faint run; rows across
+    // it hold short, full ones, so steep stretches are measured by rows.
+    const size_t n = T.size();
+    std::vector<char> Steep(n, 0);
+    for (size_t i = 0; i < n && n > 1; ++i)
+    {
+        const size_t a = i >= 2 ? i - 2 : 0, b = std::min(n - 1, i + 2);
+        Steep[i] = std::abs(T[b].Y - T[a].Y) > std::abs(T[b].X - T[a].X);
+    }
+    std::vector<TPointF> Out;
+    for (size_t i = 0; i < n;)
+    {
+        if (!Steep[i])
+        {
+            Out.push_back({T[i].X, T[i].Y});
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && Steep[j])
+            ++j;
+        // The stretch runs from the shallow point before it to the one after.
+        const size_t From = i > 0 ? i - 1 : i;
+        const size_t To = j < n ? j : n - 1;
+        if (i == 0)
+            Out.push_back({T[0].X, T[0].Y});
+        for (size_t k = From; k < To; ++k)
+        {
+            const TTracePoint& P = T[k];
+            const TTracePoint& Q = T[k + 1];
+            // Across a gap the line is bridged, not measured.
+            if (Q.Y == P.Y || Q.X - P.X > Options.MaxGap + 1)
+                continue;
+            auto Add = [&](int y) {
+                const double Expected = P.X + (y - P.Y) * (Q.X - P.X) / (Q.Y - P.Y);
+                if (const auto Run = RowRun(y, Expected))
+                    Out.push_back({Run->Centre, double(y)});
+            };
+            if (Q.Y > P.Y)
+                for (int y = int(std::floor(P.Y)) + 1; y <= int(std::floor(Q.Y)); ++y)
+                    Add(y);
+            else
+                for (int y = int(std::ceil(P.Y)) - 1; y >= int(std::ceil(Q.Y)); --y)
+                    Add(y);
+        }
+        if (j == n)
+            Out.push_back({T[n - 1].X, T[n - 1].Y});
+        i = j;
+    }
+    // The trace follows a function of x, so x orders its points even where
+    // rows and columns meet on a slope near 45 degrees.
+    std::stable_sort(Out.begin(), Out.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
+    return Out;
+}
+
+std::vector<TPointF> TLineFinder::Resample(const std::vector<TPointF>& Line) const
+{
+    if (Line.empty())
+        return {};
+    const double Step = std::max(0.05, Options.Step);
+    std::vector<TPointF> Out{Line.front()};
+    double Travelled = 0.0; // since the last output point
+    for (size_t i = 1; i < Line.size(); ++i)
+    {
+        const TPointF P = Line[i - 1], Q = Line[i];
+        const double Length = std::max(std::abs(Q.x - P.x), std::abs(Q.y - P.y));
+        if (Length <= 0.0)
+            continue;
+        double At = Step - Travelled; // distance into this segment of the next point
+        while (At <= Length + 1e-9)
+        {
+            const double t = At / Length;
+            Out.push_back({P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y)});
+            At += Step;
+        }
+        Travelled = Length - (At - Step);
+    }
+    return Out;
+}
+
+std::vector<TPointF> TLineFinder::Run()
+{
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return {};
+    if (!Scan())
+        return {};
+    std::vector<TTracePoint> Trace = Options.Start ? HintedTrace(*Options.Start) : AutoTrace();
+    if (Options.Progress && !Options.Progress(0.95))
+        return {};
+    return Resample(WithRowsOnSteepParts(Trimmed(std::move(Trace))));
+}
+
+} // namespace
+
+std::vector<TPointF> ExtractLine(const QImage& Picture, const TLineOptions& Options)
+{
+    TLineFinder Finder(Picture, Options);
+    return Finder.Run();
+}
+
+} // namespace Extract

@@ -1,0 +1,30 @@
+#pragma once
+// Finds the markers of a chosen colour (points of a scatter plot) and gives
+// the centre of each at sub-pixel accuracy.
+
+#include "lineextract.h"
+#include "types.h"
+
+#include <QImage>
+
+#include <vector>
+
+namespace Extract {
+
+struct TMarkerOptions
+{
+    TColor Color = 0;
+    double Tolerance = 20.0; // CIELAB distance, see TColorMatch
+    TRect Region;            // where to look; empty means the whole picture
+    double MinSize = 3.0;    // smallest and largest marker, picture pixels across
+    double MaxSize = 30.0;
+    TProgress Progress;
+};
+
+// The weighted centres of the markers, top to bottom, left to right. Groups
+// smaller than MinSize are specks; larger than MaxSize are either markers
+// touching each other, split by the size of the lone markers, or lines and
+// bars of the colour, left out.
+std::vector<TPointF> ExtractMarkers(const QImage& Picture, const TMarkerOptions& Options);
+
+} // namespace Extract

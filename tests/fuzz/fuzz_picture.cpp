@@ -1,0 +1,42 @@
+// libFuzzer target: picture files of every format through the picture
+// loader, size checks included. The first byte picks the format (as a file
+// name's extension would), the rest is the file. It loads or fails with an
+// exception; what loads stays within the size limit.
+
+#include "picture.h"
+#include "picturelimits.h"
+
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QGuiApplication App(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    if (Size < 1)
+        return 0;
+    const std::vector<TPictureFormat>& Formats = PictureFormats();
+    const TPictureFormat& F = Formats[Data[0] % Formats.size()];
+    std::vector<uint8_t> Bytes(Data + 1, Data + Size);
+    const bool TooSmall = PictureTooSmallForItsSize(F, Bytes).has_value();
+    TPicture P;
+    try {
+        P.LoadFromBytes(Bytes, F.Extensions.front(), "fuzz");
+    } catch (const std::exception&) {
+        if (!P.Empty())
+            std::abort(); // a failed load leaves no picture
+        return 0;
+    }
+    if (TooSmall || P.Empty() || int64_t(P.Width()) * P.Height() * 4 > TPicture::MaxImageBytes)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,227 @@
+// The calibration's values at the origin, the log axes and the mapping, as
+// the main window offers them: the origin question, the System menu, the
+// pop-up menu and the tool bar, and the values every view then shows.
+
+#include "mainwindow_fixture.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QMenu>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+using TWhat = TScriptedPrompter::TAsked::TWhat;
+using TPair = std::pair<std::string, std::string>;
+
+class CalibrationTest : public MainWindowTest
+{
+protected:
+    // Origin (100, 400) worth (X0, Y0), X axis point (400, 400) worth X1, Y
+    // axis point (100, 200) worth Y1.
+    void CalibrateWith(const TPair& Origin, const std::string& X1, const std::string& Y1)
+    {
+        Script.AnswerPair(Origin);
+        Press(100, 400);
+        Script.AnswerInput(X1);
+        Press(400, 400);
+        Script.AnswerInput(Y1);
+        Press(100, 200);
+        Script.Asked.clear();
+    }
+};
+
+TEST_F(CalibrationTest, DefiningTheOriginAsksForItsTwoValues)
+{
+    Script.AnswerPair(TPair { "1890", "-0.5" });
+    Press(100, 400);
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    const auto& Q = Script.Asked[0];
+    EXPECT_EQ(Q.What, TWhat::Pair);
+    EXPECT_EQ(Q.Caption, "Define origin");
+    EXPECT_EQ(Q.Text, "Values of the point you clicked:");
+    EXPECT_EQ(Q.AnswerA, "x:");
+    EXPECT_EQ(Q.AnswerB, "y:");
+    EXPECT_EQ(Q.Default, "0");
+    EXPECT_EQ(Q.DefaultB, "0");
+    EXPECT_EQ(Input().Origin, (TPoint { 100, 400 }));
+    EXPECT_EQ(Input().OriginValueX, 1890.0);
+    EXPECT_EQ(Input().OriginValueY, -0.5);
+    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
+
+    // Defining it again offers the values it has.
+    Form->aModeDefineOrigoExecute();
+    Script.AnswerPair(std::nullopt);
+    Press(120, 410);
+    EXPECT_EQ(Script.Asked.back().Default, "1890");
+    EXPECT_EQ(Script.Asked.back().DefaultB, "-0.5");
+}
+
+TEST_F(CalibrationTest, CancelOrABadValueKeepsEverything)
+{
+    Script.AnswerPair(std::nullopt);
+    Press(100, 400);
+    EXPECT_FALSE(Input().OriginSet);
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_TRUE(Form->aModeDefineOrigo->isChecked());
+
+    Script.AnswerPair(TPair { "1", "abc" });
+    Script.AnswerMessage(TModalResult::OK);
+    Press(100, 400);
+    EXPECT_EQ(Script.Messages(), std::vector<std::string> { "abc is no valid floating point value!" });
+    EXPECT_FALSE(Input().OriginSet);
+    EXPECT_EQ(Input().OriginValueX, 0.0);
+    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_TRUE(Form->aModeDefineOrigo->isChecked());
+}
+
+// A chart whose x axis starts at 1 (engauge_two_bumps-like): clicking the
+// corner with its real values reads every point right.
+TEST_F(CalibrationTest, TheStatusBarShowsValuesFromTheOriginsValues)
+{
+    CalibrateWith(TPair { "1", "0" }, "36", "0.14");
+    // (250, 300): half of the X axis (1 to 36), half of the Y axis (0 to 0.14).
+    Move(250, 300);
+    EXPECT_EQ(Form->PanelText(4), "Data: 18.5 , 0.07");
+}
+
+TEST_F(CalibrationTest, LogAxesFromTheSystemMenuTheToolBarAndThePopUpMenu)
+{
+    CalibrateWith(TPair { "0.001", "1" }, "1000", "100000");
+    EXPECT_TRUE(Form->hmSystem->actions().contains(Form->aLogX));
+    EXPECT_TRUE(Form->pmSystem->actions().contains(Form->aLogY));
+    auto* ButtonX = Form->findChild<QToolButton*>("btnLogX");
+    ASSERT_NE(ButtonX, nullptr);
+    EXPECT_FALSE(ButtonX->isChecked());
+
+    Form->aLogX->trigger();
+    EXPECT_EQ(Input().KindX, TAxisKind::Log10);
+    EXPECT_TRUE(ButtonX->isChecked());
+    EXPECT_TRUE(Form->DocumentModified);
+    // (250, 300): x half way through 6 decades from 0.001: 1; y half way from 1 to 100000 linear.
+    Move(250, 300);
+    EXPECT_EQ(Form->PanelText(4), "Data: 1 , 5E4");
+    Form->findChild<QToolButton*>("btnLogY")->click();
+    EXPECT_EQ(Input().KindY, TAxisKind::Log10);
+    EXPECT_TRUE(Form->aLogY->isChecked());
+    Move(250, 300);
+    EXPECT_EQ(Form->PanelText(4), "Data: 1 , 316");
+    // The ratio check in decades per pixel: 6/300 over 5/200.
+    EXPECT_EQ(Form->PanelText(2), "Ratio x/y: 0.8");
+
+    // Back to linear.
+    Form->aLogX->trigger();
+    EXPECT_EQ(Input().KindX, TAxisKind::Linear);
+    EXPECT_FALSE(ButtonX->isChecked());
+    EXPECT_TRUE(Script.Asked.empty());
+}
+
+TEST_F(CalibrationTest, ALogAxisTheValuesDoNotAllowIsRefused)
+{
+    CalibrateWith(TPair { "0", "5" }, "10", "5");
+    Form->DocumentModified = false;
+    struct TCase
+    {
+        QAction* TMainForm::*Action;
+        const char* Message;
+    };
+    const TCase Cases[] = {
+        { &TMainForm::aLogX, "A logarithmic X axis needs an origin value greater than 0, not 0." },
+        { &TMainForm::aLogY,
+            "A logarithmic Y axis needs different values at the origin and at its axis point, not 5 at "
+            "both." },
+    };
+    for (const TCase& C : Cases) {
+        Script.Asked.clear();
+        Script.AnswerMessage(TModalResult::OK);
+        ((*Form).*C.Action)->trigger();
+        EXPECT_EQ(Script.Messages(), std::vector<std::string> { C.Message });
+        EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
+        EXPECT_FALSE(((*Form).*C.Action)->isChecked());
+    }
+    EXPECT_EQ(Input().KindX, TAxisKind::Linear);
+    EXPECT_EQ(Input().KindY, TAxisKind::Linear);
+    EXPECT_FALSE(Form->DocumentModified);
+}
+
+TEST_F(CalibrationTest, OnALogAxisAValueItCannotTakeIsRefused)
+{
+    CalibrateWith(TPair { "1", "1" }, "100", "10");
+    Form->aLogX->trigger();
+    ASSERT_EQ(Input().KindX, TAxisKind::Log10);
+
+    // The X axis point again, with 0.
+    Form->aModeDefineXAxisExecute();
+    Script.AnswerInput("0");
+    Script.AnswerMessage(TModalResult::OK);
+    Press(300, 400);
+    EXPECT_EQ(Script.Messages().back(),
+        "A logarithmic X axis needs a value greater than 0 at its axis point, not 0.");
+    EXPECT_EQ(Input().ScaleX, 100.0);
+    EXPECT_EQ(Input().PointX, (TPoint { 400, 400 }));
+    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
+
+    // The origin again, with -1 for x.
+    Form->aModeDefineOrigoExecute();
+    Script.AnswerPair(TPair { "-1", "1" });
+    Script.AnswerMessage(TModalResult::OK);
+    Press(90, 400);
+    EXPECT_EQ(Script.Messages().back(), "A logarithmic X axis needs an origin value greater than 0, not -1.");
+    EXPECT_EQ(Input().Origin, (TPoint { 100, 400 }));
+    EXPECT_EQ(Input().OriginValueX, 1.0);
+}
+
+TEST_F(CalibrationTest, TheMappingIsChosenInTheSystemMenu)
+{
+    // A Y axis leaning 100 px to the right over 200 px up.
+    Script.AnswerPair(TPair { "0", "0" });
+    Press(100, 400);
+    Script.AnswerInput("4");
+    Press(500, 400);
+    Script.AnswerInput("2");
+    Script.AnswerMessage(TModalResult::OK); // the axes are not at a right angle
+    Press(200, 200);
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_NE(Script.Messages()[0].find("axes seem not to be rectangular"), std::string::npos);
+
+    EXPECT_TRUE(Form->aMappingTurned->isChecked());
+    EXPECT_TRUE(Form->MappingGroup->isExclusive());
+    Form->aMappingAffine->trigger();
+    EXPECT_EQ(Input().Mapping, TMapping::Affine);
+    EXPECT_FALSE(Form->aMappingTurned->isChecked());
+    // The Y axis point itself reads (0, 2) now; half way along both axes (2, 1).
+    Move(200, 200);
+    EXPECT_EQ(Form->PanelText(4), "Data: 0 , 2");
+    Move(350, 300);
+    EXPECT_EQ(Form->PanelText(4), "Data: 2 , 1");
+
+    // Back to the turned mapping: its right-angle warning is back.
+    Script.AnswerMessage(TModalResult::OK);
+    Form->aMappingTurned->trigger();
+    EXPECT_EQ(Input().Mapping, TMapping::Turned);
+    EXPECT_EQ(Script.Messages().size(), 2u);
+}
+
+TEST_F(CalibrationTest, TheGridAndTheClipboardShowTheNewValues)
+{
+    CalibrateWith(TPair { "10", "1" }, "1000", "2");
+    Form->aLogX->trigger();
+    // X from 10 to 1000 over 300 px: half way 100, at the axis point 1000.
+    Press(250, 300);
+    Press(400, 400);
+    ASSERT_EQ(Form->GridRowCount(), 3);
+    EXPECT_EQ(Form->GridCell(1, 1), "100");
+    EXPECT_EQ(Form->GridCell(2, 1), "1.5");
+    EXPECT_EQ(Form->GridCell(1, 2), "1000");
+    EXPECT_EQ(Form->GridCell(2, 2), "1");
+    Form->aSelectAllExecute();
+    Form->aCopySelectionExecute();
+    const std::string Copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_NE(Copied.find("100"), std::string::npos) << Copied;
+    EXPECT_NE(Copied.find("1.5"), std::string::npos) << Copied;
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The calibration's values at the origin, the kind of each axis and the
+// mapping: the origin question and the System menu's log and mapping actions.
+
+#include "bm_plotharvest_mainform.h"
+
+#include "numtext.h"
+#include "uitext.h"
+
+#include <QAction>
+#include <QSignalBlocker>
+
+namespace {
+
+// The values of the calibration as the input holds them and as they would
+// become, for checking an axis' kind against them before anything changes.
+struct TAxisValues
+{
+    TAxisKind Kind;
+    double V0, V1;
+};
+
+TAxisValues AxisOf(const TDataInput& In, const std::string& Axis)
+{
+    return Axis == "X" ? TAxisValues { In.KindX, In.OriginValueX, In.ScaleX }
+                       : TAxisValues { In.KindY, In.OriginValueY, In.ScaleY };
+}
+
+} // namespace
+
+bool TMainForm::DefineOrigin(TPoint P)
+{
+    TDataInput& In = *Document->Input;
+    std::string X = NumberText(In.OriginValueX, 15), Y = NumberText(In.OriginValueY, 15);
+    if (!Prompter().InputPair("Define origin", "Values of the point you clicked:", "x:", X, "y:", Y))
+        return false;
+    double VX = 0.0, VY = 0.0;
+    for (const auto& [Text, V] : { std::pair<const std::string&, double&> { X, VX }, { Y, VY } })
+        if (!TryNumberText(Text, V)) {
+            ReportMessage(
+                FormatText("%s is no valid floating point value!", { Text }), TMsgKind::Error, mbOK);
+            return false;
+        }
+    for (const auto& [Axis, Kind, V0, V1] :
+        { std::tuple { "X", In.KindX, VX, In.ScaleX }, std::tuple { "Y", In.KindY, VY, In.ScaleY } }) {
+        const std::string Problem = AxisValuesProblem(Axis, Kind, V0, V1);
+        if (!Problem.empty()) {
+            ReportMessage(Problem, TMsgKind::Error, mbOK);
+            return false;
+        }
+    }
+    In.SetOriginValues(VX, VY);
+    In.SetOrigin(P);
+    return true;
+}
+
+bool TMainForm::AcceptAxisValue(const std::string& Axis, double Value)
+{
+    const TAxisValues A = AxisOf(*Document->Input, Axis);
+    const std::string Problem = AxisValuesProblem(Axis, A.Kind, A.V0, Value);
+    if (Problem.empty())
+        return true;
+    ReportMessage(Problem, TMsgKind::Error, mbOK);
+    return false;
+}
+
+void TMainForm::SetAxisLogarithmic(const std::string& Axis, bool Log)
+{
+    TDataInput& In = *Document->Input;
+    const TAxisKind Kind = Log ? TAxisKind::Log10 : TAxisKind::Linear;
+    const TAxisValues A = AxisOf(In, Axis);
+    if (Kind == A.Kind) {
+        SyncCalibrationActions();
+        return;
+    }
+    const std::string Problem = AxisValuesProblem(Axis, Kind, A.V0, A.V1);
+    if (!Problem.empty()) {
+        // The action has already toggled itself: it goes back to the input's state.
+        SyncCalibrationActions();
+        ReportMessage(Problem, TMsgKind::Error, mbOK);
+        return;
+    }
+    if (Axis == "X")
+        In.SetAxisKinds(Kind, In.KindY);
+    else
+        In.SetAxisKinds(In.KindX, Kind);
+}
+
+void TMainForm::aLogXExecute()
+{
+    SetAxisLogarithmic("X", aLogX->isChecked());
+}
+
+void TMainForm::aLogYExecute()
+{
+    SetAxisLogarithmic("Y", aLogY->isChecked());
+}
+
+void TMainForm::aMappingExecute(TMapping Mapping)
+{
+    TDataInput& In = *Document->Input;
+    if (In.Mapping != Mapping)
+        In.SetMapping(Mapping);
+    SyncCalibrationActions();
+}
+
+void TMainForm::SyncCalibrationActions()
+{
+    if (!aLogX || !Document)
+        return;
+    const TDataInput& In = *Document->Input;
+    for (auto [Action, On] : { std::pair { aLogX, In.KindX == TAxisKind::Log10 },
+             { aLogY, In.KindY == TAxisKind::Log10 }, { aMappingTurned, In.Mapping == TMapping::Turned },
+             { aMappingAffine, In.Mapping == TMapping::Affine } }) {
+        const QSignalBlocker Block(Action);
+        Action->setChecked(On);
+    }
+}
