@@ -1,6 +1,7 @@
 #include "datadraw.h"
 
 #include "palette.h"
+#include "viewtransform.h"
 
 #include <QPainter>
 
@@ -332,6 +333,7 @@ void TDataDraw::Redraw()
 {
     if (!Input)
         return;
+    ++RedrawCount;
     const int64_t W = std::max<int64_t>(0, int64_t(Bounds.Right) - Bounds.Left);
     const int64_t H = std::max<int64_t>(0, int64_t(Bounds.Bottom) - Bounds.Top);
     if (Buffer.width() != W || Buffer.height() != H || Buffer.format() != QImage::Format_RGB32) {
@@ -368,7 +370,11 @@ void TDataDraw::Redraw()
         const double w = Buffer.width(), h = Buffer.height();
         const double t = std::tan(-a);
         Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
-        const double u = std::tan(a);
+        // The Y axis: square to the X axis, or with the affine mapping the
+        // line through the clicked Y axis point, the one the values follow.
+        double u = std::tan(a);
+        if (In.Mapping == TMapping::Affine && In.PointY.y != In.Origin.y)
+            u = double(int64_t(In.PointY.x) - In.Origin.x) / double(int64_t(In.PointY.y) - In.Origin.y);
         Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, Opaque(AxisColor));
     }
 
@@ -380,6 +386,7 @@ void TDataDraw::Redraw()
 
     if (OnDrawForeground)
         OnDrawForeground(this, Buffer, { 0, 0, Buffer.width(), Buffer.height() });
+    Marks.Build(In, Buffer.width(), Buffer.height());
     Paint();
 }
 
@@ -430,4 +437,106 @@ void TDataDraw::SetSelection(int Series, int First, int Last)
         SelLast = std::min(Input->GetSeries(Series)->Count() - 1, Last);
     }
     PaintSelection();
+}
+
+// ---- Zoomed marks ----
+
+namespace {
+
+TPointF Exact(const TPoint& P)
+{
+    return { double(P.x), double(P.y) };
+}
+[[maybe_unused]] TPointF Exact(const TPointF& P)
+{
+    return P;
+}
+
+// The view pixel P falls on, relative to the canvas, held inside 32 bits (a
+// mark that far off draws nothing anyway).
+TPoint CanvasPixel(const TViewTransform& T, TPointF P, TPoint CanvasAt)
+{
+    return { Clamp32(T.ViewColumn(P.x) - CanvasAt.x), Clamp32(T.ViewRow(P.y) - CanvasAt.y) };
+}
+
+} // namespace
+
+void TDataDraw::DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTransform& T) const
+{
+    if (!Input || Canvas.format() != QImage::Format_RGB32 || Canvas.isNull())
+        return;
+    // The picture area within the canvas: marks never reach beyond it, as
+    // at 100 % they never leave the image.
+    const TRect Area = T.PictureArea(Bounds.Width(), Bounds.Height());
+    const int64_t L = std::max<int64_t>(Area.Left, CanvasAt.x);
+    const int64_t Tp = std::max<int64_t>(Area.Top, CanvasAt.y);
+    const int64_t R = std::min<int64_t>(Area.Right, int64_t(CanvasAt.x) + Canvas.width());
+    const int64_t B = std::min<int64_t>(Area.Bottom, int64_t(CanvasAt.y) + Canvas.height());
+    if (L >= R || Tp >= B)
+        return;
+    // The clipped part as an image of its own over the canvas's pixels.
+    uchar* Bits = Canvas.bits() + (Tp - CanvasAt.y) * Canvas.bytesPerLine() + (L - CanvasAt.x) * 4;
+    QImage Part(Bits, int(R - L), int(B - Tp), Canvas.bytesPerLine(), QImage::Format_RGB32);
+    const TPoint PartAt { int32_t(L), int32_t(Tp) };
+    TPixels Px(Part);
+
+    const TDataInput& In = *Input;
+    if (In.OriginSet)
+        Px.Cross(CanvasPixel(T, Exact(In.Origin), PartAt), Opaque(MarkColor));
+    if (In.PointXSet)
+        Px.Cross(CanvasPixel(T, Exact(In.PointX), PartAt), Opaque(MarkColor));
+    if (In.PointYSet)
+        Px.Cross(CanvasPixel(T, Exact(In.PointY), PartAt), Opaque(MarkColor));
+
+    if (In.IsComplete()) {
+        // The same two lines as at 100 %, through the origin's view pixel
+        // centre, across the part.
+        const TPointF O = Exact(In.Origin);
+        const QPointF V = T.PictureToView(O);
+        const double ox = V.x() - 0.5 - double(L), oy = V.y() - 0.5 - double(Tp), a = In.Alpha;
+        const double w = Part.width(), h = Part.height();
+        const double t = std::tan(-a);
+        Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
+        const double u = std::tan(a);
+        Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, Opaque(AxisColor));
+    }
+
+    // The picture pixels whose crosses can reach into the part.
+    const int64_t Reach = CrossSize + 1;
+    const TRect Look { Clamp32(T.PictureColumn(L - Reach) - 1), Clamp32(T.PictureRow(Tp - Reach) - 1),
+        Clamp32(T.PictureColumn(R + Reach) + 2), Clamp32(T.PictureRow(B + Reach) + 2) };
+    // The mapping of CanvasPixel, written out: a zoomed-out view of a dense
+    // picture draws tens of thousands of crosses per repaint.
+    const double Z = T.Zoom(), Ox = T.Offset().x() - PartAt.x, Oy = T.Offset().y() - PartAt.y;
+    std::vector<uint32_t> SeriesColors(size_t(std::max(In.SeriesCount(), 0)));
+    for (size_t i = 0; i < SeriesColors.size(); ++i)
+        SeriesColors[i] = Opaque(GetColor(int(i)));
+    Marks.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
+        const double X = std::floor((E.At.x + 0.5) * Z + Ox), Y = std::floor((E.At.y + 0.5) * Z + Oy);
+        if (!(std::fabs(X) < 1e9 && std::fabs(Y) < 1e9))
+            return;
+        Px.Cross({ int32_t(X), int32_t(Y) }, SeriesColors[size_t(E.Series)]);
+    });
+}
+
+void TDataDraw::InvertZoomedSelection(QImage& Canvas, TPoint CanvasAt, const TViewTransform& T) const
+{
+    if (!Input || Canvas.format() != QImage::Format_RGB32 || Canvas.isNull())
+        return;
+    if (SelSeries < 0 || SelSeries >= Input->SeriesCount() || SelLast < 0)
+        return;
+    const TDataSet& S = *Input->GetSeries(SelSeries);
+    const int Last = std::min(SelLast, S.Count() - 1);
+    const int64_t Half = 2 * CrossSize;
+    const int W = Canvas.width(), H = Canvas.height();
+    for (int j = std::max(SelFirst, 0); j <= Last; ++j) {
+        const TPoint C = CanvasPixel(T, Exact(S.Points[size_t(j)]), CanvasAt);
+        const int64_t X0 = std::max<int64_t>(int64_t(C.x) - Half, 0), X1 = std::min<int64_t>(int64_t(C.x) + Half, W);
+        const int64_t Y0 = std::max<int64_t>(int64_t(C.y) - Half, 0), Y1 = std::min<int64_t>(int64_t(C.y) + Half, H);
+        for (int64_t y = Y0; y < Y1; ++y) {
+            auto* Row = reinterpret_cast<uint32_t*>(Canvas.scanLine(int(y)));
+            for (int64_t x = X0; x < X1; ++x)
+                Row[x] ^= 0x00FFFFFFu;
+        }
+    }
 }

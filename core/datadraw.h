@@ -5,6 +5,7 @@
 // change of the data or of the size rebuilds it.
 
 #include "datainput.h"
+#include "markindex.h"
 #include "types.h"
 
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QPainter;
+class TViewTransform;
 
 // Canvas is the renderer's off-screen image, Rect the whole of it.
 using TDrawEvent = std::function<void(TObject* Sender, QImage& Canvas, const TRect& Rect)>;
@@ -120,4 +122,25 @@ public:
     // The highlight square around P: 6 pixels before to 6 after, Right and
     // Bottom exclusive (kept inside the 32-bit range).
     static TRect MarkRect(TPoint P);
+
+    // ---- The marks of a zoomed view ----
+    // The marks keep their size on the screen and are drawn by the rules
+    // above in view pixels, each at the view pixel its exact position falls
+    // on (TViewTransform). Canvas (Format_RGB32) holds the view pixels from
+    // CanvasAt on; only the marks within it are drawn, found through Index,
+    // so the cost follows the canvas, not the picture.
+    //
+    // Crosses and axis lines, clipped to the picture area (Bounds).
+    void DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTransform& T) const;
+    // The highlight of the selected points, inverted like InvertMark's
+    // squares, around each point's view pixel.
+    void InvertZoomedSelection(QImage& Canvas, TPoint CanvasAt, const TViewTransform& T) const;
+    // The points of the last Redraw, by place.
+    const TMarkIndex& Index() const { return Marks; }
+    // How often the whole image was rebuilt (measured by tests and benchmarks:
+    // a zoom or a scroll must never cost one).
+    int RedrawCount = 0;
+
+private:
+    TMarkIndex Marks;
 };

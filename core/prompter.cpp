@@ -23,9 +23,18 @@ public:
         Fail(Prompt);
     }
     bool FileDialog(TFileDialogRequest& Request) override { Fail(Request.Title); }
+    bool ChoosePage(TPageRequest& Request) override { Fail(Request.Title); }
 };
 
 TNoPrompter NoPrompter;
+} // namespace
+
+bool TPrompter::ChoosePage(TPageRequest& Request)
+{
+    throw std::logic_error("No page chooser to answer: " + Request.Title);
+}
+
+namespace {
 TPrompter* Current = &NoPrompter;
 
 } // namespace

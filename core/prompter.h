@@ -5,6 +5,8 @@
 
 #include "types.h"
 
+#include <QImage>
+
 #include <string>
 
 enum class TMsgKind
@@ -61,6 +63,23 @@ struct TFileDialogRequest
     bool FileMustExist = false;
 };
 
+// What a page chooser is asked to show and what it hands back: the pages of
+// a document (a PDF; a metafile is one page) with their thumbnails, and the
+// resolution the chosen page is rendered at.
+struct TPageRequest
+{
+    std::string Title;
+    std::string FileName; // the document's file, for the prompt
+    int PageCount = 1;
+    // Page (from 1) drawn within MaxSide pixels either way; a null image when
+    // it cannot be drawn. Asked for only as pages come into view.
+    std::function<QImage(int Page, int MaxSide)> Thumbnail;
+    int Page = 1; // in: pre-selected; out: chosen
+    int Dpi = 300; // in: proposed; out: chosen
+    int MinDpi = 72;
+    int MaxDpi = 1200;
+};
+
 class TPrompter
 {
 public:
@@ -91,6 +110,11 @@ public:
 
     // An open or save file dialog; false when cancelled.
     virtual bool FileDialog(TFileDialogRequest& Request) = 0;
+
+    // A page and a resolution; false when cancelled (Request unchanged).
+    // Prompters that never see a page-chooser question may leave it: this
+    // one throws, as an uninstalled prompter does.
+    virtual bool ChoosePage(TPageRequest& Request);
 };
 
 // The prompter in use. Until one is installed every question fails with an

@@ -100,6 +100,21 @@ int64_t TViewTransform::ViewExtent(int64_t Size) const
     return std::max<int64_t>(1, int64_t(std::ceil(double(Size) * ZoomValue - 0.5)));
 }
 
+TRect TViewTransform::PictureArea(int64_t Width, int64_t Height) const
+{
+    // View pixel v shows picture pixel floor((v + 0.5 - offset) / zoom).
+    auto Clamp = [](double V) {
+        return int32_t(std::clamp(V, double(std::numeric_limits<int32_t>::min()),
+            double(std::numeric_limits<int32_t>::max())));
+    };
+    const double X0 = std::ceil(OffsetValue.x() - 0.5), Y0 = std::ceil(OffsetValue.y() - 0.5);
+    if (Width <= 0 || Height <= 0)
+        return { Clamp(X0), Clamp(Y0), Clamp(X0), Clamp(Y0) };
+    const double X1 = std::max(X0 + 1, std::ceil(double(Width) * ZoomValue + OffsetValue.x() - 0.5));
+    const double Y1 = std::max(Y0 + 1, std::ceil(double(Height) * ZoomValue + OffsetValue.y() - 0.5));
+    return { Clamp(X0), Clamp(Y0), Clamp(X1), Clamp(Y1) };
+}
+
 void TViewTransform::ZoomAbout(QPointF At, double NewZoom)
 {
     const double Old = ZoomValue;

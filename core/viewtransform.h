@@ -57,6 +57,9 @@ public:
     int64_t PictureRow(int64_t ViewY) const;
     // How many view pixels Size picture pixels take at this zoom.
     int64_t ViewExtent(int64_t Size) const;
+    // The view pixels showing a picture of Width x Height pixels (Right and
+    // Bottom exclusive, held inside 32 bits).
+    TRect PictureArea(int64_t Width, int64_t Height) const;
 
     // Sets Zoom and moves the picture so that the picture position under the
     // view point At stays under it, the offset kept on whole view pixels

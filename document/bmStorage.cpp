@@ -4,6 +4,7 @@
 #include "bmStorage.h"
 
 #include "bm_plotharvest_aux.h"
+#include "savefile.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -422,7 +423,9 @@ struct TStgFile
     // Reading
     TGRef<GsfInfile> InRoot;
     uint64_t FileSize = 0;
-    // Writing
+    // Writing: into Temp, moved over the file on Commit.
+    TTempFile Temp;
+    std::string FinishReason; // why moving it into place failed
     TGRef<GsfOutput> Sink;
     TGRef<GsfOutfile> OutRoot;
     bool Closed = false;
@@ -470,6 +473,12 @@ struct TStgFile
         bool Ok = gsf_output_close(GSF_OUTPUT(OutRoot.Get()));
         if (!gsf_output_is_closed(Sink.Get()))
             Ok = gsf_output_close(Sink.Get()) && Ok;
+        std::string Reason;
+        if (Discard || !Ok || SinkFailed(Reason)) {
+            DiscardTempFile(Temp);
+        } else if (!CommitTempFile(Temp, FinishReason)) {
+            Ok = false;
+        }
         return Ok;
     }
 };
@@ -575,11 +584,16 @@ TStorage::TStorage(const std::string& FileName, uint16_t Mode)
         if ((Mode & 3) != Stgm::Write && (Mode & 3) != Stgm::ReadWrite)
             throw EStorageError("Cannot create " + Quoted(FileName) + ": the mode asks for no write access");
         File->Writing = true;
-        TGErrorHolder Err;
-        File->Sink = TGRef<GsfOutput>(gsf_output_stdio_new(FileName.c_str(), &Err.Err));
-        if (!File->Sink)
-            throw EStorageError("Cannot create " + Quoted(FileName) + ": "
-                + ErrorReason(Err.Err, "the file cannot be written"));
+        std::string Why;
+        if (!OpenTempFile(FileName, File->Temp, Why))
+            throw EStorageError("Cannot create " + Quoted(FileName) + ": " + Why);
+        // The file stays open until Commit moves it into place.
+        File->Sink
+            = TGRef<GsfOutput>(gsf_output_stdio_new_FILE(File->Temp.Path.c_str(), File->Temp.File, TRUE));
+        if (!File->Sink) {
+            DiscardTempFile(File->Temp);
+            throw EStorageError("Cannot create " + Quoted(FileName) + ": the file cannot be written");
+        }
         File->OutRoot = TGRef<GsfOutfile>(gsf_outfile_msole_new(File->Sink.Get()));
         std::string Reason;
         if (!File->OutRoot || File->SinkFailed(Reason)) {
@@ -588,6 +602,7 @@ TStorage::TStorage(const std::string& FileName, uint16_t Mode)
             else {
                 gsf_output_set_error(File->Sink.Get(), 0, "discarded");
                 gsf_output_close(File->Sink.Get());
+                DiscardTempFile(File->Temp);
             }
             throw EStorageError(
                 "Cannot create " + Quoted(FileName) + ": " + (Reason.empty() ? "write error" : Reason));
@@ -747,9 +762,12 @@ void TStorage::Commit()
     CheckNotCommitted(F.Closed, F.FileName);
     bool Ok = F.CloseRoot(false);
     std::string Reason;
-    if (F.SinkFailed(Reason) || !Ok)
+    if (F.SinkFailed(Reason) || !Ok) {
+        if (Reason.empty())
+            Reason = F.FinishReason;
         throw EStorageError("Cannot write " + Quoted(F.FileName) + ": "
             + (Reason.empty() ? std::string("write error") : Reason));
+    }
 }
 
 bool TStorage::Writing() const

@@ -7,9 +7,10 @@
 // read an existing one. So a storage tree is either being written (mode with
 // the Stgm::Create bit) or being read (mode without it), never both.
 //
-// Writing goes to a temporary file next to the target; Commit() on the root
-// storage finishes the file and moves it into place, and reports any write
-// error. A root storage destroyed without Commit() (for example while an
+// Writing goes to a temporary file next to the target (savefile.h); Commit()
+// on the root storage finishes the file and moves it into place, reports any
+// write error, and removes temporary files of the same target that killed
+// saves left behind. A root storage destroyed without Commit() (for example while an
 // exception unwinds) leaves any existing file of that name untouched.
 //
 // Deliberately free of glib, libgsf and Qt headers: libgsf's headers clash

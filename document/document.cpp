@@ -313,6 +313,23 @@ bool LoadPictureStream(TPicture& Picture, TStgStream& Stream, const std::string&
     return true;
 }
 
+// A metafile is drawn at the resolution chosen when it was loaded; the points
+// were taken on that drawing. The paint box's size in the file is the
+// drawing's size, so the picture is drawn at it again, unless the size cannot
+// be the picture's (another shape), when the default drawing stays.
+void DrawAtDigitizedSize(TPicture& Picture, int32_t W, int32_t H)
+{
+    const double Shape = double(Picture.Width()) / Picture.Height();
+    const double Saved = double(W) / H;
+    if (QSize(W, H) == Picture.Image().size() || std::abs(Shape / Saved - 1) > 0.02)
+        return;
+    try {
+        Picture.RenderMetafile(QSize(W, H));
+    } catch (const std::exception&) {
+        // The default drawing stays; the points keep their pixels.
+    }
+}
+
 // Sizes a damaged file could claim for the paint box. The renderer builds an
 // image of that size, so it must stay within what a picture may be.
 void SanePaintBoxSize(int32_t& W, int32_t& H)
@@ -658,6 +675,8 @@ void TDocument::LoadFromFile(const std::string& AFileName, TPictureLoading Loadi
             TStgStream S("Picture", Root, Mode);
             Loaded = LoadPictureStream(Picture, S, PictureName);
         }
+        if (Loaded && Picture.IsMetafile())
+            DrawAtDigitizedSize(Picture, W, H);
         UpdateBackgroundOpaque(Draw->Bounds);
         if (!Loaded)
             ConfirmContinue(TextCannotLoadPicture);

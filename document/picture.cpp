@@ -3,11 +3,13 @@
 #include "bytestream.h"
 #include "checkedsize.h"
 #include "picturelimits.h"
+#include "metafile.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -197,15 +199,17 @@ bool Complete(const TPictureFormat& F, const std::vector<uint8_t>& Bytes)
 
 const std::vector<TPictureFormat>& PictureFormats()
 {
-    // Windows metafiles are left out: nothing on this platform decodes them.
     static const std::vector<TPictureFormat> Formats {
         { "Windows bitmap", "Bitmaps", "bmp", { "bmp" } },
         { "Windows icon", "Icons", "ico", { "ico" } },
+        { "Windows metafile", "Windows metafiles", "", { "wmf" }, false, true },
+        { "Enhanced metafile", "Enhanced metafiles", "", { "emf" }, false, true },
         { "JPEG", "JPEG images", "jpeg", { "jpg", "jpeg" } },
         { "GIF", "GIF images", "gif", { "gif" } },
         { "PNG", "PNG images", "png", { "png" } },
         { "TIFF", "TIFF images", "tiff", { "tif", "tiff" } },
         { "WebP", "WebP images", "webp", { "webp" } },
+        { "PDF document", "PDF documents", "", { "pdf" }, true },
     };
     return Formats;
 }
@@ -276,8 +280,63 @@ void TPicture::Clear()
     Img = QImage();
     Data.clear();
     Data.shrink_to_fit();
+    Pending = false;
     Ext.clear();
     Fmt = nullptr;
+}
+
+const std::vector<uint8_t>& TPicture::Bytes() const
+{
+    EnsureBytes();
+    return Data;
+}
+
+void TPicture::SetGenerated(QImage Image)
+{
+    Clear();
+    if (Image.isNull())
+        throw std::runtime_error("Cannot use the picture: it is empty");
+    if (int64_t(Image.sizeInBytes()) > MaxImageBytes)
+        throw std::runtime_error("Cannot use the picture of " + std::to_string(Image.width()) + " x "
+            + std::to_string(Image.height()) + " pixels: it is too large (more than "
+            + MegaBytes(MaxImageBytes) + " decoded)");
+    Img = std::move(Image);
+    Ext = "png";
+    Fmt = FindPictureFormat(Ext);
+    Pending = true;
+}
+
+void TPicture::RenderMetafile(QSize Pixels)
+{
+    if (!IsMetafile())
+        throw std::runtime_error("Only a metafile picture can be drawn at another resolution");
+    if (Pixels.isEmpty() || int64_t(Pixels.width()) * Pixels.height() * 4 > MaxImageBytes)
+        throw std::runtime_error("Cannot draw the picture at " + std::to_string(Pixels.width()) + " x "
+            + std::to_string(Pixels.height()) + " pixels: it would be too large (more than "
+            + MegaBytes(MaxImageBytes) + ")");
+    const TMetafile M(Data.data(), Data.size(), Ext);
+    QImage Drawn = M.Render(Pixels);
+    if (Drawn.isNull())
+        throw std::runtime_error("Cannot draw the picture at " + std::to_string(Pixels.width()) + " x "
+            + std::to_string(Pixels.height()) + " pixels");
+    Img = std::move(Drawn);
+}
+
+void TPicture::EnsureBytes() const
+{
+    if (!Pending)
+        return;
+    QByteArray Png;
+    QBuffer Buffer(&Png);
+    Buffer.open(QIODevice::WriteOnly);
+    QImageWriter Writer(&Buffer, "png");
+    // Light compression: a page at 300 dpi is mostly paper, which packs well
+    // at any level, and the strongest levels take seconds on it.
+    Writer.setCompression(1);
+    if (!Writer.write(Img))
+        throw std::runtime_error("Cannot encode the picture as PNG: " + Writer.errorString().toStdString());
+    Data.assign(Png.begin(), Png.end());
+    Pending = false;
 }
 
 void TPicture::LoadFromFile(const std::string& FileName)
@@ -328,9 +387,31 @@ void TPicture::LoadFromBytes(
     Clear();
     if (!F)
         LoadError(Name, E.empty() ? "no picture extension" : "unknown picture file extension \"." + E + "\"");
+    if (F->Paged)
+        LoadError(Name, "a page of a " + F->Name + " becomes a picture only when it is chosen and rendered");
     const std::string Invalid = "not a valid " + F->Name + " picture";
     if (Bytes.empty())
         LoadError(Name, Invalid + " (no data)");
+
+    if (F->Metafile) {
+        QImage Drawn;
+        try {
+            const TMetafile M(Bytes.data(), Bytes.size(), E);
+            const QSize Pixels = M.PixelsAt(TMetafile::DefaultDpi);
+            if (int64_t(Pixels.width()) * Pixels.height() * 4 > MaxImageBytes)
+                throw std::runtime_error("the picture is too large");
+            Drawn = M.Render(Pixels);
+        } catch (const std::exception& Error) {
+            LoadError(Name, Invalid + " (" + Error.what() + ")");
+        }
+        if (Drawn.isNull())
+            LoadError(Name, Invalid + " (it cannot be drawn)");
+        Img = std::move(Drawn);
+        Data = std::move(Bytes);
+        Ext = std::move(E);
+        Fmt = F;
+        return;
+    }
 
     RaiseReaderLimit();
     QByteArray Raw
@@ -387,6 +468,7 @@ void TPicture::SaveToFile(const std::string& FileName) const
     QSaveFile File(QString::fromStdString(FileName));
     if (!File.open(QIODevice::WriteOnly))
         WriteError(FileName, File.errorString());
+    EnsureBytes();
     const qsizetype Size = qsizetype(Data.size());
     if (File.write(reinterpret_cast<const char*>(Data.data()), Size) != Size)
         WriteError(FileName, File.errorString());
@@ -398,6 +480,7 @@ void TPicture::SaveToStream(TByteStream& Stream) const
 {
     if (Empty())
         return;
+    EnsureBytes();
     Stream.Write(Data.data(), Data.size());
 }
 

@@ -24,6 +24,13 @@ struct TPictureFormat
     std::string Description; // dialog filter entry, e.g. "Bitmaps"
     std::string Reader; // the image reader's name for it, e.g. "bmp"
     std::vector<std::string> Extensions;
+    // A PDF is no picture by itself: one of its pages, rendered at a chosen
+    // resolution, becomes one (pdfpages.h). Its files are offered where
+    // pictures are, but TPicture does not load them.
+    bool Paged = false;
+    // A Windows metafile: drawn (metafile.h) at a resolution that can be
+    // chosen, its own bytes kept.
+    bool Metafile = false;
 };
 
 // Every format pictures are loaded by, in dialog order.
@@ -59,8 +66,9 @@ public:
     int32_t Width() const { return Img.width(); }
     int32_t Height() const { return Img.height(); }
     const QImage& Image() const { return Img; }
-    // The file's bytes exactly as loaded.
-    const std::vector<uint8_t>& Bytes() const { return Data; }
+    // The file's bytes exactly as loaded; for a picture the program made,
+    // its PNG encoding (made on first use).
+    const std::vector<uint8_t>& Bytes() const;
     // The extension the picture was loaded by, lower case without the dot
     // ("jpg", "jpeg", "png"); empty when there is no picture.
     const std::string& Extension() const { return Ext; }
@@ -79,6 +87,17 @@ public:
         std::vector<uint8_t> Bytes, std::string_view Extension, const std::string& FileName = {});
     // Reads the stream from its position to its end.
     void LoadFromStream(TByteStream& Stream, std::string_view Extension, const std::string& Name = {});
+    // A picture the program made itself (a rendered PDF page, a pasted
+    // image): it is stored as PNG. Encoding a page-sized image takes longer
+    // than rendering it, so the PNG bytes are made when first needed (saving,
+    // Bytes()), not here. Throws std::runtime_error for a null image or one
+    // above MaxImageBytes; the picture is then empty.
+    void SetGenerated(QImage Image);
+    // Draws a metafile picture again to fill Pixels, keeping its bytes.
+    // Throws std::runtime_error when the picture is no metafile or the image
+    // would be too large; the picture is then unchanged.
+    void RenderMetafile(QSize Pixels);
+    bool IsMetafile() const { return Fmt && Fmt->Metafile; }
 
     // Write the loaded bytes unchanged, whatever the target's extension. An
     // empty picture writes nothing (no file is created). Throws
@@ -90,8 +109,12 @@ public:
     void Draw(QPainter& Painter, int32_t X, int32_t Y) const;
 
 private:
+    // Encodes a generated picture's PNG bytes; nothing for a loaded one.
+    void EnsureBytes() const;
+
     QImage Img;
-    std::vector<uint8_t> Data;
+    mutable std::vector<uint8_t> Data;
+    mutable bool Pending = false; // generated, PNG bytes not made yet
     std::string Ext;
     const TPictureFormat* Fmt = nullptr;
 };

@@ -11,6 +11,9 @@ PACKAGES=(
   zlib1g-dev
   # the batch tool silences libtiff's messages through its handlers
   libtiff-dev
+  # PDF pages and Windows metafiles as pictures (libwmf draws text with the
+  # URW fonts)
+  libpoppler-qt6-dev libemf2svg-dev libwmf-dev fonts-urw-base35 qt6-svg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   python3 python3-olefile

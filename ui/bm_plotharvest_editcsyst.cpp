@@ -220,7 +220,7 @@ TEditCSystDlg::TEditCSystDlg(QWidget* Parent)
     lblPointY = ValueLabel("lblPointY", 104, 192, TagPointY, Purple);
     lblPointX = ValueLabel("lblPointX", 360, 328, TagPointX, Blue);
     lblOrigin = ValueLabel("lblOrigin", 24, 400, TagOrigin, QColor(255, 0, 0));
-    lblOriginValue = ValueLabel("lblOriginValue", 24, 424, TagOriginValue, QColor(192, 0, 0));
+    lblOriginValue = ValueLabel("lblOriginValue", 24, 462, TagOriginValue, QColor(192, 0, 0));
     lblOriginValue->setToolTip(QStringLiteral("Values at the origin (x; y)"));
 
     const QFont Small = PixelFont(QStringLiteral("Verdana"), 13);

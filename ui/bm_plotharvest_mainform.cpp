@@ -18,8 +18,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
+#include <QScrollArea>
 #include <QStatusTipEvent>
+#include <QWheelEvent>
 
+#include <cmath>
 #include <numbers>
 
 TMainForm* MainForm = nullptr;
@@ -138,15 +141,28 @@ void TMainForm::ConnectHandlers()
     BindAction(aCopySelection, [this] { aCopySelectionExecute(); });
     BindAction(aDeleteSelection, [this] { aDeleteSelectionExecute(); });
     BindAction(aSelectAll, [this] { aSelectAllExecute(); });
+    BindAction(aZoomIn, [this] { aZoomInExecute(); });
+    BindAction(aZoomOut, [this] { aZoomOutExecute(); });
+    BindAction(aFitPicture, [this] { aFitPictureExecute(); });
+    BindAction(aActualSize, [this] { aActualSizeExecute(); });
 
     // Picture area and lens.
     pbDocument->PaintGuard = [this](const std::function<void()>& Paint) { RunCommand(Paint); };
-    pbDocument->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
-        RunCommand([&] { pbDocumentMouseDown(Button, Shift, X, Y); });
+    pbDocument->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At) {
+        // The model holds whole pixels: the press goes to the one it lies in
+        // (at 100 % it is exactly that pixel).
+        RunCommand([&] {
+            pbDocumentMouseDown(Button, Shift, int(std::nearbyint(At.x)), int(std::nearbyint(At.y)));
+        });
     };
-    pbDocument->OnMouseMove = [this](Qt::KeyboardModifiers Shift, int X, int Y) {
-        RunCommand([&] { pbDocumentMouseMove(Shift, X, Y); });
+    pbDocument->OnMouseMove = [this](Qt::KeyboardModifiers Shift, TPointF At) {
+        RunCommand([&] { pbDocumentMouseMove(Shift, At); });
     };
+    pbDocument->PictureSource = [this]() -> const QImage* {
+        return Document && Document->Picture.HasGraphic() ? &Document->Picture.Image() : nullptr;
+    };
+    pbDocument->DrawSource = [this]() -> const TDataDraw* { return Document ? Document->Draw.get() : nullptr; };
+    pbDocument->OnPan = [this](QPoint Delta) { PanBy(Delta); };
     connect(pbDocument, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& At) { pmSystem->popup(pbDocument->mapToGlobal(At)); });
     pbZoom->OnPaint = [this](QPainter& P) { pbZoomPaint(P); };
@@ -296,6 +312,16 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
         LineBeforePress = SelectedSeriesLine();
     } else if ((Watched == spVSplit || Watched == spToolBox) && Event->type() == QEvent::Show) {
         ApplyPanelSizes(Watched);
+    } else if (sbWorkspace && Watched == sbWorkspace->viewport() && Event->type() == QEvent::Wheel) {
+        bool Handled = false;
+        RunCommand([&] { Handled = WorkspaceWheel(static_cast<QWheelEvent*>(Event)); });
+        if (Handled)
+            return true;
+    } else if (Watched == sbWorkspace && Event->type() == QEvent::KeyPress) {
+        bool Handled = false;
+        RunCommand([&] { Handled = WorkspaceKey(static_cast<QKeyEvent*>(Event)); });
+        if (Handled)
+            return true;
     }
     return QMainWindow::eventFilter(Watched, Event);
 }

@@ -9,10 +9,12 @@
 //   mainform_layout.cpp          controls, actions, menus, tool bar
 //   mainform_picture.cpp         presses and moves on the picture, the lens,
 //                                the picture commands
+//   mainform_pages.cpp           PDF pages and metafiles as pictures
 //   mainform_series.cpp          series list, value grid and their commands
 //   mainform_session.cpp         the command line, session and export
 //                                commands, closing, the editor and the wizard
 //   mainform_settings.cpp        the settings file
+//   mainform_view.cpp            zoom and pan of the picture area
 
 #include "commandrunner.h"
 #include "coordgrid.h"
@@ -32,6 +34,8 @@
 #include <string>
 
 class QAction;
+class QKeyEvent;
+class QWheelEvent;
 class QActionGroup;
 class QLabel;
 class QListWidget;
@@ -76,6 +80,8 @@ public:
 
     // ---- Controls (Qt object names as the fields) ----
     QToolBar* tbMain = nullptr;
+    QToolBar* tbView = nullptr; // zoom buttons
+    QLabel* lblZoom = nullptr; // the zoom, at the right of the status bar
     QStatusBar* sbState = nullptr;
     QSplitter* spVSplit = nullptr;
     QScrollArea* sbWorkspace = nullptr;
@@ -117,6 +123,10 @@ public:
     QAction* aDeleteSelection = nullptr;
     QAction* aSelectAll = nullptr;
     QAction* aExportAll = nullptr;
+    QAction* aZoomIn = nullptr;
+    QAction* aZoomOut = nullptr;
+    QAction* aFitPicture = nullptr;
+    QAction* aActualSize = nullptr;
     QActionGroup* ModeGroup = nullptr; // the four mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
@@ -125,6 +135,7 @@ public:
     QMenu* hmSystem = nullptr;
     QMenu* hmSeries = nullptr;
     QMenu* hmData = nullptr;
+    QMenu* hmView = nullptr;
     QMenu* pmSystem = nullptr;
     QMenu* pmSeries = nullptr;
     QMenu* pmDataMenu = nullptr;
@@ -161,7 +172,8 @@ public:
     void aModeDefineYAxisExecute();
     void aModeGatherDataExecute();
     void pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void pbDocumentMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    // At: the exact picture position under the cursor.
+    void pbDocumentMouseMove(Qt::KeyboardModifiers Shift, TPointF At);
     void pbZoomPaint(QPainter& P);
     // Asks for a number; false when cancelled or not a number (after the
     // error box), Value then unchanged.
@@ -221,6 +233,14 @@ public:
     void aLoadPicExecute();
     void LoadPictureFile(const std::string& FileName);
     void aSavePicExecute();
+    // A PDF: asks for a page and a resolution, renders the page off the GUI
+    // thread and makes it the picture; a metafile: the same with one page
+    // (mainform_pages.cpp). False, doing nothing, for a file of any other
+    // kind.
+    bool LoadPagedPicture(const std::string& FileName);
+    void LoadMetafilePicture(const std::string& FileName);
+    // The resolution last chosen for a page, offered the next time.
+    int PageDpi = 300;
 
     // ---- Command line, session and export commands ----
     // The program's arguments after its own name: QCoreApplication's unless
@@ -269,6 +289,26 @@ public:
     // it with the top edge inside. An empty Area (no screen) changes nothing.
     static QRect PlaceOnScreen(const QRect& Wanted, const QSize& Least, const QRect& Area);
 
+    // ---- Zoom and pan of the picture area ----
+    // The picture sits this many pixels in from the scroll area's corner.
+    static constexpr int WorkspaceMargin = 8;
+    // Zoom (1 is 100 %) about Anchor, a point of the scroll area's viewport:
+    // the picture point under it stays there. The renderer's image is not
+    // rebuilt; only the visible part is painted again.
+    void SetZoom(double Zoom, QPointF Anchor);
+    double Zoom() const;
+    void aZoomInExecute();
+    void aZoomOutExecute();
+    void aFitPictureExecute();
+    void aActualSizeExecute();
+    // After a picture or a session was loaded: Fit Picture when the picture
+    // is larger than the visible picture area, otherwise 100 %.
+    void StartPictureView();
+    // Scrolls the picture area so the picture moves by Delta.
+    void PanBy(QPoint Delta);
+    // The picture position under a point of the viewport.
+    TPointF PictureAt(QPointF ViewportPoint) const;
+
     // ---- Sizes of the side panels (kept by the settings file) ----
     int ToolBoxSize() const;
     void SetToolBoxSize(int Width);
@@ -296,6 +336,12 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    void ShowZoom();
+    // Wheel and arrow keys over the picture area; true when handled.
+    bool WorkspaceWheel(QWheelEvent* Event);
+    bool WorkspaceKey(QKeyEvent* Event);
+    // The viewport's size with no scroll bars showing.
+    QSize FullViewportSize() const;
     void CreateWorkspace();
     void CreateToolBox();
     void ConnectHandlers();
@@ -316,6 +362,8 @@ private:
     // Tool panel width, series list and lens heights waiting for their
     // splitter to be shown; -1 when applied.
     std::array<int, 3> PendingSizes { -1, -1, -1 };
+    // Ctrl+wheel turns not yet worth a zoom step (fine-grained wheels).
+    int WheelZoomRest = 0;
 };
 
 // The one main window, created by the program's main block.

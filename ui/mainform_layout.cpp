@@ -87,6 +87,12 @@ const TActionDef ActionDefs[] = {
         "Select all|Selects all data points from the current series" },
     { &TMainForm::aExportAll, "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16,
         "Export all data...|Exports all data points into a file" },
+    { &TMainForm::aZoomIn, "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in|Enlarges the picture" },
+    { &TMainForm::aZoomOut, "aZoomOut", "View", "Zoom &Out", "Ctrl+-", 23, "Zoom out|Reduces the picture" },
+    { &TMainForm::aFitPicture, "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 24,
+        "Fit picture|Shows the whole picture" },
+    { &TMainForm::aActualSize, "aActualSize", "View", "&Actual Size", "Ctrl+1", 25,
+        "Actual size|Shows the picture at 100 %, one screen pixel for every picture pixel" },
 };
 
 QString IconPath(int Image)
@@ -156,6 +162,8 @@ void TMainForm::CreateActions()
         MappingGroup->addAction(A);
     }
     aMappingTurned->setChecked(true);
+    // Ctrl+= too, so zooming in needs no Shift on keyboards with "+" above "=".
+    aZoomIn->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal) });
 }
 
 void TMainForm::CreateMenus()
@@ -178,7 +186,9 @@ void TMainForm::CreateMenus()
     AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     hmData = MakeMenu("hmData", "&Data");
     AddActions(hmData, { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExportAll });
-    for (QMenu* M : { hmFile, hmSystem, hmSeries, hmData })
+    hmView = MakeMenu("hmView", "&View");
+    AddActions(hmView, { aZoomIn, aZoomOut, nullptr, aFitPicture, aActualSize });
+    for (QMenu* M : { hmFile, hmSystem, hmView, hmSeries, hmData })
         Bar->addMenu(M);
 
     pmSystem = MakeMenu("pmSystem", "");
@@ -248,6 +258,26 @@ void TMainForm::CreateToolBar()
         if (QWidget* W = tbMain->widgetForAction(B.Action))
             W->setObjectName(QString::fromUtf8(B.Name));
     }
+
+    // The zoom buttons on a bar of their own, beside the main one.
+    tbView = new QToolBar(this);
+    tbView->setObjectName(QStringLiteral("tbView"));
+    tbView->setMovable(false);
+    tbView->setFloatable(false);
+    tbView->setIconSize(QSize(16, 16));
+    tbView->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, tbView);
+    const TButton ViewButtons[] = {
+        { aZoomIn, "btnZoomIn" },
+        { aZoomOut, "btnZoomOut" },
+        { aFitPicture, "btnFitPicture" },
+        { aActualSize, "btnActualSize" },
+    };
+    for (const TButton& B : ViewButtons) {
+        tbView->addAction(B.Action);
+        if (QWidget* W = tbView->widgetForAction(B.Action))
+            W->setObjectName(QString::fromUtf8(B.Name));
+    }
 }
 
 void TMainForm::CreateStatusBar()
@@ -283,6 +313,16 @@ void TMainForm::CreateStatusBar()
         }
         Panels[i] = L;
     }
+    lblZoom = new QLabel(sbState);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblZoom->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    lblZoom->setIndent(2);
+    lblZoom->setToolTip(QStringLiteral("Zoom of the picture"));
+    // Wide enough for the widest zoom text, so the bar does not jump.
+    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("3200.0 %")) + 12);
+    sbState->addPermanentWidget(lblZoom);
+    lblZoom->setText(QStringLiteral("100 %"));
 }
 
 void TMainForm::CreateWorkspace()
@@ -308,12 +348,17 @@ void TMainForm::CreateWorkspace()
     Content->setAutoFillBackground(true);
     pbDocument = new TPaintBoxWidget(Content);
     pbDocument->setObjectName(QStringLiteral("pbDocument"));
-    pbDocument->move(8, 8);
-    pbDocument->OnResized = [Content](int Width, int Height) { Content->resize(8 + Width, 8 + Height); };
+    pbDocument->move(WorkspaceMargin, WorkspaceMargin);
+    pbDocument->OnResized = [Content](int Width, int Height) {
+        Content->resize(WorkspaceMargin + Width, WorkspaceMargin + Height);
+    };
     pbDocument->SetSize(640, 480);
     pbDocument->setContextMenuPolicy(Qt::CustomContextMenu);
     sbWorkspace->setWidget(Content);
     spVSplit->addWidget(sbWorkspace);
+    // Wheel and keys over the picture: zoom, pan.
+    sbWorkspace->viewport()->installEventFilter(this);
+    sbWorkspace->installEventFilter(this);
 }
 
 void TMainForm::CreateToolBox()

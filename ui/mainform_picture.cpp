@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include <cmath>
+
 // ---- Modes ----
 
 void TMainForm::aModeDefineOrigoExecute()
@@ -95,18 +97,23 @@ void TMainForm::AddDataPoint(int X, int Y)
     lbSeriesClick();
 }
 
-void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, int X, int Y)
+void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, TPointF At)
 {
+    // The lens shows the picture's own pixels around the pixel under the
+    // cursor, whatever the zoom.
+    const int X = int(std::nearbyint(At.x)), Y = int(std::nearbyint(At.y));
     const QRgb Outside = sbWorkspace->viewport()->palette().color(QPalette::Dark).rgb();
-    CaptureLens(pbDocument->View(), pbDocument->width(), pbDocument->height(), X, Y, qRgb(255, 255, 255),
+    CaptureLens(pbDocument->View(), pbDocument->Width(), pbDocument->Height(), X, Y, qRgb(255, 255, 255),
         Outside, ZoomBitmap);
     InvertCrossHair(ZoomBitmap);
     pbZoom->update();
 
-    SetPanelText(3,
-        QString::fromStdString(FormatText("Cursor: %dpx , %dpx", { std::to_string(X), std::to_string(Y) })));
-    const TValuePoint V = Document->Input->PixelToValue({ X, Y });
+    // The exact position: whole numbers at 100 %, parts of a pixel when zoomed in.
     const std::string Sep = LocaleDecimalSeparator();
+    SetPanelText(3,
+        QString::fromStdString(
+            FormatText("Cursor: %dpx , %dpx", { NumberText(At.x, 15, Sep), NumberText(At.y, 15, Sep) })));
+    const TValuePoint V = Document->Input->PixelToValue({ X, Y });
     SetPanelText(
         4, QString::fromStdString("Data: " + NumberText(V.x, 3, Sep) + " , " + NumberText(V.y, 3, Sep)));
 }
@@ -126,10 +133,13 @@ void TMainForm::aLoadPicExecute()
 
 void TMainForm::LoadPictureFile(const std::string& FileName)
 {
+    if (LoadPagedPicture(FileName))
+        return;
     // A picture that fails to load leaves the document as it was.
     TPicture Loaded;
     Loaded.LoadFromFile(FileName);
     Document->SetPicture(Loaded, FileNamePart(FileName), true);
+    StartPictureView();
 }
 
 void TMainForm::aSavePicExecute()

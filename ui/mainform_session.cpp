@@ -232,6 +232,7 @@ void TMainForm::OpenSession(const std::string& FileName)
     UpdateCaption();
     RefreshSeriesList();
     lbSeriesClick();
+    StartPictureView();
 }
 
 // ---- Save ----

@@ -4,7 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <cmath>
+#include <algorithm>
+#include <limits>
 
 TPaintBoxWidget::TPaintBoxWidget(QWidget* Parent)
     : QWidget(Parent)
@@ -14,12 +15,30 @@ TPaintBoxWidget::TPaintBoxWidget(QWidget* Parent)
     setCursor(Qt::CrossCursor);
 }
 
-void TPaintBoxWidget::SetSize(int32_t AWidth, int32_t AHeight)
+void TPaintBoxWidget::ApplySize()
 {
-    setFixedSize(std::max(AWidth, 0), std::max(AHeight, 0));
+    // A widget cannot grow beyond QWIDGETSIZE_MAX; the zoom steps keep far
+    // below it for any picture the program loads.
+    auto Extent = [this](int32_t Size) {
+        return int(std::min<int64_t>(Transform.ViewExtent(Size), QWIDGETSIZE_MAX));
+    };
+    setFixedSize(Extent(PictureWidth), Extent(PictureHeight));
     if (OnResized)
         OnResized(width(), height());
     update();
+}
+
+void TPaintBoxWidget::SetSize(int32_t AWidth, int32_t AHeight)
+{
+    PictureWidth = std::max(AWidth, 0);
+    PictureHeight = std::max(AHeight, 0);
+    ApplySize();
+}
+
+void TPaintBoxWidget::SetZoom(double Zoom)
+{
+    Transform.SetZoom(Zoom);
+    ApplySize();
 }
 
 void TPaintBoxWidget::ShowBuffer(const QImage* Buffer, TPoint TopLeft)
@@ -42,8 +61,16 @@ void TPaintBoxWidget::ShowBuffer(const QImage* Buffer, TPoint TopLeft)
 void TPaintBoxWidget::InvertRect(const TRect& R)
 {
     ViewState.Invert(R);
-    if (!InPaint && !WholeUpdatePending)
+    if (InPaint || WholeUpdatePending)
+        return;
+    if (Transform.Zoom() == 1.0) {
         update(QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top));
+    } else {
+        // The square keeps its size on the screen around its point's view
+        // pixel; the whole visible part is repainted, once for many squares.
+        WholeUpdatePending = true;
+        update();
+    }
 }
 
 void TPaintBoxWidget::paintEvent(QPaintEvent* Event)
@@ -63,26 +90,40 @@ void TPaintBoxWidget::paintEvent(QPaintEvent* Event)
     QPainter P(this);
     const QRect Exposed = Event->rect();
     // White where the image does not reach (none yet, or smaller than the box).
-    QRegion Uncovered(Exposed);
-    if (ViewState.Buffer && !ViewState.Buffer->isNull())
-        Uncovered -= QRect(QPoint(ViewState.TopLeft.x, ViewState.TopLeft.y), ViewState.Buffer->size());
-    for (const QRect& R : Uncovered)
-        P.fillRect(R, Qt::white);
-    ViewState.Compose(P, { Exposed.left(), Exposed.top(), Exposed.right() + 1, Exposed.bottom() + 1 });
+    Zoomed.Compose(P, { Exposed.left(), Exposed.top(), Exposed.right() + 1, Exposed.bottom() + 1 }, Transform,
+        ViewState, DrawSource ? DrawSource() : nullptr, PictureSource ? PictureSource() : nullptr,
+        qRgb(255, 255, 255));
 }
 
 void TPaintBoxWidget::mousePressEvent(QMouseEvent* Event)
 {
-    if (OnMouseDown) {
-        const QPointF At = Event->position();
-        OnMouseDown(Event->button(), Event->modifiers(), int(std::floor(At.x())), int(std::floor(At.y())));
+    if (Event->button() == Qt::MiddleButton) {
+        Panning = true;
+        PanFrom = Event->globalPosition().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+        return;
     }
+    if (OnMouseDown)
+        OnMouseDown(Event->button(), Event->modifiers(), Transform.ViewToPicture(Event->position()));
 }
 
 void TPaintBoxWidget::mouseMoveEvent(QMouseEvent* Event)
 {
-    if (OnMouseMove) {
-        const QPointF At = Event->position();
-        OnMouseMove(Event->modifiers(), int(std::floor(At.x())), int(std::floor(At.y())));
+    if (Panning) {
+        const QPoint Now = Event->globalPosition().toPoint();
+        const QPoint Delta = Now - PanFrom;
+        PanFrom = Now;
+        if (OnPan && !Delta.isNull())
+            OnPan(Delta);
+    }
+    if (OnMouseMove)
+        OnMouseMove(Event->modifiers(), Transform.ViewToPicture(Event->position()));
+}
+
+void TPaintBoxWidget::mouseReleaseEvent(QMouseEvent* Event)
+{
+    if (Event->button() == Qt::MiddleButton && Panning) {
+        Panning = false;
+        setCursor(Qt::CrossCursor);
     }
 }

@@ -1,6 +1,7 @@
 #include "qtprompter.h"
 
 #include "bm_plotharvest_choicedlg.h"
+#include "pagechooser.h"
 #include "uitext.h"
 
 #include <QApplication>
@@ -168,5 +169,15 @@ bool TQtPrompter::FileDialog(TFileDialogRequest& Request)
     const qsizetype Index = Filters.indexOf(Dlg.selectedNameFilter());
     if (Index >= 0)
         Request.FilterIndex = int(Index) + 1;
+    return true;
+}
+
+bool TQtPrompter::ChoosePage(TPageRequest& Request)
+{
+    TPageChooser Dialog(Request, Owner());
+    if (Dialog.exec() != QDialog::Accepted || Dialog.Page() < 1)
+        return false;
+    Request.Page = Dialog.Page();
+    Request.Dpi = Dialog.Dpi();
     return true;
 }

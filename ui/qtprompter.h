@@ -1,6 +1,6 @@
 #pragma once
 // The prompter of the running program: Qt's message box, input dialog and
-// file dialog, and the program's own choice dialog.
+// file dialog, and the program's own choice dialog and page chooser.
 
 #include "prompter.h"
 
@@ -17,6 +17,7 @@ public:
     bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
         const std::string& AnswerB, bool& FirstChosen) override;
     bool FileDialog(TFileDialogRequest& Request) override;
+    bool ChoosePage(TPageRequest& Request) override;
 
 private:
     // The window a dialog is modal to: the active one, else none.

@@ -3,6 +3,7 @@
 // exactly as it always has.
 
 #include "calibration.h"
+#include "dataexport.h"
 #include "datainput.h"
 #include "localeguard.h"
 
@@ -341,6 +342,26 @@ TEST(CalibrationChecks, IncompleteSystemIgnoresValuesAndKinds)
     const TValuePoint V = In.PixelToValue({ 130, 350 });
     EXPECT_EQ(V.x, 30);
     EXPECT_EQ(V.y, 50);
+}
+
+TEST(CalibrationChecks, ExportsWriteTheCalibratedValues)
+{
+    TLocaleGuard Point(PointLocale());
+    TDataInput In;
+    In.Quiet = true;
+    In.SetOrigin({ 100, 400 });
+    In.SetPointX({ 400, 400 });
+    In.SetPointY({ 100, 200 });
+    In.SetOriginValues(1890, 0.01);
+    In.SetScaleX(2010); // 120 years over 300 px
+    In.SetScaleY(100); // 4 decades over 200 px
+    In.SetAxisKinds(TAxisKind::Linear, TAxisKind::Log10);
+    TDataSet* S = In.AddSeries();
+    S->SetName("flow");
+    S->Points = { { 100, 400 }, { 250, 300 }, { 400, 150 } };
+    const TDataExport E(In);
+    // (250, 300): 1950 and 10^(-2 + 2) = 1; (400, 150): 2010 and 10^(-2 + 5) = 1000.
+    EXPECT_EQ(E.CsvText(), "flow,\r\nx,y\r\n1890,0.01\r\n1950,1\r\n2010,1000\r\n");
 }
 
 // ---- Real charts made outside this project ----

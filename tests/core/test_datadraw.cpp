@@ -296,6 +296,25 @@ TEST(DataDraw, AxisLinesAtAlphaZeroAreTheOriginRowAndColumn)
     EXPECT_EQ(At(B, 30, 69), Red);
 }
 
+TEST(DataDraw, AffineMappingDrawsTheYAxisThroughItsPoint)
+{
+    TRig R(90, 70);
+    // The Y axis point leans 20 px right over 40 px up: half a pixel per row.
+    R.Calibrate({ 30, 50 }, { 80, 50 }, { 50, 10 });
+    R.Input.SetMapping(TMapping::Affine);
+    const QImage& B = R.Draw->Buffer;
+    // The line runs from (55, 0) through (50, 10) and the origin to (20, 70).
+    EXPECT_EQ(At(B, 55, 0), Red);
+    EXPECT_EQ(At(B, 50, 10), Red);
+    EXPECT_EQ(At(B, 40, 30), Red);
+    EXPECT_EQ(At(B, 35, 40), Red);
+    EXPECT_NE(At(B, 30, 10), Red) << "no square Y axis any more";
+    // Back to the turned mapping: the Y axis is the origin's column again.
+    R.Input.SetMapping(TMapping::Turned);
+    EXPECT_EQ(At(B, 30, 10), Red);
+    EXPECT_NE(At(B, 40, 30), Red);
+}
+
 TEST(DataDraw, TurnedAxisFollowsTheLineRules)
 {
     // tan(Alpha) is exactly 0.25 here, so the perpendicular starts at x 62.5

@@ -356,13 +356,23 @@ TEST_F(PictureTest, JpegEndingInsideItsImageDoesNotLoad)
 TEST_F(PictureTest, NameWithoutPictureExtensionDoesNotLoad)
 {
     const std::vector<uint8_t> Png = Encode(TestImage(), "png");
-    for (const char* Name : { "picture.xyz", "picture", "picture.", "picture.wmf", "picture.emf", "png" }) {
+    for (const char* Name : { "picture.xyz", "picture", "picture.", "png" }) {
         SCOPED_TRACE(Name);
         const std::string File = Put(Name, Png);
         TPicture P;
         const std::string Msg = ErrorOf([&] { P.LoadFromFile(File); });
         EXPECT_THAT(Msg, HasSubstr(File));
         EXPECT_THAT(Msg, HasSubstr("extension"));
+        EXPECT_TRUE(P.Empty());
+    }
+    // Metafile names select the metafile decoders, which do not take PNG bytes.
+    for (const char* Name : { "picture.wmf", "picture.emf" }) {
+        SCOPED_TRACE(Name);
+        const std::string File = Put(Name, Png);
+        TPicture P;
+        const std::string Msg = ErrorOf([&] { P.LoadFromFile(File); });
+        EXPECT_THAT(Msg, HasSubstr(File));
+        EXPECT_THAT(Msg, HasSubstr("metafile picture"));
         EXPECT_TRUE(P.Empty());
     }
     TPicture P;
@@ -519,11 +529,12 @@ TEST_F(PictureTest, CopiesAreIndependent)
 
 TEST(PictureFormats, MasksAndDialogFilter)
 {
-    EXPECT_EQ(PictureFileMasks(), "*.bmp;*.ico;*.jpg;*.jpeg;*.gif;*.png;*.tif;*.tiff;*.webp");
+    EXPECT_EQ(PictureFileMasks(), "*.bmp;*.ico;*.wmf;*.emf;*.jpg;*.jpeg;*.gif;*.png;*.tif;*.tiff;*.webp;*.pdf");
     EXPECT_EQ(PictureDialogFilter(),
-        "All pictures (*.bmp *.ico *.jpg *.jpeg *.gif *.png *.tif *.tiff *.webp);;"
-        "Bitmaps (*.bmp);;Icons (*.ico);;JPEG images (*.jpg *.jpeg);;GIF images (*.gif);;"
-        "PNG images (*.png);;TIFF images (*.tif *.tiff);;WebP images (*.webp)");
+        "All pictures (*.bmp *.ico *.wmf *.emf *.jpg *.jpeg *.gif *.png *.tif *.tiff *.webp *.pdf);;"
+        "Bitmaps (*.bmp);;Icons (*.ico);;Windows metafiles (*.wmf);;Enhanced metafiles (*.emf);;"
+        "JPEG images (*.jpg *.jpeg);;GIF images (*.gif);;"
+        "PNG images (*.png);;TIFF images (*.tif *.tiff);;WebP images (*.webp);;PDF documents (*.pdf)");
 }
 
 TEST(PictureFormats, RecognisesPictureFileNames)
@@ -543,8 +554,9 @@ TEST(PictureFormats, RecognisesPictureFileNames)
              { "icon.ico", "ico", true },
              { "x.webp", "webp", true },
              { "session.phs", "phs", false },
-             { "old.wmf", "wmf", false },
-             { "old.emf", "emf", false },
+             { "old.wmf", "wmf", true },
+             { "old.EMF", "emf", true },
+             { "paper.pdf", "pdf", true },
              { "/dir.png/readme", "", false },
              { "dir.png\\readme", "", false },
              { "noext", "", false },

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TScriptedPrompter::TScriptedPrompter()
 {
     Previous = SetPrompter(this);
@@ -28,6 +30,10 @@ void TScriptedPrompter::AnswerPair(std::optional<std::pair<std::string, std::str
 void TScriptedPrompter::AnswerChoice(std::optional<bool> F)
 {
     Answers.push_back(TChoiceAnswer { F });
+}
+void TScriptedPrompter::AnswerPage(std::optional<std::pair<int, int>> P)
+{
+    Answers.push_back(TPageAnswer { P });
 }
 void TScriptedPrompter::AnswerFile(std::optional<std::string> N, int I)
 {
@@ -61,7 +67,7 @@ template <class T> std::optional<T> TScriptedPrompter::Next(const std::string& Q
 TModalResult TScriptedPrompter::MessageBox(
     const std::string& Caption, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons)
 {
-    TAsked Q { TAsked::TWhat::Message, Caption, Text, Kind, Buttons, {}, {}, {}, {}, {} };
+    TAsked Q { TAsked::TWhat::Message, Caption, Text, Kind, Buttons, {}, {}, {}, {}, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TMsgAnswer>(Text);
     return A ? A->R : TModalResult::Cancel;
@@ -69,7 +75,7 @@ TModalResult TScriptedPrompter::MessageBox(
 
 bool TScriptedPrompter::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value)
 {
-    TAsked Q { TAsked::TWhat::Input, Caption, Prompt, TMsgKind::Information, 0, Value, {}, {}, {}, {} };
+    TAsked Q { TAsked::TWhat::Input, Caption, Prompt, TMsgKind::Information, 0, Value, {}, {}, {}, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TInputAnswer>(Prompt);
     if (!A || !A->V)
@@ -82,7 +88,7 @@ bool TScriptedPrompter::InputPair(const std::string& Caption, const std::string&
     const std::string& LabelA, std::string& ValueA, const std::string& LabelB, std::string& ValueB)
 {
     TAsked Q { TAsked::TWhat::Pair, Caption, Prompt, TMsgKind::Information, 0, ValueA, LabelA, LabelB, {},
-        ValueB };
+        ValueB, {} };
     Asked.push_back(Q);
     auto A = Next<TPairAnswer>(Prompt);
     if (!A || !A->V)
@@ -96,7 +102,7 @@ bool TScriptedPrompter::Choice(const std::string& Caption, const std::string& Pr
     const std::string& AnswerA, const std::string& AnswerB, bool& FirstChosen)
 {
     TAsked Q { TAsked::TWhat::Choice, Caption, Prompt, TMsgKind::Confirmation, 0, FirstChosen ? "A" : "B",
-        AnswerA, AnswerB, {}, {} };
+        AnswerA, AnswerB, {}, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TChoiceAnswer>(Prompt);
     if (!A || !A->First)
@@ -108,7 +114,7 @@ bool TScriptedPrompter::Choice(const std::string& Caption, const std::string& Pr
 bool TScriptedPrompter::FileDialog(TFileDialogRequest& Request)
 {
     TAsked Q { TAsked::TWhat::File, Request.Title, Request.Title, TMsgKind::Information, 0, {}, {}, {},
-        Request, {} };
+        Request, {}, {} };
     Asked.push_back(Q);
     auto A = Next<TFileAnswer>(Request.Title);
     if (!A || !A->Name)
@@ -116,5 +122,22 @@ bool TScriptedPrompter::FileDialog(TFileDialogRequest& Request)
     Request.FileName = *A->Name;
     if (A->FilterIndex > 0)
         Request.FilterIndex = A->FilterIndex;
+    return true;
+}
+
+bool TScriptedPrompter::ChoosePage(TPageRequest& Request)
+{
+    TAsked Q { TAsked::TWhat::Page, Request.Title, Request.FileName, TMsgKind::Information, 0, {}, {}, {}, {},
+        {}, Request };
+    Asked.push_back(Q);
+    // A chooser shows every page; a small document's thumbnails are all drawn.
+    Thumbnails.clear();
+    for (int i = 1; i <= std::min(Request.PageCount, 4); ++i)
+        Thumbnails.push_back(Request.Thumbnail ? Request.Thumbnail(i, 96) : QImage());
+    auto A = Next<TPageAnswer>(Request.Title);
+    if (!A || !A->PageAndDpi)
+        return false;
+    Request.Page = A->PageAndDpi->first;
+    Request.Dpi = A->PageAndDpi->second;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,7 +23,8 @@ public:
             Input,
             Pair,
             Choice,
-            File
+            File,
+            Page
         };
         TWhat What;
         std::string Caption;
@@ -33,6 +35,7 @@ public:
         std::string AnswerA, AnswerB; // choice: the answers; pair: the field labels
         TFileDialogRequest File;
         std::string DefaultB; // pair: the second default
+        TPageRequest Page; // the page chooser's request as asked
     };
 
     TScriptedPrompter();
@@ -44,6 +47,9 @@ public:
     void AnswerPair(std::optional<std::pair<std::string, std::string>> Values); // nullopt: cancel
     void AnswerChoice(std::optional<bool> FirstChosen); // nullopt: cancel
     void AnswerFile(std::optional<std::string> FileName, int FilterIndex = 0); // 0 keeps the index
+    // Page from 1 and resolution; nullopt: cancel. A thumbnail of the chosen
+    // page is asked for, as a chooser showing it would.
+    void AnswerPage(std::optional<std::pair<int, int>> PageAndDpi);
 
     std::vector<TAsked> Asked;
     bool AllAnswersUsed() const { return Answers.empty(); }
@@ -58,6 +64,9 @@ public:
     bool Choice(const std::string& Caption, const std::string& Prompt, const std::string& AnswerA,
         const std::string& AnswerB, bool& FirstChosen) override;
     bool FileDialog(TFileDialogRequest& Request) override;
+    bool ChoosePage(TPageRequest& Request) override;
+    // The thumbnails the last page chooser drew, by page.
+    std::vector<QImage> Thumbnails;
 
 private:
     struct TMsgAnswer
@@ -81,7 +90,11 @@ private:
         std::optional<std::string> Name;
         int FilterIndex;
     };
-    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer>;
+    struct TPageAnswer
+    {
+        std::optional<std::pair<int, int>> PageAndDpi;
+    };
+    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer, TPageAnswer>;
     std::deque<TAnswer> Answers;
     TPrompter* Previous = nullptr;
 

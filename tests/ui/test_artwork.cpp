@@ -18,7 +18,8 @@ static void LoadResources()
 
 namespace {
 
-constexpr int IconCount = 22;
+// The tool-bar images the action table refers to: 00 to 25.
+constexpr int ImageCount = 26;
 constexpr int StripWidth = 354;
 constexpr int StripHeight = 2051;
 constexpr std::array<int, 7> StepTop = { 90, 400, 609, 918, 1280, 1655, 1897 };
@@ -143,7 +144,7 @@ TEST_F(ArtworkTest, StepBandsKeepBlankRoomUnderTheWizardButtons)
 
 TEST_F(ArtworkTest, AllToolBarImagesExistInBothSizes)
 {
-    for (int Index = 0; Index < IconCount; ++Index) {
+    for (int Index = 0; Index < ImageCount; ++Index) {
         SCOPED_TRACE(Index);
         QImage Small = LoadIcon(Index, false), Large = LoadIcon(Index, true);
         ASSERT_FALSE(Small.isNull());
@@ -174,11 +175,11 @@ TEST_F(ArtworkTest, ToolBarImagesArePairwiseDistinct)
 {
     for (bool Large : { false, true }) {
         std::vector<QImage> Images;
-        for (int Index = 0; Index < IconCount; ++Index)
+        for (int Index = 0; Index < ImageCount; ++Index)
             Images.push_back(LoadIcon(Index, Large));
         const int Side = Large ? 32 : 16;
-        for (int A = 0; A < IconCount; ++A)
-            for (int B = A + 1; B < IconCount; ++B) {
+        for (int A = 0; A < ImageCount; ++A)
+            for (int B = A + 1; B < ImageCount; ++B) {
                 SCOPED_TRACE(QStringLiteral("%1 / %2 at %3").arg(A).arg(B).arg(Side).toStdString());
                 ASSERT_EQ(Images[A].size(), Images[B].size());
                 // Tell apart at a glance: more than a few pixels differ.

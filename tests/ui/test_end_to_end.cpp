@@ -67,6 +67,10 @@ protected:
         Script.AnswerFile(PicturePath().toStdString());
         Form->aLoadPic->trigger();
         ASSERT_TRUE(Form->Document->Picture.HasGraphic());
+        // Larger than the picture area, it comes up whole; the presses below
+        // are in picture pixels, so the user goes to 100 % first.
+        ASSERT_LT(Form->Zoom(), 1.0);
+        Form->aActualSize->trigger();
         ASSERT_EQ(Form->pbDocument->size(), QSize(880, 651));
 
         // Three presses: pixel (px, py) reads ((px - 100) / 40, (400 - py) / 100).

@@ -167,6 +167,11 @@ const TActionRow ActionRows[] = {
         "Selects all data points from the current series" },
     { "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16, "Export all data...",
         "Exports all data points into a file" },
+    { "aZoomIn", "View", "Zoom &In", "Ctrl++", 20, "Zoom in", "Enlarges the picture" },
+    { "aZoomOut", "View", "Zoom &Out", "Ctrl+-", 21, "Zoom out", "Reduces the picture" },
+    { "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 22, "Fit picture", "Shows the whole picture" },
+    { "aActualSize", "View", "&Actual Size", "Ctrl+1", 23, "Actual size",
+        "Shows the picture at 100 %, one screen pixel for every picture pixel" },
 };
 
 TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
@@ -224,7 +229,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     QStringList Titles;
     for (QAction* A : Form->menuBar()->actions())
         Titles << A->text();
-    EXPECT_EQ(Titles, QStringList({ "&File", "&System", "S&eries", "&Data" }));
+    EXPECT_EQ(Titles, QStringList({ "&File", "&System", "&View", "S&eries", "&Data" }));
 
     QStringList Buttons;
     for (QAction* A : Form->tbMain->actions())

@@ -1,4 +1,4 @@
-// Draws the 22 tool-bar images, each at 16 x 16 and at 32 x 32 for high-density
+// Draws the 26 tool-bar images, each at 16 x 16 and at 32 x 32 for high-density
 // screens, and writes them as NN.png and NN@2x.png into the folder given on the
 // command line (NN = the image index that the action table refers to).
 //
@@ -657,6 +657,73 @@ void IconLogY(TCanvas& C) // 21: the y axis on a log scale
     DrawLetter(C, 'Y', 9.0, 5.5, 13.0, 10.5, Ink);
 }
 
+// A magnifying glass: the lens centred on (X, Y), the handle to the lower right.
+void DrawMagnifier(TCanvas& C, double X, double Y, double R)
+{
+    const double H = R * 0.72;
+    C.Line({ X + H, Y + H }, { X + H + R * 0.95, Y + H + R * 0.95 }, Wood, C.Big ? 2.6 : 2.5, true, Qt::RoundCap);
+    C.Line({ X + H, Y + H }, { X + H + R * 0.95, Y + H + R * 0.95 }, WoodLine, C.Big ? 0.75 : 0.0, false,
+        Qt::RoundCap);
+    C.Fill(Circle(X, Y, R), QColor(0xe6, 0xf3, 0xff, 235), Ink, C.Big ? 1.25 : 1.3);
+    if (C.Big) {
+        QPainterPath Shine;
+        Shine.arcMoveTo(QRectF(X - R * 0.7, Y - R * 0.7, R * 1.4, R * 1.4), 100);
+        Shine.arcTo(QRectF(X - R * 0.7, Y - R * 0.7, R * 1.4, R * 1.4), 100, 60);
+        C.Stroke(Shine, Qt::white, 0.75, Qt::RoundCap, false);
+    }
+}
+
+// Four corner brackets just inside the icon's edge: "all of it in view".
+void DrawCorners(TCanvas& C, double X1, double Y1, double X2, double Y2, double Arm)
+{
+    const double W = C.Big ? 1.25 : 1.0;
+    for (int K = 0; K < 4; ++K) {
+        const double X = (K & 1) ? X2 : X1, Y = (K & 2) ? Y2 : Y1;
+        const double Dx = (K & 1) ? -Arm : Arm, Dy = (K & 2) ? -Arm : Arm;
+        C.Stroke(Polyline({ { X + Dx, Y }, { X, Y }, { X, Y + Dy } }), Blue, W, Qt::SquareCap);
+    }
+}
+
+void IconZoomIn(TCanvas& C) // 22: a magnifying glass with a plus
+{
+    DrawMagnifier(C, 6.5, 6.5, 5.0);
+    const double A = 2.6, W = C.Big ? 1.25 : 1.5;
+    C.Line({ 6.5 - A, 6.5 }, { 6.5 + A, 6.5 }, Green, W);
+    C.Line({ 6.5, 6.5 - A }, { 6.5, 6.5 + A }, Green, W);
+}
+
+void IconZoomOut(TCanvas& C) // 23: a magnifying glass with a minus
+{
+    DrawMagnifier(C, 6.5, 6.5, 5.0);
+    C.Line({ 6.5 - 2.6, 6.5 }, { 6.5 + 2.6, 6.5 }, Red, C.Big ? 1.25 : 1.5);
+}
+
+void IconFitPicture(TCanvas& C) // 24: the whole picture inside the view's corners
+{
+    DrawPicture(C, 3.5, 4.5, 12.5, 11.5);
+    const double In = C.Big ? 1.0 : 1.5, Out = 16.0 - In;
+    DrawCorners(C, In, In, Out, Out, C.Big ? 3.5 : 3.0);
+}
+
+void IconActualSize(TCanvas& C) // 25: picture pixels as squares, one to one
+{
+    // A 4 x 4 patch of big pixels, as the picture shows them from 100 % on.
+    const QColor Cells[4] = { Sky, Hill, Sun, QColor(0x3a, 0x78, 0xc9) };
+    const double X0 = 1.5, Y0 = 1.5, Side = 3.25;
+    for (int Y = 0; Y < 4; ++Y)
+        for (int X = 0; X < 4; ++X)
+            C.Fill(RectPath(X0 + X * Side, Y0 + Y * Side, X0 + (X + 1) * Side, Y0 + (Y + 1) * Side),
+                Cells[(X + 2 * Y) % 4], QColor());
+    C.Fill(RectPath(X0, Y0, X0 + 4 * Side, Y0 + 4 * Side), Qt::NoBrush, Ink, 1.0);
+    // "1:1" on a white tag in the lower right corner.
+    C.Fill(RectPath(6.0, 9.5, 15.5, 15.5, 1.0), Paper, Ink, C.Big ? 0.75 : 1.0);
+    const double W = C.Big ? 1.0 : 1.1;
+    C.Line({ 8.25, 10.75 }, { 8.25, 14.5 }, Ink, W);
+    C.Line({ 13.25, 10.75 }, { 13.25, 14.5 }, Ink, W);
+    C.Fill(Circle(10.75, 11.75, C.Big ? 0.6 : 0.7), Ink, QColor());
+    C.Fill(Circle(10.75, 13.75, C.Big ? 0.6 : 0.7), Ink, QColor());
+}
+
 const std::vector<std::function<void(TCanvas&)>>& Painters()
 {
     static const std::vector<std::function<void(TCanvas&)>> List = {
@@ -682,6 +749,10 @@ const std::vector<std::function<void(TCanvas&)>>& Painters()
         IconEditCoordinates,
         IconLogX,
         IconLogY,
+        IconZoomIn,
+        IconZoomOut,
+        IconFitPicture,
+        IconActualSize,
     };
     return List;
 }

@@ -1,0 +1,43 @@
+#pragma once
+// Saving a file safely: written under a temporary name in the target's own
+// folder and moved over the target only when complete, so a failed or killed
+// save never damages the file it was to replace.
+//
+// A killed save leaves its temporary file behind. The name tells whose it is,
+// ".<target name>.cg-tmp-<process id>-<random>", and the file is locked while
+// it is written; the next successful save of the same target removes those
+// left by processes that are gone and that nobody holds locked (a save still
+// running in another instance keeps its own).
+//
+// Free of Qt and glib: the storage layer over libgsf uses it.
+
+#include <cstdio>
+#include <string>
+
+struct TTempFile
+{
+    std::string Target; // the file to replace, symbolic links resolved
+    std::string Path; // the temporary file
+    std::FILE* File = nullptr; // open for writing while the save runs
+    int Fd = -1;
+};
+
+// The start of the names of Target's temporary files: ".<name>.cg-tmp-".
+std::string TempFilePrefix(const std::string& Target);
+
+// Creates a new temporary file for Target (which need not exist). False with
+// Reason in the system's words when it cannot ("Not a directory"; "Is not a
+// regular file" for a target that is a folder or a device).
+bool OpenTempFile(const std::string& Target, TTempFile& Temp, std::string& Reason);
+
+// Writes the file through to the disk, closes it and moves it over its
+// target, then removes the target's stale temporary files. False with Reason
+// when any step fails; the temporary file is gone afterwards either way.
+bool CommitTempFile(TTempFile& Temp, std::string& Reason);
+
+// Closes and removes the temporary file.
+void DiscardTempFile(TTempFile& Temp);
+
+// Removes the temporary files of Target left by saves that were killed;
+// returns how many.
+int RemoveStaleTempFiles(const std::string& Target);

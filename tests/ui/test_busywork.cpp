@@ -1,0 +1,53 @@
+// Long work off the GUI thread: the window's events go on while it runs, its
+// result and its failure come back to the caller.
+
+#include "busywork.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+TEST(BusyWork, TheGuiThreadHandlesEventsWhileTheWorkRuns)
+{
+    QWidget Window;
+    Window.show();
+    std::atomic<bool> TimerRan { false };
+    std::atomic<bool> WorkSawIt { false };
+    std::thread::id WorkThread;
+    // Fires only when the GUI thread gets back to its event loop.
+    QTimer::singleShot(0, &Window, [&] { TimerRan = true; });
+    RunBusy(&Window, QStringLiteral("Working..."), [&] {
+        WorkThread = std::this_thread::get_id();
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!TimerRan && std::chrono::steady_clock::now() < Until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WorkSawIt = TimerRan.load();
+    });
+    EXPECT_TRUE(WorkSawIt);
+    EXPECT_NE(WorkThread, std::this_thread::get_id());
+    // The indicator is gone, and the cursor is the window's own again.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(BusyWork, AFailureComesBackToTheCaller)
+{
+    QWidget Window;
+    try {
+        RunBusy(&Window, QStringLiteral("Working..."), [] { throw std::runtime_error("page 3 is damaged"); });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& E) {
+        EXPECT_STREQ(E.what(), "page 3 is damaged");
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace

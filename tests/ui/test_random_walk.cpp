@@ -1,0 +1,442 @@
+// A seeded random walk through the real window: presses in every mode, every
+// action of the menus and tool bar (undo and redo, modes, series, session,
+// picture and export commands), keys, the wheel, the series list and the
+// value grid, the coordinate system editor and the wizard, with every
+// question answered at random. After each step the document must be
+// consistent with what the window shows, and nothing may have crashed (the
+// test runs under ASan and UBSan).
+//
+// CG_WALK_SEED and CG_WALK_STEPS choose another walk; a failure names the
+// seed, the step and the last actions.
+
+#include "bm_plotharvest_editcsyst.h"
+#include "bm_plotharvest_wizard.h"
+#include "mainwindow_fixture.h"
+#include "numtext.h"
+#include "session_files.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <cstdio>
+#include <deque>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+static void LoadResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+// Answers every question at random among what the question allows.
+class TRandomPrompter final : public TPrompter
+{
+public:
+    TRandomPrompter(std::mt19937& ARandom, const QString& AFolder)
+        : Random(ARandom)
+        , Folder(AFolder)
+        , Previous(SetPrompter(this))
+    { }
+    ~TRandomPrompter() override { SetPrompter(Previous); }
+    TRandomPrompter(const TRandomPrompter&) = delete;
+    TRandomPrompter& operator=(const TRandomPrompter&) = delete;
+
+    TModalResult MessageBox(
+        const std::string&, const std::string& Text, TMsgKind, TMsgButtons Buttons) override
+    {
+        ++Questions;
+        LastQuestion = Text;
+        static const std::pair<TMsgButton, TModalResult> Map[]
+            = { { mbYes, TModalResult::Yes }, { mbNo, TModalResult::No }, { mbOK, TModalResult::OK },
+                  { mbCancel, TModalResult::Cancel }, { mbAbort, TModalResult::Abort },
+                  { mbRetry, TModalResult::Retry }, { mbIgnore, TModalResult::Ignore } };
+        std::vector<TModalResult> Allowed;
+        for (const auto& [Button, Result] : Map)
+            if (Buttons & Button)
+                Allowed.push_back(Result);
+        // Retry again and again would never end.
+        if (Allowed.size() > 1)
+            std::erase(Allowed, TModalResult::Retry);
+        if (Allowed.empty())
+            return TModalResult::Cancel;
+        return Allowed[Pick(Allowed.size())];
+    }
+    bool InputQuery(const std::string&, const std::string& Prompt, std::string& Value) override
+    {
+        ++Questions;
+        LastQuestion = Prompt;
+        if (Pick(8) == 0)
+            return false;
+        Value = Texts()[Pick(Texts().size())];
+        return true;
+    }
+    bool InputPair(const std::string&, const std::string& Prompt, const std::string&, std::string& A,
+        const std::string&, std::string& B) override
+    {
+        ++Questions;
+        LastQuestion = Prompt;
+        if (Pick(8) == 0)
+            return false;
+        A = Texts()[Pick(Texts().size())];
+        B = Texts()[Pick(Texts().size())];
+        return true;
+    }
+    bool Choice(const std::string&, const std::string& Prompt, const std::string&, const std::string&,
+        bool& FirstChosen) override
+    {
+        ++Questions;
+        LastQuestion = Prompt;
+        if (Pick(6) == 0)
+            return false;
+        FirstChosen = Pick(2) == 0;
+        return true;
+    }
+    bool FileDialog(TFileDialogRequest& R) override
+    {
+        ++Questions;
+        LastQuestion = R.Title;
+        if (Pick(5) == 0)
+            return false;
+        static const char* const OpenNames[]
+            = { "walk.phs", "saved.phs", "chart.png", "missing.phs", "export.csv", "chart.jpg" };
+        static const char* const SaveNames[]
+            = { "saved.phs", "export.csv", "export.txt", "export.html", "export.m", "copy.png", "" };
+        const char* Name = R.Kind == TFileDialogRequest::TKind::Open ? OpenNames[Pick(std::size(OpenNames))]
+                                                                     : SaveNames[Pick(std::size(SaveNames))];
+        R.FileName = QDir(Folder).filePath(QString::fromUtf8(Name)).toStdString();
+        if (R.FilterIndex < 1)
+            R.FilterIndex = 1;
+        if (Pick(3) == 0)
+            R.FilterIndex = 1 + int(Pick(4));
+        return true;
+    }
+
+    int Questions = 0;
+    std::string LastQuestion;
+
+private:
+    static const std::vector<std::string>& Texts()
+    {
+        static const std::vector<std::string> T = { "10", "3", "0", "-2.5", "1E-7", "1e400", "abc", "", " 7 ",
+            "(12,5)", "0.5rad", "30", "Series \xC3\xA9", "a=b", "x\ty", "100000" };
+        return T;
+    }
+    size_t Pick(size_t N) { return std::uniform_int_distribution<size_t>(0, N - 1)(Random); }
+
+    std::mt19937& Random;
+    QString Folder;
+    TPrompter* Previous;
+};
+
+unsigned EnvNumber(const char* Name, unsigned Default)
+{
+    bool Ok = false;
+    const unsigned V = qEnvironmentVariable(Name).toUInt(&Ok);
+    return Ok ? V : Default;
+}
+
+class RandomWalkTest : public MainWindowTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        LoadResources();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    RandomWalkTest()
+    {
+        MainForm = Form.get();
+        Wizard = std::make_unique<TWizardForm>();
+        WizardForm = Wizard.get();
+        Editor = std::make_unique<TEditCSystDlg>();
+        EditCSystDlg = Editor.get();
+        EditCSystDlg->SetInput(Form->Document->Input.get());
+    }
+    ~RandomWalkTest() override
+    {
+        // The dialogs go first, as at the program's end.
+        EditCSystDlg = nullptr;
+        Editor.reset();
+        WizardForm = nullptr;
+        Wizard.reset();
+        MainForm = nullptr;
+    }
+
+    std::unique_ptr<TWizardForm> Wizard;
+    std::unique_ptr<TEditCSystDlg> Editor;
+    QTemporaryDir Files;
+    std::mt19937 Random { EnvNumber("CG_WALK_SEED", 20261215) };
+    std::deque<std::string> Trace;
+
+    size_t Pick(size_t N) { return std::uniform_int_distribution<size_t>(0, N - 1)(Random); }
+    int Between(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); }
+    void Note(const std::string& What)
+    {
+        Trace.push_back(What);
+        if (Trace.size() > 12)
+            Trace.pop_front();
+    }
+
+    static void SendKey(QWidget* W, int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+    {
+        QKeyEvent Press(QEvent::KeyPress, Key, Mods);
+        QApplication::sendEvent(W, &Press);
+        QKeyEvent Release(QEvent::KeyRelease, Key, Mods);
+        QApplication::sendEvent(W, &Release);
+    }
+    static void SendClick(QWidget* W, QPoint At, Qt::MouseButton Button = Qt::LeftButton,
+        Qt::KeyboardModifiers Mods = Qt::NoModifier)
+    {
+        const QPointF P(At);
+        const QPointF Global = W->mapToGlobal(P);
+        QMouseEvent Press(QEvent::MouseButtonPress, P, Global, Button, Button, Mods);
+        QApplication::sendEvent(W, &Press);
+        QMouseEvent Release(QEvent::MouseButtonRelease, P, Global, Button, Qt::NoButton, Mods);
+        QApplication::sendEvent(W, &Release);
+    }
+    static void SendWheel(QWidget* W, QPoint At, int Delta, Qt::KeyboardModifiers Mods)
+    {
+        const QPointF P(At);
+        QWheelEvent E(
+            P, W->mapToGlobal(P), QPoint(), QPoint(0, Delta), Qt::NoButton, Mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(W, &E);
+    }
+    Qt::KeyboardModifiers Modifiers()
+    {
+        switch (Pick(6)) {
+        case 0:
+            return Qt::ShiftModifier;
+        case 1:
+            return Qt::ControlModifier;
+        default:
+            return Qt::NoModifier;
+        }
+    }
+
+    // The actions a user reaches through menus, tool bar and short-cut keys;
+    // quitting and starting a new instance are left out (the walk would end
+    // or leave the window).
+    std::vector<QAction*> Actions() const
+    {
+        std::vector<QAction*> Result;
+        for (QAction* A : Form->findChildren<QAction*>()) {
+            const QString Name = A->objectName();
+            if (Name.isEmpty() || Name == "aQuit" || A->isSeparator() || A->menu())
+                continue;
+            Result.push_back(A);
+        }
+        return Result;
+    }
+
+    // One step; its description goes to the trace.
+    void Step(const std::vector<QAction*>& All)
+    {
+        const size_t Kind = Pick(100);
+        QWidget* Box = Form->pbDocument;
+        if (Kind < 30) {
+            const int X = Between(-10, Box->width() + 10), Y = Between(-10, Box->height() + 10);
+            const Qt::MouseButton B = Pick(8) == 0 ? Qt::RightButton : Qt::LeftButton;
+            const Qt::KeyboardModifiers M = Modifiers();
+            Note("press " + std::to_string(X) + "," + std::to_string(Y)
+                + (B == Qt::RightButton ? " right" : "") + (M ? " mod" : ""));
+            if (B == Qt::RightButton)
+                return; // would open a pop-up menu, which waits for the user
+            SendClick(Box, QPoint(X, Y), B, M);
+        } else if (Kind < 36) {
+            const int X = Between(0, Box->width()), Y = Between(0, Box->height());
+            Note("move " + std::to_string(X) + "," + std::to_string(Y));
+            QMouseEvent E(QEvent::MouseMove, QPointF(X, Y), Box->mapToGlobal(QPointF(X, Y)), Qt::NoButton,
+                Qt::NoButton, Modifiers());
+            QApplication::sendEvent(Box, &E);
+        } else if (Kind < 58) {
+            QAction* A = All[Pick(All.size())];
+            Note("action " + A->objectName().toStdString());
+            A->trigger();
+        } else if (Kind < 66) {
+            static const int Keys[]
+                = { Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
+                      Qt::Key_Return, Qt::Key_Escape, Qt::Key_F2, Qt::Key_Home, Qt::Key_End, Qt::Key_A,
+                      Qt::Key_C, Qt::Key_Z, Qt::Key_Y, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_PageDown };
+            QWidget* Targets[] = { Form->lbSeries, Form->grCoords, Form->pbDocument, Form.get() };
+            QWidget* T = Targets[Pick(std::size(Targets))];
+            const int Key = Keys[Pick(std::size(Keys))];
+            const Qt::KeyboardModifiers M = Modifiers();
+            Note("key " + std::to_string(Key) + " to " + T->objectName().toStdString());
+            SendKey(T, Key, M);
+        } else if (Kind < 71) {
+            QWidget* Targets[] = { Form->grCoords->viewport(), Form->pbDocument, Form->lbSeries->viewport() };
+            QWidget* T = Targets[Pick(std::size(Targets))];
+            const int Delta = Pick(2) ? 120 : -120;
+            Note("wheel " + std::to_string(Delta) + " on " + T->objectName().toStdString());
+            SendWheel(T,
+                QPoint(Between(0, std::max(0, T->width() - 1)), Between(0, std::max(0, T->height() - 1))),
+                Delta, Modifiers());
+        } else if (Kind < 80) {
+            // A click on a line of the series list, or below the last one.
+            QListWidget* L = Form->lbSeries;
+            const int Row = Between(0, L->count());
+            QRect R = Row < L->count() ? L->visualItemRect(L->item(Row))
+                                       : QRect(0, L->viewport()->height() - 2, 4, 1);
+            Note("list click " + std::to_string(Row));
+            if (R.isEmpty())
+                return;
+            SendClick(L->viewport(), R.center(), Qt::LeftButton, Modifiers());
+        } else if (Kind < 87) {
+            // A click on a cell of the value grid.
+            QTableView* G = Form->grCoords;
+            const int Row = Between(0, std::max(0, G->model()->rowCount() - 1));
+            const int Col = Between(0, std::max(0, G->model()->columnCount() - 1));
+            Note("grid click " + std::to_string(Row) + "," + std::to_string(Col));
+            const QRect R = G->visualRect(G->model()->index(Row, Col));
+            if (!R.isEmpty())
+                SendClick(G->viewport(), R.center(), Qt::LeftButton, Modifiers());
+        } else if (Kind < 94) {
+            // The coordinate system editor: a click on one of its values,
+            // some text, Enter or Escape; or closing it.
+            if (!Editor->isVisible()) {
+                Note("editor open");
+                Form->aEditCSyst->trigger();
+                return;
+            }
+            const QList<QLabel*> Labels = Editor->findChildren<QLabel*>();
+            if (Pick(10) == 0 || Labels.empty()) {
+                Note("editor close");
+                Editor->close();
+                return;
+            }
+            QLabel* L = Labels[qsizetype(Pick(size_t(Labels.size())))];
+            Note("editor click " + L->objectName().toStdString());
+            SendClick(L, QPoint(L->width() / 2, L->height() / 2));
+            if (Editor->IsEditing()) {
+                static const char* const Typed[]
+                    = { "(150,420)", "2", "0.5", "30", "0.5rad", "abc", "", "1e400" };
+                Editor->ebEdit->setText(QString::fromUtf8(Typed[Pick(std::size(Typed))]));
+                SendKey(Editor->ebEdit, Pick(4) == 0 ? Qt::Key_Escape : Qt::Key_Return);
+            }
+        } else {
+            // The wizard: one of the buttons of its step, or closing it.
+            if (!Wizard->isVisible()) {
+                Note("wizard open");
+                Form->aWizard->trigger();
+                return;
+            }
+            std::vector<QAbstractButton*> Buttons;
+            for (QAbstractButton* B : Wizard->findChildren<QAbstractButton*>())
+                if (B->isVisible() && B->isEnabled())
+                    Buttons.push_back(B);
+            if (Pick(8) == 0 || Buttons.empty()) {
+                Note("wizard close");
+                Wizard->close();
+                return;
+            }
+            QAbstractButton* B = Buttons[Pick(Buttons.size())];
+            Note("wizard button " + B->objectName().toStdString());
+            SendClick(B, QPoint(B->width() / 2, B->height() / 2));
+        }
+    }
+
+    // What the window shows agrees with the document.
+    void CheckConsistent(size_t StepNo, unsigned Seed)
+    {
+        std::ostringstream Where;
+        Where << "seed " << Seed << ", after step " << StepNo << "; last actions:";
+        for (const std::string& T : Trace)
+            Where << "\n  " << T;
+        SCOPED_TRACE(Where.str());
+
+        const TDataInput& In = *Form->Document->Input;
+        ASSERT_EQ(Form->lbSeries->count(), In.SeriesCount());
+        for (int i = 0; i < In.SeriesCount(); ++i)
+            ASSERT_EQ(Form->lbSeries->item(i)->text().toStdString(), In.GetSeries(i)->Name) << "line " << i;
+        const int Line = Form->SelectedSeriesLine();
+        ASSERT_GE(Line, -1);
+        ASSERT_LT(Line, In.SeriesCount());
+        if (Form->GridShowsSeries()) {
+            // The grid shows the selected series, a row for each point.
+            ASSERT_GE(Line, 0) << "the grid shows a series while none is selected";
+            const TDataSet& S = *In.GetSeries(Line);
+            ASSERT_EQ(Form->GridRowCount(), S.Count() + 1);
+            ASSERT_EQ(Form->GridColCount(), 3);
+            const std::string Sep = LocaleDecimalSeparator();
+            for (int Row : { 1, S.Count() / 2 + 1, S.Count() }) {
+                if (Row < 1 || Row > S.Count())
+                    continue;
+                const TValuePoint V = In.PixelToValue(S.GetPoint(Row - 1));
+                ASSERT_EQ(Form->GridCell(1, Row), NumberText(V.x, 15, Sep)) << "row " << Row;
+                ASSERT_EQ(Form->GridCell(2, Row), NumberText(V.y, 15, Sep)) << "row " << Row;
+            }
+            const TGridRect Sel = Form->GridSelection();
+            ASSERT_GE(Sel.Top, 0);
+            ASSERT_LE(Sel.Bottom, S.Count());
+        } else {
+            ASSERT_EQ(Form->GridRowCount(), 1);
+            // A selected series with points is always shown.
+            if (Line >= 0) {
+                ASSERT_EQ(In.GetSeries(Line)->Count(), 0)
+                    << "line " << Line << " has points the grid does not show";
+            }
+        }
+    }
+};
+
+TEST_F(RandomWalkTest, ThousandsOfActionsKeepTheDocumentConsistent)
+{
+    const unsigned Seed = EnvNumber("CG_WALK_SEED", 20261215);
+    const unsigned Steps = EnvNumber("CG_WALK_STEPS", 2500);
+    WriteFileBytes(Files.filePath("chart.png"), PictureBytes(400, 300, "PNG"));
+    WriteFileBytes(Files.filePath("chart.jpg"), PictureBytes(320, 240, "JPG"));
+    WriteSession(Files.filePath("walk.phs").toStdString(),
+        { { "first", { { 30, 250 }, { 100, 200 }, { 200, 120 } } }, { "second", { { 50, 60 } } },
+            { "empty", {} } });
+
+    TRandomPrompter Answers(Random, Files.path());
+    Form->show();
+    QCoreApplication::processEvents();
+    Form->RunCommand([&] { Form->OpenSession(Files.filePath("walk.phs").toStdString()); });
+    ASSERT_EQ(Form->Document->Input->SeriesCount(), 3);
+
+    const std::vector<QAction*> All = Actions();
+    ASSERT_GT(All.size(), 20u);
+    const auto Shape = [this] {
+        const TDataInput& In = *Form->Document->Input;
+        std::vector<int> Counts;
+        for (int i = 0; i < In.SeriesCount(); ++i)
+            Counts.push_back(In.GetSeries(i)->Count());
+        return Counts;
+    };
+    std::vector<int> Last = Shape();
+    int Changes = 0;
+    for (size_t i = 0; i < Steps; ++i) {
+        Step(All);
+        if (i % 16 == 0)
+            QCoreApplication::processEvents();
+        CheckConsistent(i, Seed);
+        if (HasFatalFailure())
+            return;
+        const std::vector<int> Now = Shape();
+        Changes += Now != Last;
+        Last = Now;
+    }
+    // The walk met questions and changed the series on the way.
+    EXPECT_GT(Answers.Questions, int(Steps / 50));
+    EXPECT_GT(Changes, int(Steps / 50));
+    std::printf("random walk: seed %u, %u steps, %d questions, %d changes of the series\n", Seed, Steps,
+        Answers.Questions, Changes);
+}
+
+} // namespace

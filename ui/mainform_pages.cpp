@@ -1,0 +1,78 @@
+// Pictures drawn at a resolution the user picks: a PDF page chosen in the
+// page chooser, and Windows metafiles, which the chooser shows as one page.
+
+#include "bm_plotharvest_mainform.h"
+
+#include "busywork.h"
+#include "metafile.h"
+#include "pdfpages.h"
+#include "picture.h"
+#include "uitext.h"
+
+#include <stdexcept>
+
+bool TMainForm::LoadPagedPicture(const std::string& FileName)
+{
+    const TPictureFormat* Format = FindPictureFormat(PictureFileExtension(FileName));
+    if (!Format || (!Format->Paged && !Format->Metafile))
+        return false;
+    if (Format->Metafile) {
+        LoadMetafilePicture(FileName);
+        return true;
+    }
+
+    const TPdfPages Pdf = TPdfPages::FromFile(FileName);
+    TPageRequest Request;
+    Request.Title = "Choose Page";
+    Request.FileName = FileName;
+    Request.PageCount = Pdf.PageCount();
+    Request.Thumbnail = [&Pdf](int Page, int MaxSide) { return Pdf.Thumbnail(Page, MaxSide); };
+    Request.Page = 1;
+    Request.Dpi = PageDpi;
+    Request.MinDpi = TPdfPages::MinDpi;
+    Request.MaxDpi = TPdfPages::MaxDpi;
+    if (!Prompter().ChoosePage(Request))
+        return true;
+
+    // Only the bytes go to the other thread; it opens them on its own.
+    const QByteArray Bytes = Pdf.Bytes();
+    const int Page = Request.Page;
+    const int Dpi = Request.Dpi;
+    QImage Rendered;
+    RunBusy(this,
+        QString::fromStdString(FormatText("Rendering page %s at %s dpi...", { std::to_string(Page), std::to_string(Dpi) })),
+        [&] { Rendered = TPdfPages::RenderPage(Bytes, Page, Dpi, FileName); });
+
+    TPicture Picture;
+    Picture.SetGenerated(std::move(Rendered));
+    Document->SetPicture(Picture, TPdfPages::PageFileName(FileName, Page), true);
+    PageDpi = Dpi;
+    return true;
+}
+
+void TMainForm::LoadMetafilePicture(const std::string& FileName)
+{
+    // Read, checked and drawn once at the default resolution: a damaged
+    // file is refused before any question.
+    TPicture Loaded;
+    Loaded.LoadFromFile(FileName);
+    const TMetafile Metafile(Loaded.Bytes().data(), Loaded.Bytes().size(), Loaded.Extension());
+
+    TPageRequest Request;
+    Request.Title = "Choose Resolution";
+    Request.FileName = FileName;
+    Request.PageCount = 1;
+    Request.Thumbnail = [&Metafile](int, int MaxSide) { return Metafile.Thumbnail(MaxSide); };
+    Request.Dpi = PageDpi;
+    if (!Prompter().ChoosePage(Request))
+        return;
+
+    const int Dpi = Request.Dpi;
+    if (Dpi < Request.MinDpi || Dpi > Request.MaxDpi)
+        throw std::runtime_error(FormatText("The resolution %s dpi is outside %s to %s dpi",
+            { std::to_string(Dpi), std::to_string(Request.MinDpi), std::to_string(Request.MaxDpi) }));
+    RunBusy(this, QString::fromStdString(FormatText("Drawing the picture at %s dpi...", { std::to_string(Dpi) })),
+        [&] { Loaded.RenderMetafile(Metafile.PixelsAt(Dpi)); });
+    Document->SetPicture(Loaded, FileNamePart(FileName), true);
+    PageDpi = Dpi;
+}
