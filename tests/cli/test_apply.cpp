@@ -261,6 +261,33 @@ TEST_F(TApplyFixture, APictureOfAnotherSizeIsScaled)
     ExpectDataOf(4, Out + "/big.json");
 }
 
+// The README's GNU parallel form, on this machine: the same files as one run.
+TEST_F(TApplyFixture, GnuParallelSplitsTheRunIntoTheSameFiles)
+{
+    if (!QFile::exists("/usr/bin/parallel"))
+        GTEST_SKIP() << "GNU parallel is not installed (Debian package parallel)";
+    const QString One = PathOf("one"), Split = PathOf("split");
+    ASSERT_EQ(RunCli(QStringList { "apply", Template } + Pictures + QStringList { "--outdir", One }).Exit, 0);
+    QProcess P;
+    P.setProgram("/bin/sh");
+    P.setArguments(QStringList { "-c",
+        "printf '%s\\n' \"$@\" | parallel -X -n 2 \"$0\" apply \"$TEMPLATE\" {} --outdir \"$OUT\" -j 1",
+        QStringLiteral(CG_CLI_PATH) } + Pictures);
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("TEMPLATE", Template);
+    Env.insert("OUT", Split);
+    Env.insert("HOME", Dir.path()); // parallel keeps its notes there
+    P.setProcessEnvironment(Env);
+    P.start();
+    ASSERT_TRUE(P.waitForFinished(300000));
+    EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
+    for (int K = 0; K < 5; ++K) {
+        const QString Name = QString("/chart%1.csv").arg(K);
+        EXPECT_FALSE(FileBytes(One + Name).isEmpty());
+        EXPECT_EQ(FileBytes(Split + Name), FileBytes(One + Name)) << Name.toStdString();
+    }
+}
+
 TEST_F(TApplyFixture, WrongUsesOfApply)
 {
     struct TCase
