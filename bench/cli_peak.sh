@@ -11,8 +11,12 @@ ls -l "$tmp/big.phs"
 run() {
     label=$1; shift
     /usr/bin/time -v "$@" > /dev/null 2> "$tmp/time.txt"
-    printf '%-14s %8s s  %8s KiB peak\n' "$label" \
+    # CPU time beside the wall clock: on a shared machine the latter waits
+    # for the others.
+    printf '%-14s %8s wall  %5s user  %5s sys  %8s KiB peak\n' "$label" \
         "$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$tmp/time.txt")" \
+        "$(sed -n 's/.*User time (seconds): //p' "$tmp/time.txt")" \
+        "$(sed -n 's/.*System time (seconds): //p' "$tmp/time.txt")" \
         "$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$tmp/time.txt")"
 }
 run "cat (floor)" cat "$tmp/big.phs"
