@@ -2,6 +2,7 @@
 
 #include "dataexport.h"
 #include "document.h"
+#include "extractcmd.h"
 #include "prompter.h"
 #include "stderrfilter.h"
 #include "stderrfilter.h"
@@ -228,6 +229,11 @@ std::string Padded(std::string S, size_t Width)
 
 } // namespace
 
+std::unique_ptr<TPrompter> MakeCliPrompter(bool KeepGoing)
+{
+    return std::make_unique<TCliPrompter>(KeepGoing);
+}
+
 bool TCliCall::IsSet(const char* Option) const
 {
     return Parser.isSet(Option);
@@ -290,7 +296,8 @@ std::string CliShortUsage()
             Line.replace(At, 12, "--format " + Names);
         U += (U.empty() ? "Usage: " : "       ") + Line + "\n";
     }
-    return U + "       curvegleaner-cli --help | --version\n";
+    // extract reads its own command line (extractcmd.cpp).
+    return U + ExtractShortUsage() + "       curvegleaner-cli --help | --version\n";
 }
 
 std::string CliUsage()
@@ -299,6 +306,7 @@ std::string CliUsage()
     for (const TCliCommand& C : CliCommands())
         for (size_t i = 0; i < C.Help.size(); ++i)
             U += "  " + Padded(i ? "" : C.Name, 9) + C.Help[i] + "\n";
+    U += ExtractUsage();
     U += "\nOptions:\n";
     for (const TCliOptionInfo& O : CliOptions()) {
         std::string Form;
@@ -340,6 +348,8 @@ void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing, 
 
 int RunCli(const std::vector<std::string>& Args)
 {
+    if (IsExtractCommand(Args))
+        return RunExtract(Args);
     QCommandLineParser Parser;
     const TParsed P = Parse(Parser, Args);
     if (P.Help) {

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "document.h"
+#include <memory>
+
+class TPrompter;
 
 class QCommandLineParser;
 
@@ -91,6 +94,11 @@ int RunApply(const TCliCall& Call);
 
 // The loaded session as the JSON object of "info" (no trailing newline).
 std::string SessionInfoJson(TDocument& Doc);
+
+// The tool's answers to questions while a session loads: stop at the first
+// problem, or with KeepGoing report each as a warning and go on. In force
+// while the object lives.
+std::unique_ptr<TPrompter> MakeCliPrompter(bool KeepGoing);
 
 // The whole program after the application object exists.
 int RunCli(const std::vector<std::string>& Args);

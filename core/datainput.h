@@ -102,6 +102,8 @@ public:
     void CalcAngles();
     void CalcFactors();
     TValuePoint PixelToValue(TPoint P) const { return Map.Map({ double(P.x), double(P.y) }); }
+    // The plot values of an exact picture position.
+    TValuePoint PositionToValue(TPointF P) const { return Map.Map(P); }
     double AxisRatio() const;
     // The calibration as data: positions, values, kinds and mapping.
     TCalibration Calibration() const;

@@ -28,10 +28,30 @@ const std::array<double, 256>& LinearTable()
     return Table;
 }
 
+// Blends fall between whole channel values: a finer table, read with
+// linear interpolation, keeps pow() out of the per-pixel work.
+constexpr int FineSteps = 4;
+
+const std::array<double, 255 * FineSteps + 2>& FineTable()
+{
+    static const std::array<double, 255 * FineSteps + 2> Table = [] {
+        std::array<double, 255 * FineSteps + 2> T{};
+        for (size_t i = 0; i < T.size(); ++i)
+        {
+            const double c = std::min(1.0, double(i) / (255.0 * FineSteps));
+            T[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return T;
+    }();
+    return Table;
+}
+
 double ToLinear(double c255)
 {
-    const double c = c255 / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    const double f = std::clamp(c255, 0.0, 255.0) * FineSteps;
+    const size_t i = size_t(f);
+    const auto& T = FineTable();
+    return T[i] + (f - double(i)) * (T[i + 1] - T[i]);
 }
 
 double LabF(double t)
@@ -49,12 +69,10 @@ TLab LinearToLab(double r, double g, double b)
     return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
 }
 
-constexpr size_t CacheBits = 16;
-
-uint32_t CacheSlot(QRgb P)
+uint32_t CacheSlot(QRgb P, int Bits)
 {
     const uint32_t c = P & 0xFFFFFFu;
-    return ((c * 2654435761u) >> (32 - CacheBits)) & ((1u << CacheBits) - 1);
+    return (c * 2654435761u) >> (32 - Bits);
 }
 
 } // namespace
@@ -147,13 +165,14 @@ bool ParseColor(const QString& Text, TColor& Color)
     return true;
 }
 
-TColorMatch::TColorMatch(TColor Target, double ATolerance, QRgb Background, const std::vector<QRgb>& AOthers)
+TColorMatch::TColorMatch(TColor Target, double ATolerance, QRgb Background, const std::vector<QRgb>& AOthers, int ACacheBits)
     : Line(qRgb(ColorRed(Target), ColorGreen(Target), ColorBlue(Target)))
     , Back(Background | 0xFF000000u)
     , Tolerance(std::max(0.0, ATolerance))
     , LineLab(ToLab(Line))
-    , CacheKey(size_t(1) << CacheBits, 0)
-    , CacheWeight(size_t(1) << CacheBits, 0.0f)
+    , CacheBits(std::clamp(ACacheBits, 0, 20))
+    , CacheKey(CacheBits > 0 ? size_t(1) << CacheBits : 0, 0)
+    , CacheWeight(CacheKey.size(), 0.0f)
 {
     for (QRgb C : AOthers)
     {
@@ -245,7 +264,9 @@ float TColorMatch::Weight(QRgb P) const
 {
     if (((P ^ Back) & 0xFFFFFFu) == 0)
         return Line == Back ? 1.0f : 0.0f;
-    const uint32_t Slot = CacheSlot(P);
+    if (CacheBits == 0)
+        return Compute(P, Back, true);
+    const uint32_t Slot = CacheSlot(P, CacheBits);
     const uint32_t Key = (P & 0xFFFFFFu) + 1;
     if (CacheKey[Slot] == Key)
         return CacheWeight[Slot];
@@ -265,12 +286,12 @@ bool TColorMatch::IsSeed(QRgb P) const
     return Weight(P) >= SeedWeight;
 }
 
-TColorMatch MatchOnPicture(const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance)
+TColorMatch MatchOnPicture(const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance, int CacheBits)
 {
     std::vector<QRgb> Others;
     for (TColor C : DominantColors(Prepared, 8, Region))
         Others.push_back(qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C)));
-    return TColorMatch(Target, Tolerance, BackgroundColor(Prepared, Region), Others);
+    return TColorMatch(Target, Tolerance, BackgroundColor(Prepared, Region), Others, CacheBits);
 }
 
 } // namespace Extract

@@ -47,7 +47,9 @@ public:
     // Others are further colours the chart is drawn in (grid, frame, other
     // curves): a pixel that is a blend of the target with one of them counts
     // by its share of the target, and a pixel of such a colour by nothing.
-    TColorMatch(TColor Target, double Tolerance, QRgb Background, const std::vector<QRgb>& Others = {});
+    // CacheBits sizes the memory of weights per colour (0: none): a whole
+    // picture wants a large one, a few pixels none.
+    TColorMatch(TColor Target, double Tolerance, QRgb Background, const std::vector<QRgb>& Others = {}, int CacheBits = 16);
 
     // Pixels at least this much target colour seed a run or a marker; less
     // only counts beside one, so faint grid lines never start anything.
@@ -81,12 +83,13 @@ private:
     double Tolerance;
     TLab LineLab;
     // Direct-mapped memory of Weight(P): key is colour + 1 (0 = empty).
+    int CacheBits;
     mutable std::vector<uint32_t> CacheKey;
     mutable std::vector<float> CacheWeight;
 };
 
 // The match for Target on a prepared picture, with its background and the
 // other colours of the region read from the picture.
-TColorMatch MatchOnPicture(const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance);
+TColorMatch MatchOnPicture(const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance, int CacheBits = 16);
 
 } // namespace Extract

@@ -15,10 +15,11 @@ std::vector<TColor> DominantColors(const QImage& APicture, int MaxCount, const T
     if (Area <= 0 || MaxCount <= 0)
         return {};
     // Colours binned at 4 bits a channel, each bin remembering its mean.
+    // At most a million samples: 32-bit sums cannot overflow.
     struct TBin
     {
-        int64_t Count = 0;
-        int64_t R = 0, G = 0, B = 0;
+        int32_t Count = 0;
+        int32_t R = 0, G = 0, B = 0;
     };
     std::vector<TBin> Bins(4096);
     const int Stride = std::max(1, int(std::sqrt(double(Area) / 1000000.0)));
@@ -63,7 +64,7 @@ std::vector<TColor> DominantColors(const QImage& APicture, int MaxCount, const T
         for (QRgb K : Chosen)
         {
             // Near a chosen colour, or a blend of one with the background.
-            const TColorMatch Blend(TColor(K & 0xFFFFFFu), 8.0, Back);
+            const TColorMatch Blend(TColor(K & 0xFFFFFFu), 8.0, Back, {}, 0);
             if (LabDistance(C, K) < 15.0 || Blend.Weight(C) > 0.0f)
                 Known = true;
         }

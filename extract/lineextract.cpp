@@ -252,18 +252,17 @@ std::vector<TTracePoint> TLineFinder::AutoTrace()
             W += P.Weight;
         return W;
     };
-    std::vector<std::vector<TTracePoint>> Tried;
+    // Where traces tried so far went, column by column.
+    std::vector<std::vector<double>> Covered(size_t(R.Width()));
     int Tries = 0;
     for (int x = R.Left; x < R.Right && Tries < 40; ++x)
     {
         for (const TStripRun Run : ColumnRuns(x))
         {
-            bool Covered = false;
-            for (const auto& T : Tried)
-                for (const TTracePoint& P : T)
-                    if (P.X == x && std::abs(P.Y - Run.Centre) < 3.0)
-                        Covered = true;
-            if (Covered)
+            bool Known = false;
+            for (double y : Covered[size_t(x - R.Left)])
+                Known = Known || std::abs(y - Run.Centre) < 3.0;
+            if (Known)
                 continue;
             ++Tries;
             std::vector<TTracePoint> T = TraceFrom(x, Run);
@@ -272,7 +271,8 @@ std::vector<TTracePoint> TLineFinder::AutoTrace()
                 Best = T;
                 BestWeight = W;
             }
-            Tried.push_back(std::move(T));
+            for (const TTracePoint& P : T)
+                Covered[size_t(int(P.X) - R.Left)].push_back(P.Y);
         }
     }
     return Best;

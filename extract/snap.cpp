@@ -46,7 +46,9 @@ std::optional<TPointF> Snap(const QImage& Picture, TPointF At, const TSnapOption
 {
     // Only a window around the click is read or converted, so snapping costs
     // the same on any picture size.
-    const int Margin = int(std::ceil(Options.MaxMarker)) + EdgeReach + 1;
+    // A marker whose centre is within the radius lies wholly within half its
+    // size beyond it.
+    const int Margin = int(std::ceil(Options.MaxMarker / 2)) + EdgeReach + 1;
     const int Half = int(std::ceil(Options.Radius)) + Margin;
     const int Cx = int(std::lround(At.x)), Cy = int(std::lround(At.y));
     const QRect Window = QRect(Cx - Half, Cy - Half, 2 * Half + 1, 2 * Half + 1).intersected(Picture.rect());
@@ -54,7 +56,7 @@ std::optional<TPointF> Snap(const QImage& Picture, TPointF At, const TSnapOption
         return std::nullopt;
     const QImage Local = PreparePicture(Picture.copy(Window));
     const TRect R{0, 0, Local.width(), Local.height()};
-    const TColorMatch Match = MatchOnPicture(Local, R, Options.Color, Options.Tolerance);
+    const TColorMatch Match = MatchOnPicture(Local, R, Options.Color, Options.Tolerance, 10);
     const TPointF Here{At.x - Window.left(), At.y - Window.top()};
     std::optional<TPointF> Best;
     auto Consider = [&](TPointF P) {

@@ -257,6 +257,11 @@ TBytes HugeWebp()
     return W;
 }
 
+QString Charts()
+{
+    return qEnvironmentVariable("CG_CHARTS");
+}
+
 struct TLimitCase
 {
     const char* Label;
@@ -276,6 +281,9 @@ TEST_P(PictureLimitTest, RealFilesOpenHostileOnesAreRefusedBeforeDecoding)
 {
     const TLimitCase& C = GetParam();
     const TBytes Bytes = C.Make();
+    // The real charts live in the shared folder beside the repository.
+    if (Bytes.empty() && std::string(C.Label).rfind("Chart", 0) == 0)
+        GTEST_SKIP() << "no chart in " << Charts().toStdString();
     ASSERT_FALSE(Bytes.empty());
     const std::string File = Dir.filePath(QString("picture.") + C.Extension).toStdString();
     {
@@ -299,11 +307,6 @@ TEST_P(PictureLimitTest, RealFilesOpenHostileOnesAreRefusedBeforeDecoding)
     EXPECT_THAT(Msg, HasSubstr(std::string("declares ") + C.Declared + " pixels, more than its "));
     EXPECT_THAT(Msg, HasSubstr(" bytes can hold"));
     EXPECT_TRUE(P.Empty());
-}
-
-QString Charts()
-{
-    return qEnvironmentVariable("CG_CHARTS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureLimitTest,

@@ -167,10 +167,10 @@ const TActionRow ActionRows[] = {
         "Selects all data points from the current series" },
     { "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16, "Export all data...",
         "Exports all data points into a file" },
-    { "aZoomIn", "View", "Zoom &In", "Ctrl++", 20, "Zoom in", "Enlarges the picture" },
-    { "aZoomOut", "View", "Zoom &Out", "Ctrl+-", 21, "Zoom out", "Reduces the picture" },
-    { "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 22, "Fit picture", "Shows the whole picture" },
-    { "aActualSize", "View", "&Actual Size", "Ctrl+1", 23, "Actual size",
+    { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
+    { "aZoomOut", "View", "Zoom &Out", "Ctrl+-", 23, "Zoom out", "Reduces the picture" },
+    { "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 24, "Fit picture", "Shows the whole picture" },
+    { "aActualSize", "View", "&Actual Size", "Ctrl+1", 25, "Actual size",
         "Shows the picture at 100 %, one screen pixel for every picture pixel" },
 };
 

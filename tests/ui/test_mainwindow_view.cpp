@@ -228,6 +228,7 @@ TEST_F(ViewTest, PressesAtEveryZoomGiveExactPositions)
         ViewMove(C.View.x(), C.View.y());
         EXPECT_EQ(Form->PanelText(3), C.Cursor);
         Form->aModeDefineOrigo->trigger();
+        Script.AnswerPair(std::pair<std::string, std::string> { "0", "0" });
         ViewPress(C.View.x(), C.View.y());
         EXPECT_EQ(Input().Origin, C.Pixel) << C.Zoom;
     }

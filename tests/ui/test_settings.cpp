@@ -198,7 +198,7 @@ TEST_P(SettingsBoundsTest, BoundsFromTheFileStayOnTheScreen)
 {
     ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
     // The cases' sizes are above the window's least size.
-    ASSERT_LE(Form->minimumSizeHint().width(), 620);
+    ASSERT_LE(Form->minimumSizeHint().width(), 760);
     ASSERT_LE(Form->minimumSizeHint().height(), 300);
     WriteIni(QByteArray("[Window]\nMaximized=0\n") + GetParam().Window
         + "[View]\nToolBoxSize=2147483647\nSeriesListSize=32767\nZoomSize=0x7FFFFFFF\n");
@@ -226,14 +226,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsBoundsTest,
         TBoundsCase { "Huge", "Left=0\nTop=0\nWidth=32767\nHeight=32767\n", QRect(0, 0, 800, 800) },
         TBoundsCase {
             "Largest", "Left=10\nTop=20\nWidth=2147483647\nHeight=0x7FFFFFFF\n", QRect(10, 20, 800, 800) },
-        TBoundsCase { "FarOff", "Left=-3000\nTop=5000\nWidth=700\nHeight=500\n", QRect(-636, 736, 700, 500) },
-        TBoundsCase { "FarRight", "Left=2000\nTop=-40\nWidth=620\nHeight=300\n", QRect(736, 0, 620, 300) },
+        TBoundsCase { "FarOff", "Left=-3000\nTop=5000\nWidth=760\nHeight=500\n", QRect(-696, 736, 760, 500) },
+        TBoundsCase { "FarRight", "Left=2000\nTop=-40\nWidth=760\nHeight=300\n", QRect(736, 0, 760, 300) },
         // Partly off the screen but reachable: as read.
         TBoundsCase {
-            "PartlyOff", "Left=-200\nTop=450\nWidth=640\nHeight=300\n", QRect(-200, 450, 640, 300) },
-        TBoundsCase { "Inside", "Left=40\nTop=50\nWidth=700\nHeight=500\n", QRect(40, 50, 700, 500) },
+            "PartlyOff", "Left=-200\nTop=450\nWidth=760\nHeight=300\n", QRect(-200, 450, 760, 300) },
+        TBoundsCase { "Inside", "Left=40\nTop=50\nWidth=760\nHeight=500\n", QRect(40, 50, 760, 500) },
         // Only the size in the file: the design place, kept on the screen.
-        TBoundsCase { "SizeOnly", "Width=620\nHeight=400\n", QRect(310, 177, 620, 400) },
+        TBoundsCase { "SizeOnly", "Width=760\nHeight=400\n", QRect(310, 177, 760, 400) },
         TBoundsCase { "LargestNegative", "Left=-2147483648\nTop=-2147483648\n", QRect(-736, 0, 800, 759) }),
     [](const ::testing::TestParamInfo<TBoundsCase>& I) { return std::string(I.param.Label); });
 

@@ -1,0 +1,322 @@
+// curvegleaner-cli extract, run as a program on sessions holding drawn
+// charts whose curves and markers are known functions.
+
+#include "document.h"
+#include "localeguard.h"
+#include "paintbox.h"
+#include "picture.h"
+#include "scriptedprompter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+struct TRun
+{
+    int Exit = -1;
+    std::string Out;
+    std::string Err;
+};
+
+TRun RunCli(const QStringList& Args)
+{
+    QProcess P;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.remove("DISPLAY");
+    Env.remove("WAYLAND_DISPLAY");
+    Env.remove("XDG_RUNTIME_DIR");
+    Env.insert("QT_QPA_PLATFORM", "offscreen");
+    Env.insert("LC_ALL", "C.UTF-8");
+    Env.insert("LANG", "C.UTF-8");
+    P.setProcessEnvironment(Env);
+    P.start(QStringLiteral(CG_CLI_PATH), Args);
+    EXPECT_TRUE(P.waitForFinished(120000)) << "the batch tool did not finish";
+    TRun R;
+    R.Exit = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    R.Out = P.readAllStandardOutput().toStdString();
+    R.Err = P.readAllStandardError().toStdString();
+    return R;
+}
+
+// The calibration of every session here: x 0..10 over pixels 40..360, y 0..1
+// over pixels 260..20, axes square to the picture.
+double PixelX(double x)
+{
+    return 40 + 32 * x;
+}
+double PixelY(double y)
+{
+    return 260 - 240 * y;
+}
+double Wave(double x)
+{
+    return 0.5 + 0.3 * std::sin(x);
+}
+
+// Positions are pixel centres, QPainter's pixel corners.
+QPointF Paint(double x, double y)
+{
+    return {PixelX(x) + 0.5, PixelY(y) + 0.5};
+}
+
+const std::vector<std::pair<double, double>> MarkerValues = {{1.13, 0.21}, {2.52, 0.74}, {4.01, 0.33}, {5.77, 0.86}, {7.3, 0.45}, {8.88, 0.25}};
+
+QImage ChartPicture()
+{
+    QImage I(400, 300, QImage::Format_RGB32);
+    I.fill(Qt::white);
+    QPainter P(&I);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    P.setPen(QPen(QColor(215, 215, 215), 1.0));
+    for (int k = 1; k < 10; ++k)
+        P.drawLine(Paint(k, 0), Paint(k, 1));
+    P.setPen(QPen(Qt::black, 1.0));
+    P.drawRect(QRectF(Paint(0, 1), Paint(10, 0)));
+    QPainterPath Path;
+    Path.moveTo(Paint(0.1, Wave(0.1)));
+    for (double x = 0.1; x <= 9.9; x += 0.005)
+        Path.lineTo(Paint(x, Wave(x)));
+    P.setPen(QPen(QColor(0, 0, 230), 2.0));
+    P.drawPath(Path);
+    P.setPen(Qt::NoPen);
+    P.setBrush(QColor(0, 150, 0));
+    for (const auto& [x, y] : MarkerValues)
+        P.drawEllipse(Paint(x, y), 4.5, 4.5);
+    return I;
+}
+
+struct TExtractCli : ::testing::Test
+{
+    QTemporaryDir Dir;
+    QString Session, Bare, Uncalibrated;
+
+    QString PathOf(const QString& Name) const { return Dir.filePath(Name); }
+
+    void Save(const QString& Path, bool WithPicture, bool Calibrated)
+    {
+        TLocaleGuard L(PointLocale());
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        if (WithPicture)
+        {
+            QByteArray Png;
+            QBuffer Buf(&Png);
+            Buf.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(ChartPicture().save(&Buf, "PNG"));
+            TPicture Pic;
+            Pic.LoadFromBytes(std::vector<uint8_t>(Png.begin(), Png.end()), "png", "chart.png");
+            Doc.SetPicture(Pic, "chart.png", true);
+        }
+        if (Calibrated)
+        {
+            Doc.Input->SetOrigin({40, 260});
+            Doc.Input->SetPointX({360, 260});
+            Doc.Input->SetPointY({40, 20});
+            Doc.Input->SetScaleX(10);
+            Doc.Input->SetScaleY(1);
+        }
+        TDataSet* S = Doc.Input->AddSeries();
+        S->SetName("clicked");
+        S->Points = {{72, 116}, {104, 88}};
+        Doc.SaveToFile(Path.toStdString());
+    }
+
+    void SetUp() override
+    {
+        Session = PathOf("chart.phs");
+        Save(Session, true, true);
+        Bare = PathOf("bare.phs");
+        Save(Bare, false, true);
+        Uncalibrated = PathOf("uncalibrated.phs");
+        Save(Uncalibrated, true, false);
+    }
+
+    // The rows of a one-series CSV export after its two header rows.
+    static std::vector<std::pair<double, double>> CsvValues(const QString& Path, QStringList* Header = nullptr)
+    {
+        QFile F(Path);
+        EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+        const QStringList Lines = QString::fromUtf8(F.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        if (Header)
+            *Header = Lines.mid(0, 2);
+        std::vector<std::pair<double, double>> Out;
+        for (int i = 2; i < Lines.size(); ++i)
+        {
+            const QStringList C = Lines[i].split(',');
+            EXPECT_EQ(C.size(), 2) << Lines[i].toStdString();
+            Out.push_back({C.value(0).toDouble(), C.value(1).toDouble()});
+        }
+        return Out;
+    }
+
+    static std::unique_ptr<TDocument> Load(const QString& Path, TMemoryPaintBox& Box)
+    {
+        TLocaleGuard L(PointLocale());
+        TScriptedPrompter P;
+        auto Doc = std::make_unique<TDocument>(&Box);
+        Doc->LoadFromFile(Path.toStdString());
+        return Doc;
+    }
+};
+
+TEST_F(TExtractCli, ACurveBecomesASeriesWithValuesOffTheCalibration)
+{
+    const QString Out = PathOf("out.phs"), Csv = PathOf("wave.csv");
+    const TRun R = RunCli({"extract", Session, "--color", "#0000E6", "--name", "Wave", "--output", Out, "--csv", Csv});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+
+    QStringList Header;
+    const auto Values = CsvValues(Csv, &Header);
+    EXPECT_EQ(Header, QStringList({"Wave,", "x,y"}));
+    // A point per picture pixel along x from 0.1 to 9.9.
+    ASSERT_GE(Values.size(), 300u);
+    EXPECT_NEAR(Values.front().first, 0.1, 0.1);
+    EXPECT_NEAR(Values.back().first, 9.9, 0.1);
+    double Sum = 0.0;
+    for (const auto& [x, y] : Values)
+    {
+        // Off the curve along its normal, in pixels.
+        const double Dy = (y - Wave(x)) * 240, Slope = 0.3 * std::cos(x) * 240 / 32;
+        const double D = std::abs(Dy) / std::sqrt(1 + Slope * Slope);
+        EXPECT_LT(D, 0.5) << x << "," << y;
+        Sum += D * D;
+    }
+    EXPECT_LT(std::sqrt(Sum / Values.size()), 0.1);
+
+    // The session keeps what it had and gains the series, point for point.
+    TMemoryPaintBox Box;
+    const auto Doc = Load(Out, Box);
+    ASSERT_EQ(Doc->Input->SeriesCount(), 2);
+    EXPECT_EQ(Doc->Input->GetSeries(0)->Name, "clicked");
+    EXPECT_EQ(Doc->Input->GetSeries(0)->Points.size(), 2u);
+    const TDataSet& S = *Doc->Input->GetSeries(1);
+    EXPECT_EQ(S.Name, "Wave");
+    ASSERT_EQ(S.Points.size(), Values.size());
+    for (size_t i = 0; i < Values.size(); i += 25)
+    {
+        EXPECT_LE(std::abs(S.Points[i].x - PixelX(Values[i].first)), 0.51);
+        EXPECT_LE(std::abs(S.Points[i].y - PixelY(Values[i].second)), 0.51);
+    }
+}
+
+TEST_F(TExtractCli, StepAndRegion)
+{
+    const QString Csv = PathOf("step.csv");
+    // The region's left half, x from 0 to 5.
+    const TRun R = RunCli({"extract", Session, "--color=#0000e6", "--step", "8", "--region", "40,20,161,241", "--csv", Csv});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    const auto Values = CsvValues(Csv);
+    ASSERT_GE(Values.size(), 15u);
+    for (size_t i = 0; i < Values.size(); ++i)
+    {
+        EXPECT_LE(Values[i].first, 5.0 + 1e-9);
+        EXPECT_LT(std::abs(Values[i].second - Wave(Values[i].first)) * 240, 1.0);
+    }
+    // 8 pixels apart along x where the wave is flatter than 45 degrees
+    // (around its top), along y where steeper.
+    int Flat = 0;
+    for (size_t i = 1; i < Values.size(); ++i)
+        if (Values[i - 1].first > 1.2 && Values[i].first < 1.9)
+        {
+            EXPECT_NEAR((Values[i].first - Values[i - 1].first) * 32, 8.0, 1e-6);
+            ++Flat;
+        }
+    EXPECT_GE(Flat, 2);
+}
+
+TEST_F(TExtractCli, MarkersAtTheirCentres)
+{
+    const QString Csv = PathOf("markers.csv");
+    const TRun R = RunCli({"extract", Session, "--color", "#009600", "--markers", "--min-size", "4", "--max-size", "14", "--name", "Dots", "--csv", Csv});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    const auto Values = CsvValues(Csv);
+    ASSERT_EQ(Values.size(), MarkerValues.size());
+    // In order of x, each within a tenth of a pixel.
+    for (size_t i = 0; i < Values.size(); ++i)
+    {
+        EXPECT_NEAR(Values[i].first, MarkerValues[i].first, 0.1 / 32);
+        EXPECT_NEAR(Values[i].second, MarkerValues[i].second, 0.1 / 240);
+    }
+}
+
+TEST_F(TExtractCli, NothingFoundIsAWarningAndAnEmptySeries)
+{
+    const QString Out = PathOf("empty.phs"), Csv = PathOf("empty.csv");
+    const TRun R = RunCli({"extract", Session, "--color", "#FF00FF", "--output", Out, "--csv", Csv});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "warning: no points found\n");
+    QStringList Header;
+    EXPECT_TRUE(CsvValues(Csv, &Header).empty());
+    EXPECT_EQ(Header, QStringList({"Extracted,", "x,y"}));
+    TMemoryPaintBox Box;
+    const auto Doc = Load(Out, Box);
+    ASSERT_EQ(Doc->Input->SeriesCount(), 2);
+    EXPECT_EQ(Doc->Input->GetSeries(1)->Name, "Extracted");
+    EXPECT_TRUE(Doc->Input->GetSeries(1)->Points.empty());
+}
+
+TEST_F(TExtractCli, SessionsThatCannotBeExtractedFromAreErrors)
+{
+    const QString Csv = PathOf("x.csv");
+    // Loading stops at the missing picture, or with --keep-going goes on to
+    // find nothing to extract from.
+    TRun R = RunCli({"extract", Bare, "--color", "#0000e6", "--csv", Csv});
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_THAT(R.Err, HasSubstr("error: "));
+    R = RunCli({"--keep-going", "extract", Bare, "--color", "#0000e6", "--csv", Csv});
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_THAT(R.Err, HasSubstr("error: the session " + Bare.toStdString() + " has no picture"));
+    R = RunCli({"extract", Uncalibrated, "--color", "#0000e6", "--csv", Csv});
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_THAT(R.Err, HasSubstr("calibration"));
+    R = RunCli({"extract", PathOf("missing.phs"), "--color", "#0000e6", "--csv", Csv});
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_THAT(R.Err, HasSubstr("error: "));
+    EXPECT_FALSE(QFile::exists(Csv));
+}
+
+TEST_F(TExtractCli, WrongCommandLinesExitTwo)
+{
+    const QString Csv = PathOf("x.csv");
+    const std::vector<std::pair<QStringList, std::string>> Cases = {
+        {{"extract", Session, "--color", "#0000e6"}, "--output, --csv"},
+        {{"extract", Session, "--csv", Csv}, "--color is needed"},
+        {{"extract", Session, "--color", "blue", "--csv", Csv}, "unknown colour \"blue\""},
+        {{"extract", Session, "--color", "#12345", "--csv", Csv}, "unknown colour"},
+        {{"extract", Session, "--color", "#0000e6", "--tolerance", "x", "--csv", Csv}, "--tolerance"},
+        {{"extract", Session, "--color", "#0000e6", "--step", "0", "--csv", Csv}, "--step"},
+        {{"extract", Session, "--color", "#0000e6", "--region", "1,2,3", "--csv", Csv}, "--region"},
+        {{"extract", Session, "--color", "#0000e6", "--region", "1,2,0,4", "--csv", Csv}, "--region"},
+        {{"extract", Session, "--color", "#0000e6", "--csv", Csv, "--bogus"}, "unknown option --bogus"},
+        {{"extract", Session, "--color", "#0000e6", "--color", "#000000", "--csv", Csv}, "given twice"},
+        {{"extract", "--color", "#0000e6", "--csv", Csv}, "missing SESSION"},
+        {{"extract", Session, "more", "--color", "#0000e6", "--csv", Csv}, "unexpected argument more"},
+    };
+    for (const auto& [Args, Says] : Cases)
+    {
+        const TRun R = RunCli(Args);
+        EXPECT_EQ(R.Exit, 2) << Args.join(' ').toStdString();
+        EXPECT_THAT(R.Err, HasSubstr(Says)) << Args.join(' ').toStdString();
+        EXPECT_THAT(R.Err, HasSubstr("Usage: curvegleaner-cli"));
+    }
+    EXPECT_FALSE(QFile::exists(Csv));
+    const TRun Help = RunCli({"--help"});
+    EXPECT_EQ(Help.Exit, 0);
+    EXPECT_THAT(Help.Out, HasSubstr("extract SESSION --color"));
+}
+
+} // namespace
