@@ -299,6 +299,22 @@ int RunExtract(const std::vector<std::string>& Args)
             Export.BuildTable();
             Export.SaveToCsv(Options.Csv);
         }
+        // The session remembers how the series was made, so that apply can
+        // make it again on other pictures of this layout.
+        TRecipe Recipe;
+        Recipe.Series = Options.Name;
+        Recipe.Mode = Options.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
+        Recipe.Color = Options.Color;
+        Recipe.Tolerance = Options.Tolerance;
+        Recipe.Step = Options.Step;
+        Recipe.MinSize = Options.MinSize;
+        Recipe.MaxSize = Options.MaxSize;
+        Recipe.Units = TRecipe::TUnits::Pixels;
+        Recipe.Left = Region.Left;
+        Recipe.Top = Region.Top;
+        Recipe.Right = Region.Right;
+        Recipe.Bottom = Region.Bottom;
+        Doc.AddRecipe(Recipe);
         if (!Options.Output.empty())
             Doc.SaveToFile(Options.Output);
         return ExitOk;

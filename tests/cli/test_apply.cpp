@@ -288,6 +288,27 @@ TEST_F(TApplyFixture, GnuParallelSplitsTheRunIntoTheSameFiles)
     }
 }
 
+// extract records its recipe in the session it writes.
+TEST_F(TApplyFixture, ExtractRecordsItsRecipe)
+{
+    const QString Out = PathOf("extracted.phs");
+    const TRun R = RunCli({ "extract", Template, "--color", "#dc0000", "--step", "4", "--name", "again",
+        "--region", "40,20,321,241", "--output", Out });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    TScriptedPrompter P;
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.LoadFromFile(Out.toStdString());
+    ASSERT_EQ(Doc.Recipes.size(), 3u);
+    const TRecipe& Got = Doc.Recipes[2];
+    EXPECT_EQ(Got.Series, "again");
+    EXPECT_EQ(Got.Mode, TRecipe::TMode::Line);
+    EXPECT_EQ(Got.Color, RGBColor(0xdc, 0, 0));
+    EXPECT_EQ(Got.Step, 4.0);
+    EXPECT_EQ(Got.Units, TRecipe::TUnits::Pixels);
+    EXPECT_EQ(Got.RegionOn(400, 300, 400, 300), (TRect { 40, 20, 361, 261 }));
+}
+
 TEST_F(TApplyFixture, WrongUsesOfApply)
 {
     struct TCase
