@@ -3,24 +3,23 @@
 #include "dataexport.h"
 #include "document.h"
 #include "extractcmd.h"
-#include "json.h"
-#include "paintbox.h"
 #include "prompter.h"
 #include "stderrfilter.h"
+#include "stderrfilter.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
-
-void PrintErr(const std::string& S)
-{
-    std::fwrite(S.data(), 1, S.size(), stderr);
-    std::fflush(stderr);
-}
 
 // Problems met while loading are put as questions; here nobody can answer,
 // so the command line decides: stop at the first (the default), or go on and
@@ -40,7 +39,7 @@ public:
         const std::string&, const std::string& Text, TMsgKind, TMsgButtons Buttons) override
     {
         if (KeepGoing && (Buttons & mbIgnore)) {
-            PrintErr("warning: " + BareMessage(Text) + "\n");
+            CliPrintErr("warning: " + BareMessage(Text) + "\n");
             return TModalResult::Ignore;
         }
         // Loading then ends with the bare message, which the caller prints.
@@ -69,40 +68,165 @@ private:
     }
 };
 
-// The exact position: whole pixels read as integers, others as fractions.
-void AppendPoint(std::string& Out, bool Set, TPointF P)
+// Every option of every command. Names[0] is the long name the command table
+// uses; Value is empty for a switch; Help are the lines of the help's
+// "Options:" entry.
+struct TCliOptionInfo
 {
-    if (!Set) {
-        Out += "null";
-        return;
-    }
-    const auto Number = [&Out](double V) {
-        // A whole pixel stays an integer, however short its exponent form.
-        if (std::nearbyint(V) == V && std::fabs(V) < 9.0e15)
-            AppendJsonInt(Out, int64_t(V));
-        else
-            AppendJsonNumber(Out, V);
+    QStringList Names;
+    const char* Value;
+    std::vector<const char*> Help;
+    // Whether giving it more than once is a mistake.
+    bool Once = true;
+};
+
+const std::vector<TCliOptionInfo>& CliOptions()
+{
+    static const std::vector<TCliOptionInfo> Options {
+        { { "keep-going" }, "",
+            { "go on past problems met while loading the session, printing",
+                "each as a warning (without it the first one is an error)" } },
+        { { "format" }, "FMT", { "export format: " } },
+        { { "origin" }, "X,Y=VX,VY", { "new: the origin's picture position and its values" } },
+        { { "x-point" }, "X,Y=VX", { "new: a point of the X axis and its value" } },
+        { { "y-point" }, "X,Y=VY", { "new: a point of the Y axis and its value" } },
+        { { "log-x" }, "", { "new: the X axis is log10" } },
+        { { "log-y" }, "", { "new: the Y axis is log10" } },
+        { { "affine" }, "", { "new: map exactly through the three points (sheared axes)" } },
+        { { "xlabel" }, "T", { "new: the X axis label" } },
+        { { "ylabel" }, "T", { "new: the Y axis label" } },
+        { { "output" }, "OUT.phs", { "new: the session file to write" } },
+        { { "outdir" }, "DIR", { "apply: the folder for the outputs, made when missing" } },
+        { { "sessions" }, "", { "apply: write each picture's session too (DIR/NAME.phs)" } },
+        { { "jobs", "j" }, "N", { "apply: pictures worked on at once (default: the number of cores)" } },
+        { { "help", "h" }, "", { "show this text" }, false },
+        { { "version" }, "", { "show the version" }, false },
     };
-    Out += '[';
-    Number(P.x);
-    Out += ", ";
-    Number(P.y);
-    Out += ']';
+    return Options;
 }
 
-void AppendOptionalNumber(std::string& Out, bool Set, double V)
+// Arguments are bytes as the shell passed them (file names need not be
+// UTF-8); the parser sees each byte as one Latin-1 character, which maps
+// back to the very same bytes, and every option name is plain ASCII.
+QString FromBytes(const std::string& S)
 {
-    if (Set)
-        AppendJsonNumber(Out, V);
-    else
-        Out += "null";
+    return QString::fromLatin1(S.data(), qsizetype(S.size()));
 }
 
-void Key(std::string& Out, const char* Name, bool First = false)
+std::string ToBytes(const QString& S)
 {
-    Out += First ? "\n  " : ",\n  ";
-    AppendJsonString(Out, Name);
-    Out += ": ";
+    return S.toLatin1().toStdString();
+}
+
+std::string OptionText(const QString& Name)
+{
+    return (Name.size() == 1 ? "-" : "--") + ToBytes(Name);
+}
+
+const TCliCommand* FindCommand(const std::string& Name)
+{
+    for (const TCliCommand& C : CliCommands())
+        if (Name == C.Name)
+            return &C;
+    return nullptr;
+}
+
+bool Takes(const TCliCommand& C, const QString& Option)
+{
+    return std::any_of(C.Options.begin(), C.Options.end(), [&](const char* O) { return Option == O; });
+}
+
+// "export" or "export and apply": the commands that take Option.
+std::string CommandsTaking(const QString& Option)
+{
+    std::vector<std::string> Names;
+    for (const TCliCommand& C : CliCommands())
+        if (Takes(C, Option))
+            Names.push_back(C.Name);
+    std::string Text;
+    for (size_t i = 0; i < Names.size(); ++i) {
+        if (i)
+            Text += i + 1 == Names.size() ? " and " : ", ";
+        Text += Names[i];
+    }
+    return Text;
+}
+
+struct TParsed
+{
+    bool Help = false;
+    bool Version = false;
+    const TCliCommand* Command = nullptr;
+    std::vector<std::string> Args;
+    std::string Problem;
+};
+
+// Reads the arguments after the program name. Help and Version win over
+// every problem; otherwise the first problem found is the one reported.
+TParsed Parse(QCommandLineParser& Parser, const std::vector<std::string>& Args)
+{
+    TParsed R;
+    for (const TCliOptionInfo& O : CliOptions())
+        Parser.addOption(*O.Value ? QCommandLineOption(O.Names, QString(), O.Value) : QCommandLineOption(O.Names));
+    QStringList List { "curvegleaner-cli" };
+    for (const std::string& A : Args)
+        List << FromBytes(A);
+    const bool Parsed = Parser.parse(List);
+    R.Help = Parser.isSet("help");
+    R.Version = Parser.isSet("version");
+    if (R.Help || R.Version)
+        return R;
+
+    if (!Parsed) {
+        if (!Parser.unknownOptionNames().isEmpty())
+            R.Problem = "unknown option " + OptionText(Parser.unknownOptionNames().first());
+        else // the only other complaint: an option that takes a value ended the line
+            R.Problem = Args.back() + " needs a value";
+        return R;
+    }
+    for (const TCliOptionInfo& O : CliOptions())
+        if (O.Once && Parser.values(O.Names[0]).size() > 1) {
+            R.Problem = OptionText(O.Names[0]) + " given twice";
+            return R;
+        }
+
+    const QStringList Positional = Parser.positionalArguments();
+    if (Positional.isEmpty()) {
+        R.Problem = "no command given";
+        return R;
+    }
+    const std::string Name = ToBytes(Positional[0]);
+    R.Command = FindCommand(Name);
+    if (!R.Command) {
+        R.Problem = "unknown command " + Name;
+        return R;
+    }
+    const TCliCommand& C = *R.Command;
+    for (qsizetype i = 1; i < Positional.size(); ++i)
+        R.Args.push_back(ToBytes(Positional[i]));
+    if (R.Args.size() < C.Arguments.size()) {
+        R.Problem = Name + ": missing " + C.Arguments[R.Args.size()];
+        return R;
+    }
+    if (R.Args.size() > C.Arguments.size() && !C.Repeat) {
+        R.Problem = Name + ": unexpected argument " + R.Args[C.Arguments.size()];
+        return R;
+    }
+    for (const TCliOptionInfo& O : CliOptions()) {
+        const QString& Option = O.Names[0];
+        if (Option == "keep-going" || Option == "help" || Option == "version" || Takes(C, Option)
+            || !Parser.isSet(Option))
+            continue;
+        R.Problem = Name + ": " + OptionText(Option) + " is for " + CommandsTaking(Option) + " only";
+        return R;
+    }
+    return R;
+}
+
+std::string Padded(std::string S, size_t Width)
+{
+    S.append(S.size() < Width ? Width - S.size() : 2, ' ');
+    return S;
 }
 
 } // namespace
@@ -112,6 +236,50 @@ std::unique_ptr<TPrompter> MakeCliPrompter(bool KeepGoing)
     return std::make_unique<TCliPrompter>(KeepGoing);
 }
 
+bool TCliCall::IsSet(const char* Option) const
+{
+    return Parser.isSet(Option);
+}
+
+std::string TCliCall::Value(const char* Option) const
+{
+    const QStringList V = Parser.values(Option);
+    return V.isEmpty() ? std::string() : ToBytes(V.last());
+}
+
+std::vector<std::string> TCliCall::Values(const char* Option) const
+{
+    std::vector<std::string> Out;
+    for (const QString& V : Parser.values(Option))
+        Out.push_back(ToBytes(V));
+    return Out;
+}
+
+const std::vector<TCliCommand>& CliCommands()
+{
+    static const std::vector<TCliCommand> Commands {
+        { "info", "info SESSION",
+            { "print the session's picture, calibration and series as one JSON object" }, { "SESSION" }, false,
+            {}, RunInfo },
+        { "export", "export SESSION OUTPUT [--format FMT]",
+            { "write every series to OUTPUT as the program's export does; the format is",
+                "--format's, else OUTPUT's extension" },
+            { "SESSION", "OUTPUT" }, false, { "format" }, RunExport },
+        { "new",
+            "new PICTURE --origin X,Y=VX,VY --x-point X,Y=VX --y-point X,Y=VY [--log-x] [--log-y] [--affine] "
+            "[--xlabel T] [--ylabel T] --output OUT.phs",
+            { "make a session of PICTURE calibrated by pixel positions (exact numbers",
+                "allowed) and their values" },
+            { "PICTURE" }, false,
+            { "origin", "x-point", "y-point", "log-x", "log-y", "affine", "xlabel", "ylabel", "output" }, RunNew },
+        { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]",
+            { "run TEMPLATE's calibration and recipes on every PICTURE, writing",
+                "DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
+            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs" }, RunApply },
+    };
+    return Commands;
+}
+
 std::string CliVersion()
 {
     return "curvegleaner-cli 0.1\n";
@@ -119,267 +287,93 @@ std::string CliVersion()
 
 std::string CliShortUsage()
 {
-    return "Usage: curvegleaner-cli [--keep-going] info SESSION\n"
-           "       curvegleaner-cli [--keep-going] export SESSION OUTPUT [--format csv|txt|html|m]\n"
-        + ExtractShortUsage() + "       curvegleaner-cli --help | --version\n";
+    std::string Names;
+    for (const TExportFormatInfo& F : ExportFormats())
+        Names += (Names.empty() ? "" : "|") + std::string(F.Name);
+    std::string U;
+    for (const TCliCommand& C : CliCommands()) {
+        std::string Line = std::string("curvegleaner-cli [--keep-going] ") + C.Synopsis;
+        const size_t At = Line.find("--format FMT");
+        if (At != std::string::npos)
+            Line.replace(At, 12, "--format " + Names);
+        U += (U.empty() ? "Usage: " : "       ") + Line + "\n";
+    }
+    // extract reads its own command line (extractcmd.cpp).
+    return U + ExtractShortUsage() + "       curvegleaner-cli --help | --version\n";
 }
 
 std::string CliUsage()
 {
-    return CliShortUsage()
-        + "\n"
-          "Commands:\n"
-          "  info     print the session's picture, calibration and series as one JSON object\n"
-          "  export   write every series to OUTPUT as the program's export does; the format is\n"
-          "           --format's, else OUTPUT's extension (.csv, .txt, .html, .m)\n"
-        + ExtractUsage() + "\n"
-          "Options:\n"
-          "  --keep-going   go on past problems met while loading the session, printing\n"
-          "                 each as a warning (without it the first one is an error)\n"
-          "  --format FMT   export format: csv, txt, html or m\n"
-          "  --help         show this text\n"
-          "  --version      show the version\n"
-          "\n"
-          "Exit status: 0 done, 1 error, 2 wrong command line.\n";
+    std::string U = CliShortUsage() + "\nCommands:\n";
+    for (const TCliCommand& C : CliCommands())
+        for (size_t i = 0; i < C.Help.size(); ++i)
+            U += "  " + Padded(i ? "" : C.Name, 9) + C.Help[i] + "\n";
+    U += ExtractUsage();
+    U += "\nOptions:\n";
+    for (const TCliOptionInfo& O : CliOptions()) {
+        std::string Form;
+        for (const QString& N : O.Names)
+            Form += (Form.empty() ? "" : ", ") + OptionText(N);
+        if (*O.Value)
+            Form += std::string(" ") + O.Value;
+        for (size_t i = 0; i < O.Help.size(); ++i) {
+            std::string Line = O.Help[i];
+            if (O.Names[0] == "format")
+                Line += ExportFormatNames();
+            U += "  " + Padded(i ? "" : Form, 15) + Line + "\n";
+        }
+    }
+    return U + "\nExit status: 0 done, 1 error, 2 wrong command line.\n";
 }
 
-bool ParseCliArguments(const std::vector<std::string>& Args, TCliOptions& Options, std::string& Problem)
+void CliPrintErr(const std::string& S)
 {
-    Options = TCliOptions();
-    std::vector<std::string> Positional;
-    std::string FormatName;
-    bool HaveFormat = false;
-    bool OptionsEnded = false;
-    for (size_t i = 0; i < Args.size(); ++i) {
-        const std::string& A = Args[i];
-        if (OptionsEnded || A.size() < 2 || A[0] != '-') {
-            Positional.push_back(A);
-        } else if (A == "--") {
-            OptionsEnded = true;
-        } else if (A == "--help" || A == "-h") {
-            Options.Help = true;
-        } else if (A == "--version") {
-            Options.Version = true;
-        } else if (A == "--keep-going") {
-            Options.KeepGoing = true;
-        } else if (A == "--format" || A.rfind("--format=", 0) == 0) {
-            if (HaveFormat && Problem.empty())
-                Problem = "--format given twice";
-            HaveFormat = true;
-            if (A == "--format") {
-                if (i + 1 >= Args.size()) {
-                    if (Problem.empty())
-                        Problem = "--format needs a value";
-                    continue;
-                }
-                FormatName = Args[++i];
-            } else {
-                FormatName = A.substr(9);
-            }
-        } else if (Problem.empty()) {
-            Problem = "unknown option " + A;
-        }
-    }
-    if (Options.Help || Options.Version)
-        return true;
-    if (!Problem.empty())
-        return false;
-
-    if (Positional.empty()) {
-        Problem = "no command given";
-        return false;
-    }
-    const std::string& Command = Positional[0];
-    size_t Wanted;
-    if (Command == "info") {
-        Options.Command = TCliCommand::Info;
-        Wanted = 2;
-    } else if (Command == "export") {
-        Options.Command = TCliCommand::Export;
-        Wanted = 3;
-    } else {
-        Problem = "unknown command " + Command;
-        return false;
-    }
-    if (Positional.size() < Wanted) {
-        Problem = Command + ": missing " + (Positional.size() < 2 ? "SESSION" : "OUTPUT");
-        return false;
-    }
-    if (Positional.size() > Wanted) {
-        Problem = Command + ": unexpected argument " + Positional[Wanted];
-        return false;
-    }
-    Options.Session = Positional[1];
-    if (Options.Command == TCliCommand::Info) {
-        if (HaveFormat) {
-            Problem = "info: --format is for export only";
-            return false;
-        }
-        return true;
-    }
-    Options.Output = Positional[2];
-    if (HaveFormat) {
-        Options.Format = ExportFormatByName(FormatName);
-        if (Options.Format == TExportFormat::None) {
-            Problem = "unknown format \"" + FormatName + "\" (csv, txt, html or m)";
-            return false;
-        }
-    } else {
-        Options.Format = ExportFormatByExtension(Options.Output);
-        if (Options.Format == TExportFormat::None) {
-            Problem = "export: cannot tell the format from \"" + Options.Output
-                + "\"; give --format or end it in .csv, .txt, .html or .m";
-            return false;
-        }
-    }
-    return true;
+    std::fwrite(S.data(), 1, S.size(), stderr);
+    std::fflush(stderr);
 }
 
-std::string SessionInfoJson(TDocument& Doc)
+void CliWriteOut(const std::string& Bytes)
 {
-    TDataInput& In = *Doc.Input;
-    // The checks the window would show for this calibration, once.
-    std::string Checks;
-    In.Quiet = false;
-    In.OnReport = [&Checks](TObject*, const std::string& Text, TMsgKind Kind, TMsgButtons, TModalResult&) {
-        Checks += Checks.empty() ? "\n    " : ",\n    ";
-        Checks += "{\"kind\": ";
-        AppendJsonString(Checks, Kind == TMsgKind::Error ? "error" : "warning");
-        Checks += ", \"text\": ";
-        AppendJsonString(Checks, Text);
-        Checks += '}';
-    };
-    In.CalcAngles();
-    In.CalcFactors();
-    In.OnReport = nullptr;
+    if (std::fwrite(Bytes.data(), 1, Bytes.size(), stdout) != Bytes.size() || std::fflush(stdout) != 0)
+        throw std::runtime_error("cannot write the output");
+}
 
-    std::string J = "{";
-    Key(J, "pictureName", true);
-    AppendJsonString(J, Doc.PictureName);
-    Key(J, "width");
-    AppendJsonInt(J, Doc.Width());
-    Key(J, "height");
-    AppendJsonInt(J, Doc.Height());
-    const bool HasPicture = Doc.Picture.HasGraphic();
-    Key(J, "hasPicture");
-    J += HasPicture ? "true" : "false";
-    Key(J, "pictureWidth");
-    if (HasPicture)
-        AppendJsonInt(J, Doc.Picture.Width());
-    else
-        J += "null";
-    Key(J, "pictureHeight");
-    if (HasPicture)
-        AppendJsonInt(J, Doc.Picture.Height());
-    else
-        J += "null";
-    Key(J, "xLabel");
-    AppendJsonString(J, In.XLabel);
-    Key(J, "yLabel");
-    AppendJsonString(J, In.YLabel);
-    Key(J, "origin");
-    AppendPoint(J, In.OriginSet, In.Origin);
-    Key(J, "pointX");
-    AppendPoint(J, In.PointXSet, In.PointX);
-    Key(J, "pointY");
-    AppendPoint(J, In.PointYSet, In.PointY);
-    Key(J, "scaleX");
-    AppendOptionalNumber(J, In.ScaleXSet, In.ScaleX);
-    Key(J, "scaleY");
-    AppendOptionalNumber(J, In.ScaleYSet, In.ScaleY);
-    Key(J, "originValueX");
-    AppendJsonNumber(J, In.OriginValueX);
-    Key(J, "originValueY");
-    AppendJsonNumber(J, In.OriginValueY);
-    Key(J, "scaleKindX");
-    AppendJsonString(J, AxisKindName(In.KindX));
-    Key(J, "scaleKindY");
-    AppendJsonString(J, AxisKindName(In.KindY));
-    Key(J, "mapping");
-    AppendJsonString(J, MappingName(In.Mapping));
-    Key(J, "complete");
-    J += In.IsComplete() ? "true" : "false";
-    Key(J, "alpha");
-    AppendJsonNumber(J, In.Alpha);
-    Key(J, "discrepancy");
-    AppendJsonNumber(J, In.Discrepancy);
-    Key(J, "factorX");
-    AppendJsonNumber(J, In.FactorX);
-    Key(J, "factorY");
-    AppendJsonNumber(J, In.FactorY);
-    Key(J, "axisRatio");
-    AppendJsonNumber(J, In.AxisRatio());
-    Key(J, "checks");
-    J += Checks.empty() ? "[]" : "[" + Checks + "\n  ]";
-    Key(J, "series");
-    J += '[';
-    for (int i = 0; i < In.SeriesCount(); ++i) {
-        const TDataSet& S = *In.GetSeries(i);
-        J += i ? ",\n    {" : "\n    {";
-        J += "\"name\": ";
-        AppendJsonString(J, S.Name);
-        J += ", \"points\": [";
-        for (size_t k = 0; k < S.Points.size(); ++k) {
-            if (k)
-                J += ", ";
-            AppendPoint(J, true, S.Points[k]);
-        }
-        J += "], \"values\": [";
-        for (size_t k = 0; k < S.Points.size(); ++k) {
-            const TValuePoint V = In.PixelToValue(S.Points[k]);
-            J += k ? ", [" : "[";
-            AppendJsonNumber(J, V.x);
-            J += ", ";
-            AppendJsonNumber(J, V.y);
-            J += ']';
-        }
-        J += "]}";
+void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing, TDocument::TPictureLoading Loading)
+{
+    TCliPrompter Prompts(KeepGoing);
+    {
+        TStderrFilter Filter;
+        Doc.LoadFromFile(Session, Loading);
     }
-    J += In.SeriesCount() ? "\n  ]" : "]";
-    J += "\n}";
-    return J;
+    Doc.FileName = Session;
 }
 
 int RunCli(const std::vector<std::string>& Args)
 {
     if (IsExtractCommand(Args))
         return RunExtract(Args);
-    TCliOptions Options;
-    std::string Problem;
-    if (!ParseCliArguments(Args, Options, Problem)) {
-        PrintErr("curvegleaner-cli: " + Problem + "\n" + CliShortUsage());
-        return ExitUsage;
-    }
-    if (Options.Help) {
+    QCommandLineParser Parser;
+    const TParsed P = Parse(Parser, Args);
+    if (P.Help) {
         std::fputs(CliUsage().c_str(), stdout);
         return ExitOk;
     }
-    if (Options.Version) {
+    if (P.Version) {
         std::fputs(CliVersion().c_str(), stdout);
         return ExitOk;
     }
-
+    const auto Usage = [](const std::string& Problem) {
+        CliPrintErr("curvegleaner-cli: " + Problem + "\n" + CliShortUsage());
+        return ExitUsage;
+    };
+    if (!P.Problem.empty())
+        return Usage(P.Problem);
     try {
-        TCliPrompter Prompts(Options.KeepGoing);
-        TMemoryPaintBox Box;
-        TDocument Doc(&Box);
-        {
-            TStderrFilter Filter;
-            Doc.LoadFromFile(Options.Session);
-        }
-        Doc.FileName = Options.Session;
-
-        if (Options.Command == TCliCommand::Info) {
-            const std::string J = SessionInfoJson(Doc) + "\n";
-            if (std::fwrite(J.data(), 1, J.size(), stdout) != J.size() || std::fflush(stdout) != 0)
-                throw std::runtime_error("cannot write the output");
-            return ExitOk;
-        }
-
-        TDataExport(*Doc.Input).SaveAs(Options.Format, Options.Output);
-        return ExitOk;
+        return P.Command->Run(TCliCall(Parser, P.Args, Parser.isSet("keep-going")));
+    } catch (const TCliUsageError& E) {
+        return Usage(E.Problem);
     } catch (const std::exception& E) {
-        PrintErr(std::string("error: ") + E.what() + "\n");
+        CliPrintErr(std::string("error: ") + E.what() + "\n");
         return ExitFailure;
     }
 }

@@ -1,53 +1,96 @@
 #pragma once
 // curvegleaner-cli: sessions for scripts, without a display.
 //
-//   curvegleaner-cli [--keep-going] info SESSION
-//   curvegleaner-cli [--keep-going] export SESSION OUTPUT [--format csv|txt|html|m]
-//   curvegleaner-cli [--keep-going] extract SESSION --color '#RRGGBB' ... (extractcmd.h)
+// Every command is one entry of the command table (cli.cpp): its name, the
+// arguments and options it takes, its help, and the function that runs it.
+// The command line is read once by QCommandLineParser against every option
+// of every command; the table then says which command may use which.
 //
 // Exit codes: 0 done, 1 the session or the output failed (message on stderr
 // after "error: "), 2 the command line was wrong (a short usage on stderr).
 
-#include "dataexport.h"
-
 #include <string>
 #include <vector>
 
+#include "document.h"
 #include <memory>
 
-class TDocument;
 class TPrompter;
 
-enum class TCliCommand
-{
-    None,
-    Info,
-    Export
-};
-
-struct TCliOptions
-{
-    TCliCommand Command = TCliCommand::None;
-    std::string Session;
-    std::string Output;
-    TExportFormat Format = TExportFormat::None;
-    bool KeepGoing = false;
-    bool Help = false;
-    bool Version = false;
-};
+class QCommandLineParser;
 
 constexpr int ExitOk = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-// Reads the arguments after the program name. False with Problem set for a
-// command line that cannot be run; Help and Version win over every problem.
-bool ParseCliArguments(const std::vector<std::string>& Args, TCliOptions& Options, std::string& Problem);
+// What a command's function gets: its arguments and options as the shell
+// passed them (bytes, not decoded).
+class TCliCall
+{
+public:
+    TCliCall(const QCommandLineParser& AParser, std::vector<std::string> AArgs, bool AKeepGoing)
+        : Args(std::move(AArgs))
+        , KeepGoing(AKeepGoing)
+        , Parser(AParser)
+    { }
 
-// The three usage lines, and the whole help text.
+    std::vector<std::string> Args; // after the command's name
+    bool KeepGoing;
+
+    bool IsSet(const char* Option) const;
+    // The option's last value; empty when it is not given.
+    std::string Value(const char* Option) const;
+    std::vector<std::string> Values(const char* Option) const;
+
+private:
+    const QCommandLineParser& Parser;
+};
+
+// An error of the command line found by a command itself (a value it cannot
+// read): exit 2 with the usage, like the parser's own.
+struct TCliUsageError
+{
+    std::string Problem;
+};
+
+struct TCliCommand
+{
+    const char* Name;
+    // The usage line after the program's name, as "info SESSION".
+    const char* Synopsis;
+    // The lines of the help's "Commands:" entry (without the name column).
+    std::vector<const char*> Help;
+    // The names of its positional arguments, for "missing ..." messages;
+    // Repeat: the last one may be given any number of times (at least once).
+    std::vector<const char*> Arguments;
+    bool Repeat = false;
+    // The long names of the options it takes, beyond --keep-going.
+    std::vector<const char*> Options;
+    int (*Run)(const TCliCall& Call) = nullptr;
+};
+
+// The table of commands, in the order the help lists them.
+const std::vector<TCliCommand>& CliCommands();
+
+// The usage lines, and the whole help text.
 std::string CliShortUsage();
 std::string CliUsage();
 std::string CliVersion();
+
+// Reads Session into Doc. Problems met while loading are errors, or with
+// KeepGoing warnings on stderr; decoder noise stays off the terminal.
+// Throws std::runtime_error on failure.
+void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing,
+    TDocument::TPictureLoading Loading = TDocument::TPictureLoading::Decode);
+// Writes Bytes to stdout; throws when they do not all get there.
+void CliWriteOut(const std::string& Bytes);
+void CliPrintErr(const std::string& S);
+
+// The commands' functions, each in its own file.
+int RunInfo(const TCliCall& Call);
+int RunExport(const TCliCall& Call);
+int RunNew(const TCliCall& Call);
+int RunApply(const TCliCall& Call);
 
 // The loaded session as the JSON object of "info" (no trailing newline).
 std::string SessionInfoJson(TDocument& Doc);

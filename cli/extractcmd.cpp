@@ -282,12 +282,11 @@ int RunExtract(const std::vector<std::string>& Args)
         if (Points.empty())
             PrintErr("warning: no points found\n");
 
-        // The session holds whole pixels; the values written to CSV come
-        // from the exact positions.
+        // The session keeps the exact positions (with whole pixels beside
+        // them for older readers).
         TDataSet* Series = In.AddSeries();
         Series->SetName(Options.Name);
-        for (const TPointF& P : Points)
-            Series->Points.push_back({int32_t(std::lround(P.x)), int32_t(std::lround(P.y))});
+        Series->Points.assign(Points.begin(), Points.end());
         if (!Options.Csv.empty())
         {
             TDataExport Export(In);
@@ -299,6 +298,22 @@ int RunExtract(const std::vector<std::string>& Args)
             Export.BuildTable();
             Export.SaveToCsv(Options.Csv);
         }
+        // The session remembers how the series was made, so that apply can
+        // make it again on other pictures of this layout.
+        TRecipe Recipe;
+        Recipe.Series = Options.Name;
+        Recipe.Mode = Options.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
+        Recipe.Color = Options.Color;
+        Recipe.Tolerance = Options.Tolerance;
+        Recipe.Step = Options.Step;
+        Recipe.MinSize = Options.MinSize;
+        Recipe.MaxSize = Options.MaxSize;
+        Recipe.Units = TRecipe::TUnits::Pixels;
+        Recipe.Left = Region.Left;
+        Recipe.Top = Region.Top;
+        Recipe.Right = Region.Right;
+        Recipe.Bottom = Region.Bottom;
+        Doc.AddRecipe(Recipe);
         if (!Options.Output.empty())
             Doc.SaveToFile(Options.Output);
         return ExitOk;

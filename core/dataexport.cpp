@@ -4,6 +4,11 @@
 #include "numtext.h"
 #include "palette.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -16,6 +21,20 @@ namespace {
 
 constexpr int Digits = 15;
 constexpr std::string_view EOL = "\r\n";
+
+// JSON has no numbers for NaN and the infinities: they are null.
+QJsonValue JsonNumber(double V)
+{
+    return std::isfinite(V) ? QJsonValue(V) : QJsonValue(QJsonValue::Null);
+}
+
+// "#rrggbb", as a script's plotting library takes a colour.
+std::string ColorText(TColor C)
+{
+    char Buf[8];
+    std::snprintf(Buf, sizeof Buf, "#%02x%02x%02x", ColorRed(C), ColorGreen(C), ColorBlue(C));
+    return Buf;
+}
 
 std::string Failure(const char* What, const std::string& FileName, int Err)
 {
@@ -249,6 +268,7 @@ TDataExport::TDataExport(const TDataInput& Input)
         E.Values.reserve(S.Points.size());
         for (const TPointF& P : S.Points)
             E.Values.push_back(Input.PixelToValue(P));
+        E.Pixels = S.Points;
     }
     BuildTable();
 }
@@ -459,50 +479,109 @@ void TDataExport::SaveToMatLab(const std::string& FileName) const
 
 void TDataExport::SaveAs(TExportFormat Format, const std::string& FileName) const
 {
-    switch (Format) {
-    case TExportFormat::Csv:
-        SaveToCsv(FileName);
-        break;
-    case TExportFormat::Txt:
-        SaveToTxt(FileName);
-        break;
-    case TExportFormat::Html:
-        SaveToHtml(FileName);
-        break;
-    case TExportFormat::MatLab:
-        SaveToMatLab(FileName);
-        break;
-    case TExportFormat::None:
-        break;
+    if (Format != TExportFormat::None)
+        WriteWholeFile(FileName, Text(Format, ExportTitle(FileName)));
+}
+
+std::string TDataExport::Text(TExportFormat Format, std::string_view Title) const
+{
+    const TExportFormatInfo* Info = ExportFormatInfo(Format);
+    return Info ? Info->Text(*this, Title) : std::string();
+}
+
+std::string TDataExport::JsonText() const
+{
+    QJsonArray Series;
+    for (const TExportSeries& E : Entries) {
+        QJsonArray Pixels, Values;
+        for (const TPoint& P : E.Pixels)
+            Pixels.append(QJsonArray { P.x, P.y });
+        for (const TValuePoint& V : E.Values)
+            Values.append(QJsonArray { JsonNumber(V.x), JsonNumber(V.y) });
+        Series.append(QJsonObject {
+            { "name", QString::fromStdString(E.Name) },
+            { "color", QString::fromStdString(ColorText(E.Color)) },
+            { "pixels", Pixels },
+            { "values", Values },
+        });
     }
+    const QJsonObject Root {
+        { "xLabel", QString::fromStdString(XLabel) },
+        { "yLabel", QString::fromStdString(YLabel) },
+        { "series", Series },
+    };
+    return QJsonDocument(Root).toJson(QJsonDocument::Indented).toStdString();
+}
+
+const std::vector<TExportFormatInfo>& ExportFormats()
+{
+    static const std::vector<TExportFormatInfo> Formats {
+        { TExportFormat::Csv, "csv", ".csv", "Comma Separated Value File (*.csv)",
+            [](const TDataExport& E, std::string_view) { return E.CsvText(); } },
+        { TExportFormat::Txt, "txt", ".txt", "Tab Separated Text File (*.txt)",
+            [](const TDataExport& E, std::string_view) { return E.TxtText(); } },
+        { TExportFormat::Html, "html", ".html", "HTML Table (*.html)",
+            [](const TDataExport& E, std::string_view Title) { return E.HtmlText(Title); } },
+        { TExportFormat::MatLab, "m", ".m", "MatLab Script (*.m)",
+            [](const TDataExport& E, std::string_view Title) { return E.MatLabText(Title); } },
+        { TExportFormat::Json, "json", ".json", "", [](const TDataExport& E, std::string_view) { return E.JsonText(); } },
+    };
+    return Formats;
+}
+
+const TExportFormatInfo* ExportFormatInfo(TExportFormat Format)
+{
+    for (const TExportFormatInfo& F : ExportFormats())
+        if (F.Format == Format)
+            return &F;
+    return nullptr;
+}
+
+std::string ExportDialogFilter()
+{
+    std::string Filter;
+    for (const TExportFormatInfo& F : ExportFormats()) {
+        if (!*F.Filter)
+            continue;
+        if (!Filter.empty())
+            Filter += ";;";
+        Filter += F.Filter;
+    }
+    return Filter;
+}
+
+int ExportDialogFormatCount()
+{
+    return int(std::count_if(
+        ExportFormats().begin(), ExportFormats().end(), [](const TExportFormatInfo& F) { return *F.Filter != 0; }));
+}
+
+std::string ExportFormatNames()
+{
+    std::string Names;
+    const auto& Formats = ExportFormats();
+    for (size_t i = 0; i < Formats.size(); ++i) {
+        if (i)
+            Names += i + 1 == Formats.size() ? " or " : ", ";
+        Names += Formats[i].Name;
+    }
+    return Names;
 }
 
 const char* ExportExtension(TExportFormat Format)
 {
-    switch (Format) {
-    case TExportFormat::Csv:
-        return ".csv";
-    case TExportFormat::Txt:
-        return ".txt";
-    case TExportFormat::Html:
-        return ".html";
-    case TExportFormat::MatLab:
-        return ".m";
-    case TExportFormat::None:
-        break;
-    }
-    return "";
+    const TExportFormatInfo* Info = ExportFormatInfo(Format);
+    return Info ? Info->Extension : "";
 }
 
 TExportFormat ExportFormatByName(std::string_view Name)
 {
-    for (TExportFormat F :
-        { TExportFormat::Csv, TExportFormat::Txt, TExportFormat::Html, TExportFormat::MatLab }) {
-        const std::string_view Ext = ExportExtension(F) + 1; // without the dot
-        if (Ext.size() == Name.size() && std::equal(Ext.begin(), Ext.end(), Name.begin(), [](char A, char B) {
+    for (const TExportFormatInfo& F : ExportFormats()) {
+        const std::string_view N = F.Name;
+        if (N.size() == Name.size() && std::equal(N.begin(), N.end(), Name.begin(), [](char A, char B) {
                 return A == (B >= 'A' && B <= 'Z' ? char(B - 'A' + 'a') : B);
             }))
-            return F;
+            return F.Format;
     }
     return TExportFormat::None;
 }

@@ -13,6 +13,7 @@
 #include "types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct TExportSeries
     std::string Name;
     TColor Color = 0;
     std::vector<TValuePoint> Values;
+    // Where each value was taken on the picture, in the same order.
+    std::vector<TPoint> Pixels;
 };
 
 // The texts of the tabular formats, row by row, each row ColCount cells.
@@ -59,19 +62,46 @@ private:
     std::vector<size_t> Ends;
 };
 
-// The four file formats, numbered as the export dialog lists them (1 to 4).
+// The file formats. The first four are numbered as the export dialog lists
+// them (1 to 4); the later ones are for scripts and the batch tool only.
 enum class TExportFormat
 {
     None,
     Csv,
     Txt,
     Html,
-    MatLab
+    MatLab,
+    Json
 };
 
-// ".csv", ".txt", ".html" or ".m"; empty for None.
+class TDataExport;
+
+// One export format as every place that offers one sees it: the window's
+// dialog and its settings, and the batch tool.
+struct TExportFormatInfo
+{
+    TExportFormat Format;
+    const char* Name; // "csv": what --format takes
+    const char* Extension; // ".csv", dot included
+    const char* Filter; // the dialog's filter entry; empty for a format it does not list
+    // The file's bytes; Title is the file name without folder and extension.
+    std::string (*Text)(const TDataExport& Export, std::string_view Title);
+};
+
+// Every format, in the order of TExportFormat (None not included).
+const std::vector<TExportFormatInfo>& ExportFormats();
+// The entry of Format; nullptr for None.
+const TExportFormatInfo* ExportFormatInfo(TExportFormat Format);
+// The formats the window's export dialog lists, as one filter text
+// ("Comma Separated Value File (*.csv);;..."), and how many they are.
+std::string ExportDialogFilter();
+int ExportDialogFormatCount();
+// The names of every format for a message: "csv, txt, html, m or json".
+std::string ExportFormatNames();
+
+// ".csv", ".txt", ".html", ".m" or ".json"; empty for None.
 const char* ExportExtension(TExportFormat Format);
-// "csv", "txt", "html" or "m", ignoring case; None for anything else.
+// A format's name ("csv", "txt", "html", "m", "json"), ignoring case; None for anything else.
 TExportFormat ExportFormatByName(std::string_view Name);
 // By the extension of FileName's last path part, ignoring case; None for any other.
 TExportFormat ExportFormatByExtension(std::string_view FileName);
@@ -128,6 +158,12 @@ public:
     std::string TxtText() const;
     std::string HtmlText(std::string_view Title) const;
     std::string MatLabText(std::string_view Title) const;
+    // One JSON object for scripts: the axis labels and every series with its
+    // name, colour, pixel positions and values (numbers in full precision,
+    // null for what is not a number), ended by a line end.
+    std::string JsonText() const;
+    // The bytes of Format; empty for None.
+    std::string Text(TExportFormat Format, std::string_view Title) const;
 };
 
 // The file name without its folder and its extension.

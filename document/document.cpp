@@ -604,6 +604,8 @@ void TDocument::SaveToFile(const std::string& AFileName) const
         if (P && !P->IsWhole())
             Doc.Line(Key, ExactPointText(*P));
     WriteStream(Root, "Document", Doc.Text);
+    if (!Recipes.empty())
+        WriteStream(Root, "Recipes", RecipesText(Recipes));
 
     if (Picture.HasGraphic()) {
         TStgStream S("Picture", Root, Mode);
@@ -634,7 +636,7 @@ void TDocument::SaveToFile(const std::string& AFileName) const
     Root.Commit();
 }
 
-void TDocument::LoadFromFile(const std::string& AFileName)
+void TDocument::LoadFromFile(const std::string& AFileName, TPictureLoading Loading)
 {
     const uint16_t Mode = ReadMode();
     TStorage Root(AFileName, Mode);
@@ -696,11 +698,17 @@ void TDocument::LoadFromFile(const std::string& AFileName)
     Input->SetAxisKinds(KindX, KindY);
     Input->SetMapping(OptionalName(Doc, "Mapping", TMapping::Turned, MappingFromName));
 
+    Recipes.clear();
+    if (Root.StreamExists("Recipes")) {
+        TStgStream S("Recipes", Root, Mode);
+        Recipes = ParseRecipes(ReadWholeStream(S));
+    }
+
     Picture.Clear();
     UpdateBackgroundOpaque(Draw->Bounds);
     if (PictureFilePart(PictureName).empty())
         ConfirmContinue(TextCannotLoadPicture);
-    if (Root.StreamExists("Picture")) {
+    if (Loading == TPictureLoading::Decode && Root.StreamExists("Picture")) {
         bool Loaded;
         {
             TStgStream S("Picture", Root, Mode);
@@ -771,4 +779,14 @@ void TDocument::LoadFromFile(const std::string& AFileName)
             }
         }
     }
+}
+
+void TDocument::AddRecipe(const TRecipe& Recipe)
+{
+    for (TRecipe& R : Recipes)
+        if (R.Series == Recipe.Series) {
+            R = Recipe;
+            return;
+        }
+    Recipes.push_back(Recipe);
 }

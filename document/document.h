@@ -9,6 +9,7 @@
 #include "datainput.h"
 #include "paintbox.h"
 #include "picture.h"
+#include "recipe.h"
 #include "types.h"
 
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <vector>
 
 // The texts of the session file and of its loading problems.
@@ -60,6 +62,8 @@ public:
     TPaintBox* PaintBox;
     std::string PictureName; // file name without folder, UTF-8
     std::string FileName; // kept for the main window; the document never uses it
+    // How extracted series were made, in the order they were extracted.
+    std::vector<TRecipe> Recipes;
     // The paint box's size when the renderer was last laid out for it.
     int32_t LastWidth = 0;
     int32_t LastHeight = 0;
@@ -92,7 +96,19 @@ public:
     // Every change runs Input->Update on the way, but the picture and the
     // series' points are loaded without one: the caller refreshes the view
     // (Input->Update) after a successful load.
-    void LoadFromFile(const std::string& AFileName);
+    // Remembers how a series was extracted, replacing an earlier recipe of
+    // the same series: the extraction calls it when it fills a series.
+    void AddRecipe(const TRecipe& Recipe);
+
+    // Skip leaves the picture unread (Picture stays empty): for work that
+    // needs only the calibration and the series, a large picture then costs
+    // neither the time to decode it nor the memory it would take.
+    enum class TPictureLoading
+    {
+        Decode,
+        Skip
+    };
+    void LoadFromFile(const std::string& AFileName, TPictureLoading Loading = TPictureLoading::Decode);
 
 private:
     void UpdateBackgroundOpaque(const TRect& Bounds);

@@ -23,6 +23,8 @@ PACKAGES=(
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
   # the settings test runs a part of itself as an unprivileged user
   util-linux
+  # the batch tool's README runs apply through GNU parallel in a test
+  parallel
   # runs an exported MatLab script in a test; gnuplot draws its figures without a display
   octave gnuplot-nox fonts-freefont-otf
 )

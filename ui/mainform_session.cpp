@@ -104,8 +104,7 @@ void TMainForm::CreateSessionDialogs()
 
     // The platform's own title; an existing file is replaced without asking.
     ExportDialog.Kind = TFileDialogRequest::TKind::Save;
-    ExportDialog.Filter = "Comma Separated Value File (*.csv);;Tab Separated Text File (*.txt);;"
-                          "HTML Table (*.html);;MatLab Script (*.m)";
+    ExportDialog.Filter = ExportDialogFilter();
     ExportDialog.FilterIndex = 1;
     ExportDialog.OverwritePrompt = false;
 
@@ -339,10 +338,10 @@ void TMainForm::aExportAllExecute()
         return;
     const TDataExport Export(*Document->Input);
     TBusyCursor Busy;
-    // The filter list has four entries, numbered like TExportFormat; any
-    // other index is the first.
+    // The filter list's entries are numbered like TExportFormat; any other
+    // index is the first.
     const int Index = ExportDialog.FilterIndex;
-    const TExportFormat Format = Index >= int(TExportFormat::Csv) && Index <= int(TExportFormat::MatLab)
+    const TExportFormat Format = Index >= 1 && Index <= ExportDialogFormatCount()
         ? TExportFormat(Index)
         : TExportFormat::Csv;
     std::string FileName = ExportDialog.FileName;

@@ -11,6 +11,7 @@
 // minimum sizes and the screen's.
 
 #include "bm_plotharvest_mainform.h"
+#include "dataexport.h"
 
 #include "settingslocation.h"
 #include "settingsreader.h"
@@ -35,7 +36,6 @@ namespace {
 
 // Largest coordinate or size taken from the file when there is no screen.
 constexpr int MaxExtent = 32767;
-constexpr int ExportFilterCount = 4;
 // Of a window placed partly off its screen, at least this much stays on it.
 constexpr int MinVisible = 64;
 
@@ -158,10 +158,9 @@ void TMainForm::LoadSettings()
     ApplyPath(OpenDialog, Path(Ini.Open));
     ApplyPath(SaveDialog, Path(Ini.Save));
     ApplyPath(ExportDialog, Path(Ini.Export));
-    // The dialog has four formats; an index of none of them would export
-    // nothing at all.
+    // An index of none of the dialog's formats would export nothing at all.
     const int Filter = Ini.ExportFilter.value_or(1);
-    ExportDialog.FilterIndex = Filter >= 1 && Filter <= ExportFilterCount ? Filter : 1;
+    ExportDialog.FilterIndex = Filter >= 1 && Filter <= ExportDialogFormatCount() ? Filter : 1;
     ApplyPath(OpenPictureDialog, Path(Ini.LoadPicture));
     ApplyPath(SavePictureDialog, Path(Ini.SavePicture));
 

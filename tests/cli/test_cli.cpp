@@ -8,6 +8,7 @@
 #include "scriptedprompter.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -318,6 +321,7 @@ TEST_F(TCliFixture, ExportWritesWhatTheExporterWrites)
     const W Txt = [](const TDataExport& E, const std::string& F) { E.SaveToTxt(F); };
     const W Html = [](const TDataExport& E, const std::string& F) { E.SaveToHtml(F); };
     const W MatLab = [](const TDataExport& E, const std::string& F) { E.SaveToMatLab(F); };
+    const W Json = [](const TDataExport& E, const std::string& F) { E.SaveAs(TExportFormat::Json, F); };
     const std::vector<TExportCase> Cases {
         { { "data.csv" }, "data.csv", Csv },
         { { "data.txt" }, "data.txt", Txt },
@@ -328,6 +332,8 @@ TEST_F(TCliFixture, ExportWritesWhatTheExporterWrites)
         { { "table.dat", "--format", "txt" }, "table.dat", Txt },
         { { "--format=m", "script.csv" }, "script.csv", MatLab },
         { { "noext", "--format", "HTML" }, "noext", Html },
+        { { "data.json" }, "data.json", Json },
+        { { "script.txt", "--format", "JSON" }, "script.txt", Json },
     };
     std::map<std::string, QByteArray> TextByLocale;
     for (const char* Locale : { "C.UTF-8", "de_DE.UTF-8" }) {
@@ -366,11 +372,144 @@ TEST_F(TCliFixture, ExportWritesWhatTheExporterWrites)
     EXPECT_TRUE(QString::fromUtf8(Comma).contains(DecimalComma));
 }
 
+// The JSON of export is for scripts: QJsonDocument and Python's json module
+// both read back every name, pixel and value the session holds.
+TEST_F(TCliFixture, ExportJsonReadsBackInQtAndInPython)
+{
+    const QString Out = PathOf("data.json");
+    const TRun R = RunCli({ "export", Session, Out });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+
+    TLocaleGuard L(PointLocale());
+    TScriptedPrompter P;
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.LoadFromFile(Session.toStdString());
+    Doc.Input->Update();
+    const TDataInput& In = *Doc.Input;
+
+    QJsonParseError Error;
+    const QJsonObject O = QJsonDocument::fromJson(FileBytes(Out), &Error).object();
+    ASSERT_EQ(Error.error, QJsonParseError::NoError) << Error.errorString().toStdString();
+    EXPECT_EQ(O["xLabel"].toString(), "t \"s\"");
+    EXPECT_EQ(O["yLabel"].toString(), QString::fromUtf8("U \xC2\xB0 \\ V"));
+    const QJsonArray Series = O["series"].toArray();
+    ASSERT_EQ(Series.size(), In.SeriesCount());
+    // What Python reads: one line per point, "name|px|py|vx|vy", numbers as repr.
+    std::string Want;
+    for (int i = 0; i < In.SeriesCount(); ++i) {
+        const TDataSet& S = *In.GetSeries(i);
+        const QJsonObject JS = Series[i].toObject();
+        EXPECT_EQ(JS["name"].toString().toStdString(), S.Name);
+        ASSERT_EQ(JS["pixels"].toArray().size(), S.Count());
+        for (int k = 0; k < S.Count(); ++k) {
+            const TPoint Px = S.Points[size_t(k)];
+            const TValuePoint V = In.PixelToValue(Px);
+            EXPECT_EQ(JS["pixels"].toArray()[k].toArray(), (QJsonArray { Px.x, Px.y }));
+            EXPECT_EQ(JS["values"].toArray()[k].toArray()[0].toDouble(), V.x);
+            EXPECT_EQ(JS["values"].toArray()[k].toArray()[1].toDouble(), V.y);
+            char Line[200];
+            // + 0.0: JSON writes a zero without its sign.
+            std::snprintf(Line, sizeof Line, "%d|%d|%.17g|%.17g\n", Px.x, Px.y, V.x + 0.0, V.y + 0.0);
+            Want += S.Name + "|" + Line;
+        }
+    }
+
+    QProcess Py;
+    Py.start("/usr/bin/python3",
+        { "-c",
+            "import json,sys\n"
+            "d=json.load(open(sys.argv[1],encoding='utf-8'))\n"
+            "for s in d['series']:\n"
+            "  for p,v in zip(s['pixels'],s['values']):\n"
+            "    sys.stdout.buffer.write(('%s|%d|%d|%.17g|%.17g\\n'%(s['name'],p[0],p[1],v[0],v[1])).encode())\n",
+            Out });
+    ASSERT_TRUE(Py.waitForFinished(60000));
+    EXPECT_EQ(Py.exitCode(), 0) << Py.readAllStandardError().toStdString();
+    EXPECT_EQ(Py.readAllStandardOutput().toStdString(), Want);
+}
+
 TEST_F(TCliFixture, ExportThatCannotWriteIsAnError)
 {
     const TRun R = RunCli({ "export", Session, PathOf("no/such/folder/x.csv") });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_THAT(R.Err, StartsWith("error: "));
+}
+
+// ---------------------------------------------------------------------------
+// new
+
+// A session made from numbers gives the same numbers back through info.
+TEST_F(TCliFixture, NewThenInfoGivesTheCalibrationBack)
+{
+    QImage Img(300, 200, QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    const QString Picture = PathOf("scan 1.png");
+    ASSERT_TRUE(Img.save(Picture));
+    const QString Out = PathOf("made.phs");
+    const TRun R = RunCli({ "new", Picture, "--origin", "20,180=1,-5", "--x-point", "280,180=1e3", "--y-point",
+                              "20,20=2.5e1", "--log-x", "--affine", "--xlabel", "f / Hz", "--ylabel",
+                              "G \xC2\xB0", "--output", Out },
+        "de_DE.UTF-8");
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    const TRun I = RunCli({ "info", Out });
+    ASSERT_EQ(I.Exit, 0) << I.Err;
+    const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(I.Out)).object();
+    EXPECT_EQ(O["pictureName"].toString(), "scan 1.png");
+    EXPECT_EQ(O["pictureWidth"].toInt(), 300);
+    EXPECT_EQ(O["pictureHeight"].toInt(), 200);
+    EXPECT_EQ(O["width"].toInt(), 300);
+    EXPECT_EQ(O["origin"].toArray(), (QJsonArray { 20, 180 }));
+    EXPECT_EQ(O["pointX"].toArray(), (QJsonArray { 280, 180 }));
+    EXPECT_EQ(O["pointY"].toArray(), (QJsonArray { 20, 20 }));
+    EXPECT_EQ(O["originValueX"].toDouble(), 1.0);
+    EXPECT_EQ(O["originValueY"].toDouble(), -5.0);
+    EXPECT_EQ(O["scaleX"].toDouble(), 1000.0);
+    EXPECT_EQ(O["scaleY"].toDouble(), 25.0);
+    EXPECT_EQ(O["scaleKindX"].toString(), "Log10");
+    EXPECT_EQ(O["scaleKindY"].toString(), "Linear");
+    EXPECT_EQ(O["mapping"].toString(), "Affine");
+    EXPECT_EQ(O["xLabel"].toString(), "f / Hz");
+    EXPECT_EQ(O["yLabel"].toString(), QString::fromUtf8("G \xC2\xB0"));
+    EXPECT_EQ(O["complete"].toBool(), true);
+}
+
+TEST_F(TCliFixture, NewRefusesWhatItCannotMakeASessionOf)
+{
+    QImage Img(50, 40, QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    const QString Picture = PathOf("p.png");
+    ASSERT_TRUE(Img.save(Picture));
+    const QString Out = PathOf("x.phs");
+    const QStringList Full { "--origin", "0,40=0,0", "--x-point", "50,40=1", "--y-point", "0,0=1", "--output", Out };
+    struct TCase
+    {
+        QStringList Args;
+        int Exit;
+        std::string Err;
+    };
+    const std::vector<TCase> Cases {
+        { { "new", Picture, "--x-point", "50,40=1", "--y-point", "0,0=1", "--output", Out }, 2,
+            "curvegleaner-cli: new: missing --origin X,Y=VX,VY\n" },
+        { { "new", Picture, "--origin", "0,40", "--x-point", "50,40=1", "--y-point", "0,0=1", "--output", Out }, 2,
+            "curvegleaner-cli: new: --origin \"0,40\" is not X,Y=VX,VY\n" },
+        { { "new", Picture, "--origin", "0,40=0,0", "--x-point", "50;40=1", "--y-point", "0,0=1", "--output", Out },
+            2, "curvegleaner-cli: new: --x-point \"50;40=1\" is not X,Y=VX\n" },
+        { { "new", Picture, "--origin", "0,40=0,0", "--x-point", "50,40=1", "--y-point", "0,0=1" }, 2,
+            "curvegleaner-cli: new: missing --output OUT.phs\n" },
+        { QStringList { "new", Picture, "--log-y" } + Full, 1, "error: " },
+        { QStringList { "new", PathOf("missing.png") } + Full, 1, "error: " },
+        { QStringList { "info", Out, "--log-x" }, 2, "curvegleaner-cli: info: --log-x is for new only\n" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Args.join(' ').toStdString());
+        const TRun R = RunCli(C.Args);
+        EXPECT_EQ(R.Exit, C.Exit);
+        EXPECT_THAT(R.Err, StartsWith(C.Err));
+        EXPECT_FALSE(QFile::exists(Out));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -398,6 +537,66 @@ TEST(CliUsage, WrongCommandLinesExitTwoWithAUsage)
         EXPECT_THAT(R.Err, HasSubstr("Usage: curvegleaner-cli"));
         EXPECT_EQ(R.Out, "");
     }
+}
+
+// The first line names what is wrong, in the tool's words.
+TEST(CliUsage, WrongCommandLinesSayWhatIsWrong)
+{
+    const std::vector<std::pair<QStringList, std::string>> Cases {
+        { {}, "no command given" },
+        { { "info" }, "info: missing SESSION" },
+        { { "export", "a.phs" }, "export: missing OUTPUT" },
+        { { "bogus", "x.phs" }, "unknown command bogus" },
+        { { "info", "a.phs", "b.phs" }, "info: unexpected argument b.phs" },
+        { { "--no-such-option", "info", "a.phs" }, "unknown option --no-such-option" },
+        { { "info", "-q", "a.phs" }, "unknown option -q" },
+        { { "export", "a.phs", "out.csv", "--format" }, "--format needs a value" },
+        { { "export", "a.phs", "o", "--format", "csv", "--format=txt" }, "--format given twice" },
+        { { "export", "a.phs", "out.csv", "--format", "pdf" }, "unknown format \"pdf\" (csv, txt, html, m or json)" },
+        { { "export", "a.phs", "out" },
+            "export: cannot tell the format from \"out\"; give --format or end it in .csv, .txt, .html, .m or "
+            ".json" },
+        { { "info", "a.phs", "--format", "csv" }, "info: --format is for export and apply only" },
+        // After "--" every word is an argument, even one that looks like an option.
+        { { "info", "--", "a.phs", "--help" }, "info: unexpected argument --help" },
+    };
+    for (const auto& [Args, Problem] : Cases) {
+        SCOPED_TRACE(Args.join(' ').toStdString());
+        const TRun R = RunCli(Args);
+        EXPECT_EQ(R.Exit, 2);
+        EXPECT_THAT(R.Err, StartsWith("curvegleaner-cli: " + Problem + "\nUsage: curvegleaner-cli"));
+        EXPECT_EQ(R.Out, "");
+    }
+}
+
+// A file name is used as the bytes the shell passed, whatever they are.
+TEST_F(TCliFixture, FileNamesAreTakenByteForByte)
+{
+    const QByteArray Name = QFile::encodeName(Dir.path()) + "/caf\xC3\xA9 \xFF-out.csv";
+    const TRun R = RunCli({ "export", Session, "--", QString::fromLatin1("-") });
+    // A lone "-" is an argument, not an option.
+    EXPECT_EQ(R.Exit, 2);
+    EXPECT_THAT(R.Err, StartsWith("curvegleaner-cli: export: cannot tell the format from \"-\""));
+
+    // Through a shell, whose printf makes the bytes: QProcess would pass
+    // UTF-8 only.
+    std::string Octal;
+    for (const char C : Name) {
+        char Buf[8];
+        std::snprintf(Buf, sizeof Buf, "\\0%03o", unsigned(static_cast<unsigned char>(C)));
+        Octal += Buf;
+    }
+    QProcess P;
+    P.setProgram("/bin/sh");
+    P.setArguments({ "-c", "exec \"$0\" export \"$1\" \"$(printf '%b' \"$2\")\"", QStringLiteral(CG_CLI_PATH),
+        Session, QString::fromStdString(Octal) });
+    P.start();
+    ASSERT_TRUE(P.waitForFinished(60000));
+    EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Name.toStdString())))
+        << "the name with a byte that is not UTF-8 was not kept";
+    // QTemporaryDir cannot name it to remove it.
+    std::filesystem::remove(std::filesystem::path(Name.toStdString()));
 }
 
 TEST(CliUsage, HelpAndVersion)
@@ -500,6 +699,30 @@ TEST_F(TCliFixture, ADamagedPictureIsOneWarningAndNoDecoderNoise)
         EXPECT_EQ(R.Err, "error: Cannot load picture\n");
         EXPECT_EQ(R.Out, "");
     }
+}
+
+// export needs the calibration and the points only: a picture whose data is
+// damaged is never decoded, so it is no problem to report.
+TEST_F(TCliFixture, ExportDoesNotDecodeThePicture)
+{
+    QImage Img(64, 64, QImage::Format_RGB32);
+    Img.fill(qRgb(10, 200, 30));
+    QByteArray Bytes;
+    QBuffer Buf(&Bytes);
+    Buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Img.save(&Buf, "png"));
+    Bytes.truncate(Bytes.size() / 2);
+    const QString File = PathOf("halfpicture.phs");
+    WriteStreams(File,
+        { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
+            { "Document", "PictureName=chart.png\r\nXLabel=kept\r\n" }, { "Picture", Bytes.toStdString() } });
+    // The same file is damaged for info, which shows the picture's size.
+    EXPECT_EQ(RunCli({ "info", File }).Err, "error: Cannot load picture\n");
+    const TRun R = RunCli({ "export", File, PathOf("out.csv") });
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    // No series: the two header rows of no cells.
+    EXPECT_EQ(FileBytes(PathOf("out.csv")), QByteArray("\r\n\r\n"));
 }
 
 TEST_F(TCliFixture, FilesThatAreNoSessionAreErrors)

@@ -4,6 +4,9 @@
 #include "numtext.h"
 #include "palette.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -572,6 +575,94 @@ TEST(ExportFormat, ByNameAndByExtension)
     EXPECT_EQ(ExportFormatByExtension("result."), TExportFormat::None);
     for (TExportFormat F : { TExportFormat::Csv, TExportFormat::Txt, TExportFormat::Html, TExportFormat::MatLab })
         EXPECT_EQ(ExportFormatByExtension(std::string("x") + ExportExtension(F)), F);
+}
+
+} // namespace
+
+namespace {
+
+// The one table every place reads: the dialog lists the first four in the
+// numbering of TExportFormat, and each entry's writer is the one SaveAs uses.
+TEST(ExportFormat, OneTableForTheDialogAndTheBatchTool)
+{
+    EXPECT_EQ(ExportDialogFilter(),
+        "Comma Separated Value File (*.csv);;Tab Separated Text File (*.txt);;HTML Table (*.html);;"
+        "MatLab Script (*.m)");
+    EXPECT_EQ(ExportDialogFormatCount(), 4);
+    EXPECT_EQ(ExportFormatNames(), "csv, txt, html, m or json");
+    for (size_t i = 0; i < ExportFormats().size(); ++i)
+        EXPECT_EQ(int(ExportFormats()[i].Format), int(i) + 1);
+    EXPECT_EQ(ExportFormatByName("JSON"), TExportFormat::Json);
+    EXPECT_EQ(ExportFormatByExtension("run/out.json"), TExportFormat::Json);
+    EXPECT_EQ(ExportFormatInfo(TExportFormat::None), nullptr);
+    EXPECT_STREQ(ExportExtension(TExportFormat::None), "");
+}
+
+// A series of known pixels on a known calibration; the JSON holds names,
+// pixels and values, and reads back as the very same doubles.
+TEST(ExportJson, ReadsBackWithNamesPixelsAndValues)
+{
+    TLocaleGuard L(CommaLocale()); // JSON numbers never take the locale's comma
+    TDataInput In;
+    In.SetOrigin({ 10, 110 });
+    In.SetPointX({ 110, 110 });
+    In.SetPointY({ 10, 10 });
+    In.SetScaleX(1.0 / 3.0);
+    In.SetScaleY(50);
+    In.SetXLabel("t \"s\"");
+    TDataSet* S = In.AddSeries();
+    S->SetName("Temp\xC3\xA9rature");
+    S->Points = { { 10, 110 }, { 60, 60 }, { 410, -90 } };
+    In.AddSeries()->SetName("empty");
+    In.Update();
+    const std::string Text = TDataExport(In).JsonText();
+    ASSERT_FALSE(Text.empty());
+    EXPECT_EQ(Text.back(), '\n');
+    QJsonParseError Error;
+    const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(Text), &Error).object();
+    ASSERT_EQ(Error.error, QJsonParseError::NoError) << Text;
+    EXPECT_EQ(O["xLabel"].toString(), "t \"s\"");
+    EXPECT_EQ(O["yLabel"].toString(), "y");
+    const QJsonArray Series = O["series"].toArray();
+    ASSERT_EQ(Series.size(), 2);
+    const QJsonObject First = Series[0].toObject();
+    EXPECT_EQ(First["name"].toString(), QString::fromUtf8("Temp\xC3\xA9rature"));
+    EXPECT_EQ(First["pixels"].toArray(), (QJsonArray { QJsonArray { 10, 110 }, QJsonArray { 60, 60 },
+                                             QJsonArray { 410, -90 } }));
+    // By hand: 100 pixels are 1/3 along x and 50 along y.
+    const double Want[3][2] = { { 0, 0 }, { 1.0 / 6.0, 25 }, { 4.0 / 3.0, 100 } };
+    const QJsonArray Values = First["values"].toArray();
+    ASSERT_EQ(Values.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(Values[k].toArray()[0].toDouble(), Want[k][0]);
+        EXPECT_DOUBLE_EQ(Values[k].toArray()[1].toDouble(), Want[k][1]);
+    }
+    EXPECT_EQ(Values[2].toArray()[0].toDouble(), In.PixelToValue({ 410, -90 }).x) << "not in full precision";
+    EXPECT_EQ(Series[1].toObject()["pixels"].toArray(), QJsonArray());
+    EXPECT_EQ(Series[1].toObject()["values"].toArray(), QJsonArray());
+}
+
+// A value that is no number (an axis of zero length) is null, never text that
+// a JSON reader refuses.
+TEST(ExportJson, WhatIsNoNumberIsNull)
+{
+    TDataInput In;
+    In.Quiet = true;
+    In.SetOrigin({ 0, 0 });
+    In.SetPointX({ 0, 0 });
+    In.SetPointY({ 0, 0 });
+    In.SetScaleX(1);
+    In.SetScaleY(1);
+    In.AddSeries()->Points = { { 5, 5 } };
+    In.Update();
+    TDataExport E(In);
+    E.Entries[0].Values[0] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    QJsonParseError Error;
+    const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(E.JsonText()), &Error).object();
+    ASSERT_EQ(Error.error, QJsonParseError::NoError);
+    const QJsonArray V = O["series"].toArray()[0].toObject()["values"].toArray()[0].toArray();
+    EXPECT_TRUE(V[0].isNull());
+    EXPECT_TRUE(V[1].isNull());
 }
 
 } // namespace

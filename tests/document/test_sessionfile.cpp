@@ -1252,3 +1252,44 @@ TEST(FuzzRegressions, EveryKeptInputLoadsOrFailsCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// The recipes are a stream of their own: a session without them is written
+// without it, and one with them reads them back; loading replaces them.
+TEST(SessionRecipes, KeptInTheirOwnStream)
+{
+    QTemporaryDir Dir;
+    const std::string File = Dir.filePath("r.phs").toStdString();
+    TScriptedPrompter P;
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.PictureName = "p.png";
+    Doc.SaveToFile(File);
+    {
+        TStorage Root(File, StgMode(stgRead, stgShareExclusive, stgOpenExisting));
+        EXPECT_FALSE(Root.StreamExists("Recipes"));
+    }
+    TRecipe A;
+    A.Series = "a";
+    A.Color = RGBColor(1, 2, 3);
+    TRecipe B = A;
+    B.Series = "b";
+    B.Mode = TRecipe::TMode::Markers;
+    Doc.AddRecipe(A);
+    Doc.AddRecipe(B);
+    A.Tolerance = 7; // the same series again replaces its recipe
+    Doc.AddRecipe(A);
+    ASSERT_EQ(Doc.Recipes.size(), 2u);
+    Doc.SaveToFile(File);
+
+    TMemoryPaintBox Box2;
+    TDocument Back(&Box2);
+    Back.Recipes = { B, B, B };
+    Back.LoadFromFile(File);
+    ASSERT_EQ(Back.Recipes.size(), 2u);
+    EXPECT_EQ(Back.Recipes[0], A);
+    EXPECT_EQ(Back.Recipes[1], B);
+}
+
+} // namespace

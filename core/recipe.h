@@ -1,0 +1,59 @@
+#pragma once
+// How a series was extracted from its picture, kept so that the same
+// extraction can run again on another picture of the same layout: a session
+// is then a template, its calibration plus its recipes.
+//
+// In the session file the recipes are the stream "Recipes": key=value lines,
+// one block per series, each block starting with its "Series=" line. Numbers
+// are written with a decimal point whatever the locale. Readers that do not
+// know the stream ignore it; unknown keys are ignored too, so later versions
+// may add some.
+
+#include "types.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TRecipe
+{
+    enum class TMode
+    {
+        Line,
+        Markers
+    };
+    enum class TUnits
+    {
+        Relative, // fractions 0..1 of the picture's width and height
+        Pixels
+    };
+
+    std::string Series; // the name of the series it fills
+    TMode Mode = TMode::Line;
+    TColor Color = 0;
+    double Tolerance = 20.0; // CIELAB distance
+    double Step = 1.0; // lines: picture pixels between points
+    int MaxGap = 20; // lines: longest gap bridged, picture pixels
+    // Where to look; Right <= Left or Bottom <= Top means the whole picture.
+    TUnits Units = TUnits::Relative;
+    double Left = 0.0;
+    double Top = 0.0;
+    double Right = 0.0;
+    double Bottom = 0.0;
+    double MinSize = 3.0; // markers: smallest and largest, pixels across
+    double MaxSize = 30.0;
+
+    friend bool operator==(const TRecipe&, const TRecipe&) = default;
+
+    bool WholePicture() const { return Right <= Left || Bottom <= Top; }
+    // The region on a picture of Width x Height pixels whose template was
+    // TemplateWidth x TemplateHeight: relative regions follow the picture,
+    // pixel regions are scaled by the sizes' ratio. Empty for the whole picture.
+    TRect RegionOn(int Width, int Height, int TemplateWidth, int TemplateHeight) const;
+};
+
+// The stream's bytes, lines ended by CR LF.
+std::string RecipesText(const std::vector<TRecipe>& Recipes);
+// Reads the stream. Lines it does not understand are skipped, and so is a
+// block without a usable mode; Problems gets one text per line skipped.
+std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string>* Problems = nullptr);
