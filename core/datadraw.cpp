@@ -447,7 +447,7 @@ void TDataDraw::SetSelection(int Series, int First, int Last)
 
 namespace {
 
-TPointF Exact(const TPoint& P)
+[[maybe_unused]] TPointF Exact(const TPoint& P)
 {
     return { double(P.x), double(P.y) };
 }

@@ -210,7 +210,7 @@ void TDataSet::LoadFromStream(TByteStream& S)
         throw std::runtime_error("Series stream is too short for its " + std::to_string(N) + " points");
     Points.resize(size_t(N));
     for (size_t k = 0; k < size_t(N); ++k)
-        Points[k] = { Int32At(&Body[8 * k]), Int32At(&Body[8 * k + 4]) };
+        Points[k] = TPoint { Int32At(&Body[8 * k]), Int32At(&Body[8 * k + 4]) };
 }
 
 // ---- TDataInput ----

@@ -7,7 +7,7 @@
 
 namespace {
 
-TPointF Exact(const TPoint& P)
+[[maybe_unused]] TPointF Exact(const TPoint& P)
 {
     return { double(P.x), double(P.y) };
 }
