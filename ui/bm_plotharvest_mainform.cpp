@@ -159,11 +159,9 @@ void TMainForm::ConnectHandlers()
     // Picture area and lens.
     pbDocument->PaintGuard = [this](const std::function<void()>& Paint) { RunCommand(Paint); };
     pbDocument->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At) {
-        // The model holds whole pixels: the press goes to the one it lies in
-        // (at 100 % it is exactly that pixel).
-        RunCommand([&] {
-            pbDocumentMouseDown(Button, Shift, int(std::nearbyint(At.x)), int(std::nearbyint(At.y)));
-        });
+        // The exact position under the press: the pixel itself at 100 %,
+        // parts of a pixel when zoomed in.
+        RunCommand([&] { pbDocumentMouseDown(Button, Shift, At); });
     };
     pbDocument->OnMouseMove = [this](Qt::KeyboardModifiers Shift, TPointF At) {
         RunCommand([&] { pbDocumentMouseMove(Shift, At); });

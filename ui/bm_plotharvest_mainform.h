@@ -199,14 +199,14 @@ public:
     // The gathering mode once a session or picture brings a complete
     // coordinate system; any other mode stays.
     void GatherWhenComplete();
-    void pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At);
     // At: the exact picture position under the cursor.
     void pbDocumentMouseMove(Qt::KeyboardModifiers Shift, TPointF At);
     void pbZoomPaint(QPainter& P);
     // Asks for a number; false when cancelled or not a number (after the
     // error box), Value then unchanged.
     bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value);
-    void AddDataPoint(int X, int Y);
+    void AddDataPoint(TPointF At);
 
     // ---- Calibration values, axis kinds and mapping (mainform_calibration.cpp) ----
     // Asks for the values of the clicked origin and sets both with the

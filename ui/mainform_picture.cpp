@@ -41,13 +41,12 @@ void TMainForm::GatherWhenComplete()
         aModeGatherDataExecute();
 }
 
-void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, TPointF At)
 {
     // The right button opens the pop-up menu and does nothing else.
     if (Button != Qt::LeftButton)
         return;
     const TDataInput& In = *Document->Input;
-    const TPointF At = TPoint { X, Y };
     if (aModeDefineOrigo->isChecked()) {
         if (DefineOrigin(At))
             aModeDefineXAxisExecute();
@@ -66,7 +65,7 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
             aModeGatherDataExecute();
         }
     } else if (aModeGatherData->isChecked()) {
-        AddDataPoint(X, Y);
+        AddDataPoint(At);
     }
 }
 
@@ -84,7 +83,7 @@ bool TMainForm::QueryValue(const std::string& Caption, const std::string& Prompt
     return false;
 }
 
-void TMainForm::AddDataPoint(int X, int Y)
+void TMainForm::AddDataPoint(TPointF At)
 {
     const TDataInput& In = *Document->Input;
     const bool HadSeries = In.SeriesCount() > 0;
@@ -94,7 +93,7 @@ void TMainForm::AddDataPoint(int X, int Y)
         SelectSeriesLine(Line);
     }
     // The first point of a document brings its series along, in one step.
-    Line = Editor->AddPoint(Line, TPoint { X, Y });
+    Line = Editor->AddPoint(Line, At);
     if (!HadSeries) {
         RefreshSeriesList();
         SelectSeriesLine(Line);

@@ -215,13 +215,13 @@ TEST_F(ViewTest, PressesAtEveryZoomGiveExactPositions)
         double Zoom;
         QPoint View; // view pixel of the picture area
         const char* Cursor; // the status bar's exact position
-        TPoint Pixel; // the whole pixel the model keeps
+        TPointF Position; // the exact position the model keeps
     };
     const TCase Cases[] = {
         { 1.0, { 10, 20 }, "Cursor: 10px , 20px", { 10, 20 } },
-        { 4.0, { 41, 42 }, "Cursor: 9.875px , 10.125px", { 10, 10 } },
-        { 0.25, { 10, 3 }, "Cursor: 41.5px , 13.5px", { 42, 14 } },
-        { 32.0, { 320, 16 }, "Cursor: 9.515625px , 0.015625px", { 10, 0 } },
+        { 4.0, { 41, 42 }, "Cursor: 9.875px , 10.125px", { 9.875, 10.125 } },
+        { 0.25, { 10, 3 }, "Cursor: 41.5px , 13.5px", { 41.5, 13.5 } },
+        { 32.0, { 320, 16 }, "Cursor: 9.515625px , 0.015625px", { 9.515625, 0.015625 } },
     };
     for (const TCase& C : Cases) {
         ZoomTo(C.Zoom);
@@ -230,7 +230,7 @@ TEST_F(ViewTest, PressesAtEveryZoomGiveExactPositions)
         Form->aModeDefineOrigo->trigger();
         Script.AnswerPair(std::pair<std::string, std::string> { "0", "0" });
         ViewPress(C.View.x(), C.View.y());
-        EXPECT_EQ(Input().Origin, C.Pixel) << C.Zoom;
+        EXPECT_EQ(Input().Origin, C.Position) << C.Zoom;
     }
 }
 
