@@ -494,7 +494,7 @@ std::string TDataExport::JsonText() const
     QJsonArray Series;
     for (const TExportSeries& E : Entries) {
         QJsonArray Pixels, Values;
-        for (const TPoint& P : E.Pixels)
+        for (const TPointF& P : E.Pixels)
             Pixels.append(QJsonArray { P.x, P.y });
         for (const TValuePoint& V : E.Values)
             Values.append(QJsonArray { JsonNumber(V.x), JsonNumber(V.y) });

@@ -24,7 +24,7 @@ struct TExportSeries
     TColor Color = 0;
     std::vector<TValuePoint> Values;
     // Where each value was taken on the picture, in the same order.
-    std::vector<TPoint> Pixels;
+    std::vector<TPointF> Pixels;
 };
 
 // The texts of the tabular formats, row by row, each row ColCount cells.
