@@ -404,7 +404,7 @@ TEST_F(TCliFixture, ExportJsonReadsBackInQtAndInPython)
         EXPECT_EQ(JS["name"].toString().toStdString(), S.Name);
         ASSERT_EQ(JS["pixels"].toArray().size(), S.Count());
         for (int k = 0; k < S.Count(); ++k) {
-            const TPoint Px = S.Points[size_t(k)];
+            const TPoint Px = RoundPoint(S.Points[size_t(k)]);
             const TValuePoint V = In.PixelToValue(Px);
             EXPECT_EQ(JS["pixels"].toArray()[k].toArray(), (QJsonArray { Px.x, Px.y }));
             EXPECT_EQ(JS["values"].toArray()[k].toArray()[0].toDouble(), V.x);

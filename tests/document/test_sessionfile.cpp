@@ -1103,7 +1103,7 @@ TEST_F(TSessionFixture, FailedSaveLeavesThePreviousFileByteIdentical)
         { "TooManySeries",
             [](TDocument& D) {
                 for (int i = 0; i < 5000; ++i)
-                    D.Input->AddSeries()->Points = { { i, i } };
+                    D.Input->AddSeries()->Points = { TPoint { i, i } };
             },
             std::nullopt },
         // A picture larger than the file may grow: a stream write fails.
