@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -777,5 +778,6 @@ TEST_F(TCliFixture, InfoReportsExactPositions)
     EXPECT_EQ(O["pointY"].toArray(), (QJsonArray { 20, 5 }));
     const QJsonArray Points = O["series"].toArray()[0].toObject()["points"].toArray();
     EXPECT_EQ(Points, (QJsonArray { QJsonArray { 33.125, 41 }, QJsonArray { 7, 8 } }));
-    EXPECT_THAT(R.Out, HasSubstr("\"origin\": [10.25, 80]"));
+    // A whole pixel prints as an integer, however the writer lays out the text.
+    EXPECT_THAT(R.Out, ContainsRegex("\"origin\": \\[[[:space:]]*10\\.25,[[:space:]]*80[[:space:]]*\\]"));
 }

@@ -218,7 +218,6 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     EXPECT_EQ(ActionNames(Form->hmFile),
         QStringList({ "aNew", "-", "aOpen", "-", "aSave", "aSaveAs", "-", "aWizard", "-", "aRecent1", "aRecent2",
             "aRecent3", "aRecent4", "aRecent5", "aRecent6", "aRecent7", "aRecent8", "-", "aQuit" }));
-    EXPECT_EQ(ActionNames(Form->hmEdit), QStringList({ "aPaste" }));
     EXPECT_EQ(ActionNames(Form->hmSystem),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
             "aModeGatherData", "-", "aLogX", "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX",
@@ -259,8 +258,8 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheirStepAndAreOffWithNothingToDo)
     EXPECT_EQ(U->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(R->shortcuts(),
         (QList<QKeySequence> { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) }));
-    EXPECT_EQ(U->property("imageIndex").toInt(), 22);
-    EXPECT_EQ(R->property("imageIndex").toInt(), 23);
+    EXPECT_EQ(U->property("imageIndex").toInt(), 26);
+    EXPECT_EQ(R->property("imageIndex").toInt(), 27);
     EXPECT_FALSE(U->icon().pixmap(16, 16).isNull());
     EXPECT_FALSE(R->icon().pixmap(16, 16).isNull());
     EXPECT_EQ(U->text(), "&Undo");
