@@ -5,7 +5,7 @@
 # which a normal test loads from then on) or tests/data/fuzz-regress/TARGET/,
 # and the run fails.
 #   tests/fuzz/run.sh BUILD_DIR [JOBS] [SECONDS_PER_TARGET] [TARGET...]
-# TARGET is session, settings, picture, number (every one by default).
+# TARGET is session, settings, picture, number, exact (every one by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/fuzz}
@@ -13,7 +13,7 @@ JOBS=${2:-2}
 SECONDS_TO_RUN=${3:-30}
 shift $(( $# < 3 ? $# : 3 ))
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(session settings picture number)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(session settings picture number exact)
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
   echo "fuzz: clang not found, fuzzing skipped"
@@ -35,6 +35,7 @@ cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]/#/fuzz_}"
 max_len() {
   case "$1" in
     number) echo 256 ;;
+    exact) echo 4096 ;;
     settings) echo 8192 ;;
     *) echo 65536 ;;
   esac
