@@ -32,7 +32,7 @@ test: deps
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 fuzz-long: deps
-	bash tests/fuzz/run.sh build/fuzz $(JOBS) $(FUZZ_SECONDS)
+	FUZZ_SEED=0 bash tests/fuzz/run.sh build/fuzz $(JOBS) $(FUZZ_SECONDS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DCG_BUILD_TESTS=OFF -DCG_BUILD_BENCH=ON

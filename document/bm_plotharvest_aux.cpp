@@ -199,6 +199,10 @@ bool TryStrToAngle(std::string_view Text, double& A, bool RadiansByDefault)
     double V;
     if (!TryNumberText(TrimText(Text), V))
         return false;
+    // A number near the largest double times pi is no angle: refuse it
+    // rather than hand on an infinity.
+    if (!std::isfinite(V * Factor))
+        return false;
     A = V * Factor;
     return true;
 }

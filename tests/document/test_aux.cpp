@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AngleText,
         TAngleCase { "90", true, true, 90 }, TAngleCase { "1.5 RAD", false, true, 1.5 },
         TAngleCase { "0.5pi", false, true, Pi / 2 }, TAngleCase { " 2 Pi", true, true, 2 * Pi },
         TAngleCase { "90\u00B0 ", false, false, 0 }, TAngleCase { "\u00B0", false, false, 0 },
-        TAngleCase { "rad", false, false, 0 }, TAngleCase { "1.5 rad ", false, false, 0 }));
+        TAngleCase { "rad", false, false, 0 }, TAngleCase { "1.5 rad ", false, false, 0 },
+        // Overflows to infinity once turned into radians.
+        TAngleCase { "+1.E308Pi", false, false, 0 }, TAngleCase { "1E308pi", true, false, 0 }));
 
 } // namespace

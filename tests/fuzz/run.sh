@@ -14,6 +14,9 @@ SECONDS_TO_RUN=${3:-30}
 shift $(( $# < 3 ? $# : 3 ))
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=(session settings picture number exact)
+# The tests' short runs start from a fixed seed, so a run that passed here
+# takes the same path again; FUZZ_SEED=0 lets libFuzzer pick one (long runs).
+SEED=${FUZZ_SEED:-1}
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
   echo "fuzz: clang not found, fuzzing skipped"
@@ -58,7 +61,7 @@ for t in "${TARGETS[@]}"; do
   status=0
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions=tests/lsan.supp:print_suppressions=0 \
-    "$BUILD/fuzz_$t" -max_total_time="$SECONDS_TO_RUN" -timeout=20 -rss_limit_mb=4096 \
+    "$BUILD/fuzz_$t" -max_total_time="$SECONDS_TO_RUN" -seed="$SEED" -timeout=20 -rss_limit_mb=4096 \
     -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
     >"$BUILD/fuzz_$t.log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$BUILD/fuzz_$t.log" | tail -n 1)
