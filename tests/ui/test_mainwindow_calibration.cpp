@@ -174,6 +174,44 @@ TEST_F(CalibrationTest, OnALogAxisAValueItCannotTakeIsRefused)
     EXPECT_EQ(Input().OriginValueX, 1.0);
 }
 
+TEST_F(CalibrationTest, AxisKindsAndTheMappingAreUndoneAndRedoneAsSteps)
+{
+    CalibrateWith(TPair { "0.001", "1" }, "1000", "100000");
+    auto* ButtonX = Form->findChild<QToolButton*>("btnLogX");
+    ASSERT_NE(ButtonX, nullptr);
+
+    Form->aLogX->trigger();
+    Form->aMappingAffine->trigger();
+    ASSERT_EQ(Input().KindX, TAxisKind::Log10);
+    ASSERT_EQ(Input().Mapping, TMapping::Affine);
+
+    // Last step first: the mapping, then the axis kind, each with its check
+    // mark and tool-bar button following.
+    Form->aUndo->trigger();
+    EXPECT_EQ(Input().Mapping, TMapping::Turned);
+    EXPECT_TRUE(Form->aMappingTurned->isChecked());
+    EXPECT_EQ(Input().KindX, TAxisKind::Log10);
+    Form->aUndo->trigger();
+    EXPECT_EQ(Input().KindX, TAxisKind::Linear);
+    EXPECT_FALSE(ButtonX->isChecked());
+    // (250, 300) on linear axes: x half way from 0.001 to 1000.
+    Move(250, 300);
+    EXPECT_EQ(Form->PanelText(4), "Data: 500 , 5E4");
+
+    Form->aRedo->trigger();
+    EXPECT_EQ(Input().KindX, TAxisKind::Log10);
+    EXPECT_TRUE(ButtonX->isChecked());
+    Move(250, 300);
+    EXPECT_EQ(Form->PanelText(4), "Data: 1 , 5E4");
+    // The origin values came with the origin: undoing the three calibration
+    // clicks and the log axis brings back (0, 0).
+    while (Form->aUndo->isEnabled())
+        Form->aUndo->trigger();
+    EXPECT_EQ(Input().OriginValueX, 0.0);
+    EXPECT_EQ(Input().OriginValueY, 0.0);
+    EXPECT_FALSE(Input().IsComplete());
+}
+
 TEST_F(CalibrationTest, TheMappingIsChosenInTheSystemMenu)
 {
     // A Y axis leaning 100 px to the right over 200 px up.
