@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
+#include "clirun.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,26 +27,11 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct TRun
-{
-    int Exit = -1;
-    std::string Out;
-    std::string Err;
-};
+using TRun = TCliRun;
 
 TRun RunCli(const QStringList& Args)
 {
-    QProcess P;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.insert("LC_ALL", "C.UTF-8");
-    P.setProcessEnvironment(Env);
-    P.start(QStringLiteral(CG_CLI_PATH), Args);
-    EXPECT_TRUE(P.waitForFinished(300000));
-    TRun R;
-    R.Exit = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    R.Out = P.readAllStandardOutput().toStdString();
-    R.Err = P.readAllStandardError().toStdString();
-    return R;
+    return RunCliTool(QStringLiteral(CG_CLI_PATH), Args);
 }
 
 QByteArray FileBytes(const QString& Path)

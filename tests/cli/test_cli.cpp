@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
+#include "clirun.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,34 +34,12 @@ using ::testing::StartsWith;
 
 namespace {
 
-struct TRun
-{
-    int Exit = -1;
-    std::string Out;
-    std::string Err;
-};
+using TRun = TCliRun;
 
 // Runs the batch tool under the given locale, with no display.
 TRun RunCli(const QStringList& Args, const QString& Locale = "C.UTF-8")
 {
-    QProcess P;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.remove("DISPLAY");
-    Env.remove("WAYLAND_DISPLAY");
-    // Without a runtime folder Qt's platform code complains on stderr; none
-    // of that may reach the tool's own stderr.
-    Env.remove("XDG_RUNTIME_DIR");
-    Env.insert("QT_QPA_PLATFORM", "offscreen");
-    Env.insert("LC_ALL", Locale);
-    Env.insert("LANG", Locale);
-    P.setProcessEnvironment(Env);
-    P.start(QStringLiteral(CG_CLI_PATH), Args);
-    EXPECT_TRUE(P.waitForFinished(120000)) << "the batch tool did not finish";
-    TRun R;
-    R.Exit = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    R.Out = P.readAllStandardOutput().toStdString();
-    R.Err = P.readAllStandardError().toStdString();
-    return R;
+    return RunCliTool(QStringLiteral(CG_CLI_PATH), Args, Locale);
 }
 
 QByteArray FileBytes(const QString& Path)

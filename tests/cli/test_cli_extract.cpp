@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
+#include "clirun.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,31 +26,11 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct TRun
-{
-    int Exit = -1;
-    std::string Out;
-    std::string Err;
-};
+using TRun = TCliRun;
 
 TRun RunCli(const QStringList& Args)
 {
-    QProcess P;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.remove("DISPLAY");
-    Env.remove("WAYLAND_DISPLAY");
-    Env.remove("XDG_RUNTIME_DIR");
-    Env.insert("QT_QPA_PLATFORM", "offscreen");
-    Env.insert("LC_ALL", "C.UTF-8");
-    Env.insert("LANG", "C.UTF-8");
-    P.setProcessEnvironment(Env);
-    P.start(QStringLiteral(CG_CLI_PATH), Args);
-    EXPECT_TRUE(P.waitForFinished(120000)) << "the batch tool did not finish";
-    TRun R;
-    R.Exit = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-    R.Out = P.readAllStandardOutput().toStdString();
-    R.Err = P.readAllStandardError().toStdString();
-    return R;
+    return RunCliTool(QStringLiteral(CG_CLI_PATH), Args);
 }
 
 // The calibration of every session here: x 0..10 over pixels 40..360, y 0..1
