@@ -137,6 +137,15 @@ void TMainForm::ConnectHandlers()
     BindAction(aModeDefineXAxis, [this] { aModeDefineXAxisExecute(); });
     BindAction(aModeDefineYAxis, [this] { aModeDefineYAxisExecute(); });
     BindAction(aModeGatherData, [this] { aModeGatherDataExecute(); });
+    BindAction(aModeEditPoints, [this] { aModeEditPointsExecute(); });
+    // Leaving the edit-points mode lets go of its point.
+    connect(aModeEditPoints, &QAction::toggled, this, [this](bool On) {
+        if (!On)
+            RunCommand([this] {
+                EndDrag();
+                SelectEditedPoint(-1);
+            });
+    });
     BindAction(aLogX, [this] { aLogXExecute(); });
     BindAction(aLogY, [this] { aLogYExecute(); });
     BindAction(aMappingTurned, [this] { aMappingExecute(TMapping::Turned); });
@@ -165,6 +174,10 @@ void TMainForm::ConnectHandlers()
     };
     pbDocument->OnMouseMove = [this](Qt::KeyboardModifiers Shift, TPointF At) {
         RunCommand([&] { pbDocumentMouseMove(Shift, At); });
+    };
+    pbDocument->OnMouseUp = [this](Qt::MouseButton Button, Qt::KeyboardModifiers, TPointF At) {
+        if (Button == Qt::LeftButton && aModeEditPoints->isChecked())
+            RunCommand([&] { EditPointsMouseUp(At); });
     };
     pbDocument->PictureSource = [this]() -> const QImage* {
         return Document && Document->Picture.HasGraphic() ? &Document->Picture.Image() : nullptr;

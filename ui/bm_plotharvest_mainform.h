@@ -17,6 +17,8 @@
 //   mainform_desktop.cpp         dropped files, pasting a picture, recent
 //                                sessions, command-line errors
 //   mainform_view.cpp            zoom and pan of the picture area
+//   mainform_editpoints.cpp      the edit-points mode: selecting, dragging,
+//                                nudging and deleting single points
 
 #include "commandrunner.h"
 #include "coordgrid.h"
@@ -120,6 +122,7 @@ public:
     QAction* aModeDefineXAxis = nullptr;
     QAction* aModeDefineYAxis = nullptr;
     QAction* aModeGatherData = nullptr;
+    QAction* aModeEditPoints = nullptr;
     QAction* aLabelX = nullptr;
     QAction* aLabelY = nullptr;
     QAction* aLoadPic = nullptr;
@@ -141,7 +144,7 @@ public:
     QAction* aZoomOut = nullptr;
     QAction* aFitPicture = nullptr;
     QAction* aActualSize = nullptr;
-    QActionGroup* ModeGroup = nullptr; // the four mode actions, one checked
+    QActionGroup* ModeGroup = nullptr; // the five mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
     // ---- Menus ----
@@ -207,6 +210,26 @@ public:
     // error box), Value then unchanged.
     bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value);
     void AddDataPoint(TPointF At);
+
+    // ---- Editing single points (mainform_editpoints.cpp) ----
+    // A press takes the nearest point of the current series within this many
+    // screen pixels, whatever the zoom.
+    static constexpr double PointHitRadius = 6.0;
+    void aModeEditPointsExecute();
+    // The point of the current series nearest to At within the hit radius;
+    // -1 for none.
+    int PointNear(TPointF At) const;
+    // The point selected in the edit-points mode (its row in the grid, the
+    // highlight on the picture); -1 for none.
+    int EditedPoint() const;
+    // Selects point Index of the current series, highlighted in the grid and
+    // on the picture; -1 clears the selection and ends a drag.
+    void SelectEditedPoint(int Index);
+    void EditPointsMouseDown(TPointF At);
+    void EditPointsMouseMove(TPointF At);
+    void EditPointsMouseUp(TPointF At);
+    // Arrow keys, Delete and Escape over the picture; true when handled.
+    bool EditPointsKey(int Key);
 
     // ---- Calibration values, axis kinds and mapping (mainform_calibration.cpp) ----
     // Asks for the values of the clicked origin and sets both with the
@@ -408,6 +431,19 @@ private:
     void UpdateRecentMenu();
     void WriteRecentFiles(QSettings& Settings) const;
     QAction* RecentSeparator = nullptr;
+    // A press on a point in the edit-points mode: it follows the mouse once
+    // the mouse has moved past the drag distance, and is moved for good, as
+    // one step, when the button is released.
+    struct TPointDrag
+    {
+        bool Armed = false;
+        bool Moving = false;
+        int Point = -1;
+        TPointF PressedAt; // where the press was, in the picture
+        TPointF To;
+    };
+    TPointDrag Drag;
+    void EndDrag();
 
     TCommandRunner Runner;
     TSeriesGridModel* GridModel = nullptr;

@@ -57,6 +57,9 @@ const TActionDef ActionDefs[] = {
         "Define y axis|Define y axis: Click on a point of the x axis and enter its real value" },
     { &TMainForm::aModeGatherData, "aModeGatherData", "System", "Gather &Data", "F8", 9,
         "Gather data|Gather data points by clicking on them" },
+    { &TMainForm::aModeEditPoints, "aModeEditPoints", "System", "&Edit Points", "F9", 28,
+        "Edit points|Edit points: Press on a point of the current series to select it, drag it to move it; "
+        "the arrow keys move it by one pixel, Delete removes it" },
     { &TMainForm::aLabelX, "aLabelX", "System", "X &Label...", "Alt+X", 10,
         "Set x label|Change the name of the x axis" },
     { &TMainForm::aLabelY, "aLabelY", "System", "Y L&abel...", "Alt+Y", 11,
@@ -156,7 +159,8 @@ void TMainForm::CreateActions()
     ModeGroup = new QActionGroup(alActions);
     ModeGroup->setObjectName(QStringLiteral("ModeGroup"));
     ModeGroup->setExclusive(true);
-    for (QAction* A : { aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData }) {
+    for (QAction* A :
+        { aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData, aModeEditPoints }) {
         A->setCheckable(true);
         ModeGroup->addAction(A);
     }
@@ -192,8 +196,8 @@ void TMainForm::CreateMenus()
     hmSystem = MakeMenu("hmSystem", "&System");
     AddActions(hmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
-            nullptr, aLogX, aLogY, nullptr, aMappingTurned, aMappingAffine, nullptr, aLabelX, aLabelY,
-            nullptr, aEditCSyst });
+            aModeEditPoints, nullptr, aLogX, aLogY, nullptr, aMappingTurned, aMappingAffine, nullptr, aLabelX,
+            aLabelY, nullptr, aEditCSyst });
     hmSeries = MakeMenu("hmSeries", "S&eries");
     AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     hmData = MakeMenu("hmData", "&Data");
@@ -206,7 +210,7 @@ void TMainForm::CreateMenus()
     pmSystem = MakeMenu("pmSystem", "");
     AddActions(pmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
-            nullptr, aLogX, aLogY, nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
+            aModeEditPoints, nullptr, aLogX, aLogY, nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
     pmSeries = MakeMenu("pmSeries", "");
     AddActions(pmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     pmDataMenu = MakeMenu("pmDataMenu", "");
@@ -251,6 +255,7 @@ void TMainForm::CreateToolBar()
         { aModeDefineXAxis, "btnDefineXAxis" },
         { aModeDefineYAxis, "btnDefineYAxis" },
         { aModeGatherData, "btnGatherData" },
+        { aModeEditPoints, "btnEditPoints" },
         { nullptr, nullptr },
         { aLogX, "btnLogX" },
         { aLogY, "btnLogY" },

@@ -66,6 +66,8 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
         }
     } else if (aModeGatherData->isChecked()) {
         AddDataPoint(At);
+    } else if (aModeEditPoints->isChecked()) {
+        EditPointsMouseDown(At);
     }
 }
 
@@ -120,6 +122,7 @@ void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, TPointF At)
     const TValuePoint V = Document->Input->PositionToValue(At);
     SetPanelText(
         4, QString::fromStdString("Data: " + NumberText(V.x, 3, Sep) + " , " + NumberText(V.y, 3, Sep)));
+    EditPointsMouseMove(At);
 }
 
 void TMainForm::pbZoomPaint(QPainter& P)

@@ -60,6 +60,8 @@ void TMainForm::lbSeriesClick()
     Editor->SetCurrentSeries(SelectedSeriesLine());
     FillGrid(SelectedSeriesLine());
     Document->Draw->SetSelection(-1, -1, -1);
+    // A point being dragged belonged to what was shown.
+    EndDrag();
     // The highlight is gone: the next synchronisation shows it again even
     // when the grid's selection has not moved.
     LastSelection = { -1, -1, -1, -1 };

@@ -155,6 +155,12 @@ bool TMainForm::WorkspaceWheel(QWheelEvent* Event)
 
 bool TMainForm::WorkspaceKey(QKeyEvent* Event)
 {
+    // In the edit-points mode the selected point takes the arrow keys, Delete
+    // and Escape.
+    if (aModeEditPoints->isChecked()
+        && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        && EditPointsKey(Event->key()))
+        return true;
     switch (Event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:

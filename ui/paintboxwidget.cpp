@@ -88,15 +88,59 @@ void TPaintBoxWidget::paintEvent(QPaintEvent* Event)
     InPaint = false;
 
     QPainter P(this);
-    const QRect Exposed = Event->rect();
-    // White where the image does not reach (none yet, or smaller than the box).
-    Zoomed.Compose(P, { Exposed.left(), Exposed.top(), Exposed.right() + 1, Exposed.bottom() + 1 }, Transform,
-        ViewState, DrawSource ? DrawSource() : nullptr, PictureSource ? PictureSource() : nullptr,
-        qRgb(255, 255, 255));
+    // Each exposed rectangle on its own: a dragged mark exposes two small
+    // squares that may lie far apart, and their bounding box could be most
+    // of the view. White where the image does not reach (none yet, or
+    // smaller than the box).
+    const TDataDraw* Draw = DrawSource ? DrawSource() : nullptr;
+    const QImage* Picture = PictureSource ? PictureSource() : nullptr;
+    for (const QRect& Exposed : Event->region())
+        Zoomed.Compose(P, { Exposed.left(), Exposed.top(), Exposed.right() + 1, Exposed.bottom() + 1 },
+            Transform, ViewState, Draw, Picture, qRgb(255, 255, 255));
+    PaintDragMark(P);
+}
+
+QRect TPaintBoxWidget::DragMarkRect(TPointF P) const
+{
+    // The highlight square's size around the view pixel the position falls
+    // on, held inside the widget's coordinates.
+    const int64_t Half = 2 * TDataDraw::CrossSize;
+    const int64_t X = std::clamp<int64_t>(Transform.ViewColumn(P.x), -Half, int64_t(QWIDGETSIZE_MAX));
+    const int64_t Y = std::clamp<int64_t>(Transform.ViewRow(P.y), -Half, int64_t(QWIDGETSIZE_MAX));
+    return QRect(int(X - Half), int(Y - Half), int(2 * Half), int(2 * Half));
+}
+
+void TPaintBoxWidget::PaintDragMark(QPainter& P) const
+{
+    if (!DragAt)
+        return;
+    const QRect Square = DragMarkRect(*DragAt);
+    const QPoint C = Square.topLeft() + QPoint(2 * TDataDraw::CrossSize, 2 * TDataDraw::CrossSize);
+    P.save();
+    P.setClipRect(rect());
+    // The cross as the renderer draws it: 7 pixels each way, in the series'
+    // colour; then the square inverted over it, as a highlighted point.
+    const QColor Color = QColor::fromRgb(QRgb(0xFF000000u | DragColor));
+    P.fillRect(QRect(C.x() - TDataDraw::CrossSize, C.y(), 2 * TDataDraw::CrossSize + 1, 1), Color);
+    P.fillRect(QRect(C.x(), C.y() - TDataDraw::CrossSize, 1, 2 * TDataDraw::CrossSize + 1), Color);
+    P.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    P.fillRect(Square, Qt::white);
+    P.restore();
+}
+
+void TPaintBoxWidget::SetDragMark(std::optional<TPointF> At, TColor Color)
+{
+    if (DragAt)
+        update(DragMarkRect(*DragAt));
+    DragAt = At;
+    DragColor = Color;
+    if (DragAt)
+        update(DragMarkRect(*DragAt));
 }
 
 void TPaintBoxWidget::mousePressEvent(QMouseEvent* Event)
 {
+    Held = Event->buttons();
     if (Event->button() == Qt::MiddleButton) {
         Panning = true;
         PanFrom = Event->globalPosition().toPoint();
@@ -109,6 +153,7 @@ void TPaintBoxWidget::mousePressEvent(QMouseEvent* Event)
 
 void TPaintBoxWidget::mouseMoveEvent(QMouseEvent* Event)
 {
+    Held = Event->buttons();
     if (Panning) {
         const QPoint Now = Event->globalPosition().toPoint();
         const QPoint Delta = Now - PanFrom;
@@ -122,8 +167,12 @@ void TPaintBoxWidget::mouseMoveEvent(QMouseEvent* Event)
 
 void TPaintBoxWidget::mouseReleaseEvent(QMouseEvent* Event)
 {
+    Held = Event->buttons();
     if (Event->button() == Qt::MiddleButton && Panning) {
         Panning = false;
         setCursor(Qt::CrossCursor);
+        return;
     }
+    if (OnMouseUp)
+        OnMouseUp(Event->button(), Event->modifiers(), Transform.ViewToPicture(Event->position()));
 }

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class TPaintBoxWidget : public QWidget, public TPaintBox, private TDrawTarget
 {
@@ -46,6 +47,16 @@ public:
     // Mouse events at exact picture positions.
     std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At)> OnMouseDown;
     std::function<void(Qt::KeyboardModifiers Shift, TPointF At)> OnMouseMove;
+    std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At)> OnMouseUp;
+    // The buttons held at the last mouse event the widget received.
+    Qt::MouseButtons HeldButtons() const { return Held; }
+
+    // A point being dragged: its cross in Color inside the highlight square,
+    // drawn over the picture at At until taken away (nullopt). Only the
+    // squares it leaves and enters are painted again, so following the mouse
+    // costs the same on any picture.
+    void SetDragMark(std::optional<TPointF> At, TColor Color);
+    std::optional<TPointF> DragMark() const { return DragAt; }
     // While the middle button drags: how far the picture should follow the
     // mouse since the last call, in widget pixels.
     std::function<void(QPoint Delta)> OnPan;
@@ -66,6 +77,9 @@ private:
     void ShowBuffer(const QImage* Buffer, TPoint TopLeft) override;
     void InvertRect(const TRect& R) override;
     void ApplySize();
+    // The view pixels the drag mark at P covers.
+    QRect DragMarkRect(TPointF P) const;
+    void PaintDragMark(QPainter& P) const;
 
     int32_t PictureWidth = 0;
     int32_t PictureHeight = 0;
@@ -81,4 +95,7 @@ private:
     // The middle button is held: the global position last seen.
     bool Panning = false;
     QPoint PanFrom;
+    Qt::MouseButtons Held;
+    std::optional<TPointF> DragAt;
+    TColor DragColor = 0;
 };

@@ -141,6 +141,9 @@ const TActionRow ActionRows[] = {
         "Define y axis: Click on a point of the x axis and enter its real value" },
     { "aModeGatherData", "System", "Gather &Data", "F8", 9, "Gather data",
         "Gather data points by clicking on them" },
+    { "aModeEditPoints", "System", "&Edit Points", "F9", 28, "Edit points",
+        "Edit points: Press on a point of the current series to select it, drag it to move it; the arrow "
+        "keys move it by one pixel, Delete removes it" },
     { "aLabelX", "System", "X &Label...", "Alt+X", 10, "Set x label", "Change the name of the x axis" },
     { "aLabelY", "System", "Y L&abel...", "Alt+Y", 11, "Set y label", "Change the name of the y axis" },
     { "aLoadPic", "System", "Load &Picture...", "Ctrl+L", 4, "Load picture",
@@ -200,9 +203,9 @@ TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
     // The tool-bar images are real 16 x 16 pictures.
     EXPECT_FALSE(Form->aSave->icon().pixmap(16, 16).isNull());
 
-    // The four modes are one exclusive group.
+    // The five modes are one exclusive group.
     EXPECT_TRUE(Form->ModeGroup->isExclusive());
-    EXPECT_EQ(Form->ModeGroup->actions().size(), 4);
+    EXPECT_EQ(Form->ModeGroup->actions().size(), 5);
     Form->aModeGatherData->trigger();
     EXPECT_TRUE(Form->aModeGatherData->isChecked());
     EXPECT_FALSE(Form->aModeDefineOrigo->isChecked());
@@ -220,11 +223,12 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
             "aRecent3", "aRecent4", "aRecent5", "aRecent6", "aRecent7", "aRecent8", "-", "aQuit" }));
     EXPECT_EQ(ActionNames(Form->hmSystem),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
-            "aModeGatherData", "-", "aLogX", "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX",
-            "aLabelY", "-", "aEditCSyst" }));
+            "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aMappingTurned",
+            "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Form->pmSystem),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
-            "aModeGatherData", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
+            "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-",
+            "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Form->hmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
     EXPECT_EQ(ActionNames(Form->pmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
     const QStringList Data { "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll" };
@@ -242,10 +246,10 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
         Buttons << (A->isSeparator() ? QStringLiteral("|") : Form->tbMain->widgetForAction(A)->objectName());
     EXPECT_EQ(Buttons,
         QStringList({ "btnNew", "|", "btnOpen", "btnSave", "|", "btnUndo", "btnRedo", "|", "btnWizard", "|",
-            "btnCopy", "|", "btnExport",
-            "|", "btnLoadPic", "btnSavePic", "|", "btnDefineOrigo", "btnDefineXAxis", "btnDefineYAxis",
-            "btnGatherData", "|", "btnLogX", "btnLogY", "|", "btnXLabel", "btnYLabel", "|", "btnInsertSeries",
-            "btnDeleteSeries", "btnRenameSeries", "|", "btnQuid" }));
+            "btnCopy", "|", "btnExport", "|", "btnLoadPic", "btnSavePic", "|", "btnDefineOrigo",
+            "btnDefineXAxis", "btnDefineYAxis", "btnGatherData", "btnEditPoints", "|", "btnLogX", "btnLogY",
+            "|", "btnXLabel", "btnYLabel", "|", "btnInsertSeries", "btnDeleteSeries", "btnRenameSeries", "|",
+            "btnQuid" }));
     EXPECT_EQ(Form->findChild<QToolButton*>("btnSave")->defaultAction(), Form->aSave);
     EXPECT_EQ(Form->tbMain->iconSize(), QSize(16, 16));
 }

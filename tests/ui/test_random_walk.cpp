@@ -257,6 +257,31 @@ protected:
             if (B == Qt::RightButton)
                 return; // would open a pop-up menu, which waits for the user
             SendClick(Box, QPoint(X, Y), B, M);
+        } else if (Kind < 33) {
+            // A drag with the left button: in the edit-points mode it may
+            // move a point.
+            int X = Between(0, Box->width()), Y = Between(0, Box->height());
+            // Half of them start on a point of the shown series.
+            const int Line = Form->SelectedSeriesLine();
+            const TDataInput& In = *Form->Document->Input;
+            if (Pick(2) == 0 && Line >= 0 && Line < In.SeriesCount() && In.GetSeries(Line)->Count() > 0) {
+                const TDataSet& S = *In.GetSeries(Line);
+                const QPointF V = Form->pbDocument->ViewTransform().PictureToView(
+                    S.GetPoint(int(Pick(size_t(S.Count())))));
+                X = int(V.x()) + Between(-3, 3);
+                Y = int(V.y()) + Between(-3, 3);
+            }
+            const int ToX = Between(-10, Box->width() + 10), ToY = Between(-10, Box->height() + 10);
+            Note("drag " + std::to_string(X) + "," + std::to_string(Y) + " to " + std::to_string(ToX) + ","
+                + std::to_string(ToY));
+            auto Send = [Box](QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held) {
+                QMouseEvent E(Type, At, Box->mapToGlobal(At), Button, Held, Qt::NoModifier);
+                QApplication::sendEvent(Box, &E);
+            };
+            Send(QEvent::MouseButtonPress, QPointF(X, Y), Qt::LeftButton, Qt::LeftButton);
+            Send(QEvent::MouseMove, QPointF((X + ToX) / 2, (Y + ToY) / 2), Qt::NoButton, Qt::LeftButton);
+            Send(QEvent::MouseMove, QPointF(ToX, ToY), Qt::NoButton, Qt::LeftButton);
+            Send(QEvent::MouseButtonRelease, QPointF(ToX, ToY), Qt::LeftButton, Qt::NoButton);
         } else if (Kind < 36) {
             const int X = Between(0, Box->width()), Y = Between(0, Box->height());
             Note("move " + std::to_string(X) + "," + std::to_string(Y));
@@ -361,6 +386,14 @@ protected:
 
         const TDataInput& In = *Form->Document->Input;
         ASSERT_EQ(Form->lbSeries->count(), In.SeriesCount());
+        // A point being edited is one of the shown series; no drag outlives
+        // its release.
+        const int Edited = Form->EditedPoint();
+        if (Edited >= 0) {
+            ASSERT_TRUE(Form->aModeEditPoints->isChecked());
+            ASSERT_LT(Edited, In.GetSeries(Form->SelectedSeriesLine())->Count());
+        }
+        ASSERT_FALSE(Form->pbDocument->DragMark());
         for (int i = 0; i < In.SeriesCount(); ++i)
             ASSERT_EQ(Form->lbSeries->item(i)->text().toStdString(), In.GetSeries(i)->Name) << "line " << i;
         const int Line = Form->SelectedSeriesLine();
@@ -421,8 +454,15 @@ TEST_F(RandomWalkTest, ThousandsOfActionsKeepTheDocumentConsistent)
     };
     std::vector<int> Last = Shape();
     int Changes = 0;
+    int PointEdits = 0;
     for (size_t i = 0; i < Steps; ++i) {
+        const int Before = Form->Editor->Stack().index();
+        const bool Editing = Form->aModeEditPoints->isChecked();
         Step(All);
+        // Points moved or deleted in the edit-points mode.
+        const QString Done = Form->Editor->Stack().undoText();
+        PointEdits += Editing && Form->Editor->Stack().index() == Before + 1
+            && (Done == EditText::MovePoint || Done == EditText::DeletePoint);
         if (i % 16 == 0)
             QCoreApplication::processEvents();
         CheckConsistent(i, Seed);
@@ -435,8 +475,10 @@ TEST_F(RandomWalkTest, ThousandsOfActionsKeepTheDocumentConsistent)
     // The walk met questions and changed the series on the way.
     EXPECT_GT(Answers.Questions, int(Steps / 50));
     EXPECT_GT(Changes, int(Steps / 50));
-    std::printf("random walk: seed %u, %u steps, %d questions, %d changes of the series\n", Seed, Steps,
-        Answers.Questions, Changes);
+    EXPECT_GT(PointEdits, 0);
+    std::printf("random walk: seed %u, %u steps, %d questions, %d changes of the series, %d points moved or "
+                "deleted on the picture\n",
+        Seed, Steps, Answers.Questions, Changes, PointEdits);
 }
 
 } // namespace

@@ -1,0 +1,306 @@
+// The edit-points mode on the real window: presses, drags and keys on the
+// picture select, move and delete single points of the current series, each
+// change one step of the history.
+
+#include "view_fixture.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace {
+
+class EditPointsTest : public ViewTest
+{
+protected:
+    // A 640 x 480 picture at 100 %, calibrated so that pixel (px, py) reads
+    // ((px - 100) / 40, (400 - py) / 100); series 0 holds (200, 300),
+    // (260, 250) and (320, 200), series 1 "second" holds (205, 300). Series 0
+    // is shown and the edit-points mode is on.
+    void SetUp() override
+    {
+        ShowWithPicture(640, 480);
+        ZoomTo(1.0);
+        Calibrate();
+        ASSERT_TRUE(Form->aModeGatherData->isChecked());
+        for (auto [X, Y] : { std::pair { 200, 300 }, { 260, 250 }, { 320, 200 } })
+            Press(X, Y);
+        Script.AnswerInput("second");
+        Form->aInsertSeries->trigger();
+        Press(205, 300);
+        ASSERT_EQ(Input().SeriesCount(), 2);
+        ShowSeries(0);
+        Form->aModeEditPoints->trigger();
+        ASSERT_TRUE(Form->aModeEditPoints->isChecked());
+    }
+
+    void ShowSeries(int Line)
+    {
+        Form->SelectSeriesLine(Line);
+        Form->lbSeriesClick();
+    }
+    const std::vector<TPointF>& Points(int Series) { return Input().GetSeries(Series)->Points; }
+    int Steps() { return Form->Editor->Stack().count(); }
+
+    // A press and release at the view pixel (X, Y) of the picture area.
+    void Click(int X, int Y) { ViewPress(X, Y); }
+    // Press at From, moves with the button held to each of Via, release at
+    // the last of them.
+    void DragAlong(QPoint From, std::initializer_list<QPoint> Via)
+    {
+        ViewMouse(QEvent::MouseButtonPress, From, Qt::LeftButton, Qt::LeftButton);
+        QPoint Last = From;
+        for (QPoint P : Via) {
+            ViewMouse(QEvent::MouseMove, P, Qt::NoButton, Qt::LeftButton);
+            Last = P;
+        }
+        ViewMouse(QEvent::MouseButtonRelease, Last, Qt::LeftButton, Qt::NoButton);
+    }
+    void Key(Qt::Key K) { QTest::keyClick(Form->sbWorkspace, K); }
+
+    // The point highlighted in the grid (its row) and on the picture.
+    void ExpectSelected(int Series, int Point)
+    {
+        EXPECT_EQ(Form->EditedPoint(), Point);
+        const TDataDraw& D = *Form->Document->Draw;
+        EXPECT_EQ(D.SelSeries, Series);
+        EXPECT_EQ(D.SelFirst, Point);
+        EXPECT_EQ(D.SelLast, Point);
+        EXPECT_EQ(Form->GridSelection().Top, Point + 1);
+        EXPECT_EQ(Form->GridSelection().Bottom, Point + 1);
+    }
+    void ExpectNothingSelected()
+    {
+        EXPECT_EQ(Form->EditedPoint(), -1);
+        EXPECT_EQ(Form->Document->Draw->SelSeries, -1);
+    }
+};
+
+TEST_F(EditPointsTest, TheModeIsTheFifthOfTheGroupWithF9)
+{
+    EXPECT_EQ(Form->aModeEditPoints->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(Form->ModeGroup->actions().size(), 5);
+    EXPECT_TRUE(Form->hmSystem->actions().contains(Form->aModeEditPoints));
+    EXPECT_TRUE(Form->pmSystem->actions().contains(Form->aModeEditPoints));
+    EXPECT_TRUE(Form->findChild<QToolButton*>("btnEditPoints")->isChecked());
+    Form->aModeGatherData->trigger();
+    EXPECT_FALSE(Form->findChild<QToolButton*>("btnEditPoints")->isChecked());
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTest::keyClick(Form.get(), Qt::Key_F9);
+    EXPECT_TRUE(Form->aModeEditPoints->isChecked());
+    // A press in this mode adds nothing.
+    Click(400, 100);
+    EXPECT_EQ(Points(0).size(), 3u);
+    EXPECT_EQ(Points(1).size(), 1u);
+}
+
+struct THitCase
+{
+    double Zoom;
+    int Dx, Dy; // view pixels from the view pixel of point (260, 250)
+    bool Selects;
+};
+
+// At 100 % view pixel v is picture pixel v: the distance is (Dx, Dy). At
+// 200 % view pixel v is the picture position (v + 0.5) / 2 - 0.5, so the
+// point's own view pixel 521 is 260.25 and a press Dx further is
+// 0.5 + Dx screen pixels away. Six picture pixels would be twelve on the
+// screen there, and are not enough.
+const THitCase HitCases[] = {
+    { 1.0, 6, 0, true },
+    { 1.0, 0, -6, true },
+    { 1.0, 7, 0, false },
+    { 1.0, 4, 4, true }, // 5.66
+    { 1.0, 5, 5, false }, // 7.07
+    { 2.0, 5, 0, true }, // 5.5 on the screen
+    { 2.0, 6, 0, false }, // 6.5
+    { 2.0, 11, 0, false }, // 5.75 picture pixels, 11.5 on the screen
+};
+
+TEST_F(EditPointsTest, APressWithinSixScreenPixelsSelectsThePoint)
+{
+    const int Before = Steps();
+    for (const THitCase& C : HitCases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << C.Zoom << " at " << C.Dx << "," << C.Dy);
+        ZoomTo(C.Zoom);
+        const int VX = C.Zoom == 1.0 ? 260 : 521, VY = C.Zoom == 1.0 ? 250 : 501;
+        Click(400, 100); // nothing there: clears
+        ExpectNothingSelected();
+        Click(VX + C.Dx, VY + C.Dy);
+        if (C.Selects)
+            ExpectSelected(0, 1);
+        else
+            ExpectNothingSelected();
+        // A press, selecting or not, moves nothing.
+        EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
+    }
+    EXPECT_EQ(Steps(), Before);
+}
+
+TEST_F(EditPointsTest, PointsOfOtherSeriesAreNotPicked)
+{
+    // Series 1 is shown: a press right on a point of series 0 finds nothing,
+    // and a drag from there moves nothing.
+    ShowSeries(1);
+    const int Before = Steps();
+    DragAlong({ 260, 250 }, { { 290, 250 }, { 300, 260 } });
+    ExpectNothingSelected();
+    EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
+    EXPECT_EQ(Steps(), Before);
+    // Its own point, 5 pixels from series 0's first point, is.
+    Click(201, 300);
+    ExpectSelected(1, 0);
+}
+
+TEST_F(EditPointsTest, ADragMovesThePointToTheReleaseAsOneStep)
+{
+    const int Before = Steps();
+    ViewMouse(QEvent::MouseButtonPress, QPointF(262.5, 251.5), Qt::LeftButton, Qt::LeftButton);
+    ExpectSelected(0, 1);
+    for (QPoint P : { QPoint(270, 245), QPoint(285, 238), QPoint(300, 230) })
+        ViewMouse(QEvent::MouseMove, P, Qt::NoButton, Qt::LeftButton);
+    // While dragging, the point follows on the screen and its value shows in
+    // the status bar: (300 - 100) / 40 = 5, (400 - 230) / 100 = 1.7. The
+    // document is unchanged until the release.
+    EXPECT_EQ(Form->PanelText(5), "Point 2: 5 , 1.7");
+    ASSERT_TRUE(Form->pbDocument->DragMark());
+    EXPECT_EQ(*Form->pbDocument->DragMark(), (TPointF { 300, 230 }));
+    EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
+    const QImage Shown = Form->pbDocument->grab().toImage();
+    const QRgb Series0 = QRgb(Form->Document->Draw->GetColor(0));
+    // The cross's centre, inverted by the highlight square around it.
+    EXPECT_EQ(Shown.pixel(300, 230) & 0xFFFFFF, ~Series0 & 0xFFFFFF);
+    EXPECT_EQ(Steps(), Before);
+
+    ViewMouse(QEvent::MouseButtonRelease, QPointF(300.5, 230.5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Points(0)[1], (TPointF { 300, 230 }));
+    EXPECT_FALSE(Form->pbDocument->DragMark());
+    EXPECT_EQ(Form->GridCell(1, 2), "5");
+    EXPECT_EQ(Form->GridCell(2, 2), "1.7");
+    ExpectSelected(0, 1);
+    EXPECT_EQ(Steps(), Before + 1);
+    EXPECT_EQ(Form->aUndo->text(), "&Undo Move point");
+
+    Form->aUndo->trigger();
+    EXPECT_EQ(Points(0), (std::vector<TPointF> { { 200, 300 }, { 260, 250 }, { 320, 200 } }));
+    EXPECT_EQ(Form->GridCell(1, 2), "4");
+    EXPECT_EQ(Form->GridCell(2, 2), "1.5");
+    Form->aRedo->trigger();
+    EXPECT_EQ(Points(0)[1], (TPointF { 300, 230 }));
+}
+
+TEST_F(EditPointsTest, AZoomedDragReleasesBetweenPixels)
+{
+    // At 400 % view pixel v is the picture position (v + 0.5) / 4 - 0.5:
+    // (1202, 922) is (300.125, 230.125), which reads
+    // (200.125 / 40, 169.875 / 100).
+    ZoomTo(4.0);
+    DragAlong({ 1042, 1002 }, { { 1100, 960 }, { 1202, 922 } });
+    EXPECT_EQ(Points(0)[1], (TPointF { 300.125, 230.125 }));
+    EXPECT_EQ(Form->GridCell(1, 2), "5.003125");
+    EXPECT_EQ(Form->GridCell(2, 2), "1.69875");
+    Form->aUndo->trigger();
+    EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
+}
+
+TEST_F(EditPointsTest, AClickSelectsWithoutMoving)
+{
+    const int Before = Steps();
+    // Within the drag distance of the press: no drag.
+    const int Wander = QApplication::startDragDistance() - 1;
+    DragAlong({ 263, 250 }, { { 263 + Wander, 250 } });
+    ExpectSelected(0, 1);
+    EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
+    EXPECT_EQ(Steps(), Before);
+}
+
+TEST_F(EditPointsTest, ArrowKeysMoveTheSelectedPointByOnePixelEach)
+{
+    Click(320, 200);
+    ExpectSelected(0, 2);
+    const int Before = Steps();
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Points(0)[2], (TPointF { 321, 201 }));
+    // (321 - 100) / 40, (400 - 201) / 100
+    EXPECT_EQ(Form->GridCell(1, 3), "5.525");
+    EXPECT_EQ(Form->GridCell(2, 3), "1.99");
+    ExpectSelected(0, 2);
+    EXPECT_EQ(Steps(), Before + 6);
+    Form->aUndo->trigger();
+    EXPECT_EQ(Points(0)[2], (TPointF { 321, 200 }));
+    for (int i = 0; i < 5; ++i)
+        Form->aUndo->trigger();
+    EXPECT_EQ(Points(0)[2], (TPointF { 320, 200 }));
+}
+
+TEST_F(EditPointsTest, WithNothingSelectedArrowKeysStillPan)
+{
+    ZoomTo(4.0);
+    Click(10, 10);
+    ExpectNothingSelected();
+    const int H = HBar()->value();
+    Key(Qt::Key_Right);
+    EXPECT_GT(HBar()->value(), H);
+    EXPECT_EQ(Points(0)[0], (TPointF { 200, 300 }));
+}
+
+TEST_F(EditPointsTest, DeleteRemovesThePointAndUndoBringsItBack)
+{
+    Click(258, 252);
+    ExpectSelected(0, 1);
+    const int Before = Steps();
+    const size_t Questions = Script.Asked.size();
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Points(0), (std::vector<TPointF> { { 200, 300 }, { 320, 200 } }));
+    EXPECT_EQ(Form->GridRowCount(), 3);
+    ExpectNothingSelected();
+    EXPECT_EQ(Steps(), Before + 1);
+    EXPECT_EQ(Form->aUndo->text(), "&Undo Delete point");
+    // Nothing asked: the step can be taken back.
+    EXPECT_EQ(Script.Asked.size(), Questions);
+    // A second Delete with nothing selected removes nothing.
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Points(0).size(), 2u);
+
+    Form->aUndo->trigger();
+    EXPECT_EQ(Points(0), (std::vector<TPointF> { { 200, 300 }, { 260, 250 }, { 320, 200 } }));
+    EXPECT_EQ(Form->GridRowCount(), 4);
+    EXPECT_EQ(Form->GridCell(1, 2), "4");
+}
+
+TEST_F(EditPointsTest, EscapeAndAModeChangeClearTheSelection)
+{
+    Click(260, 250);
+    ExpectSelected(0, 1);
+    Key(Qt::Key_Escape);
+    ExpectNothingSelected();
+    Click(260, 250);
+    ExpectSelected(0, 1);
+    Form->aModeGatherData->trigger();
+    ExpectNothingSelected();
+    // Back in the edit-points mode nothing is selected: the arrow keys move
+    // no point.
+    Form->aModeEditPoints->trigger();
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
+
+    // Escape in the middle of a drag leaves the point where it was.
+    ViewMouse(QEvent::MouseButtonPress, QPointF(260.5, 250.5), Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseMove, QPointF(300.5, 250.5), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(Form->pbDocument->DragMark());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Form->pbDocument->DragMark());
+    ViewMouse(QEvent::MouseButtonRelease, QPointF(300.5, 250.5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
+}
+
+} // namespace
