@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     MainForm = Main.get();
     auto Wizard = std::make_unique<TWizardForm>();
     WizardForm = Wizard.get();
+    WizardForm->SetHost(MainForm);
     auto Editor = std::make_unique<TEditCSystDlg>();
     EditCSystDlg = Editor.get();
     auto Choice = std::make_unique<TChoiceDlg>();

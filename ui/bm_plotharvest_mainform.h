@@ -26,6 +26,7 @@
 #include "editor.h"
 #include "prompter.h"
 #include "settingsreader.h"
+#include "wizardhost.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -60,7 +61,7 @@ class TSeriesGridModel;
 class TSeriesListDelegate;
 class TZoomLens;
 
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public TWizardHost
 {
     Q_OBJECT
 public:
@@ -322,6 +323,12 @@ public:
     void aExportAllExecute();
     void aWizardExecute();
     void aEditCSystExecute();
+
+    // ---- What the wizard reaches (TWizardHost) ----
+    QAction* WizardAction(const QString& Name) const override;
+    void SetWizardMode(TWizardMode Mode) override;
+    TModalResult WizardMessage(const std::string& Text, TMsgKind Kind, TMsgButtons Buttons) override;
+    QWidget* WizardWindow() override { return this; }
 
     // ---- The desktop (mainform_desktop.cpp) ----
     // Asks about unsaved changes before another session replaces this

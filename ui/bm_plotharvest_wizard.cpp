@@ -1,6 +1,6 @@
 #include "bm_plotharvest_wizard.h"
 
-#include "bm_plotharvest_mainform.h"
+#include "wizardhost.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -164,9 +164,16 @@ void TWizardForm::resizeEvent(QResizeEvent* Event)
             rect().marginsRemoved(QMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth)));
 }
 
+void TWizardForm::SetHost(TWizardHost* AHost)
+{
+    Host = AHost;
+    ActionsBound = false;
+    BindActions();
+}
+
 void TWizardForm::BindActions()
 {
-    if (ActionsBound || !MainForm)
+    if (ActionsBound || !Host)
         return;
     struct TBinding
     {
@@ -184,7 +191,7 @@ void TWizardForm::BindActions()
         { btnExport, "aExportAll" },
     };
     for (const TBinding& B : Bindings)
-        if (QAction* A = MainForm->findChild<QAction*>(QLatin1String(B.Action)))
+        if (QAction* A = Host->WizardAction(QLatin1String(B.Action)))
             B.Button->Bind(A);
     ActionsBound = true;
 }
@@ -223,17 +230,17 @@ TWizardPlacement TWizardForm::Placement(
 void TWizardForm::Start()
 {
     if (Strip.isNull()) {
-        if (MainForm)
-            MainForm->ReportMessage(CorruptText, TMsgKind::Error, mbOK);
+        if (Host)
+            Host->WizardMessage(CorruptText, TMsgKind::Error, mbOK);
         else
             Prompter().MessageBox(
                 QGuiApplication::applicationDisplayName().toStdString(), CorruptText, TMsgKind::Error, mbOK);
         return;
     }
-    if (!MainForm)
+    if (!Host)
         return;
     BindActions();
-    QWidget* Main = MainForm;
+    QWidget* Main = Host->WizardWindow();
 
     // A maximized window still reports its maximized size until the
     // platform has restored it: the size it returns to is its normal one.
@@ -299,23 +306,23 @@ void TWizardForm::ShowStep(int Step)
     btnModeData->setVisible(CurrentStep == 5);
     btnSave->setVisible(CurrentStep == 6);
     btnExport->setVisible(CurrentStep == 6);
-    if (MainForm) {
+    if (Host) {
         QToolButton* Down = nullptr;
         switch (CurrentStep) {
         case 2:
-            MainForm->aModeDefineOrigoExecute();
+            Host->SetWizardMode(TWizardMode::DefineOrigin);
             Down = btnModeOrigo;
             break;
         case 3:
-            MainForm->aModeDefineXAxisExecute();
+            Host->SetWizardMode(TWizardMode::DefineXAxis);
             Down = btnModeXAxis;
             break;
         case 4:
-            MainForm->aModeDefineYAxisExecute();
+            Host->SetWizardMode(TWizardMode::DefineYAxis);
             Down = btnModeYAxis;
             break;
         case 5:
-            MainForm->aModeGatherDataExecute();
+            Host->SetWizardMode(TWizardMode::GatherData);
             Down = btnModeData;
             break;
         default:
@@ -352,8 +359,10 @@ bool TWizardForm::FormCanResize(int& NewWidth, int&) const
 
 void TWizardForm::FormClose()
 {
-    if (WasMaximized && MainForm)
-        MainForm->setWindowState((MainForm->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    if (WasMaximized && Host) {
+        QWidget* Main = Host->WizardWindow();
+        Main->setWindowState((Main->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    }
 }
 
 void TWizardForm::closeEvent(QCloseEvent* Event)

@@ -16,6 +16,7 @@ class QCloseEvent;
 class QFrame;
 class QLabel;
 class QResizeEvent;
+class TWizardHost;
 
 // Where Start puts the two windows: the wizard on the left, the main window
 // directly to its right, the pair centred on the screen, both at the same top
@@ -61,6 +62,13 @@ public:
     static void SetResourcePath(const QString& Path);
     // The default: the program's own PNG resource "WIZARD".
     static QString DefaultResourcePath();
+
+    // The window whose actions the wizard's buttons carry out and beside which
+    // it stands (the main window); it must outlive the wizard. The buttons
+    // are bound to its actions at once. Without one the wizard shows its
+    // steps but binds and places nothing.
+    void SetHost(TWizardHost* AHost);
+    TWizardHost* GetHost() const { return Host; }
 
     // ---- State ----
     // Whether the main window was maximized when Start last ran.
@@ -115,6 +123,7 @@ private:
     // Binds the action buttons to the main window's actions once it exists.
     void BindActions();
     bool ActionsBound = false;
+    TWizardHost* Host = nullptr;
 };
 
 // The one instance, created by the program's main block.

@@ -363,3 +363,31 @@ void TMainForm::aEditCSystExecute()
     if (EditCSystDlg)
         EditCSystDlg->Execute();
 }
+
+QAction* TMainForm::WizardAction(const QString& Name) const
+{
+    return findChild<QAction*>(Name);
+}
+
+void TMainForm::SetWizardMode(TWizardMode Mode)
+{
+    switch (Mode) {
+    case TWizardMode::DefineOrigin:
+        aModeDefineOrigoExecute();
+        break;
+    case TWizardMode::DefineXAxis:
+        aModeDefineXAxisExecute();
+        break;
+    case TWizardMode::DefineYAxis:
+        aModeDefineYAxisExecute();
+        break;
+    case TWizardMode::GatherData:
+        aModeGatherDataExecute();
+        break;
+    }
+}
+
+TModalResult TMainForm::WizardMessage(const std::string& Text, TMsgKind Kind, TMsgButtons Buttons)
+{
+    return ReportMessage(Text, Kind, Buttons);
+}

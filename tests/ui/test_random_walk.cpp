@@ -163,6 +163,7 @@ protected:
         MainForm = Form.get();
         Wizard = std::make_unique<TWizardForm>();
         WizardForm = Wizard.get();
+        Wizard->SetHost(Form.get());
         Editor = std::make_unique<TEditCSystDlg>();
         EditCSystDlg = Editor.get();
         EditCSystDlg->SetInput(Form->Document->Input.get());

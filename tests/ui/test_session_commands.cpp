@@ -856,6 +856,7 @@ TEST_F(SessionTest, TheEditorAndTheWizardActionsOpenTheirForms)
 {
     MainForm = Form.get();
     auto Wizard = std::make_unique<TWizardForm>();
+    Wizard->SetHost(Form.get());
     WizardForm = Wizard.get();
     auto Editor = std::make_unique<TEditCSystDlg>();
     EditCSystDlg = Editor.get();

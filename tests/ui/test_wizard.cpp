@@ -49,6 +49,7 @@ protected:
         MainForm = Form.get();
         auto W = std::make_unique<TWizardForm>();
         WizardForm = W.get();
+        W->SetHost(Form.get());
         return W;
     }();
 
