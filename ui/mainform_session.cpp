@@ -7,6 +7,7 @@
 #include "bm_plotharvest_wizard.h"
 #include "dataexport.h"
 #include "picture.h"
+#include "sessionopen.h"
 #include "uitext.h"
 
 #include <QApplication>
@@ -17,8 +18,6 @@
 #include <QShowEvent>
 
 #include <string>
-#include <tuple>
-#include <vector>
 
 namespace {
 
@@ -36,55 +35,10 @@ public:
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
-// Sets the input quiet for one scope: a refresh repeats no report the
-// changes before it have already given.
-class TQuietInput
-{
-public:
-    explicit TQuietInput(TDataInput& AInput)
-        : Input(AInput)
-        , Was(AInput.Quiet)
-    {
-        Input.Quiet = true;
-    }
-    ~TQuietInput() { Input.Quiet = Was; }
-    TQuietInput(const TQuietInput&) = delete;
-    TQuietInput& operator=(const TQuietInput&) = delete;
-
-private:
-    TDataInput& Input;
-    bool Was;
-};
-
 bool IsSaved(const std::string& FileName)
 {
     return !FolderPart(FileName).empty();
 }
-
-// What a load may change without the input reporting it: the picture, its
-// name, the paint box's size and the series list. Compared before and after
-// a failed open to tell whether the document was touched at all.
-struct TLoadState
-{
-    std::string PictureName;
-    qint64 PictureKey = 0;
-    int32_t Width = 0;
-    int32_t Height = 0;
-    std::vector<std::tuple<const TDataSet*, int, std::string>> Series;
-
-    explicit TLoadState(const TDocument& Doc)
-        : PictureName(Doc.PictureName)
-        , PictureKey(Doc.Picture.Image().cacheKey())
-        , Width(Doc.Width())
-        , Height(Doc.Height())
-    {
-        for (int i = 0; i < Doc.Input->SeriesCount(); ++i) {
-            const TDataSet* S = Doc.Input->GetSeries(i);
-            Series.emplace_back(S, S->Count(), S->Name);
-        }
-    }
-    bool operator==(const TLoadState&) const = default;
-};
 
 } // namespace
 
@@ -203,41 +157,25 @@ bool TMainForm::MayReplaceDocument()
 
 void TMainForm::OpenSession(const std::string& FileName)
 {
-    // Cleared so the load's own reports show whether it changed the input.
     const bool WasModified = DocumentModified;
-    const TLoadState Before(*Document);
-    DocumentModified = false;
+    TSessionOpen Open(*Document, *Editor);
     try {
-        Document->LoadFromFile(FileName);
+        Open.Open(FileName);
     } catch (...) {
         // Whatever the load changed before it failed stays; the list, the
         // grid and the picture must show that and nothing that is gone. A
-        // load that failed before touching anything (not a session file,
-        // the user declined to go on) leaves the document as changed as it
-        // was.
-        const bool Changed = DocumentModified || !(TLoadState(*Document) == Before);
+        // load that failed before touching anything leaves the document as
+        // changed as it was.
         try {
-            TQuietInput Quiet(*Document->Input);
-            Document->Input->Update();
             RefreshSeriesList();
             lbSeriesClick();
         } catch (const std::exception& E) {
             qWarning("Refreshing the window after a failed open: %s", E.what());
         }
-        DocumentModified = WasModified || Changed;
-        // The history's steps refer to what the load has replaced.
-        if (Changed)
-            Editor->ResetHistory(true);
+        DocumentModified = WasModified || Open.Changed();
         UpdateCaption();
         throw;
     }
-    {
-        // The picture and the points arrive without a change of their own.
-        TQuietInput Quiet(*Document->Input);
-        Document->Input->Update();
-    }
-    Document->FileName = FileName;
-    Editor->ResetHistory();
     DocumentModified = false;
     UpdateCaption();
     RefreshSeriesList();
