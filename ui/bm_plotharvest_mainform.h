@@ -25,6 +25,7 @@
 #include "document.h"
 #include "editor.h"
 #include "prompter.h"
+#include "recentfiles.h"
 #include "settingsreader.h"
 #include "wizardhost.h"
 
@@ -346,7 +347,7 @@ public:
     // dropped without a file.
     void DropFiles(const QStringList& Files, int OtherUrls, const QImage& Image);
     // The recent sessions, most recent first, kept in the settings file.
-    QStringList RecentFiles;
+    TRecentFiles RecentFiles { RecentFileCount };
     std::array<QAction*, RecentFileCount> aRecent {};
     void SetRecentFiles(const QStringList& Files);
     // Puts FileName first in the list (opened or saved).

@@ -90,20 +90,13 @@ void TMainForm::CreateDesktopCommands()
 
 void TMainForm::SetRecentFiles(const QStringList& Files)
 {
-    RecentFiles.clear();
-    for (const QString& F : Files)
-        if (!F.isEmpty() && !RecentFiles.contains(F) && RecentFiles.size() < RecentFileCount)
-            RecentFiles << F;
+    RecentFiles.Set(Files);
     UpdateRecentMenu();
 }
 
 void TMainForm::NoteRecentFile(const std::string& FileName)
 {
-    const QString Path = QFileInfo(QString::fromStdString(FileName)).absoluteFilePath();
-    RecentFiles.removeAll(Path);
-    RecentFiles.prepend(Path);
-    while (RecentFiles.size() > RecentFileCount)
-        RecentFiles.removeLast();
+    RecentFiles.Note(QFileInfo(QString::fromStdString(FileName)).absoluteFilePath());
     UpdateRecentMenu();
 }
 
@@ -112,12 +105,12 @@ void TMainForm::UpdateRecentMenu()
     if (!RecentSeparator)
         return;
     for (size_t i = 0; i < aRecent.size(); ++i) {
-        const bool Used = qsizetype(i) < RecentFiles.size();
+        const bool Used = int(i) < RecentFiles.Count();
         aRecent[i]->setVisible(Used);
-        aRecent[i]->setText(Used ? RecentText(int(i), RecentFiles[qsizetype(i)]) : QString());
-        aRecent[i]->setStatusTip(Used ? RecentFiles[qsizetype(i)] : QString());
+        aRecent[i]->setText(Used ? RecentText(int(i), RecentFiles.At(int(i))) : QString());
+        aRecent[i]->setStatusTip(RecentFiles.At(int(i)));
     }
-    RecentSeparator->setVisible(!RecentFiles.isEmpty());
+    RecentSeparator->setVisible(RecentFiles.Count() > 0);
 }
 
 void TMainForm::WriteRecentFiles(QSettings& Settings) const
@@ -125,17 +118,17 @@ void TMainForm::WriteRecentFiles(QSettings& Settings) const
     for (const QString& Group : Settings.childGroups())
         if (Group.compare(QLatin1String("RecentFiles"), Qt::CaseInsensitive) == 0)
             Settings.remove(Group);
-    for (qsizetype i = 0; i < RecentFiles.size(); ++i)
-        Settings.setValue(QStringLiteral("RecentFiles/File%1").arg(i + 1), RecentFiles[i]);
+    for (int i = 0; i < RecentFiles.Count(); ++i)
+        Settings.setValue(QStringLiteral("RecentFiles/File%1").arg(i + 1), RecentFiles.At(i));
 }
 
 void TMainForm::OpenRecentFile(int Index)
 {
-    if (Index < 0 || Index >= RecentFiles.size())
+    const QString Path = RecentFiles.At(Index);
+    if (Path.isEmpty())
         return;
-    const QString Path = RecentFiles[Index];
     if (!QFileInfo(Path).isFile()) {
-        RecentFiles.removeAt(Index);
+        RecentFiles.RemoveAt(Index);
         UpdateRecentMenu();
         ReportMessage(FormatText("The session %s no longer exists. It is removed from the list of recent sessions.",
                           { Path.toStdString() }),
