@@ -319,11 +319,33 @@ TRect TExtraction::Region() const
     return CalibrationRegion(*Doc.Input, P.width(), P.height());
 }
 
+namespace {
+
+// Nearest-pixel reduction keeps the picture's own colours (no blends are
+// made) and lines still cross the rows and columns kept.
+QImage Reduced(const QImage& Part, double MaxPixels)
+{
+    const double Pixels = double(Part.width()) * Part.height();
+    if (Pixels <= MaxPixels)
+        return Part;
+    const double f = std::sqrt(MaxPixels / Pixels);
+    return Part.scaled(std::max(1, int(Part.width() * f)), std::max(1, int(Part.height() * f)), Qt::IgnoreAspectRatio,
+        Qt::FastTransformation);
+}
+
+} // namespace
+
 std::vector<TColor> TExtraction::DominantColors() const
 {
     if (!Doc.Picture.HasGraphic())
         return {};
-    return Extract::DominantColors(Picture(), 8);
+    return Extract::DominantColors(Reduced(Picture(), 2'000'000.0), 8);
+}
+
+void TExtraction::ClearResult()
+{
+    Found.clear();
+    ResultKey = 0;
 }
 
 void TExtraction::Run()
@@ -471,14 +493,8 @@ void TExtraction::UpdateMaskColors() const
         return;
     // A large region is read at a reduced size: the picture's own colours
     // survive nearest-pixel reduction, and only a few are wanted.
-    QImage Part = P.copy(R.Left, R.Top, R.Width(), R.Height());
-    const double Pixels = double(R.Width()) * R.Height();
-    if (Pixels > 1'000'000.0) {
-        const double f = std::sqrt(1'000'000.0 / Pixels);
-        Part = Part.scaled(std::max(1, int(R.Width() * f)), std::max(1, int(R.Height() * f)), Qt::IgnoreAspectRatio,
-            Qt::FastTransformation);
-    }
-    const QImage Prepared = Extract::PreparePicture(Part);
+    const QImage Prepared
+        = Extract::PreparePicture(Reduced(P.copy(R.Left, R.Top, R.Width(), R.Height()), 1'000'000.0));
     const TRect Whole = PictureRect(Prepared);
     MaskBack = Extract::BackgroundColor(Prepared, Whole);
     for (TColor C : Extract::DominantColors(Prepared, 8, Whole))

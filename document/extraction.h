@@ -99,7 +99,8 @@ public:
     // The region a run reads now (the drawn one or the calibration's),
     // inside the picture.
     TRect Region() const;
-    // The colours of the picture offered for picking.
+    // The colours of the picture offered for picking (a large picture is
+    // read at a reduced size).
     std::vector<TColor> DominantColors() const;
 
     // Finds the points with the current settings. Pictures above
@@ -119,6 +120,8 @@ public:
     // picture; empty when there are none or the picture has changed since.
     const std::vector<TPointF>& Points() const;
     bool HasResult() const { return !Points().empty(); }
+    // Forgets the points of the last run (once they are in a series).
+    void ClearResult();
     // The settings and region that run used.
     const TExtractSettings& ResultSettings() const { return ResultWith; }
     TRect ResultRegion() const { return ResultRect; }
