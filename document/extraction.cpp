@@ -335,6 +335,15 @@ QImage Reduced(const QImage& Part, double MaxPixels)
 
 } // namespace
 
+const char* TExtraction::RegionSource() const
+{
+    if (Current.Region)
+        return "drawn";
+    const QImage& P = Picture();
+    const TRect R = CalibrationRegion(*Doc.Input, P.width(), P.height());
+    return R == TRect { 0, 0, P.width(), P.height() } ? "whole picture" : "calibration";
+}
+
 std::vector<TColor> TExtraction::DominantColors() const
 {
     if (!Doc.Picture.HasGraphic())

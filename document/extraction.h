@@ -99,6 +99,8 @@ public:
     // The region a run reads now (the drawn one or the calibration's),
     // inside the picture.
     TRect Region() const;
+    // Where that region comes from: "drawn", "calibration" or "whole picture".
+    const char* RegionSource() const;
     // The colours of the picture offered for picking (a large picture is
     // read at a reduced size).
     std::vector<TColor> DominantColors() const;

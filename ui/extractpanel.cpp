@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -146,6 +147,7 @@ void TExtractPanel::Build()
     auto* SwatchLayout = new QGridLayout(fldSwatches);
     SwatchLayout->setContentsMargins(0, 0, 0, 0);
     SwatchLayout->setSpacing(2);
+    SwatchLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Form->addRow(QStringLiteral("Picture's colours:"), fldSwatches);
 
     auto* ToleranceRow = new QHBoxLayout;
@@ -158,7 +160,10 @@ void TExtractPanel::Build()
     edTolerance->setToolTip(QStringLiteral("How far a pixel's colour may be from the picked one (CIELAB units)"));
     ToleranceRow->addWidget(slTolerance, 1);
     ToleranceRow->addWidget(edTolerance);
-    Form->addRow(QStringLiteral("&Tolerance:"), ToleranceRow);
+    // A row of several controls gets its label's short-cut by hand.
+    auto* ToleranceLabel = new QLabel(QStringLiteral("&Tolerance:"), Body);
+    ToleranceLabel->setBuddy(edTolerance);
+    Form->addRow(ToleranceLabel, ToleranceRow);
     cbShowMask = new QCheckBox(QStringLiteral("&Show the matching pixels"), Body);
     cbShowMask->setObjectName(QStringLiteral("cbShowMask"));
     cbShowMask->setChecked(true);
@@ -202,7 +207,9 @@ void TExtractPanel::Build()
     SizeRow->addWidget(new QLabel(QStringLiteral("to"), Body));
     SizeRow->addWidget(edMaxSize);
     SizeRow->addWidget(new QLabel(QStringLiteral("px"), Body));
-    Form->addRow(QStringLiteral("Marker si&ze:"), SizeRow);
+    auto* SizeLabel = new QLabel(QStringLiteral("Marker si&ze:"), Body);
+    SizeLabel->setBuddy(edMinSize);
+    Form->addRow(SizeLabel, SizeRow);
 
     btnFind = new QPushButton(QStringLiteral("&Find Points"), Body);
     btnFind->setObjectName(QStringLiteral("btnFind"));
@@ -337,7 +344,7 @@ void TExtractPanel::ShowSettings()
                            .arg(R.Top)
                            .arg(R.Width())
                            .arg(R.Height())
-                           .arg(S.Region ? QString() : QStringLiteral(" (calibration)")));
+                           .arg(S.Region ? QString() : QStringLiteral(" (%1)").arg(QLatin1String(Model.RegionSource()))));
     Updating = false;
 }
 
@@ -381,22 +388,36 @@ void TExtractPanel::Finished(bool Cancelled)
     Overlay->update();
 }
 
-QRgb TExtractPanel::TintColor() const
+namespace {
+
+// Of a few bright colours, the one furthest from Picked that is not Unlike.
+QRgb ContrastColor(QRgb Picked, QRgb Unlike)
 {
-    // Of a few bright colours, the one furthest from the picked colour.
     static const QRgb Candidates[] = { qRgb(255, 0, 255), qRgb(0, 200, 255), qRgb(255, 140, 0), qRgb(0, 200, 0) };
-    const TColor C = Model.Settings().Color.value_or(0);
-    const QRgb Picked = qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C));
     QRgb Best = Candidates[0];
     double BestDistance = -1.0;
     for (QRgb Candidate : Candidates) {
         const double D = Extract::LabDistance(Candidate, Picked);
-        if (D > BestDistance) {
+        if (Candidate != Unlike && D > BestDistance) {
             BestDistance = D;
             Best = Candidate;
         }
     }
     return Best;
+}
+
+} // namespace
+
+QRgb TExtractPanel::TintColor() const
+{
+    const TColor C = Model.Settings().Color.value_or(0);
+    return ContrastColor(qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C)), 0);
+}
+
+QRgb TExtractPanel::PreviewColor() const
+{
+    const TColor C = Model.ResultSettings().Color.value_or(0);
+    return ContrastColor(qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C)), TintColor());
 }
 
 void TExtractPanel::PaintOverlay(QPainter& P, const QRect& Exposed)
@@ -414,7 +435,8 @@ void TExtractPanel::PaintOverlay(QPainter& P, const QRect& Exposed)
     // zoomed out.
     const TExtractSettings& S = Model.Settings();
     if (S.Color && cbShowMask->isChecked()) {
-        const int Sample = Zoom < 1.0 ? int(std::ceil(1.0 / Zoom)) : 1;
+        // Never coarser than a screen pixel.
+        const int Sample = std::max(1, int(std::floor(1.0 / Zoom + 1e-9)));
         auto Align = [Sample](int64_t V) { return int(V / Sample * Sample); };
         const int X0 = Align(std::clamp<int64_t>(T.PictureColumn(Exposed.left()), 0, Picture->width() - 1));
         const int Y0 = Align(std::clamp<int64_t>(T.PictureRow(Exposed.top()), 0, Picture->height() - 1));
@@ -460,20 +482,50 @@ void TExtractPanel::PaintOverlay(QPainter& P, const QRect& Exposed)
             P.drawRect(QRectF(Corner(R.Left, R.Top), Corner(R.Right, R.Bottom)).adjusted(0, 0, -1, -1));
     }
 
-    // The points found: small rings in the tint colour with a dark rim.
+    // The points found, in the tint colour on a dark rim so they read on any
+    // background: a curve as a thin line through its points (dots where
+    // they lie apart on the screen), markers as rings.
     const std::vector<TPointF>& Found = Model.Points();
     if (!Found.empty()) {
         P.setRenderHint(QPainter::Antialiasing, true);
-        const QRectF Near = QRectF(Exposed).adjusted(-4, -4, 4, 4);
-        const QColor Ring = QColor::fromRgb(TintColor());
-        for (const TPointF& Q : Found) {
-            const QPointF V = T.PictureToView(Q);
-            if (!Near.contains(V))
-                continue;
-            P.setPen(QPen(Qt::black, 2.5));
-            P.drawEllipse(V, 2.5, 2.5);
-            P.setPen(QPen(Ring, 1.2));
-            P.drawEllipse(V, 2.5, 2.5);
+        const QRectF Near = QRectF(Exposed).adjusted(-8, -8, 8, 8);
+        const QColor Bright = QColor::fromRgb(PreviewColor());
+        const QPen Rim(QColor(0, 0, 0, 200), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        const QPen Line(Bright, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        if (Model.ResultSettings().Mode == TRecipe::TMode::Markers) {
+            for (const TPointF& Q : Found) {
+                const QPointF V = T.PictureToView(Q);
+                if (!Near.contains(V))
+                    continue;
+                for (const QPen& Pen : { Rim, Line }) {
+                    P.setPen(Pen);
+                    P.drawEllipse(V, 4.0, 4.0);
+                    P.drawPoint(V);
+                }
+            }
+        } else {
+            // Points further apart than this (picture pixels) are separate pieces.
+            const double Gap = 3.0 * std::max(1.0, Model.ResultSettings().Step);
+            QPainterPath Path;
+            std::vector<QPointF> Dots;
+            const bool ShowDots = Model.ResultSettings().Step * Zoom >= 6.0;
+            for (size_t i = 0; i < Found.size(); ++i) {
+                const QPointF V = T.PictureToView(Found[i]);
+                const bool Joined = i > 0 && std::hypot(Found[i].x - Found[i - 1].x, Found[i].y - Found[i - 1].y) <= Gap;
+                const QPointF Prev = i > 0 ? T.PictureToView(Found[i - 1]) : V;
+                if (Joined && (Near.contains(V) || Near.contains(Prev))) {
+                    Path.moveTo(Prev);
+                    Path.lineTo(V);
+                }
+                if (ShowDots && Near.contains(V))
+                    Dots.push_back(V);
+            }
+            for (const QPen& Pen : { Rim, Line }) {
+                P.setPen(Pen);
+                P.drawPath(Path);
+                for (const QPointF& D : Dots)
+                    P.drawEllipse(D, 1.5, 1.5);
+            }
         }
     }
 }

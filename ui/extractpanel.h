@@ -39,6 +39,8 @@ public:
     // The colour the mask is tinted in, chosen to stand apart from the
     // picked colour.
     QRgb TintColor() const;
+    // The colour the points found are drawn in, apart from both.
+    QRgb PreviewColor() const;
 
     // Controls, named for the tests.
     QComboBox* cbMode = nullptr;

@@ -101,10 +101,21 @@ protected:
 
 TEST_F(ExtractionTest, RegionDefaultsToTheCalibrationRectangle)
 {
+    TPicture P;
+    P.SetGenerated(Chart(false));
+    Editor.LoadPicture(P, "chart.png");
+    // Without a calibration: the whole picture.
+    EXPECT_EQ(X.Region(), (TRect { 0, 0, Synth::Width, Synth::Height }));
+    EXPECT_STREQ(X.RegionSource(), "whole picture");
     Load(Chart(false));
     EXPECT_EQ(X.Region(), (TRect { 60, 40, 601, 441 }));
+    EXPECT_STREQ(X.RegionSource(), "calibration");
     X.SetRegion(TRect { 10, 20, 110, 220 });
     EXPECT_EQ(X.Region(), (TRect { 10, 20, 110, 220 }));
+    EXPECT_STREQ(X.RegionSource(), "drawn");
+    // A region reaching beyond the picture is cut at its edges.
+    X.SetRegion(TRect { -10, 300, 700, 900 });
+    EXPECT_EQ(X.Region(), (TRect { 0, 300, Synth::Width, Synth::Height }));
     X.SetRegion(std::nullopt);
     EXPECT_EQ(X.Region(), (TRect { 60, 40, 601, 441 }));
 }
