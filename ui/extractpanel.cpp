@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -339,6 +340,7 @@ void TExtractPanel::ShowSettings()
     edMinSize->setEnabled(Markers);
     edMaxSize->setEnabled(Markers);
     const TRect R = Model.Region();
+    ShownRegion = R;
     lblRegion->setText(QStringLiteral("%1, %2, %3 x %4 px%5")
                            .arg(R.Left)
                            .arg(R.Top)
@@ -427,6 +429,18 @@ void TExtractPanel::PaintOverlay(QPainter& P, const QRect& Exposed)
     const QImage* Picture = View->PictureSource();
     if (!Picture || Picture->isNull())
         return;
+    // Another picture or calibration since the controls were filled: they
+    // follow once this paint is done.
+    if ((Picture->cacheKey() != SwatchKey || Model.Region() != ShownRegion) && !RefreshPending) {
+        RefreshPending = true;
+        QTimer::singleShot(0, this, [this] {
+            RefreshPending = false;
+            Run([&] {
+                FillSwatches();
+                ShowSettings();
+            });
+        });
+    }
     const TViewTransform& T = View->ViewTransform();
     const double Zoom = T.Zoom();
     auto Corner = [&T](double x, double y) { return T.PictureToView({ x - 0.5, y - 0.5 }); };

@@ -90,4 +90,6 @@ private:
     QImage TintImage;
     QString TintKey;
     qint64 SwatchKey = -1;
+    TRect ShownRegion;
+    bool RefreshPending = false;
 };

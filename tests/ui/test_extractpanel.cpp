@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -169,6 +170,39 @@ TEST_F(ExtractPanelTest, CurveFromTheDataMenuAddedAsOneStep)
     EXPECT_EQ(Input().SeriesCount(), 0);
     EXPECT_TRUE(Form->Document->Recipes.empty());
     EXPECT_EQ(Form->Editor->Stack().index(), Steps);
+}
+
+TEST_F(ExtractPanelTest, BothMenuItemsOpenTheOnePanelInTheirMode)
+{
+    ShowWith(Chart(), false);
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractMarkers");
+    ASSERT_NE(Panel, nullptr);
+    EXPECT_EQ(Panel->cbMode->currentIndex(), 1);
+    EXPECT_EQ(Panel->windowTitle(), QStringLiteral("Extract Markers"));
+    EXPECT_TRUE(Panel->edMaxSize->isEnabled());
+    EXPECT_FALSE(Panel->edStep->isEnabled());
+    EXPECT_TRUE(Panel->lblRegion->text().endsWith(QLatin1String("(whole picture)")));
+    EXPECT_EQ(OpenFromDataMenu("aExtractCurve"), Panel);
+    EXPECT_EQ(Form->findChildren<TExtractPanel*>().size(), 1);
+    EXPECT_EQ(Panel->cbMode->currentIndex(), 0);
+    EXPECT_TRUE(Panel->edStep->isEnabled());
+    // The calibration made later becomes the region the panel names.
+    TCalibration C;
+    C.Origin = { 60, 440 };
+    C.PointX = { 600, 440 };
+    C.PointY = { 60, 40 };
+    C.ValueX = 10;
+    C.ValueY = 4;
+    Form->Editor->SetCoordinateSystem(C);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->lblRegion->text().endsWith(QLatin1String("(calibration)")); }));
+    EXPECT_EQ(Panel->lblRegion->text(), QStringLiteral("60, 40, 541 x 401 px (calibration)"));
+    // Closing the panel ends a pick in progress: presses are the mode's again.
+    QTest::mouseClick(Panel->btnEyedropper, Qt::LeftButton);
+    Panel->close();
+    EXPECT_FALSE(Panel->btnEyedropper->isChecked());
+    Form->aModeGatherData->trigger();
+    PressPixel(100, 100);
+    EXPECT_EQ(Input().SeriesCount(), 1);
 }
 
 TEST_F(ExtractPanelTest, RegionDrawnByDraggingLimitsTheSearch)
