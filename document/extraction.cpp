@@ -276,6 +276,15 @@ void TExtraction::SetTolerance(double Tolerance)
 
 void TExtraction::SetRegion(std::optional<TRect> Region)
 {
+    if (Region && Doc.Picture.HasGraphic()) {
+        // Only the part on the picture; a rectangle wholly beside it is no region.
+        const QImage& P = Picture();
+        const TRect On { std::clamp(Region->Left, 0, P.width()), std::clamp(Region->Top, 0, P.height()),
+            std::clamp(Region->Right, 0, P.width()), std::clamp(Region->Bottom, 0, P.height()) };
+        if (On.Width() <= 0 || On.Height() <= 0)
+            return;
+        Region = On;
+    }
     if (Region && (Region->Width() <= 0 || Region->Height() <= 0))
         Region.reset();
     Current.Region = Region;

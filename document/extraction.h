@@ -88,6 +88,7 @@ public:
     void SetSettings(const TExtractSettings& S);
     void SetMode(TRecipe::TMode Mode);
     void SetTolerance(double Tolerance);
+    // Cut to the picture; a rectangle wholly off it changes nothing.
     void SetRegion(std::optional<TRect> Region);
     void SetStep(double Step);
     void SetMarkerSizes(double MinSize, double MaxSize);

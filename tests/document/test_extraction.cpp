@@ -116,6 +116,8 @@ TEST_F(ExtractionTest, RegionDefaultsToTheCalibrationRectangle)
     // A region reaching beyond the picture is cut at its edges.
     X.SetRegion(TRect { -10, 300, 700, 900 });
     EXPECT_EQ(X.Region(), (TRect { 0, 300, Synth::Width, Synth::Height }));
+    X.SetRegion(TRect { 800, 10, 900, 100 });
+    EXPECT_EQ(X.Region(), (TRect { 0, 300, Synth::Width, Synth::Height }));
     X.SetRegion(std::nullopt);
     EXPECT_EQ(X.Region(), (TRect { 60, 40, 601, 441 }));
 }
