@@ -91,13 +91,15 @@ TExtractPanel::TExtractPanel(TExtraction& AModel, TPaintBoxWidget* AView, TRunne
     View->installEventFilter(this);
 
     connect(&Model, &TExtraction::SettingsChanged, this, [this] {
-        ShowSettings();
-        Overlay->update();
+        Run([&] {
+            ShowSettings();
+            Overlay->update();
+        });
     });
-    connect(&Model, &TExtraction::Started, this, [this] { ShowRunState(); });
+    connect(&Model, &TExtraction::Started, this, [this] { Run([&] { ShowRunState(); }); });
     connect(&Model, &TExtraction::Progress, this,
         [this](double Fraction) { pbProgress->setValue(int(std::lround(Fraction * 100.0))); });
-    connect(&Model, &TExtraction::Finished, this, [this](bool Cancelled) { Finished(Cancelled); });
+    connect(&Model, &TExtraction::Finished, this, [this](bool Cancelled) { Run([&] { Finished(Cancelled); }); });
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool Visible) {
         // Hidden tools must not keep taking the picture's presses.
         if (!Visible) {
