@@ -205,6 +205,30 @@ TEST_F(ExtractPanelTest, BothMenuItemsOpenTheOnePanelInTheirMode)
     EXPECT_EQ(Input().SeriesCount(), 1);
 }
 
+TEST_F(ExtractPanelTest, MaskFollowsTheZoom)
+{
+    ShowWith(Chart());
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    PickCurveColour(Panel);
+    const double Cy = std::round(Curve(200));
+    for (const double Zoom : { 0.5, 2.0, 4.0 }) {
+        SCOPED_TRACE(Zoom);
+        Form->SetZoom(Zoom, QPointF(0, 0));
+        QApplication::processEvents();
+        const QImage Tinted = Form->pbDocument->grab().toImage();
+        QTest::mouseClick(Panel->cbShowMask, Qt::LeftButton);
+        QApplication::processEvents();
+        const QImage Plain = Form->pbDocument->grab().toImage();
+        QTest::mouseClick(Panel->cbShowMask, Qt::LeftButton);
+        const TViewTransform& T = Form->pbDocument->ViewTransform();
+        const QPoint OnLine = T.PictureToView({ 200, Cy }).toPoint();
+        const QPoint OffLine = T.PictureToView({ 200, Cy + 20 }).toPoint();
+        EXPECT_NE(Tinted.pixel(OnLine), Plain.pixel(OnLine));
+        EXPECT_EQ(Tinted.pixel(OffLine), Plain.pixel(OffLine));
+    }
+}
+
 TEST_F(ExtractPanelTest, RegionDrawnByDraggingLimitsTheSearch)
 {
     ShowWith(Chart());
