@@ -242,6 +242,17 @@ TEST_F(EditPointsTest, ArrowKeysMoveTheSelectedPointByOnePixelEach)
     EXPECT_EQ(Points(0)[2], (TPointF { 320, 200 }));
 }
 
+TEST_F(EditPointsTest, ZoomedInTheArrowKeysStillMoveByOnePicturePixel)
+{
+    // At 400 % point (320, 200) lies on view pixel (1282, 802).
+    ZoomTo(4.0);
+    Click(1282, 802);
+    ExpectSelected(0, 2);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Points(0)[2], (TPointF { 319, 201 }));
+}
+
 TEST_F(EditPointsTest, WithNothingSelectedArrowKeysStillPan)
 {
     ZoomTo(4.0);
