@@ -116,6 +116,7 @@ void TMainForm::FormDestroy()
     // The grid and the list read the document on demand: detach them first.
     if (GridModel)
         GridModel->Fill(-1);
+    DestroyExtraction();
     Editor.reset();
     Document.reset();
 }
@@ -154,6 +155,8 @@ void TMainForm::ConnectHandlers()
     BindAction(aZoomOut, [this] { aZoomOutExecute(); });
     BindAction(aFitPicture, [this] { aFitPictureExecute(); });
     BindAction(aActualSize, [this] { aActualSizeExecute(); });
+    BindAction(aExtractCurve, [this] { aExtractExecute(false); });
+    BindAction(aExtractMarkers, [this] { aExtractExecute(true); });
 
     // Picture area and lens.
     pbDocument->PaintGuard = [this](const std::function<void()>& Paint) { RunCommand(Paint); };

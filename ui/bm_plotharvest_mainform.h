@@ -17,11 +17,13 @@
 //   mainform_desktop.cpp         dropped files, pasting a picture, recent
 //                                sessions, command-line errors
 //   mainform_view.cpp            zoom and pan of the picture area
+//   mainform_extract.cpp         the extraction panel, snapping presses
 
 #include "commandrunner.h"
 #include "coordgrid.h"
 #include "document.h"
 #include "editor.h"
+#include "extraction.h"
 #include "prompter.h"
 #include "settingsreader.h"
 
@@ -56,6 +58,7 @@ class QToolButton;
 class TPaintBoxWidget;
 class TSeriesGridModel;
 class TSeriesListDelegate;
+class TExtractPanel;
 class TZoomLens;
 
 class TMainForm : public QMainWindow
@@ -141,6 +144,8 @@ public:
     QAction* aZoomOut = nullptr;
     QAction* aFitPicture = nullptr;
     QAction* aActualSize = nullptr;
+    QAction* aExtractCurve = nullptr;
+    QAction* aExtractMarkers = nullptr;
     QActionGroup* ModeGroup = nullptr; // the four mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
@@ -363,6 +368,20 @@ public:
     void PanBy(QPoint Delta);
     // The picture position under a point of the viewport.
     TPointF PictureAt(QPointF ViewportPoint) const;
+
+    // ---- Extraction by colour (mainform_extract.cpp) ----
+    // Made when the panel is first opened; its colour is what Shift+press
+    // snaps to.
+    std::unique_ptr<TExtraction> Extraction;
+    TExtractPanel* ExtractPanel = nullptr;
+    void aExtractExecute(bool Markers);
+    // The panel's "Add to series": the points go into the selected series.
+    void AddExtractedPoints();
+    // A Shift+press in the gathering mode: the centre of the nearest line or
+    // marker of the picked colour within 10 screen pixels, or At itself
+    // (saying why in the status bar).
+    TPointF SnapPress(TPointF At);
+    void DestroyExtraction();
 
     // ---- Sizes of the side panels (kept by the settings file) ----
     int ToolBoxSize() const;

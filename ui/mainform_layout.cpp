@@ -90,6 +90,10 @@ const TActionDef ActionDefs[] = {
         "Select all|Selects all data points from the current series" },
     { &TMainForm::aExportAll, "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16,
         "Export all data...|Exports all data points into a file" },
+    { &TMainForm::aExtractCurve, "aExtractCurve", "Data", "&Extract Curve...", "", -1,
+        "Extract curve|Reads a curve off the picture by its colour" },
+    { &TMainForm::aExtractMarkers, "aExtractMarkers", "Data", "Extract &Markers...", "", -1,
+        "Extract markers|Finds the markers of one colour on the picture" },
     { &TMainForm::aPaste, "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1,
         "Paste picture|Makes the picture in the clipboard the document's picture" },
     { &TMainForm::aZoomIn, "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in|Enlarges the picture" },
@@ -198,7 +202,8 @@ void TMainForm::CreateMenus()
     hmSeries = MakeMenu("hmSeries", "S&eries");
     AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     hmData = MakeMenu("hmData", "&Data");
-    AddActions(hmData, { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExportAll });
+    AddActions(hmData,
+        { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExtractCurve, aExtractMarkers, nullptr, aExportAll });
     hmView = MakeMenu("hmView", "&View");
     AddActions(hmView, { aZoomIn, aZoomOut, nullptr, aFitPicture, aActualSize });
     for (QMenu* M : { hmFile, hmEdit, hmSystem, hmView, hmSeries, hmData })

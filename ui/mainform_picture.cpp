@@ -41,7 +41,7 @@ void TMainForm::GatherWhenComplete()
         aModeGatherDataExecute();
 }
 
-void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, TPointF At)
+void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At)
 {
     // The right button opens the pop-up menu and does nothing else.
     if (Button != Qt::LeftButton)
@@ -65,7 +65,8 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
             aModeGatherDataExecute();
         }
     } else if (aModeGatherData->isChecked()) {
-        AddDataPoint(At);
+        // Shift+press: onto the nearest line or marker of the picked colour.
+        AddDataPoint(Shift & Qt::ShiftModifier ? SnapPress(At) : At);
     }
 }
 

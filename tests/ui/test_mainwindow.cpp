@@ -168,6 +168,10 @@ const TActionRow ActionRows[] = {
         "Selects all data points from the current series" },
     { "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16, "Export all data...",
         "Exports all data points into a file" },
+    { "aExtractCurve", "Data", "&Extract Curve...", "", -1, "Extract curve",
+        "Reads a curve off the picture by its colour" },
+    { "aExtractMarkers", "Data", "Extract &Markers...", "", -1, "Extract markers",
+        "Finds the markers of one colour on the picture" },
     { "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1, "Paste picture",
         "Makes the picture in the clipboard the document's picture" },
     { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
@@ -228,9 +232,11 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
             "aModeGatherData", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Form->hmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
     EXPECT_EQ(ActionNames(Form->pmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
-    const QStringList Data { "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll" };
-    EXPECT_EQ(ActionNames(Form->hmData), Data);
-    EXPECT_EQ(ActionNames(Form->pmDataMenu), Data);
+    EXPECT_EQ(ActionNames(Form->hmData),
+        QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExtractCurve", "aExtractMarkers", "-",
+            "aExportAll" }));
+    EXPECT_EQ(ActionNames(Form->pmDataMenu),
+        QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll" }));
 
     QStringList Titles;
     for (QAction* A : Form->menuBar()->actions())

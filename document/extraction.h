@@ -1,0 +1,179 @@
+#pragma once
+// Extraction of a curve or of markers by colour as the window offers it,
+// without any widget: the parameters the user sets, a run (off the GUI
+// thread for large pictures, with progress and cancel), the points found,
+// and adding them to a series as one step of the history together with the
+// recipe that makes the session a template for the batch tool's apply.
+//
+// The window's extraction panel shows this state and forwards the user's
+// choices; the press snapping of the gathering mode reads its colour.
+
+#include "recipe.h"
+#include "types.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TDataInput;
+class TDocument;
+class TEditor;
+class QThread;
+
+// The names of the history steps ("Undo Extract curve").
+namespace ExtractText {
+extern const char* const ExtractCurve; // "Extract curve"
+extern const char* const ExtractMarkers; // "Extract markers"
+} // namespace ExtractText
+
+struct TExtractSettings
+{
+    TRecipe::TMode Mode = TRecipe::TMode::Line;
+    std::optional<TColor> Color; // none until the user picks one
+    double Tolerance = 20.0; // CIELAB distance
+    // Where to look; nothing means the rectangle spanned by the calibration
+    // points (the whole picture without a calibration).
+    std::optional<TRect> Region;
+    double Step = 1.0;
+    double MinSize = 3.0;
+    double MaxSize = 30.0;
+    // Where the colour was picked: tells the line extraction which of
+    // several curves of the colour is meant.
+    std::optional<TPointF> Start;
+};
+
+// The rectangle spanned by the three calibration points, their pixels
+// included, held inside a picture of Width x Height; the whole picture when
+// the coordinate system is not complete.
+TRect CalibrationRegion(const TDataInput& In, int Width, int Height);
+
+// Pictures with more pixels than this are worked on off the GUI thread.
+constexpr int64_t BackgroundPixels = 4'000'000;
+
+// The points of one run, in the order a series keeps them (markers along x).
+// Progress as in the extraction core: false from it stops the run, which then
+// gives nothing with Cancelled set. Safe to call from any thread.
+std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings, const TRect& Region,
+    const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr);
+
+// The colour a press at P means: of the pixels within 2 of it, the one
+// furthest from the picture's background, so a press on the anti-aliased
+// edge of a thin line still gives the line's own colour.
+TColor PickColorAt(const QImage& Picture, TPointF P);
+
+// A semi-transparent Tint over the pixels of R that match Color within
+// Tolerance, each by how much of the colour it holds: one pixel of the
+// result for every Sample x Sample pixels of R (the top-left one read).
+// Background and Others as TColorMatch takes them.
+QImage MaskTint(const QImage& Picture, const TRect& R, int Sample, TColor Color, double Tolerance, QRgb Background,
+    const std::vector<QRgb>& Others, QRgb Tint);
+
+// The state of the window's extraction: settings, the points of the last
+// run and a run in progress.
+class TExtraction : public QObject
+{
+    Q_OBJECT
+public:
+    // The document and its editor must outlive this object.
+    explicit TExtraction(TEditor& AEditor, QObject* Parent = nullptr);
+    ~TExtraction() override;
+
+    const TExtractSettings& Settings() const { return Current; }
+    void SetSettings(const TExtractSettings& S);
+    void SetMode(TRecipe::TMode Mode);
+    void SetTolerance(double Tolerance);
+    // Cut to the picture; a rectangle wholly off it changes nothing.
+    void SetRegion(std::optional<TRect> Region);
+    void SetStep(double Step);
+    void SetMarkerSizes(double MinSize, double MaxSize);
+    // The colour under a press on the picture, which also becomes the
+    // start of the line extraction.
+    void PickColor(TPointF At);
+    void SetColor(TColor Color);
+
+    // The region a run reads now (the drawn one or the calibration's),
+    // inside the picture.
+    TRect Region() const;
+    // Where that region comes from: "drawn", "calibration" or "whole picture".
+    const char* RegionSource() const;
+    // The colours of the picture offered for picking (a large picture is
+    // read at a reduced size).
+    std::vector<TColor> DominantColors() const;
+
+    // Finds the points with the current settings. Pictures above
+    // BackgroundPixels run on a thread of their own (Running() until
+    // Finished); smaller ones before this returns. Nothing happens without
+    // a colour or a picture. Throws when a run is already going on.
+    void Run();
+    // Stops a run in progress; Finished follows with Cancelled true and the
+    // points of the last completed run are dropped.
+    void Cancel();
+    bool Running() const { return Thread != nullptr; }
+    // Waits for a run in progress to end (Finished is still delivered by
+    // the event loop).
+    void Wait();
+
+    // The points of the last completed run on the document's present
+    // picture; empty when there are none or the picture has changed since.
+    const std::vector<TPointF>& Points() const;
+    bool HasResult() const { return !Points().empty(); }
+    // Forgets the points of the last run (once they are in a series).
+    void ClearResult();
+    // The settings and region that run used.
+    const TExtractSettings& ResultSettings() const { return ResultWith; }
+    TRect ResultRegion() const { return ResultRect; }
+
+    // Adds the points to series Index (the last one when Index is not a
+    // series, a new one when there is none) as one step of the history,
+    // which also records how they were made in the session's recipes.
+    // Returns the series' index; -1 when there were no points.
+    int AddToSeries(int Index);
+
+    // The exact centre of the line or marker of the last picked colour
+    // nearest to At within ScreenRadius screen pixels at Zoom; nothing
+    // without a colour or without such a line or marker.
+    std::optional<TPointF> Snap(TPointF At, double ScreenRadius, double Zoom) const;
+
+    // The parts of the mask tint that stay while only the view moves: the
+    // picture's background and other colours in the region.
+    QRgb MaskBackground() const;
+    const std::vector<QRgb>& MaskOthers() const;
+
+    // For tests: called on the worker thread before every progress report,
+    // so a test can hold a run while it cancels.
+    std::function<void()> OnWorkerProgress;
+
+signals:
+    // Settings, the region or the colour changed.
+    void SettingsChanged();
+    void Started();
+    // Fraction 0..1 of a background run done.
+    void Progress(double Fraction);
+    void Finished(bool Cancelled);
+
+private:
+    void Done(bool Cancelled, std::vector<TPointF> Found, qint64 Key);
+    const QImage& Picture() const;
+
+    TEditor& Editor;
+    TDocument& Doc;
+    TExtractSettings Current;
+    std::vector<TPointF> Found;
+    TExtractSettings ResultWith;
+    TRect ResultRect;
+    qint64 ResultKey = 0; // the picture's cache key at that run
+    QThread* Thread = nullptr;
+    std::shared_ptr<std::atomic<bool>> CancelFlag;
+    // The mask's background and other colours, by picture and region.
+    mutable qint64 MaskKey = 0;
+    mutable TRect MaskRect;
+    mutable QRgb MaskBack = 0xffffffff;
+    mutable std::vector<QRgb> MaskOtherColors;
+    void UpdateMaskColors() const;
+};

@@ -1,0 +1,350 @@
+// The extraction panel and Shift+press snapping, driven with real events on
+// the shown window: a chart drawn from a known function with a known
+// calibration, so every value read off it can be checked.
+
+#include "../extract/synthchart.h"
+
+#include "extractpanel.h"
+#include "mainwindow_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// The curve in picture positions; the calibration reads pixel (60, 440) as
+// (0, 0), (600, 440) as (10, 0) and (60, 40) as (0, 4).
+double Curve(double x)
+{
+    return 240.0 - 120.0 * std::sin((x - Synth::Left) / 80.0);
+}
+double ValueX(double px)
+{
+    return (px - 60.0) / 54.0;
+}
+double ValueY(double py)
+{
+    return (440.0 - py) / 100.0;
+}
+double PixelX(double vx)
+{
+    return 60.0 + 54.0 * vx;
+}
+
+QImage Chart()
+{
+    QImage I = Synth::Blank();
+    Synth::DrawFrameAndGrid(I, Synth::EvenRows());
+    Synth::DrawCurve(I, Curve, QColor(0, 0, 230), 3.0);
+    return I;
+}
+
+class ExtractPanelTest : public MainWindowTest
+{
+protected:
+    QTemporaryDir Dir;
+
+    void ShowWith(const QImage& Picture, bool Calibrated = true)
+    {
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        const QString Path = QDir(Dir.path()).filePath(QStringLiteral("chart.png"));
+        ASSERT_TRUE(Picture.save(Path));
+        Script.AnswerFile(Path.toStdString());
+        Form->aLoadPic->trigger();
+        ASSERT_EQ(Form->pbDocument->Width(), Picture.width());
+        if (Calibrated) {
+            TCalibration C;
+            C.Origin = { 60, 440 };
+            C.PointX = { 600, 440 };
+            C.PointY = { 60, 40 };
+            C.ValueX = 10;
+            C.ValueY = 4;
+            Form->Editor->SetCoordinateSystem(C);
+        }
+        Form->aModeGatherData->trigger();
+    }
+
+    // Opens the panel with the Data menu's item of that name.
+    TExtractPanel* OpenFromDataMenu(const char* Name)
+    {
+        for (QAction* A : Form->hmData->actions())
+            if (A->objectName() == QLatin1String(Name)) {
+                A->trigger();
+                return Form->findChild<TExtractPanel*>();
+            }
+        return nullptr;
+    }
+
+    void MouseAt(QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held,
+        Qt::KeyboardModifiers Mods = Qt::NoModifier)
+    {
+        QMouseEvent E(Type, At, Form->pbDocument->mapToGlobal(At), Button, Held, Mods);
+        QApplication::sendEvent(static_cast<QWidget*>(Form->pbDocument), &E);
+    }
+    // A press and release on the view pixel showing picture pixel (X, Y).
+    void PressPixel(int X, int Y, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+    {
+        const QPointF At = Form->pbDocument->ViewTransform().PictureToView({ double(X), double(Y) });
+        MouseAt(QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton, Mods);
+        MouseAt(QEvent::MouseButtonRelease, At, Qt::LeftButton, Qt::NoButton, Mods);
+    }
+
+    // The eyedropper, then a press on the curve.
+    void PickCurveColour(TExtractPanel* Panel)
+    {
+        QTest::mouseClick(Panel->btnEyedropper, Qt::LeftButton);
+        ASSERT_TRUE(Panel->btnEyedropper->isChecked());
+        PressPixel(300, int(std::round(Curve(300))));
+        EXPECT_FALSE(Panel->btnEyedropper->isChecked());
+    }
+
+    TPointF LastPoint() { return Input().GetSeries(Input().SeriesCount() - 1)->Points.back(); }
+};
+
+TEST_F(ExtractPanelTest, CurveFromTheDataMenuAddedAsOneStep)
+{
+    ShowWith(Chart());
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    EXPECT_TRUE(Panel->isVisible());
+    EXPECT_EQ(Panel->cbMode->currentIndex(), 0);
+    // The picture's colours are offered: the curve's blue among them.
+    bool BlueOffered = false;
+    for (QToolButton* B : Panel->fldSwatches->findChildren<QToolButton*>())
+        BlueOffered = BlueOffered || B->toolTip() == QLatin1String("#0000E6");
+    EXPECT_TRUE(BlueOffered);
+
+    // The eyedropper's press picks the colour and adds no point.
+    const QImage Before = Form->pbDocument->grab().toImage();
+    PickCurveColour(Panel);
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_TRUE(Panel->lblColor->text().contains(QLatin1String("#0000E6")));
+    // The mask tints the line, and nothing off it.
+    QApplication::processEvents();
+    const QImage Tinted = Form->pbDocument->grab().toImage();
+    const int Cy = int(std::round(Curve(200)));
+    EXPECT_NE(Tinted.pixel(200, Cy), Before.pixel(200, Cy));
+    EXPECT_EQ(Tinted.pixel(200, Cy + 20), Before.pixel(200, Cy + 20));
+    QTest::mouseClick(Panel->cbShowMask, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->pbDocument->grab().toImage().pixel(200, Cy), Before.pixel(200, Cy));
+
+    QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
+    const size_t Found = Form->Extraction->Points().size();
+    ASSERT_GE(Found, size_t(0.99 * (600 - 62)));
+    EXPECT_EQ(Panel->lblResult->text(), QStringLiteral("%1 points found.").arg(Found));
+    EXPECT_TRUE(Panel->btnAdd->isEnabled());
+
+    const int Steps = Form->Editor->Stack().count();
+    QTest::mouseClick(Panel->btnAdd, Qt::LeftButton);
+    EXPECT_EQ(Form->Editor->Stack().count(), Steps + 1);
+    ASSERT_EQ(Input().SeriesCount(), 1);
+    EXPECT_FALSE(Panel->btnAdd->isEnabled());
+    // The grid shows every point, its values those of the known function
+    // (a quarter pixel along the curve's normal is at most 0.45 pixels
+    // upright where it is steepest: 0.0045 in y).
+    ASSERT_EQ(Form->GridRowCount(), int(Found) + 1);
+    for (int Row = 1; Row <= int(Found); Row += 37) {
+        const double X = std::stod(Form->GridCell(1, Row)), Y = std::stod(Form->GridCell(2, Row));
+        EXPECT_NEAR(Y, ValueY(Curve(PixelX(X))), 0.0045 + 0.001) << "row " << Row;
+        EXPECT_GE(X, ValueX(61));
+        EXPECT_LE(X, ValueX(600));
+    }
+    ASSERT_EQ(Form->Document->Recipes.size(), 1u);
+    EXPECT_EQ(Form->Document->Recipes[0].Color, RGBColor(0, 0, 230));
+
+    QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_TRUE(Form->Document->Recipes.empty());
+    EXPECT_EQ(Form->Editor->Stack().index(), Steps);
+}
+
+TEST_F(ExtractPanelTest, BothMenuItemsOpenTheOnePanelInTheirMode)
+{
+    ShowWith(Chart(), false);
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractMarkers");
+    ASSERT_NE(Panel, nullptr);
+    EXPECT_EQ(Panel->cbMode->currentIndex(), 1);
+    EXPECT_EQ(Panel->windowTitle(), QStringLiteral("Extract Markers"));
+    EXPECT_TRUE(Panel->edMaxSize->isEnabled());
+    EXPECT_FALSE(Panel->edStep->isEnabled());
+    EXPECT_TRUE(Panel->lblRegion->text().endsWith(QLatin1String("(whole picture)")));
+    EXPECT_EQ(OpenFromDataMenu("aExtractCurve"), Panel);
+    EXPECT_EQ(Form->findChildren<TExtractPanel*>().size(), 1);
+    EXPECT_EQ(Panel->cbMode->currentIndex(), 0);
+    EXPECT_TRUE(Panel->edStep->isEnabled());
+    // The calibration made later becomes the region the panel names.
+    TCalibration C;
+    C.Origin = { 60, 440 };
+    C.PointX = { 600, 440 };
+    C.PointY = { 60, 40 };
+    C.ValueX = 10;
+    C.ValueY = 4;
+    Form->Editor->SetCoordinateSystem(C);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->lblRegion->text().endsWith(QLatin1String("(calibration)")); }));
+    EXPECT_EQ(Panel->lblRegion->text(), QStringLiteral("60, 40, 541 x 401 px (calibration)"));
+    // Closing the panel ends a pick in progress: presses are the mode's again.
+    QTest::mouseClick(Panel->btnEyedropper, Qt::LeftButton);
+    Panel->close();
+    EXPECT_FALSE(Panel->btnEyedropper->isChecked());
+    Form->aModeGatherData->trigger();
+    PressPixel(100, 100);
+    EXPECT_EQ(Input().SeriesCount(), 1);
+}
+
+TEST_F(ExtractPanelTest, MaskFollowsTheZoom)
+{
+    ShowWith(Chart());
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    PickCurveColour(Panel);
+    const double Cy = std::round(Curve(200));
+    for (const double Zoom : { 0.5, 2.0, 4.0 }) {
+        SCOPED_TRACE(Zoom);
+        Form->SetZoom(Zoom, QPointF(0, 0));
+        QApplication::processEvents();
+        const QImage Tinted = Form->pbDocument->grab().toImage();
+        QTest::mouseClick(Panel->cbShowMask, Qt::LeftButton);
+        QApplication::processEvents();
+        const QImage Plain = Form->pbDocument->grab().toImage();
+        QTest::mouseClick(Panel->cbShowMask, Qt::LeftButton);
+        const TViewTransform& T = Form->pbDocument->ViewTransform();
+        const QPoint OnLine = T.PictureToView({ 200, Cy }).toPoint();
+        const QPoint OffLine = T.PictureToView({ 200, Cy + 20 }).toPoint();
+        EXPECT_NE(Tinted.pixel(OnLine), Plain.pixel(OnLine));
+        EXPECT_EQ(Tinted.pixel(OffLine), Plain.pixel(OffLine));
+    }
+}
+
+TEST_F(ExtractPanelTest, RegionDrawnByDraggingLimitsTheSearch)
+{
+    ShowWith(Chart());
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    PickCurveColour(Panel);
+    QTest::mouseClick(Panel->btnRegion, Qt::LeftButton);
+    const TViewTransform& T = Form->pbDocument->ViewTransform();
+    MouseAt(QEvent::MouseButtonPress, T.PictureToView({ 150, 50 }), Qt::LeftButton, Qt::LeftButton);
+    MouseAt(QEvent::MouseMove, T.PictureToView({ 250, 300 }), Qt::NoButton, Qt::LeftButton);
+    MouseAt(QEvent::MouseButtonRelease, T.PictureToView({ 350, 430 }), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(Panel->btnRegion->isChecked());
+    EXPECT_EQ(Form->Extraction->Region(), (TRect { 150, 50, 351, 431 }));
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
+    const std::vector<TPointF>& Found = Form->Extraction->Points();
+    ASSERT_GE(Found.size(), 190u);
+    for (const TPointF& P : Found) {
+        EXPECT_GE(P.x, 149.5);
+        EXPECT_LE(P.x, 350.5);
+    }
+    QTest::mouseClick(Panel->btnDefaultRegion, Qt::LeftButton);
+    EXPECT_EQ(Form->Extraction->Region(), (TRect { 60, 40, 601, 441 }));
+}
+
+TEST_F(ExtractPanelTest, ShiftPressSnapsToThePickedColour)
+{
+    ShowWith(Chart());
+    // Nothing picked yet: where pressed, and the status bar says why.
+    const int x = 400, y = int(std::round(Curve(400))) - 6;
+    PressPixel(x, y, Qt::ShiftModifier);
+    EXPECT_EQ(LastPoint(), (TPointF { double(x), double(y) }));
+    EXPECT_TRUE(Form->PanelText(5).contains(QLatin1String("No colour picked")));
+
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    PickCurveColour(Panel);
+    const int Points = int(Input().GetSeries(0)->Points.size());
+
+    struct TCase
+    {
+        double Zoom;
+        Qt::KeyboardModifiers Mods;
+        bool Snaps;
+    };
+    // 6 pixels above a line falling at a slope of 0.67: 5 picture pixels
+    // from its centre, 5 screen pixels at 100 %, 20 at 400 %.
+    for (const TCase C : { TCase { 1.0, Qt::ShiftModifier, true }, TCase { 1.0, Qt::NoModifier, false },
+             TCase { 4.0, Qt::ShiftModifier, false } }) {
+        SCOPED_TRACE(C.Zoom);
+        Form->SetZoom(C.Zoom, QPointF(0, 0));
+        PressPixel(x, y, C.Mods);
+        const TPointF P = LastPoint();
+        if (C.Snaps) {
+            EXPECT_LE(Synth::NormalDistance(Curve, P), 0.25);
+            EXPECT_TRUE(Form->PanelText(5).contains(QLatin1String("Snapped")));
+        } else {
+            // Zoomed in, a press falls on a part of the pixel.
+            EXPECT_NEAR(P.x, x, 0.5 / C.Zoom);
+            EXPECT_NEAR(P.y, y, 0.5 / C.Zoom);
+        }
+    }
+    EXPECT_TRUE(Form->PanelText(5).contains(QLatin1String("within reach")));
+    EXPECT_EQ(int(Input().GetSeries(0)->Points.size()), Points + 3);
+}
+
+// Above the size worked on in the foreground.
+QImage LargeChart()
+{
+    QImage I(2400, 1800, QImage::Format_RGB32);
+    I.fill(Qt::white);
+    QPainter P(&I);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    P.setPen(QPen(QColor(0, 0, 230), 3.0));
+    P.drawLine(QPointF(10.5, 900.5), QPointF(2390.5, 300.5));
+    return I;
+}
+
+TEST_F(ExtractPanelTest, CancelOfABackgroundRunLeavesTheDocumentUnchanged)
+{
+    ShowWith(LargeChart(), false);
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    PickCurveColour(Panel);
+    // Hold the worker at its first report until Cancel has been pressed.
+    std::atomic<bool> Go { false };
+    Form->Extraction->OnWorkerProgress = [&Go] {
+        while (!Go.load())
+            std::this_thread::yield();
+    };
+    const int Steps = Form->Editor->Stack().count();
+    const bool Modified = Form->DocumentModified;
+    QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
+    ASSERT_TRUE(Form->Extraction->Running());
+    EXPECT_TRUE(Panel->pbProgress->isVisible());
+    EXPECT_TRUE(Panel->btnCancel->isVisible());
+    EXPECT_FALSE(Panel->btnFind->isEnabled());
+    QTest::mouseClick(Panel->btnCancel, Qt::LeftButton);
+    Go = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Extraction->Running(); }, 60000));
+    EXPECT_EQ(Panel->lblResult->text(), QStringLiteral("Cancelled; nothing was changed."));
+    EXPECT_FALSE(Panel->btnAdd->isEnabled());
+    EXPECT_FALSE(Panel->pbProgress->isVisible());
+    EXPECT_EQ(Form->Editor->Stack().count(), Steps);
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_EQ(Form->DocumentModified, Modified);
+
+    // Run to its end, the points can be added.
+    Form->Extraction->OnWorkerProgress = nullptr;
+    QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->Extraction->Running(); }, 120000));
+    const size_t Found = Form->Extraction->Points().size();
+    ASSERT_GE(Found, 2350u);
+    QTest::mouseClick(Panel->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(Input().SeriesCount(), 1);
+    EXPECT_EQ(Input().GetSeries(0)->Points.size(), Found);
+}
+
+} // namespace

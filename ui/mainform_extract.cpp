@@ -1,0 +1,66 @@
+// Extraction by colour: the Data menu's panel, adding what it found, and the
+// snapping of Shift+presses in the gathering mode.
+
+#include "bm_plotharvest_mainform.h"
+
+#include "extractpanel.h"
+#include "extraction.h"
+#include "paintboxwidget.h"
+
+namespace {
+
+// How far a Shift+press reaches for a line or marker, in screen pixels.
+constexpr double SnapReach = 10.0;
+
+} // namespace
+
+void TMainForm::aExtractExecute(bool Markers)
+{
+    if (!Extraction)
+        Extraction = std::make_unique<TExtraction>(*Editor);
+    if (!ExtractPanel) {
+        ExtractPanel = new TExtractPanel(
+            *Extraction, pbDocument, [this](const std::function<void()>& Command) { return RunCommand(Command); },
+            this);
+        ExtractPanel->OnAddToSeries = [this] { AddExtractedPoints(); };
+        addDockWidget(Qt::RightDockWidgetArea, ExtractPanel);
+    }
+    ExtractPanel->Open(Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line);
+}
+
+void TMainForm::AddExtractedPoints()
+{
+    if (!Extraction)
+        return;
+    const int Index = Extraction->AddToSeries(SelectedSeriesLine());
+    if (Index < 0)
+        return;
+    RefreshSeriesList();
+    SelectSeriesLine(Index);
+    lbSeriesClick();
+}
+
+TPointF TMainForm::SnapPress(TPointF At)
+{
+    if (!Extraction || !Extraction->Settings().Color) {
+        DisplayHint(QStringLiteral("No colour picked to snap to (Data > Extract Curve...): the point is where you "
+                                   "pressed"));
+        return At;
+    }
+    const std::optional<TPointF> Snapped = Extraction->Snap(At, SnapReach, Zoom());
+    if (!Snapped) {
+        DisplayHint(QStringLiteral("No line or marker of the picked colour within reach: the point is where you "
+                                   "pressed"));
+        return At;
+    }
+    DisplayHint(QStringLiteral("Snapped to the line or marker of the picked colour"));
+    return *Snapped;
+}
+
+void TMainForm::DestroyExtraction()
+{
+    // The panel and the extraction refer to the editor and the picture area.
+    delete ExtractPanel;
+    ExtractPanel = nullptr;
+    Extraction.reset();
+}
