@@ -252,9 +252,15 @@ void TZoomedView::ComposeFromTiles(QPainter& P, const TRect& Exposed, const TVie
         // jump about.
         auto Make = [&](int c0, int c1, int r0, int r1) {
             const QRect Box = Cell(c0, r0).united(Cell(c1, r1));
-            QImage Block(Box.size(), QImage::Format_RGB32);
-            if (Block.isNull())
+            // Laid out in memory kept from the last time: a fresh block of a
+            // few megabytes per zoom step would cost as much again in page
+            // faults.
+            if (Scratch.width() < Box.width() || Scratch.height() < Box.height())
+                Scratch = QImage(std::max(Scratch.width(), Box.width()), std::max(Scratch.height(), Box.height()),
+                    QImage::Format_RGB32);
+            if (Scratch.isNull())
                 return;
+            QImage Block(Scratch.bits(), Box.width(), Box.height(), Scratch.bytesPerLine(), QImage::Format_RGB32);
             PaintArea(Block, { Box.left(), Box.top(), Box.right() + 1, Box.bottom() + 1 }, AtCorner, Draw,
                 HasPicture ? Picture : nullptr, Outside);
             for (int r = r0; r <= r1; ++r)

@@ -81,7 +81,8 @@ public:
     QImage ComposeImage(const TRect& Exposed, const TViewTransform& T, const TTargetView& Shown,
         const TDataDraw* Draw, const QImage* Picture, QRgb Outside);
     // Forgets the tiles of the zoomed-out levels (they are made again when
-    // shown); the picture's reduced levels stay.
+    // shown). The picture's reduced levels stay, and so does the scratch
+    // memory new tiles are made in.
     void DropTiles();
 
     TPicturePyramid Pyramid;
@@ -99,6 +100,7 @@ private:
     void ComposeFromTiles(QPainter& P, const TRect& Exposed, const TViewTransform& T, const TDataDraw& Draw,
         const QImage* Picture, QRgb Outside);
     QImage Canvas;
+    QImage Scratch; // where missing tiles are made together
     // The tiles of the zoom shown now and of the one shown before it, so a
     // zoom back and forth reuses both.
     TZoomedTiles Current;
