@@ -442,3 +442,28 @@ TEST(ZoomedView, ARepaintAtTheSameZoomMakesNoTiles)
     R.Compose(0.25, { 0, 0 }, Exposed);
     EXPECT_GT(R.View.TileBuilds, AfterZoom);
 }
+
+TEST(ZoomedView, WithSkewedAxesTheYAxisRunsThroughItsClickedPoint)
+{
+    TRig R(Plain(50, 40, Grey));
+    R.Input.SetOrigin({ 5, 30 });
+    R.Input.SetPointX({ 45, 30 });
+    R.Input.SetPointY({ 15, 4 }); // 10 pixels right over 26 up
+    R.Input.SetScaleX(1);
+    R.Input.SetScaleY(1);
+    R.Input.SetMapping(TMapping::Affine);
+    // At 400 % the origin's view pixel is (22, 122) and the Y point's (62, 18);
+    // the axis through both passes x = 22 + (122 - y) * 10 / 26.
+    const QImage I = R.Compose(4.0, { 0, 0 }, { 0, 0, 200, 160 });
+    auto RedNear = [&](int x, int y) {
+        for (int d = -1; d <= 1; ++d)
+            if (At(I, x + d, y) == Red)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(RedNear(42, 70));
+    EXPECT_TRUE(RedNear(52, 44));
+    EXPECT_TRUE(RedNear(60, 23)); // just below the Y point's cross
+    // Not the right-angled axis straight up from the origin.
+    EXPECT_NE(At(I, 22, 60), Red);
+}
