@@ -1,8 +1,9 @@
 // A repaint of the picture area at 25 %, 100 % and 800 % next to today's
 // repaint at 100 % (the renderer's image copied to the screen), on a 25 MP
 // and a 1 MP picture with 100 000 points; one zoom step (the view rendered
-// again at the next zoom); and the one-time reduction of a picture for the
-// zoomed-out levels. The Redraws counter shows that none of it rebuilds the
+// again at the next zoom, and below 100 % also to a zoom whose tiles are all
+// made afresh); and the one-time reduction of a picture for the zoomed-out
+// levels. The Redraws counter shows that none of it rebuilds the
 // renderer's image.
 
 #include "datadraw.h"
@@ -158,6 +159,29 @@ void BM_ZoomStep(benchmark::State& State)
     State.counters["Redraws"] = Scene.Draw->RedrawCount - 1;
 }
 BENCHMARK(BM_ZoomStep)->Args({ 5000, 1 })->Args({ 5000, 0 })->Unit(benchmark::kMicrosecond);
+
+// A zoom step below 100 % to a zoom never shown before: the tiles the view
+// needs are made from scratch (25 % -> 33 %, every tile dropped first).
+void BM_ZoomStepNewTiles(benchmark::State& State)
+{
+    TScene Scene(int(State.range(0)));
+    const double A = 0.25, B = TViewTransform::NextZoomIn(A);
+    TViewTransform T = Scene.Middle(A);
+    QImage Screen(800, 600, QImage::Format_RGB32);
+    bool Up = true;
+    for (auto _ : State) {
+        Scene.View.DropTiles();
+        T.ZoomAbout(QPointF(400, 300), Up ? B : A);
+        Up = !Up;
+        QPainter P(&Screen);
+        Scene.View.Compose(P, Window, T, Scene.Screen.View, Scene.Draw.get(), &Scene.Picture, 0xFFFFFFFFu);
+        P.end();
+        benchmark::DoNotOptimize(Screen.constBits());
+        benchmark::ClobberMemory();
+    }
+    State.counters["Redraws"] = Scene.Draw->RedrawCount - 1;
+}
+BENCHMARK(BM_ZoomStepNewTiles)->Arg(5000)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The once-per-picture reduction to the levels below 100 %.
 void BM_PyramidBuild(benchmark::State& State)

@@ -216,6 +216,16 @@ private:
     }
 };
 
+// How far the Y axis leans, in x per y: square to the X axis, or with the
+// affine mapping the line through the clicked Y axis point, the one the
+// values follow.
+double YAxisSlope(const TDataInput& In)
+{
+    if (In.Mapping == TMapping::Affine && In.PointY.y != In.Origin.y)
+        return double(int64_t(In.PointY.x) - In.Origin.x) / double(int64_t(In.PointY.y) - In.Origin.y);
+    return std::tan(In.Alpha);
+}
+
 } // namespace
 
 // ---- TTargetView ----
@@ -373,11 +383,7 @@ void TDataDraw::Redraw()
         const double w = Buffer.width(), h = Buffer.height();
         const double t = std::tan(-a);
         Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
-        // The Y axis: square to the X axis, or with the affine mapping the
-        // line through the clicked Y axis point, the one the values follow.
-        double u = std::tan(a);
-        if (In.Mapping == TMapping::Affine && In.PointY.y != In.Origin.y)
-            u = double(int64_t(In.PointY.x) - In.Origin.x) / double(int64_t(In.PointY.y) - In.Origin.y);
+        const double u = YAxisSlope(In);
         Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, Opaque(AxisColor));
     }
 
@@ -494,15 +500,20 @@ void TDataDraw::DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTran
 
     if (In.IsComplete()) {
         // The same two lines as at 100 %, through the origin's view pixel
-        // centre, across the part.
+        // centre, across the whole picture area: laid out there and only
+        // then moved onto the part, so that every part (a tile, an exposed
+        // strip) shows the same pixels of them.
         const TPointF O = Exact(In.Origin);
         const QPointF V = T.PictureToView(O);
-        const double ox = V.x() - 0.5 - double(L), oy = V.y() - 0.5 - double(Tp), a = In.Alpha;
-        const double w = Part.width(), h = Part.height();
+        const double ox = V.x() - 0.5 - double(Area.Left), oy = V.y() - 0.5 - double(Area.Top), a = In.Alpha;
+        const double w = Area.Width(), h = Area.Height();
         const double t = std::tan(-a);
-        Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
-        const double u = std::tan(a);
-        Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, Opaque(AxisColor));
+        const double u = YAxisSlope(In);
+        const double Dx = double(int64_t(Area.Left) - L), Dy = double(int64_t(Area.Top) - Tp);
+        Px.Line(Dx, std::nearbyint(oy - t * ox) + Dy, w + Dx, std::nearbyint(oy + t * (w - ox)) + Dy,
+            Opaque(AxisColor));
+        Px.Line(std::nearbyint(ox - u * oy) + Dx, Dy, std::nearbyint(ox + u * (h - oy)) + Dx, h + Dy,
+            Opaque(AxisColor));
     }
 
     // The picture pixels whose crosses can reach into the part.
@@ -523,20 +534,32 @@ void TDataDraw::DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTran
     });
 }
 
-void TDataDraw::InvertZoomedSelection(QImage& Canvas, TPoint CanvasAt, const TViewTransform& T) const
+std::vector<TRect> TDataDraw::ZoomedSelection(const TViewTransform& T) const
 {
-    if (!Input || Canvas.format() != QImage::Format_RGB32 || Canvas.isNull())
-        return;
-    if (SelSeries < 0 || SelSeries >= Input->SeriesCount() || SelLast < 0)
-        return;
+    std::vector<TRect> Squares;
+    if (!Input || SelSeries < 0 || SelSeries >= Input->SeriesCount() || SelLast < 0)
+        return Squares;
     const TDataSet& S = *Input->GetSeries(SelSeries);
     const int Last = std::min(SelLast, S.Count() - 1);
     const int64_t Half = 2 * CrossSize;
-    const int W = Canvas.width(), H = Canvas.height();
     for (int j = std::max(SelFirst, 0); j <= Last; ++j) {
-        const TPoint C = CanvasPixel(T, Exact(S.Points[size_t(j)]), CanvasAt);
-        const int64_t X0 = std::max<int64_t>(int64_t(C.x) - Half, 0), X1 = std::min<int64_t>(int64_t(C.x) + Half, W);
-        const int64_t Y0 = std::max<int64_t>(int64_t(C.y) - Half, 0), Y1 = std::min<int64_t>(int64_t(C.y) + Half, H);
+        const TPointF P = Exact(S.Points[size_t(j)]);
+        const int64_t X = T.ViewColumn(P.x), Y = T.ViewRow(P.y);
+        Squares.push_back({ Clamp32(X - Half), Clamp32(Y - Half), Clamp32(X + Half), Clamp32(Y + Half) });
+    }
+    return Squares;
+}
+
+void TDataDraw::InvertZoomedSelection(QImage& Canvas, TPoint CanvasAt, const TViewTransform& T) const
+{
+    if (Canvas.format() != QImage::Format_RGB32 || Canvas.isNull())
+        return;
+    const int64_t W = Canvas.width(), H = Canvas.height();
+    for (const TRect& M : ZoomedSelection(T)) {
+        const int64_t X0 = std::max<int64_t>(int64_t(M.Left) - CanvasAt.x, 0);
+        const int64_t X1 = std::min<int64_t>(int64_t(M.Right) - CanvasAt.x, W);
+        const int64_t Y0 = std::max<int64_t>(int64_t(M.Top) - CanvasAt.y, 0);
+        const int64_t Y1 = std::min<int64_t>(int64_t(M.Bottom) - CanvasAt.y, H);
         for (int64_t y = Y0; y < Y1; ++y) {
             auto* Row = reinterpret_cast<uint32_t*>(Canvas.scanLine(int(y)));
             for (int64_t x = X0; x < X1; ++x)

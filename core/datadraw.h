@@ -136,6 +136,8 @@ public:
     // The highlight of the selected points, inverted like InvertMark's
     // squares, around each point's view pixel.
     void InvertZoomedSelection(QImage& Canvas, TPoint CanvasAt, const TViewTransform& T) const;
+    // Those squares in view pixels (Right and Bottom exclusive), in order.
+    std::vector<TRect> ZoomedSelection(const TViewTransform& T) const;
     // The points of the last Redraw, by place.
     const TMarkIndex& Index() const { return Marks; }
     // How often the whole image was rebuilt (measured by tests and benchmarks:

@@ -23,7 +23,9 @@ void TMarkIndex::Clear()
     Entries.clear();
     Start.assign(1, 0);
     Order.clear();
+    ByBucket.clear();
     Found.clear();
+    FoundList.clear();
     Columns = Rows = 0;
 }
 
@@ -63,15 +65,19 @@ void TMarkIndex::Build(const TDataInput& In, int32_t Width, int32_t Height)
     std::vector<uint32_t> Next(Start.begin(), Start.end() - 1);
     for (size_t i = 0; i < Entries.size(); ++i)
         Order[Next[Of[i]]++] = uint32_t(i);
+    ByBucket.resize(Entries.size());
+    for (size_t k = 0; k < Order.size(); ++k)
+        ByBucket[k] = Entries[Order[k]];
     Found.assign(Entries.size(), 0);
 }
 
-void TMarkIndex::Collect(const TRect& R) const
+bool TMarkIndex::Collect(const TRect& R) const
 {
     FirstFound = 1;
     LastFound = 0;
+    FoundList.clear();
     if (Entries.empty() || R.Left >= R.Right || R.Top >= R.Bottom)
-        return;
+        return true;
     const int32_t C0 = BucketOf(R.Left, Columns), C1 = BucketOf(double(R.Right) - 1, Columns);
     const int32_t R0 = BucketOf(R.Top, Rows), R1 = BucketOf(double(R.Bottom) - 1, Rows);
     uint32_t Lo = uint32_t(Entries.size()), Hi = 0;
@@ -80,14 +86,26 @@ void TMarkIndex::Collect(const TRect& R) const
             const size_t b = size_t(r) * size_t(Columns) + size_t(c);
             for (uint32_t k = Start[b]; k < Start[b + 1]; ++k) {
                 const uint32_t e = Order[k];
-                Found[e] = 1;
+                FoundList.push_back(uint64_t(e) << 32 | k);
                 Lo = std::min(Lo, e);
                 Hi = std::max(Hi, e);
             }
         }
     }
-    if (Lo <= Hi) {
-        FirstFound = Lo;
-        LastFound = Hi;
+    if (Lo > Hi)
+        return true;
+    // Every entry lies in one bucket only, so the list holds no point twice.
+    // A few points spread over many series are sorted; many are flagged and
+    // read back in one pass over their range.
+    const size_t Span = size_t(Hi - Lo) + 1;
+    if (FoundList.size() * 16 < Span) {
+        std::sort(FoundList.begin(), FoundList.end());
+        return true;
     }
+    for (const uint64_t K : FoundList)
+        Found[K >> 32] = 1;
+    FoundList.clear();
+    FirstFound = Lo;
+    LastFound = Hi;
+    return false;
 }

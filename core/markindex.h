@@ -5,7 +5,9 @@
 
 #include "types.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class TDataInput;
@@ -32,30 +34,54 @@ public:
     // (halves to even, as the renderer rounds) lies in R (Right and Bottom
     // exclusive), in the order the renderer draws them: series by series,
     // each in its own order. Also some points near R may be visited; never one
-    // twice. Costs the buckets R touches and one pass over the flags of the
-    // points found, never the picture's size.
+    // twice. Costs the buckets R touches and the points found (sorted when
+    // they are few, else one pass over the flags of the range they span),
+    // never the picture's size.
     template <class F> void ForEachIn(const TRect& R, F&& Visit) const
     {
-        Collect(R);
-        for (uint32_t i = FirstFound; i <= LastFound && i < Entries.size(); ++i) {
-            if (Found[i]) {
-                Found[i] = 0;
+        if (Collect(R)) {
+            for (const uint64_t K : FoundList)
+                Visit(ByBucket[uint32_t(K)]);
+            return;
+        }
+        // Eight flags at a time: most of the range is points elsewhere.
+        const uint32_t End = std::min<uint32_t>(LastFound + 1, uint32_t(Entries.size()));
+        uint8_t* Flags = Found.data();
+        for (uint32_t i = FirstFound; i < End;) {
+            if (End - i >= 8) {
+                uint64_t Word;
+                std::memcpy(&Word, Flags + i, sizeof Word);
+                if (Word == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
+            if (Flags[i]) {
+                Flags[i] = 0;
                 Visit(Entries[i]);
             }
+            ++i;
         }
     }
 
 private:
-    void Collect(const TRect& R) const;
+    // True when the points found are FoundList, sorted (entry number, then
+    // place in ByBucket); false when they are flagged in Found between
+    // FirstFound and LastFound.
+    bool Collect(const TRect& R) const;
     int32_t BucketOf(double V, int32_t Count) const;
 
     std::vector<TEntry> Entries; // in drawing order
     std::vector<uint32_t> Start; // bucket b holds Order[Start[b] .. Start[b + 1])
     std::vector<uint32_t> Order; // entry numbers, bucket by bucket
+    // The entries again in Order's order: a few points found in a small
+    // area are read from here, close together, not from all over Entries.
+    std::vector<TEntry> ByBucket;
     int32_t Columns = 0;
     int32_t Rows = 0;
     // Which entries the last query found; cleared again as they are visited.
     mutable std::vector<uint8_t> Found;
+    mutable std::vector<uint64_t> FoundList;
     mutable uint32_t FirstFound = 1;
     mutable uint32_t LastFound = 0;
 };

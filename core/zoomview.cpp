@@ -86,9 +86,19 @@ const QImage& TPicturePyramid::Level(int k)
     return Levels[size_t(k)];
 }
 
+// ---- TZoomedTiles ----
+
+bool TZoomedTiles::TKey::SameSceneAs(const TKey& K) const
+{
+    TKey A = *this;
+    A.Zoom = K.Zoom;
+    return A == K;
+}
+
 // ---- TZoomedView ----
 
-void TZoomedView::ScalePicture(const TRect& Exposed, const TViewTransform& T, const QImage& Picture, QSize Limit)
+void TZoomedView::ScalePicture(
+    QImage& Canvas, const TRect& Exposed, const TViewTransform& T, const QImage& Picture, QSize Limit)
 {
     Pyramid.SetSource(Picture);
     // The picture stops where the paint box does.
@@ -99,41 +109,35 @@ void TZoomedView::ScalePicture(const TRect& Exposed, const TViewTransform& T, co
     const double Z = T.Zoom();
     if (Z >= 1.0) {
         // Sharp squares: every view pixel takes the picture pixel it shows,
-        // the same rule a press maps by.
+        // the same rule a press maps by. The columns shown are one run, as
+        // the mapping only grows.
         const QImage& Src = Pyramid.Level(0);
-        const int SW = PW, SH = PH;
         std::vector<int> Cols(static_cast<size_t>(CW));
         int X0 = CW, X1 = 0;
         for (int x = 0; x < CW; ++x) {
             const int64_t c = T.PictureColumn(int64_t(Exposed.Left) + x);
-            Cols[size_t(x)] = (c >= 0 && c < SW) ? int(c) : -1;
-            if (Cols[size_t(x)] >= 0) {
+            Cols[size_t(x)] = int(std::clamp<int64_t>(c, 0, PW - 1));
+            if (c >= 0 && c < PW) {
                 X0 = std::min(X0, x);
                 X1 = std::max(X1, x + 1);
             }
         }
         if (X0 >= X1)
             return;
+        const int* Col = Cols.data();
         int64_t LastRow = -1;
         const QRgb* LastOut = nullptr;
         for (int y = 0; y < CH; ++y) {
             const int64_t r = T.PictureRow(int64_t(Exposed.Top) + y);
-            if (r < 0 || r >= SH)
+            if (r < 0 || r >= PH)
                 continue;
             auto* Out = reinterpret_cast<QRgb*>(Canvas.scanLine(y));
             if (r == LastRow && LastOut) {
                 std::memcpy(Out + X0, LastOut + X0, size_t(X1 - X0) * sizeof(QRgb));
             } else {
                 const auto* In = reinterpret_cast<const QRgb*>(Src.constScanLine(int(r)));
-                // Runs of view pixels showing the same picture pixel.
-                for (int x = X0; x < X1;) {
-                    const int c = Cols[size_t(x)];
-                    int e = x + 1;
-                    while (e < X1 && Cols[size_t(e)] == c)
-                        ++e;
-                    std::fill(Out + x, Out + e, In[c]);
-                    x = e;
-                }
+                for (int x = X0; x < X1; ++x)
+                    Out[x] = In[Col[x]];
             }
             LastRow = r;
             LastOut = Out;
@@ -170,13 +174,151 @@ void TZoomedView::ScalePicture(const TRect& Exposed, const TViewTransform& T, co
     P.drawImage(Target, Src, QRectF(SX0, SY0, SX1 - SX0, SY1 - SY0));
 }
 
+void TZoomedView::PaintArea(QImage& Into, const TRect& Exposed, const TViewTransform& T, const TDataDraw& Draw,
+    const QImage* Picture, QRgb Outside)
+{
+    const TRect Area = T.PictureArea(Draw.Bounds.Width(), Draw.Bounds.Height());
+    const QRect Paper = QRect(Area.Left - Exposed.Left, Area.Top - Exposed.Top, Area.Width(), Area.Height())
+                            .intersected(Into.rect());
+    // Outside around the picture area, white under it where an opaque
+    // picture does not cover it.
+    if (Paper != Into.rect())
+        Into.fill(Outside);
+    const bool Covered = Picture && !Picture->hasAlphaChannel() && Picture->width() >= Draw.Bounds.Width()
+        && Picture->height() >= Draw.Bounds.Height();
+    if (!Paper.isEmpty() && !Covered) {
+        QPainter F(&Into);
+        F.fillRect(Paper, QColor::fromRgb(White));
+    }
+    if (Picture && !Picture->isNull())
+        ScalePicture(Into, Exposed, T, *Picture, QSize(Draw.Bounds.Width(), Draw.Bounds.Height()));
+    Draw.DrawZoomedMarks(Into, { Exposed.Left, Exposed.Top }, T);
+}
+
+void TZoomedView::DropTiles()
+{
+    Current = TZoomedTiles();
+    Previous = TZoomedTiles();
+}
+
+void TZoomedView::ComposeFromTiles(QPainter& P, const TRect& Exposed, const TViewTransform& T,
+    const TDataDraw& Draw, const QImage* Picture, QRgb Outside)
+{
+    const bool HasPicture = Picture && !Picture->isNull();
+    const TZoomedTiles::TKey Key { T.Zoom(), &Draw, Draw.RedrawCount, Draw.Buffer.cacheKey(),
+        HasPicture ? Picture->cacheKey() : 0, HasPicture ? Picture->size() : QSize(), Draw.Bounds.Width(),
+        Draw.Bounds.Height() };
+    // The tiles lie in the picture area's own pixels: the picture's corner
+    // at (0, 0), where a whole offset only moves them.
+    TViewTransform AtCorner = T;
+    AtCorner.SetOffset(QPointF(0, 0));
+    const TRect Whole = AtCorner.PictureArea(Draw.Bounds.Width(), Draw.Bounds.Height());
+    if (!(Current.Key == Key)) {
+        if (Previous.Key == Key) {
+            std::swap(Current, Previous);
+        } else {
+            // Another zoom of the same scene keeps the tiles shown last;
+            // anything else makes every tile stale.
+            Previous = Key.SameSceneAs(Current.Key) ? std::move(Current) : TZoomedTiles();
+            Current = TZoomedTiles();
+            Current.Key = Key;
+            Current.Columns = (Whole.Width() + TileSide - 1) / TileSide;
+            Current.Rows = (Whole.Height() + TileSide - 1) / TileSide;
+            Current.Tiles.assign(size_t(Current.Columns) * size_t(Current.Rows), QImage());
+        }
+    }
+
+    const int Dx = int(T.Offset().x()), Dy = int(T.Offset().y());
+    const QRect Shown = QRect(Exposed.Left, Exposed.Top, Exposed.Width(), Exposed.Height());
+    const QRect Area = QRect(Dx, Dy, Whole.Width(), Whole.Height());
+    P.save();
+    P.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& R : QRegion(Shown) - QRegion(Area))
+        P.fillRect(R, QColor::fromRgb(Outside));
+    const QRect Visible = Shown.intersected(Area).translated(-Dx, -Dy);
+    const QRect Inside = Area.translated(-Dx, -Dy);
+    if (!Visible.isEmpty()) {
+        const int C0 = Visible.left() / TileSide, C1 = Visible.right() / TileSide;
+        const int R0 = Visible.top() / TileSide, R1 = Visible.bottom() / TileSide;
+        auto TileAt = [&](int c, int r) -> QImage& {
+            return Current.Tiles[size_t(r) * size_t(Current.Columns) + size_t(c)];
+        };
+        auto Cell = [&](int c, int r) {
+            return QRect(c * TileSide, r * TileSide, TileSide, TileSide).intersected(Inside);
+        };
+        // The missing tiles are made together, a block or a run along a row
+        // at a time: one pass over the marks for many tiles visits the
+        // points in drawing order through memory, tile by tile it would
+        // jump about.
+        auto Make = [&](int c0, int c1, int r0, int r1) {
+            const QRect Box = Cell(c0, r0).united(Cell(c1, r1));
+            // Laid out in memory kept from the last time: a fresh block of a
+            // few megabytes per zoom step would cost as much again in page
+            // faults.
+            if (Scratch.width() < Box.width() || Scratch.height() < Box.height())
+                Scratch = QImage(std::max(Scratch.width(), Box.width()), std::max(Scratch.height(), Box.height()),
+                    QImage::Format_RGB32);
+            if (Scratch.isNull())
+                return;
+            QImage Block(Scratch.bits(), Box.width(), Box.height(), Scratch.bytesPerLine(), QImage::Format_RGB32);
+            PaintArea(Block, { Box.left(), Box.top(), Box.right() + 1, Box.bottom() + 1 }, AtCorner, Draw,
+                HasPicture ? Picture : nullptr, Outside);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    TileAt(c, r) = Block.copy(Cell(c, r).translated(-Box.topLeft()));
+                    ++TileBuilds;
+                }
+        };
+        bool AllMissing = true, AnyMissing = false;
+        for (int r = R0; r <= R1; ++r)
+            for (int c = C0; c <= C1; ++c) {
+                const bool Missing = TileAt(c, r).isNull();
+                AllMissing = AllMissing && Missing;
+                AnyMissing = AnyMissing || Missing;
+            }
+        if (AllMissing) {
+            Make(C0, C1, R0, R1);
+        } else if (AnyMissing) {
+            for (int r = R0; r <= R1; ++r)
+                for (int c = C0; c <= C1;) {
+                    if (!TileAt(c, r).isNull()) {
+                        ++c;
+                        continue;
+                    }
+                    int e = c;
+                    while (e < C1 && TileAt(e + 1, r).isNull())
+                        ++e;
+                    Make(c, e, r, r);
+                    c = e + 1;
+                }
+        }
+        for (int r = R0; r <= R1; ++r)
+            for (int c = C0; c <= C1; ++c) {
+                const QImage& Tile = TileAt(c, r);
+                if (Tile.isNull())
+                    continue;
+                const QRect Part = Cell(c, r).intersected(Visible);
+                P.drawImage(Part.topLeft() + QPoint(Dx, Dy), Tile, Part.translated(-Cell(c, r).topLeft()));
+            }
+    }
+    // The highlight over the copied tiles, inverted square by square.
+    P.setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const TRect& M : Draw.ZoomedSelection(T)) {
+        const QRect Part = QRect(M.Left, M.Top, M.Right - M.Left, M.Bottom - M.Top).intersected(Shown);
+        if (!Part.isEmpty())
+            P.fillRect(Part, Qt::black);
+    }
+    P.restore();
+}
+
 void TZoomedView::Compose(QPainter& P, const TRect& Exposed, const TViewTransform& T, const TTargetView& Shown,
     const TDataDraw* Draw, const QImage* Picture, QRgb Outside)
 {
     if (Exposed.Left >= Exposed.Right || Exposed.Top >= Exposed.Bottom)
         return;
     const QPointF Off = T.Offset();
-    const bool Whole = Off.x() == std::round(Off.x()) && Off.y() == std::round(Off.y());
+    const bool Whole = Off.x() == std::round(Off.x()) && Off.y() == std::round(Off.y())
+        && std::fabs(Off.x()) < 1e9 && std::fabs(Off.y()) < 1e9;
     if (T.Zoom() == 1.0 && Whole) {
         // Exactly the renderer's image, as without zoom.
         const int Dx = int(Off.x()), Dy = int(Off.y());
@@ -191,29 +333,17 @@ void TZoomedView::Compose(QPainter& P, const TRect& Exposed, const TViewTransfor
         P.restore();
         return;
     }
+    if (Draw && Whole && T.Zoom() < 1.0) {
+        ComposeFromTiles(P, Exposed, T, *Draw, Picture, Outside);
+        return;
+    }
     if (Canvas.width() != Exposed.Width() || Canvas.height() != Exposed.Height())
         Canvas = QImage(Exposed.Width(), Exposed.Height(), QImage::Format_RGB32);
     if (Canvas.isNull())
         return;
     if (Draw) {
-        const TRect Area = T.PictureArea(Draw->Bounds.Width(), Draw->Bounds.Height());
-        const QRect Paper = QRect(Area.Left - Exposed.Left, Area.Top - Exposed.Top, Area.Width(), Area.Height())
-                                .intersected(Canvas.rect());
-        // Outside around the picture area, white under it where an opaque
-        // picture does not cover it.
-        if (Paper != Canvas.rect())
-            Canvas.fill(Outside);
-        const bool Covered = Picture && !Picture->hasAlphaChannel() && Picture->width() >= Draw->Bounds.Width()
-            && Picture->height() >= Draw->Bounds.Height();
-        if (!Paper.isEmpty() && !Covered) {
-            QPainter F(&Canvas);
-            F.fillRect(Paper, QColor::fromRgb(White));
-        }
-        if (Picture && !Picture->isNull())
-            ScalePicture(Exposed, T, *Picture, QSize(Draw->Bounds.Width(), Draw->Bounds.Height()));
-        const TPoint At { Exposed.Left, Exposed.Top };
-        Draw->DrawZoomedMarks(Canvas, At, T);
-        Draw->InvertZoomedSelection(Canvas, At, T);
+        PaintArea(Canvas, Exposed, T, *Draw, Picture, Outside);
+        Draw->InvertZoomedSelection(Canvas, { Exposed.Left, Exposed.Top }, T);
     } else {
         Canvas.fill(Outside);
     }

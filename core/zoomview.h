@@ -36,9 +36,40 @@ private:
     std::vector<QImage> Levels;
 };
 
+// The picture area at one zoom below 100 %: the smoothed picture on its white
+// paper with the crosses and axis lines, without the highlight, cut into
+// square tiles that are made when a view first shows them. A repaint then
+// copies tiles instead of scaling the picture and drawing every cross again.
+struct TZoomedTiles
+{
+    // What the tiles were made from: a change of any of it (a new zoom, the
+    // renderer's image rebuilt after an edit of points or calibration,
+    // another picture) makes them stale.
+    struct TKey
+    {
+        double Zoom = 0;
+        const TDataDraw* Draw = nullptr;
+        int Redraws = -1;
+        qint64 Marks = 0; // the renderer's image
+        qint64 Picture = 0;
+        QSize PictureSize;
+        int32_t Width = 0; // the renderer's bounds
+        int32_t Height = 0;
+        bool operator==(const TKey&) const = default;
+        bool SameSceneAs(const TKey& K) const;
+    };
+    TKey Key;
+    int Columns = 0;
+    int Rows = 0;
+    std::vector<QImage> Tiles; // row by row; null until first shown
+};
+
 class TZoomedView
 {
 public:
+    // View pixels per tile side of the zoomed-out picture area.
+    static constexpr int TileSide = 128;
+
     // Paints Exposed (view pixels, painter coordinates) as view T shows it:
     // Outside beyond the picture area, white under the picture, the picture,
     // then Draw's marks and highlight. Picture is the plain picture (the
@@ -49,10 +80,29 @@ public:
     // The same into a new image of Exposed's size (Format_RGB32), for tests.
     QImage ComposeImage(const TRect& Exposed, const TViewTransform& T, const TTargetView& Shown,
         const TDataDraw* Draw, const QImage* Picture, QRgb Outside);
+    // Forgets the tiles of the zoomed-out levels (they are made again when
+    // shown). The picture's reduced levels stay, and so does the scratch
+    // memory new tiles are made in.
+    void DropTiles();
 
     TPicturePyramid Pyramid;
+    // How many tiles were made, for the tests and benchmarks.
+    int TileBuilds = 0;
 
 private:
-    void ScalePicture(const TRect& Exposed, const TViewTransform& T, const QImage& Picture, QSize Limit);
+    void ScalePicture(QImage& Canvas, const TRect& Exposed, const TViewTransform& T, const QImage& Picture,
+        QSize Limit);
+    // The picture area without the highlight into Canvas, which holds the
+    // view pixels from Exposed's corner on.
+    void PaintArea(QImage& Canvas, const TRect& Exposed, const TViewTransform& T, const TDataDraw& Draw,
+        const QImage* Picture, QRgb Outside);
+    // Compose below 100 % with the picture's corner on a whole view pixel.
+    void ComposeFromTiles(QPainter& P, const TRect& Exposed, const TViewTransform& T, const TDataDraw& Draw,
+        const QImage* Picture, QRgb Outside);
     QImage Canvas;
+    QImage Scratch; // where missing tiles are made together
+    // The tiles of the zoom shown now and of the one shown before it, so a
+    // zoom back and forth reuses both.
+    TZoomedTiles Current;
+    TZoomedTiles Previous;
 };

@@ -36,8 +36,6 @@ static void LoadToolBarImages()
 
 namespace {
 
-constexpr int DefaultColWidth = 96;
-
 // The part of a hint after the first "|", or all of it.
 QString LongHint(const QString& Hint)
 {
@@ -107,7 +105,8 @@ void TMainForm::FormCreate()
     UpdateCaption();
     // Bound after the caption, so starting up does not count as a change.
     Document->Input->OnChange = [this](TObject* Sender) { InputChanged(Sender); };
-    SavedColWidths = { DefaultColWidth / 3, DefaultColWidth, DefaultColWidth };
+    SavedColWidths
+        = { TCoordGrid::IndexColumnWidth, grCoords->ValueColumnWidth(), grCoords->ValueColumnWidth() };
     LoadSettings();
     BindHints();
 }

@@ -377,6 +377,9 @@ public:
     // it with the top edge inside. An empty Area (no screen) changes nothing.
     static QRect PlaceOnScreen(const QRect& Wanted, const QSize& Least, const QRect& Area);
 
+    // Rows of values the grid shows at the window's least size.
+    static constexpr int LeastValueRows = 5;
+
     // ---- Zoom and pan of the picture area ----
     // The picture sits this many pixels in from the scroll area's corner.
     static constexpr int WorkspaceMargin = 8;

@@ -1,8 +1,11 @@
 #include "coordgrid.h"
 
+#include "numtext.h"
+
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QStyleOptionHeader>
 #include <QToolTip>
 
 #include <algorithm>
@@ -117,6 +120,46 @@ QString TCoordGrid::CutOffHeaderText(int Section) const
     const QString Text = model()->headerData(Section, Qt::Horizontal, Qt::DisplayRole).toString();
     const int Margin = Header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Header);
     return TooWide(Header->font(), Text, columnWidth(Section), Margin) ? Text : QString();
+}
+
+QString TCoordGrid::WidestValueText()
+{
+    return QStringLiteral("-1%1%2E-123").arg(QString::fromStdString(LocaleDecimalSeparator()),
+        QStringLiteral("23456789012345"));
+}
+
+int TCoordGrid::ValueColumnWidth() const
+{
+    // Digits may differ in width: every one of them put in the widest
+    // shape's places, and the longest fixed-notation shape as well
+    // ("-0.000" and 15 digits).
+    const QFontMetrics Metrics(font());
+    const QString Separator = QString::fromStdString(LocaleDecimalSeparator());
+    int Widest = Metrics.horizontalAdvance(WidestValueText());
+    for (QChar Digit = u'0'; Digit <= u'9'; Digit = QChar(Digit.unicode() + 1)) {
+        const QString D(Digit);
+        const QString Scientific = QStringLiteral("-") + D + Separator + D.repeated(14) + QStringLiteral("E-") + D.repeated(3);
+        const QString Fixed = QStringLiteral("-0") + Separator + QStringLiteral("000") + D.repeated(15);
+        Widest = std::max({ Widest, Metrics.horizontalAdvance(Scientific), Metrics.horizontalAdvance(Fixed) });
+    }
+    // The style's margin on both sides of an item's text, the grid line and
+    // a pixel to spare for fractional advances.
+    const int Margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return Widest + 2 * Margin + 2;
+}
+
+int TCoordGrid::HeightForRows(int Rows) const
+{
+    // The row of names as the header lays out a one-line section, whether
+    // or not it has its sections yet.
+    const QHeaderView* Header = horizontalHeader();
+    QStyleOptionHeader Names;
+    Names.initFrom(Header);
+    Names.text = QStringLiteral("X");
+    const int NamesHeight = std::max(Header->sizeHint().height(),
+        Header->style()->sizeFromContents(QStyle::CT_HeaderSection, &Names, QSize(), Header).height());
+    const int Bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return 2 * frameWidth() + NamesHeight + Rows * verticalHeader()->defaultSectionSize() + Bar;
 }
 
 bool TCoordGrid::viewportEvent(QEvent* Event)

@@ -46,6 +46,18 @@ public:
     QString CutOffText(const QModelIndex& Index) const;
     QString CutOffHeaderText(int Section) const;
 
+    // The point numbers' column by default.
+    static constexpr int IndexColumnWidth = 32;
+    // The widest text of a value written with 15 significant digits in the
+    // user's number format (sign, 15 digits, separator, a three-digit
+    // negative exponent: "-1.23456789012345E-123"), in the grid's font.
+    static QString WidestValueText();
+    // A value column's default width: the widest value shows whole in it.
+    int ValueColumnWidth() const;
+    // The height at which the grid shows Rows rows below its row of names
+    // and above a horizontal scroll bar (with the rows' default height).
+    int HeightForRows(int Rows) const;
+
 protected:
     bool viewportEvent(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;

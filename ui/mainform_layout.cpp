@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -364,6 +365,11 @@ void TMainForm::CreateWorkspace()
     sbWorkspace->setBackgroundRole(QPalette::Dark);
     sbWorkspace->viewport()->setBackgroundRole(QPalette::Dark);
     sbWorkspace->viewport()->setAutoFillBackground(true);
+    // However small the window, the picture area shows 200 x 150 pixels of
+    // the picture beside its scroll bars.
+    const int Bar = sbWorkspace->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sbWorkspace);
+    const int Frame = 2 * sbWorkspace->frameWidth();
+    sbWorkspace->setMinimumSize(200 + Frame + Bar, 150 + Frame + Bar);
 
     // The picture sits 8 pixels in from the scroll box's corner; the content
     // follows the picture's size, so the scroll bars cover exactly it.
@@ -419,7 +425,6 @@ void TMainForm::CreateToolBox()
 
     grCoords = new TCoordGrid(spToolBox);
     grCoords->setObjectName(QStringLiteral("grCoords"));
-    grCoords->setMinimumHeight(33);
     grCoords->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grCoords->setShowGrid(true);
     grCoords->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -428,7 +433,7 @@ void TMainForm::CreateToolBox()
     grCoords->setWordWrap(false);
     QHeaderView* Columns = grCoords->horizontalHeader();
     Columns->setMinimumSectionSize(8);
-    Columns->setDefaultSectionSize(96);
+    Columns->setDefaultSectionSize(grCoords->ValueColumnWidth());
     Columns->setSectionResizeMode(QHeaderView::Interactive);
     Columns->setSectionsClickable(false);
     Columns->setHighlightSections(false);
@@ -440,6 +445,14 @@ void TMainForm::CreateToolBox()
     // 16 pixels, or the font's height where the platform's font is taller.
     Rows->setDefaultSectionSize(std::max(16, grCoords->fontMetrics().height() + 2));
     Rows->setSectionResizeMode(QHeaderView::Fixed);
+    // At the window's least size the grid still shows five rows of values,
+    // and the tool box the point numbers and one whole value column.
+    grCoords->setMinimumHeight(grCoords->HeightForRows(LeastValueRows));
+    const int GridBar = grCoords->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grCoords);
+    const int GridFrame = 2 * grCoords->frameWidth();
+    const QMargins Around = Layout->contentsMargins();
+    fldToolBox->setMinimumWidth(Around.left() + Around.right() + GridFrame + GridBar + TCoordGrid::IndexColumnWidth
+        + grCoords->ValueColumnWidth());
 
     pbZoom = new TZoomLens(spToolBox);
     pbZoom->setObjectName(QStringLiteral("pbZoom"));

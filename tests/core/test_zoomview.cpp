@@ -305,3 +305,165 @@ TEST(ZoomedView, AZoomNeverRebuildsTheRenderersImage)
         R.Compose(Z, { 8, 8 }, { 0, 0, 200, 150 });
     EXPECT_EQ(R.Draw->RedrawCount, Before);
 }
+
+namespace {
+
+// A scene with tilted axes and points in two series over a picture of
+// distinct colours.
+void FillScene(TRig& R)
+{
+    R.Input.SetOrigin({ 50, 450 });
+    R.Input.SetPointX({ 650, 400 });
+    R.Input.SetPointY({ 80, 30 });
+    R.Input.SetScaleX(10);
+    R.Input.SetScaleY(10);
+    for (int s = 0; s < 2; ++s) {
+        TDataSet* S = R.Input.AddSeries();
+        for (int i = 0; i < 60; ++i)
+            S->AddPoint((i * 97 + s * 31) % 700, (i * 61 + s * 13) % 500);
+    }
+}
+
+// What a view that never showed anything before composes.
+QImage Fresh(TRig& R, double Zoom, QPointF Offset, const TRect& Exposed)
+{
+    TViewTransform T;
+    T.SetZoom(Zoom);
+    T.SetOffset(Offset);
+    TZoomedView V;
+    return V.ComposeImage(Exposed, T, R.Screen.View, R.Draw.get(), &R.Picture, Outside);
+}
+
+} // namespace
+
+TEST(ZoomedView, EveryPartShowsTheSamePixelsAsTheWhole)
+{
+    // Where the picture is scaled by a whole factor its pixels are exact;
+    // between (67 %) the filter may round differently from part to part, so
+    // a plain picture shows that the marks and lines stay exact there too.
+    struct TCase
+    {
+        double Zoom;
+        bool Plain;
+    };
+    for (const TCase C : { TCase { 0.25, false }, TCase { 0.5, false }, TCase { 4.0, false }, TCase { 0.67, true } }) {
+        TRig R(C.Plain ? Plain(700, 500, Grey) : Distinct(700, 500));
+        FillScene(R);
+        R.Draw->SetSelection(1, 3, 5);
+        const double Z = C.Zoom;
+        const TRect Whole { 0, 0, 400, 300 };
+        const QImage All = Fresh(R, Z, { 8, 8 }, Whole);
+        // Odd pieces, so their edges fall everywhere across tiles and lines.
+        for (int y = 0; y < 300; y += 37)
+            for (int x = 0; x < 400; x += 53) {
+                const TRect Piece { x, y, std::min(x + 53, 400), std::min(y + 37, 300) };
+                const QImage I = R.Compose(Z, { 8, 8 }, Piece);
+                ASSERT_TRUE(Matches(I, Piece, [&](int vx, int vy) { return At(All, vx, vy); }))
+                    << Z << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(ZoomedView, AZoomedOutViewShowsEveryChangeAtOnce)
+{
+    struct TCase
+    {
+        const char* What;
+        std::function<void(TRig&)> Change;
+    };
+    const TCase Cases[] = {
+        { "a point added", [](TRig& R) { R.Input.GetSeries(0)->AddPoint(300, 200); } },
+        { "a point moved", [](TRig& R) { R.Input.GetSeries(1)->SetPoint(2, { 401.5, 77.25 }); } },
+        { "points deleted", [](TRig& R) { R.Input.GetSeries(0)->DeletePoints(0, 30); } },
+        { "a series deleted", [](TRig& R) { R.Input.DeleteSeries(0, 1); } },
+        { "the origin moved", [](TRig& R) { R.Input.SetOrigin({ 120, 430 }); } },
+        { "the mapping changed", [](TRig& R) { R.Input.SetMapping(TMapping::Affine); } },
+        { "points selected", [](TRig& R) { R.Draw->SetSelection(0, 0, 10); } },
+        { "another picture",
+            [](TRig& R) {
+                R.Picture = Plain(700, 500, Grey);
+                R.Draw->Redraw();
+            } },
+        { "the picture painted on",
+            [](TRig& R) {
+                QPainter P(&R.Picture);
+                P.fillRect(QRect(200, 100, 120, 80), QColor(Qt::black));
+            } },
+    };
+    for (const TCase& C : Cases) {
+        TRig R(Distinct(700, 500));
+        FillScene(R);
+        const TRect Exposed { 0, 0, 200, 150 };
+        const QImage Before = R.Compose(0.25, { 8, 8 }, Exposed);
+        C.Change(R);
+        const QImage After = R.Compose(0.25, { 8, 8 }, Exposed);
+        EXPECT_NE(After, Before) << C.What;
+        const QImage Want = Fresh(R, 0.25, { 8, 8 }, Exposed);
+        EXPECT_TRUE(Matches(After, Exposed, [&](int x, int y) { return At(Want, x, y); })) << C.What;
+    }
+}
+
+TEST(ZoomedView, APointAddedAtTwentyFivePercentShowsItsCross)
+{
+    TRig R(Plain(400, 200, Grey));
+    R.Input.AddSeries()->AddPoint(10, 10);
+    const TRect Exposed { 0, 0, 120, 70 };
+    R.Compose(0.25, { 4, 4 }, Exposed);
+    R.Input.GetSeries(0)->AddPoint(201, 101); // view pixel 4 + floor(201.5 / 4), 4 + floor(101.5 / 4) = (54, 29)
+    const TColor S0 = R.Draw->GetColor(0);
+    const QImage I = R.Compose(0.25, { 4, 4 }, Exposed);
+    EXPECT_TRUE(Matches(I, Exposed, [&](int x, int y) {
+        if (x < 4 || y < 4 || x >= 104 || y >= 54)
+            return TColor(Outside & 0xFFFFFF);
+        // (10, 10) lies on view pixel (6, 6).
+        return OnCross(x, y, 54, 29) || OnCross(x, y, 6, 6) ? S0 : Grey;
+    }));
+}
+
+TEST(ZoomedView, ARepaintAtTheSameZoomMakesNoTiles)
+{
+    TRig R(Distinct(2000, 1500));
+    FillScene(R);
+    const TRect Exposed { 0, 0, 300, 200 };
+    R.Compose(0.25, { 0, 0 }, Exposed);
+    const int Made = R.View.TileBuilds;
+    EXPECT_GT(Made, 0);
+    R.Compose(0.25, { 0, 0 }, { 20, 30, 140, 90 });
+    R.Compose(0.25, { 0, 0 }, Exposed);
+    EXPECT_EQ(R.View.TileBuilds, Made);
+    // Zoomed in and back: the tiles of 25 % are still there.
+    R.Compose(0.33, { 0, 0 }, Exposed);
+    const int AfterZoom = R.View.TileBuilds;
+    EXPECT_GT(AfterZoom, Made);
+    R.Compose(0.25, { 0, 0 }, Exposed);
+    EXPECT_EQ(R.View.TileBuilds, AfterZoom);
+    // An edit makes them again.
+    R.Input.GetSeries(0)->AddPoint(5, 5);
+    R.Compose(0.25, { 0, 0 }, Exposed);
+    EXPECT_GT(R.View.TileBuilds, AfterZoom);
+}
+
+TEST(ZoomedView, WithSkewedAxesTheYAxisRunsThroughItsClickedPoint)
+{
+    TRig R(Plain(50, 40, Grey));
+    R.Input.SetOrigin({ 5, 30 });
+    R.Input.SetPointX({ 45, 30 });
+    R.Input.SetPointY({ 15, 4 }); // 10 pixels right over 26 up
+    R.Input.SetScaleX(1);
+    R.Input.SetScaleY(1);
+    R.Input.SetMapping(TMapping::Affine);
+    // At 400 % the origin's view pixel is (22, 122) and the Y point's (62, 18);
+    // the axis through both passes x = 22 + (122 - y) * 10 / 26.
+    const QImage I = R.Compose(4.0, { 0, 0 }, { 0, 0, 200, 160 });
+    auto RedNear = [&](int x, int y) {
+        for (int d = -1; d <= 1; ++d)
+            if (At(I, x + d, y) == Red)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(RedNear(42, 70));
+    EXPECT_TRUE(RedNear(52, 44));
+    EXPECT_TRUE(RedNear(60, 23)); // just below the Y point's cross
+    // Not the right-angled axis straight up from the origin.
+    EXPECT_NE(At(I, 22, 60), Red);
+}

@@ -47,7 +47,8 @@ TEST_F(MainWindowTest, StartsEmptyInTheOriginMode)
     EXPECT_EQ(Form->LastSelection, (TGridRect { -1, -1, -1, -1 }));
     EXPECT_FALSE(Form->DocumentModified);
     EXPECT_EQ(Form->Document->FileName, "Untitled");
-    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, 96, 96 }));
+    const int Value = Form->grCoords->ValueColumnWidth();
+    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, Value, Value }));
     EXPECT_EQ(Form->ZoomBitmap.size(), QSize(33, 33));
 
     // The origin mode, checked alike in the menu, the pop-up and the tool bar.

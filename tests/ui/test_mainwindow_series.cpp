@@ -280,6 +280,9 @@ TEST_F(SeriesTest, ACellOrHeaderCutOffByItsColumnShowsItsWholeTextAsTooltip)
     Input().SetScaleY(1); // y = (400 - py) / 300
     ASSERT_EQ(Form->GridCell(2, 1), "0.416666666666667");
     TCoordGrid* Grid = Form->grCoords;
+    // Columns narrowed by the user.
+    Grid->setColumnWidth(1, 96);
+    Grid->setColumnWidth(2, 96);
     const QModelIndex X = Grid->model()->index(0, 1), Y = Grid->model()->index(0, 2);
     EXPECT_EQ(Grid->CutOffText(X), ""); // 0.5 fits into 96 pixels
     EXPECT_EQ(Grid->CutOffText(Y), "0.416666666666667");
@@ -386,10 +389,11 @@ TEST_F(SeriesTest, KeepsColumnWidthsWhileTheGridIsEmpty)
     Input().AddSeries();
     Form->RefreshSeriesList();
     EXPECT_EQ(Form->grCoords->columnWidth(0), 32);
-    EXPECT_EQ(Form->grCoords->columnWidth(1), 96);
+    const int Value = Form->grCoords->ValueColumnWidth();
+    EXPECT_EQ(Form->grCoords->columnWidth(1), Value);
     Form->grCoords->setColumnWidth(1, 150);
     Form->grCoordsMouseUp();
-    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, 150, 96 }));
+    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, 150, Value }));
 
     Form->SelectSeriesLine(1); // the empty series
     Form->lbSeriesClick();

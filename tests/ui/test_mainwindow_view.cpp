@@ -272,4 +272,33 @@ TEST_F(ViewTest, MarksKeepTheirSizeOnTheZoomedPictureArea)
     EXPECT_EQ(Form->ZoomBitmap, Zoomed);
 }
 
+TEST_F(ViewTest, AtTwentyFivePercentAGatheredPointAndItsUndoShowAtOnce)
+{
+    ShowWithPicture(800, 600);
+    ZoomTo(0.25);
+    Form->aModeGatherData->trigger();
+    const QRgb Mark = 0xFF000000u | Form->Document->Draw->GetColor(0);
+    // View pixel (50, 40) at 25 % is position (50.5 / 0.25 - 0.5, 40.5 / 0.25 - 0.5) = (201.5, 161.5),
+    // whose view pixel it is again.
+    auto CrossShown = [&] {
+        const QImage Shown
+            = Form->pbDocument->grab(QRect(40, 30, 21, 21)).toImage().convertToFormat(QImage::Format_RGB32);
+        int Marked = 0;
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const bool OnCross = (y == 10 && std::abs(x - 10) <= 3) || (x == 10 && std::abs(y - 10) <= 3);
+                if (OnCross && Shown.pixel(x, y) == Mark)
+                    ++Marked;
+            }
+        return Marked;
+    };
+    EXPECT_EQ(CrossShown(), 0);
+    ViewPress(50, 40);
+    ASSERT_EQ(Input().GetSeries(0)->Count(), 1);
+    EXPECT_EQ(Input().GetSeries(0)->GetPoint(0), (TPointF { 201.5, 161.5 }));
+    EXPECT_EQ(CrossShown(), 13);
+    Form->aUndo->trigger();
+    EXPECT_EQ(CrossShown(), 0);
+}
+
 } // namespace

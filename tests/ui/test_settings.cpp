@@ -78,7 +78,8 @@ protected:
         EXPECT_EQ(Form->ToolBoxSize(), 273);
         EXPECT_EQ(Form->SeriesListSize(), 153);
         EXPECT_EQ(Form->ZoomSize(), 128);
-        EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, 96, 96 }));
+        const int Value = Form->grCoords->ValueColumnWidth();
+        EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, Value, Value }));
     }
 };
 
@@ -199,7 +200,7 @@ TEST_P(SettingsBoundsTest, BoundsFromTheFileStayOnTheScreen)
     ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
     // The cases' sizes are above the window's least size.
     ASSERT_LE(Form->minimumSizeHint().width(), 760);
-    ASSERT_LE(Form->minimumSizeHint().height(), 300);
+    ASSERT_LE(Form->minimumSizeHint().height(), 400);
     WriteIni(QByteArray("[Window]\nMaximized=0\n") + GetParam().Window
         + "[View]\nToolBoxSize=2147483647\nSeriesListSize=32767\nZoomSize=0x7FFFFFFF\n");
     Restart();
@@ -227,10 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsBoundsTest,
         TBoundsCase {
             "Largest", "Left=10\nTop=20\nWidth=2147483647\nHeight=0x7FFFFFFF\n", QRect(10, 20, 800, 800) },
         TBoundsCase { "FarOff", "Left=-3000\nTop=5000\nWidth=760\nHeight=500\n", QRect(-696, 736, 760, 500) },
-        TBoundsCase { "FarRight", "Left=2000\nTop=-40\nWidth=760\nHeight=300\n", QRect(736, 0, 760, 300) },
+        TBoundsCase { "FarRight", "Left=2000\nTop=-40\nWidth=760\nHeight=400\n", QRect(736, 0, 760, 400) },
         // Partly off the screen but reachable: as read.
         TBoundsCase {
-            "PartlyOff", "Left=-200\nTop=450\nWidth=760\nHeight=300\n", QRect(-200, 450, 760, 300) },
+            "PartlyOff", "Left=-200\nTop=450\nWidth=760\nHeight=400\n", QRect(-200, 450, 760, 400) },
         TBoundsCase { "Inside", "Left=40\nTop=50\nWidth=760\nHeight=500\n", QRect(40, 50, 760, 500) },
         // Only the size in the file: the design place, kept on the screen.
         TBoundsCase { "SizeOnly", "Width=760\nHeight=400\n", QRect(310, 177, 760, 400) },
@@ -349,7 +350,8 @@ TEST_F(SettingsTest, AHostileFileNeitherCrashesNorHidesAPanel)
     EXPECT_EQ(Form->ZoomSize(), Form->pbZoom->minimumHeight());
     EXPECT_EQ(Form->ExportDialog.FilterIndex, 1);
     const int Least = Form->grCoords->horizontalHeader()->minimumSectionSize();
-    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { Least, 96, Least }));
+    const int Value = Form->grCoords->ValueColumnWidth();
+    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { Least, Value, Least }));
     EXPECT_EQ(Form->ExportDialog.FileName, "a,b,c");
     EXPECT_EQ(Form->SaveDialog.FileName, "");
 
@@ -372,11 +374,11 @@ TEST_F(SettingsTest, AHostileFileNeitherCrashesNorHidesAPanel)
         const QSettings S(IniPath(), QSettings::IniFormat);
         EXPECT_EQ(S.status(), QSettings::NoError);
         EXPECT_EQ(S.value("DialogPaths/ExportFilter").toString(), "1");
-        EXPECT_EQ(S.value("Columns/Col1Width").toString(), "96");
+        EXPECT_EQ(S.value("Columns/Col1Width").toInt(), Value);
     }
     Restart();
     EXPECT_EQ(Form->ExportDialog.FileName, "a,b,c");
-    EXPECT_EQ(Form->SavedColWidths[1], 96);
+    EXPECT_EQ(Form->SavedColWidths[1], Value);
 }
 
 // A second screen to the right of the first, and one above it: the bounds are

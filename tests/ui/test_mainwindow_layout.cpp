@@ -1,0 +1,132 @@
+// The main window's layout: at its least size every panel stays usable, and
+// the value grid's columns show a value of 15 significant digits whole.
+
+#include "mainwindow_fixture.h"
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QtTest/QTest>
+
+#include "zoomlens.h"
+
+namespace {
+
+class LayoutTest : public MainWindowTest
+{
+protected:
+    void ShowWithLongSeries()
+    {
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Calibrate();
+        TDataSet* S = Input().AddSeries();
+        for (int i = 0; i < 40; ++i)
+            S->AddPoint(100 + 7 * i, 400 - 5 * i);
+        Form->RefreshSeriesList();
+        Form->SelectSeriesLine(0);
+        Form->lbSeriesClick();
+        ASSERT_TRUE(Form->GridShowsSeries());
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    // Whole rows of values the grid shows below its row of names.
+    int VisibleGridRows() const
+    {
+        return Form->grCoords->viewport()->height() / Form->grCoords->rowHeight(0);
+    }
+    // The room a cell's text has: the column less the style's margin on both
+    // sides and the grid line.
+    int TextRoom(int Column) const
+    {
+        const int Margin = Form->grCoords->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Form->grCoords) + 1;
+        return Form->grCoords->columnWidth(Column) - 2 * Margin - 1;
+    }
+};
+
+TEST_F(LayoutTest, AtItsLeastSizeEveryPanelStaysUsable)
+{
+    ShowWithLongSeries();
+    const QSize Least = Form->minimumSizeHint();
+    // It fits a small screen.
+    EXPECT_LE(Least.width(), 800);
+    EXPECT_LE(Least.height(), 600);
+    Form->resize(Least);
+    Settle();
+    ASSERT_EQ(Form->size(), Least);
+    // Five rows of values below the names, above and beside the scroll bars
+    // the long series brings.
+    EXPECT_TRUE(Form->grCoords->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(Form->grCoords->horizontalHeader()->isVisible());
+    EXPECT_GE(VisibleGridRows(), TMainForm::LeastValueRows);
+    EXPECT_GE(Form->sbWorkspace->viewport()->width(), 200);
+    EXPECT_GE(Form->sbWorkspace->viewport()->height(), 150);
+    EXPECT_GE(Form->lbSeries->height(), Form->lbSeries->minimumHeight());
+    EXPECT_GE(Form->pbZoom->height(), Form->pbZoom->minimumHeight());
+    // The point numbers and one value column show whole in the tool box.
+    EXPECT_GE(Form->grCoords->viewport()->width(), Form->grCoords->columnWidth(0) + Form->grCoords->columnWidth(1));
+
+    // Every panel pulled to its largest: the others keep their least sizes.
+    Form->SetToolBoxSize(5000);
+    Form->SetSeriesListSize(5000);
+    Form->SetZoomSize(5000);
+    Settle();
+    EXPECT_EQ(Form->size(), Least);
+    EXPECT_GE(VisibleGridRows(), TMainForm::LeastValueRows);
+    EXPECT_GE(Form->sbWorkspace->viewport()->width(), 200);
+    EXPECT_GE(Form->sbWorkspace->viewport()->height(), 150);
+}
+
+TEST_F(LayoutTest, ValueColumnsShowTheWidestValueWhole)
+{
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    // One pixel left of the origin reads -1.23456789012345E-123 when 100
+    // pixels along the X axis are worth 1.23456789012345E-121.
+    PressOrigin(100, 400);
+    Script.AnswerInput("1.23456789012345E-121");
+    Press(200, 400);
+    Script.AnswerInput("1");
+    Press(100, 300);
+    Form->aModeGatherData->trigger();
+    Press(99, 300);
+    ASSERT_TRUE(Form->GridShowsSeries());
+    const QModelIndex Cell = Form->grCoords->model()->index(0, 1);
+    const QString Text = Cell.data(Qt::DisplayRole).toString();
+    EXPECT_EQ(Text, "-1.23456789012345E-123");
+    const QFontMetrics Metrics(Form->grCoords->font());
+    EXPECT_LE(Metrics.horizontalAdvance(Text), TextRoom(1));
+    EXPECT_TRUE(Form->grCoords->CutOffText(Cell).isEmpty());
+    // Whatever the digits: the same shape with each digit everywhere, and
+    // the longest fixed notation, fit both value columns.
+    for (char D = '0'; D <= '9'; ++D) {
+        const QString S(QChar::fromLatin1(D));
+        const QString Scientific = "-" + S + "." + S.repeated(14) + "E-" + S.repeated(3);
+        const QString Fixed = "-0.000" + S.repeated(15);
+        for (int Column : { 1, 2 }) {
+            EXPECT_LE(Metrics.horizontalAdvance(Scientific), TextRoom(Column)) << D;
+            EXPECT_LE(Metrics.horizontalAdvance(Fixed), TextRoom(Column)) << D;
+        }
+    }
+    // The drawn cell is the text itself, not a shortened one: the delegate
+    // would put an ellipsis at the end.
+    const QRect At = Form->grCoords->visualRect(Cell);
+    ASSERT_FALSE(At.isEmpty());
+    QStyleOptionViewItem Option;
+    Option.initFrom(Form->grCoords);
+    Option.rect = At;
+    Option.font = Form->grCoords->font();
+    Option.features |= QStyleOptionViewItem::HasDisplay;
+    Option.text = Text;
+    Option.textElideMode = Form->grCoords->textElideMode();
+    const QRect TextRect = Form->grCoords->style()->subElementRect(QStyle::SE_ItemViewItemText, &Option, Form->grCoords);
+    EXPECT_EQ(Metrics.elidedText(Text, Option.textElideMode, TextRect.width()), Text);
+}
+
+} // namespace
