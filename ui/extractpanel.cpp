@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -245,14 +246,27 @@ void TExtractPanel::Build()
         if (!Updating)
             Run([&] { Model.SetMode(Index == 1 ? TRecipe::TMode::Markers : TRecipe::TMode::Line); });
     });
-    connect(btnEyedropper, &QToolButton::toggled, this, [this](bool On) {
+    // Escape gives presses back to the mode, as a second click on the
+    // button does. Only while a pick or a region is pending, so the key
+    // keeps its meaning in the window otherwise.
+    auto* EndPick = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    EndPick->setContext(Qt::WindowShortcut);
+    EndPick->setEnabled(false);
+    connect(EndPick, &QShortcut::activated, this, [this] {
+        btnEyedropper->setChecked(false);
+        btnRegion->setChecked(false);
+        Overlay->update();
+    });
+    connect(btnEyedropper, &QToolButton::toggled, this, [this, EndPick](bool On) {
         if (On)
             btnRegion->setChecked(false);
+        EndPick->setEnabled(btnEyedropper->isChecked() || btnRegion->isChecked());
     });
-    connect(btnRegion, &QToolButton::toggled, this, [this](bool On) {
+    connect(btnRegion, &QToolButton::toggled, this, [this, EndPick](bool On) {
         if (On)
             btnEyedropper->setChecked(false);
         Dragging = false;
+        EndPick->setEnabled(btnEyedropper->isChecked() || btnRegion->isChecked());
     });
     connect(slTolerance, &QSlider::valueChanged, this, [this](int V) {
         if (!Updating)

@@ -205,6 +205,32 @@ TEST_F(ExtractPanelTest, BothMenuItemsOpenTheOnePanelInTheirMode)
     EXPECT_EQ(Input().SeriesCount(), 1);
 }
 
+TEST_F(ExtractPanelTest, EscapeEndsAPendingPickOrRegion)
+{
+    ShowWith(Chart());
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    const TRect Before = Form->Extraction->Region();
+    // A region drag under way is dropped whole: the old region stays.
+    QTest::mouseClick(Panel->btnRegion, Qt::LeftButton);
+    const TViewTransform& T = Form->pbDocument->ViewTransform();
+    MouseAt(QEvent::MouseButtonPress, T.PictureToView({ 150, 50 }), Qt::LeftButton, Qt::LeftButton);
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Panel->btnRegion->isChecked());
+    MouseAt(QEvent::MouseButtonRelease, T.PictureToView({ 350, 430 }), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Form->Extraction->Region(), Before);
+    // A pending pick ends, and the next press gathers a point instead of picking.
+    QTest::mouseClick(Panel->btnEyedropper, Qt::LeftButton);
+    ASSERT_TRUE(Panel->btnEyedropper->isChecked());
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Panel->btnEyedropper->isChecked());
+    const int Series = Input().SeriesCount();
+    PressPixel(100, 100);
+    ASSERT_EQ(Input().SeriesCount(), Series + 1);
+    EXPECT_EQ(LastPoint(), (TPointF { 100, 100 }));
+    EXPECT_FALSE(Form->Extraction->Settings().Color.has_value());
+}
+
 TEST_F(ExtractPanelTest, MaskFollowsTheZoom)
 {
     ShowWith(Chart());
