@@ -67,14 +67,15 @@ std::string SessionInfoJson(TDocument& Doc)
         Series.append(QJsonObject { { "name", Text(S.Name) }, { "points", Points }, { "values", Values } });
     }
 
-    const bool HasPicture = Doc.Picture.HasGraphic();
+    const QSize PictureSize = Doc.PictureSize();
+    const bool HasPicture = !PictureSize.isEmpty();
     const QJsonObject J {
         { "pictureName", Text(Doc.PictureName) },
         { "width", Doc.Width() },
         { "height", Doc.Height() },
         { "hasPicture", HasPicture },
-        { "pictureWidth", HasPicture ? QJsonValue(Doc.Picture.Width()) : QJsonValue() },
-        { "pictureHeight", HasPicture ? QJsonValue(Doc.Picture.Height()) : QJsonValue() },
+        { "pictureWidth", HasPicture ? QJsonValue(PictureSize.width()) : QJsonValue() },
+        { "pictureHeight", HasPicture ? QJsonValue(PictureSize.height()) : QJsonValue() },
         { "xLabel", Text(In.XLabel) },
         { "yLabel", Text(In.YLabel) },
         { "origin", Point(In.OriginSet, In.Origin) },
@@ -106,7 +107,10 @@ int RunInfo(const TCliCall& Call)
 {
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
-    CliLoadSession(Doc, Call.Args[0], Call.KeepGoing);
+    // A quick look: the picture's size comes from its header, so a large
+    // scan is not decoded (and damage past the header is for the commands
+    // that decode it to find).
+    CliLoadSession(Doc, Call.Args[0], Call.KeepGoing, TDocument::TPictureLoading::Header);
     CliWriteOut(SessionInfoJson(Doc) + "\n");
     return ExitOk;
 }
