@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,10 @@ enum class TExportFormat
 
 class TDataExport;
 
+// Receives a file's bytes piece by piece, in order: a writer that streams
+// never holds the whole file.
+using TExportSink = std::function<void(std::string_view)>;
+
 // One export format as every place that offers one sees it: the window's
 // dialog and its settings, and the batch tool.
 struct TExportFormatInfo
@@ -84,8 +89,9 @@ struct TExportFormatInfo
     const char* Name; // "csv": what --format takes
     const char* Extension; // ".csv", dot included
     const char* Filter; // the dialog's filter entry; empty for a format it does not list
-    // The file's bytes; Title is the file name without folder and extension.
-    std::string (*Text)(const TDataExport& Export, std::string_view Title);
+    // Puts the file's bytes to Out; Title is the file name without folder
+    // and extension.
+    void (*Write)(const TDataExport& Export, std::string_view Title, const TExportSink& Out);
 };
 
 // Every format, in the order of TExportFormat (None not included).
@@ -160,8 +166,12 @@ public:
     std::string MatLabText(std::string_view Title) const;
     // One JSON object for scripts: the axis labels and every series with its
     // name, colour, pixel positions and values (numbers in full precision,
-    // null for what is not a number), ended by a line end.
+    // null for what is not a number), ended by a line end. The layout is
+    // QJsonDocument's indented one, keys in order; WriteJson puts it out a
+    // piece at a time, so a large export never holds a tree of every point
+    // nor the whole text.
     std::string JsonText() const;
+    void WriteJson(const TExportSink& Out) const;
     // The bytes of Format; empty for None.
     std::string Text(TExportFormat Format, std::string_view Title) const;
 };
