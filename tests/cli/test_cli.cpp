@@ -538,6 +538,13 @@ TEST(CliUsage, WrongCommandLinesSayWhatIsWrong)
             "export: cannot tell the format from \"out\"; give --format or end it in .csv, .txt, .html, .m or "
             ".json" },
         { { "info", "a.phs", "--format", "csv" }, "info: --format is for export and apply only" },
+        // extract's options are in the one table too.
+        { { "info", "a.phs", "--color", "#000000" }, "info: --color is for extract only" },
+        { { "extract", "a.phs", "--color", "#000000", "--csv", "o.csv", "-j", "2" },
+            "extract: --jobs is for apply only" },
+        { { "extract", "a.phs", "--csv", "o.csv" }, "extract: --color is needed" },
+        { { "extract", "a.phs", "--color=#000000", "--csv=o.csv", "--step=0.01" },
+            "extract: --step needs a number of at least 0.05, not \"0.01\"" },
         // After "--" every word is an argument, even one that looks like an option.
         { { "info", "--", "a.phs", "--help" }, "info: unexpected argument --help" },
     };
