@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dataexport.h"
 #include "document.h"
 #include <memory>
 
@@ -96,8 +97,9 @@ int RunNew(const TCliCall& Call);
 int RunApply(const TCliCall& Call);
 int RunExtract(const TCliCall& Call);
 
-// The loaded session as the JSON object of "info" (no trailing newline).
-std::string SessionInfoJson(TDocument& Doc);
+// The loaded session as the JSON object of "info" (no trailing newline),
+// put to Out piece by piece.
+void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out);
 
 // The tool's answers to questions while a session loads: stop at the first
 // problem, or with KeepGoing report each as a warning and go on. In force

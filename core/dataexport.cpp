@@ -87,59 +87,6 @@ private:
     std::FILE* F = nullptr;
 };
 
-// A text as QJsonDocument writes it: quoted, escaped, invalid UTF-8
-// replaced as QString reads it.
-std::string JsonString(const std::string& S)
-{
-    const QByteArray A = QJsonDocument(QJsonArray { QString::fromStdString(S) }).toJson(QJsonDocument::Compact);
-    return A.mid(1, A.size() - 2).toStdString(); // without the array's brackets
-}
-
-// The members of a JSON array of Count pairs, each [a, b] with the two
-// values Pair(i) gives, in QJsonDocument's indented layout for an array at
-// depth 3 (the "pixels" and "values" of a series). The numbers are
-// QJsonDocument's own, taken from its compact text of a chunk of pairs at a
-// time, so only a chunk is ever held as a tree.
-template <class TPair>
-void WriteJsonPairs(const TExportSink& Out, size_t Count, TPair Pair)
-{
-    const std::string_view Close = "            ]"; // depth 3
-    if (Count == 0) {
-        Out("[\n");
-        Out(Close);
-        return;
-    }
-    Out("[\n");
-    constexpr size_t Chunk = 4096;
-    std::string Text;
-    for (size_t From = 0; From < Count; From += Chunk) {
-        const size_t To = std::min(Count, From + Chunk);
-        QJsonArray Pairs;
-        for (size_t i = From; i < To; ++i) {
-            const auto [A, B] = Pair(i);
-            Pairs.append(QJsonArray { A, B });
-        }
-        const QByteArray Compact = QJsonDocument(Pairs).toJson(QJsonDocument::Compact);
-        // "[[a,b],[a,b],...]": no number or null holds a bracket or a comma.
-        const std::string_view C(Compact.constData(), size_t(Compact.size()));
-        Text.clear();
-        size_t At = 1;
-        for (size_t i = From; i < To; ++i) {
-            const size_t A = At + 1; // after the pair's '['
-            const size_t Comma = C.find(',', A);
-            const size_t End = C.find(']', Comma);
-            Text += i ? ",\n                [\n                    " : "                [\n                    ";
-            Text += C.substr(A, Comma - A);
-            Text += ",\n                    ";
-            Text += C.substr(Comma + 1, End - Comma - 1);
-            Text += "\n                ]";
-            At = End + 2; // past "]," or "]]"
-        }
-        Out(Text);
-    }
-    Out("\n");
-    Out(Close);
-}
 
 void AppendHtmlText(std::string& Out, std::string_view S)
 {
@@ -574,6 +521,56 @@ std::string TDataExport::Text(TExportFormat Format, std::string_view Title) cons
     return Out;
 }
 
+// Quoted, escaped, invalid UTF-8 replaced as QString reads it.
+std::string JsonStringText(const std::string& S)
+{
+    const QByteArray A = QJsonDocument(QJsonArray { QString::fromStdString(S) }).toJson(QJsonDocument::Compact);
+    return A.mid(1, A.size() - 2).toStdString(); // without the array's brackets
+}
+
+// The numbers are QJsonDocument's own, taken from its compact text of a
+// chunk of pairs at a time, so only a chunk is ever held as a tree.
+void WriteJsonPairArray(
+    const TExportSink& Out, size_t Count, const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair)
+{
+    const std::string_view Close = "            ]"; // depth 3
+    if (Count == 0) {
+        Out("[\n");
+        Out(Close);
+        return;
+    }
+    Out("[\n");
+    constexpr size_t Chunk = 4096;
+    std::string Text;
+    for (size_t From = 0; From < Count; From += Chunk) {
+        const size_t To = std::min(Count, From + Chunk);
+        QJsonArray Pairs;
+        for (size_t i = From; i < To; ++i) {
+            const auto [A, B] = Pair(i);
+            Pairs.append(QJsonArray { A, B });
+        }
+        const QByteArray Compact = QJsonDocument(Pairs).toJson(QJsonDocument::Compact);
+        // "[[a,b],[a,b],...]": no number or null holds a bracket or a comma.
+        const std::string_view C(Compact.constData(), size_t(Compact.size()));
+        Text.clear();
+        size_t At = 1;
+        for (size_t i = From; i < To; ++i) {
+            const size_t A = At + 1; // after the pair's '['
+            const size_t Comma = C.find(',', A);
+            const size_t End = C.find(']', Comma);
+            Text += i ? ",\n                [\n                    " : "                [\n                    ";
+            Text += C.substr(A, Comma - A);
+            Text += ",\n                    ";
+            Text += C.substr(Comma + 1, End - Comma - 1);
+            Text += "\n                ]";
+            At = End + 2; // past "]," or "]]"
+        }
+        Out(Text);
+    }
+    Out("\n");
+    Out(Close);
+}
+
 std::string TDataExport::JsonText() const
 {
     return Text(TExportFormat::Json, {});
@@ -587,21 +584,21 @@ void TDataExport::WriteJson(const TExportSink& Out) const
     for (size_t s = 0; s < Entries.size(); ++s) {
         const TExportSeries& E = Entries[s];
         Out(s ? ",\n        {\n" : "        {\n");
-        Out("            \"color\": " + JsonString(ColorText(E.Color)) + ",\n");
-        Out("            \"name\": " + JsonString(E.Name) + ",\n");
+        Out("            \"color\": " + JsonStringText(ColorText(E.Color)) + ",\n");
+        Out("            \"name\": " + JsonStringText(E.Name) + ",\n");
         Out("            \"pixels\": ");
-        WriteJsonPairs(Out, E.Pixels.size(), [&E](size_t i) {
+        WriteJsonPairArray(Out, E.Pixels.size(), [&E](size_t i) {
             return std::pair { QJsonValue(E.Pixels[i].x), QJsonValue(E.Pixels[i].y) };
         });
         Out(",\n            \"values\": ");
-        WriteJsonPairs(Out, E.Values.size(), [&E](size_t i) {
+        WriteJsonPairArray(Out, E.Values.size(), [&E](size_t i) {
             return std::pair { JsonNumber(E.Values[i].x), JsonNumber(E.Values[i].y) };
         });
         Out("\n        }");
     }
     Out(Entries.empty() ? "    ],\n" : "\n    ],\n");
-    Out("    \"xLabel\": " + JsonString(XLabel) + ",\n");
-    Out("    \"yLabel\": " + JsonString(YLabel) + "\n}\n");
+    Out("    \"xLabel\": " + JsonStringText(XLabel) + ",\n");
+    Out("    \"yLabel\": " + JsonStringText(YLabel) + "\n}\n");
 }
 
 const std::vector<TExportFormatInfo>& ExportFormats()

@@ -12,11 +12,14 @@
 #include "datainput.h"
 #include "types.h"
 
+#include <QJsonValue>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct TExportSeries
@@ -175,6 +178,16 @@ public:
     // The bytes of Format; empty for None.
     std::string Text(TExportFormat Format, std::string_view Title) const;
 };
+
+// The pieces of QJsonDocument's indented text that the streamed JSON writers
+// (the export's, the batch tool's info) put out themselves. A text as
+// QJsonDocument writes it, quotes included:
+std::string JsonStringText(const std::string& S);
+// An array of Count pairs [a, b] (Pair(i) gives them) as the value of a key
+// at depth 3, without a line end after its closing bracket; written a chunk
+// of pairs at a time.
+void WriteJsonPairArray(
+    const TExportSink& Out, size_t Count, const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair);
 
 // The file name without its folder and its extension.
 std::string ExportTitle(const std::string& FileName);

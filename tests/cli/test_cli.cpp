@@ -169,6 +169,45 @@ TEST_F(TCliFixture, InfoPrintsTheSessionAsJson)
     }
 }
 
+// info writes its series a piece at a time; the text is still exactly
+// QJsonDocument's: read back and written again by it, nothing changes. Odd
+// names, fractional positions, values that are no number, a series longer
+// than the writer takes at a time, one of no points, and none at all.
+TEST_F(TCliFixture, InfoTextIsQJsonDocumentsOwn)
+{
+    TLocaleGuard L(PointLocale());
+    for (const bool WithSeries : { true, false }) {
+        SCOPED_TRACE(WithSeries);
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        Doc.Input->SetXLabel("\"x\" \\ \x01");
+        Doc.Input->SetOrigin({ 10.25, 80.5 });
+        Doc.Input->SetPointX({ 110, 78 });
+        Doc.Input->SetPointY({ 20, 5 });
+        Doc.Input->SetScaleX(1.0 / 7.0);
+        Doc.Input->SetScaleY(0); // values that are no number
+        if (WithSeries) {
+            TDataSet* S = Doc.Input->AddSeries();
+            S->SetName("\"quoted\" \x1f\t \xE6\xB8\xA9\xE5\xBA\xA6 \xF0\x9F\x93\x88");
+            for (int k = 0; k < 9000; ++k)
+                S->Points.push_back({ k / 4.0, 1000 - k / 3.0 });
+            Doc.Input->AddSeries()->SetName("empty");
+            Doc.Input->AddSeries()->Points = { { 1, 2 } };
+        }
+        const QString File = PathOf("odd.phs");
+        Doc.SaveToFile(File.toStdString());
+
+        // A session without a picture: one warning, then the JSON.
+        const TRun R = RunCli({ "--keep-going", "info", File });
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        QJsonParseError Error;
+        const QJsonDocument J = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out), &Error);
+        ASSERT_EQ(Error.error, QJsonParseError::NoError) << Error.errorString().toStdString();
+        EXPECT_EQ(J.object()["series"].toArray().size(), WithSeries ? 3 : 0);
+        EXPECT_TRUE(R.Out == J.toJson(QJsonDocument::Indented).toStdString()) << R.Out.substr(0, 2000);
+    }
+}
+
 TEST_F(TCliFixture, InfoGivesNullForWhatIsNotSet)
 {
     TMemoryPaintBox Box;
