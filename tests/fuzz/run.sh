@@ -44,6 +44,16 @@ max_len() {
   esac
 }
 
+# The session target writes every input to a temporary file for the storage
+# layer to open; on a disk shared with a build that I/O, not the code under
+# test, set the pace (about 800 inputs/s against 6,000 on a memory file
+# system). Use shared memory when there is some.
+FUZZ_TMP=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  FUZZ_TMP=$(mktemp -d /dev/shm/cgfuzz.XXXXXX)
+  trap 'rm -rf "$probe" "$FUZZ_TMP"' EXIT
+fi
+
 failed=()
 for t in "${TARGETS[@]}"; do
   # The fuzzer adds inputs to its working corpus; the seeds in the
@@ -59,7 +69,7 @@ for t in "${TARGETS[@]}"; do
   rm -f "$artifacts"/*
 
   status=0
-  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=allocator_may_return_null=1 \
+  TMPDIR="$FUZZ_TMP" QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions=tests/lsan.supp:print_suppressions=0 \
     "$BUILD/fuzz_$t" -max_total_time="$SECONDS_TO_RUN" -seed="$SEED" -timeout=20 -rss_limit_mb=4096 \
     -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
