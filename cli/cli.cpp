@@ -2,9 +2,7 @@
 
 #include "dataexport.h"
 #include "document.h"
-#include "extractcmd.h"
 #include "prompter.h"
-#include "stderrfilter.h"
 #include "stderrfilter.h"
 
 #include <QCommandLineOption>
@@ -70,7 +68,8 @@ private:
 
 // Every option of every command. Names[0] is the long name the command table
 // uses; Value is empty for a switch; Help are the lines of the help's
-// "Options:" entry.
+// "Options:" entry, none for an option described only in its command's own
+// "Options of ..." section.
 struct TCliOptionInfo
 {
     QStringList Names;
@@ -99,6 +98,15 @@ const std::vector<TCliOptionInfo>& CliOptions()
         { { "outdir" }, "DIR", { "apply: the folder for the outputs, made when missing" } },
         { { "sessions" }, "", { "apply: write each picture's session too (DIR/NAME.phs)" } },
         { { "jobs", "j" }, "N", { "apply: pictures worked on at once (default: the number of cores)" } },
+        { { "color" }, "#RRGGBB", {} },
+        { { "tolerance" }, "N", {} },
+        { { "step" }, "PX", {} },
+        { { "markers" }, "", {}, false },
+        { { "min-size" }, "PX", {} },
+        { { "max-size" }, "PX", {} },
+        { { "region" }, "X,Y,W,H", {} },
+        { { "name" }, "NAME", {} },
+        { { "csv" }, "OUT.csv", {} },
         { { "help", "h" }, "", { "show this text" }, false },
         { { "version" }, "", { "show the version" }, false },
     };
@@ -276,6 +284,26 @@ const std::vector<TCliCommand>& CliCommands()
             { "run TEMPLATE's calibration and recipes on every PICTURE, writing",
                 "DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
             { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs" }, RunApply },
+        { "extract",
+            "extract SESSION --color '#RRGGBB' [--tolerance N] [--step PX]\n"
+            "                        [--markers] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--name NAME]\n"
+            "                        [--output OUT.phs] [--csv OUT.csv]",
+            { "read the curve (or with --markers the markers) of one colour off the session's",
+                "picture into a new series, with the session's calibration; writes the session",
+                "with that series to --output and/or its values to --csv (one of them needed)" },
+            { "SESSION" }, false,
+            { "color", "tolerance", "step", "markers", "min-size", "max-size", "region", "name", "output", "csv" },
+            RunExtract,
+            { "  --color #RRGGBB  the colour of the curve or markers",
+                "  --tolerance N    how far a pixel's colour may be from it, in CIELAB units (20)",
+                "  --step PX        picture pixels between points along the curve (1)",
+                "  --markers        markers instead of a curve",
+                "  --min-size PX    smallest marker, picture pixels across (3)",
+                "  --max-size PX    largest marker; larger groups are lines or touching markers (30)",
+                "  --region X,Y,W,H where to look, in picture pixels (the calibration points' rectangle)",
+                "  --name NAME      the new series' name (Extracted)",
+                "  --output FILE    write the session with the new series to FILE",
+                "  --csv FILE       write the new series' values to FILE as the CSV export does" } },
     };
     return Commands;
 }
@@ -298,8 +326,7 @@ std::string CliShortUsage()
             Line.replace(At, 12, "--format " + Names);
         U += (U.empty() ? "Usage: " : "       ") + Line + "\n";
     }
-    // extract reads its own command line (extractcmd.cpp).
-    return U + ExtractShortUsage() + "       curvegleaner-cli --help | --version\n";
+    return U + "       curvegleaner-cli --help | --version\n";
 }
 
 std::string CliUsage()
@@ -308,7 +335,12 @@ std::string CliUsage()
     for (const TCliCommand& C : CliCommands())
         for (size_t i = 0; i < C.Help.size(); ++i)
             U += "  " + Padded(i ? "" : C.Name, 9) + C.Help[i] + "\n";
-    U += ExtractUsage();
+    for (const TCliCommand& C : CliCommands())
+        if (!C.OptionHelp.empty()) {
+            U += std::string("\nOptions of ") + C.Name + ":\n";
+            for (const char* Line : C.OptionHelp)
+                U += std::string(Line) + "\n";
+        }
     U += "\nOptions:\n";
     for (const TCliOptionInfo& O : CliOptions()) {
         std::string Form;
@@ -350,8 +382,6 @@ void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing, 
 
 int RunCli(const std::vector<std::string>& Args)
 {
-    if (IsExtractCommand(Args))
-        return RunExtract(Args);
     QCommandLineParser Parser;
     const TParsed P = Parse(Parser, Args);
     if (P.Help) {

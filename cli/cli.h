@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dataexport.h"
 #include "document.h"
 #include <memory>
 
@@ -67,6 +68,9 @@ struct TCliCommand
     // The long names of the options it takes, beyond --keep-going.
     std::vector<const char*> Options;
     int (*Run)(const TCliCall& Call) = nullptr;
+    // The lines of the help's own "Options of NAME:" section, for a command
+    // whose options say more there than in the common "Options:" list.
+    std::vector<const char*> OptionHelp = {};
 };
 
 // The table of commands, in the order the help lists them.
@@ -91,9 +95,11 @@ int RunInfo(const TCliCall& Call);
 int RunExport(const TCliCall& Call);
 int RunNew(const TCliCall& Call);
 int RunApply(const TCliCall& Call);
+int RunExtract(const TCliCall& Call);
 
-// The loaded session as the JSON object of "info" (no trailing newline).
-std::string SessionInfoJson(TDocument& Doc);
+// The loaded session as the JSON object of "info" (no trailing newline),
+// put to Out piece by piece.
+void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out);
 
 // The tool's answers to questions while a session loads: stop at the first
 // problem, or with KeepGoing report each as a warning and go on. In force

@@ -167,17 +167,20 @@ private:
 
     void SaveSession(const TPicture& Picture, const std::string& Name, const TDataInput& In) const
     {
-        const std::lock_guard<std::mutex> Lock(SessionLock);
         TMemoryPaintBox Box;
         TDocument Doc(&Box);
-        Doc.SetPicture(Picture, std::filesystem::path(Name).filename().string(), true);
+        // The document draws itself again on every change; the calibration
+        // and the series go in before the picture, so that the picture is
+        // drawn once, not once for each of them.
         CopyCalibration(In, *Doc.Input, 1.0, 1.0);
         for (int i = 0; i < In.SeriesCount(); ++i) {
             TDataSet* S = Doc.Input->AddSeries();
             S->Name = In.GetSeries(i)->Name;
             S->Points = In.GetSeries(i)->Points;
         }
+        Doc.SetPicture(Picture, std::filesystem::path(Name).filename().string(), true);
         Doc.Recipes = Template.Recipes;
+        const std::lock_guard<std::mutex> Lock(SessionLock);
         Doc.SaveToFile(OutDir + "/" + std::filesystem::path(Name).stem().string() + ".phs");
     }
 };

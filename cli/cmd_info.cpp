@@ -3,6 +3,7 @@
 
 #include "cli.h"
 
+#include "dataexport.h"
 #include "datainput.h"
 #include "document.h"
 #include "paintbox.h"
@@ -39,7 +40,7 @@ QJsonValue Point(bool Set, TPointF P)
 
 } // namespace
 
-std::string SessionInfoJson(TDocument& Doc)
+void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out)
 {
     TDataInput& In = *Doc.Input;
     // The checks the window would show for this calibration, once.
@@ -55,26 +56,15 @@ std::string SessionInfoJson(TDocument& Doc)
     In.CalcFactors();
     In.OnReport = nullptr;
 
-    QJsonArray Series;
-    for (int i = 0; i < In.SeriesCount(); ++i) {
-        const TDataSet& S = *In.GetSeries(i);
-        QJsonArray Points, Values;
-        for (const TPointF& P : S.Points) {
-            Points.append(Point(true, P));
-            const TValuePoint V = In.PixelToValue(P);
-            Values.append(QJsonArray { Number(V.x), Number(V.y) });
-        }
-        Series.append(QJsonObject { { "name", Text(S.Name) }, { "points", Points }, { "values", Values } });
-    }
-
-    const bool HasPicture = Doc.Picture.HasGraphic();
+    const QSize PictureSize = Doc.PictureSize();
+    const bool HasPicture = !PictureSize.isEmpty();
     const QJsonObject J {
         { "pictureName", Text(Doc.PictureName) },
         { "width", Doc.Width() },
         { "height", Doc.Height() },
         { "hasPicture", HasPicture },
-        { "pictureWidth", HasPicture ? QJsonValue(Doc.Picture.Width()) : QJsonValue() },
-        { "pictureHeight", HasPicture ? QJsonValue(Doc.Picture.Height()) : QJsonValue() },
+        { "pictureWidth", HasPicture ? QJsonValue(PictureSize.width()) : QJsonValue() },
+        { "pictureHeight", HasPicture ? QJsonValue(PictureSize.height()) : QJsonValue() },
         { "xLabel", Text(In.XLabel) },
         { "yLabel", Text(In.YLabel) },
         { "origin", Point(In.OriginSet, In.Origin) },
@@ -94,19 +84,55 @@ std::string SessionInfoJson(TDocument& Doc)
         { "factorY", Number(In.FactorY) },
         { "axisRatio", Number(In.AxisRatio()) },
         { "checks", Checks },
-        { "series", Series },
+        { "series", QJsonArray() },
     };
-    std::string Out = QJsonDocument(J).toJson(QJsonDocument::Indented).toStdString();
-    if (!Out.empty() && Out.back() == '\n')
-        Out.pop_back();
-    return Out;
+    // Everything but the series is small: QJsonDocument writes it, with the
+    // series' empty array in their place. The series may hold a great many
+    // points, so they are written in the same layout a piece at a time
+    // (dataexport.h) instead of as one tree and one text of them all.
+    const std::string Whole = QJsonDocument(J).toJson(QJsonDocument::Indented).toStdString();
+    const std::string_view Empty = "\n    \"series\": [\n    ]"; // no text holds a raw line break
+    const size_t At = Whole.find(Empty);
+    Out(std::string_view(Whole).substr(0, At + Empty.size() - 6)); // up to the array's "["
+    for (int i = 0; i < In.SeriesCount(); ++i) {
+        const TDataSet& S = *In.GetSeries(i);
+        Out(i ? ",\n        {\n            \"name\": " : "\n        {\n            \"name\": ");
+        Out(JsonStringText(S.Name));
+        Out(",\n            \"points\": ");
+        WriteJsonPairArray(Out, S.Points.size(),
+            [&S](size_t k) { return std::pair { QJsonValue(S.Points[k].x), QJsonValue(S.Points[k].y) }; });
+        Out(",\n            \"values\": ");
+        WriteJsonPairArray(Out, S.Points.size(), [&S, &In](size_t k) {
+            const TValuePoint V = In.PixelToValue(S.Points[k]);
+            return std::pair { Number(V.x), Number(V.y) };
+        });
+        Out("\n        }");
+    }
+    Out("\n    ]");
+    // Without the document's last line end.
+    std::string_view Rest = std::string_view(Whole).substr(At + Empty.size());
+    if (Rest.ends_with('\n'))
+        Rest.remove_suffix(1);
+    Out(Rest);
 }
 
 int RunInfo(const TCliCall& Call)
 {
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
-    CliLoadSession(Doc, Call.Args[0], Call.KeepGoing);
-    CliWriteOut(SessionInfoJson(Doc) + "\n");
+    // A quick look: the picture's size comes from its header, so a large
+    // scan is not decoded (and damage past the header is for the commands
+    // that decode it to find).
+    CliLoadSession(Doc, Call.Args[0], Call.KeepGoing, TDocument::TPictureLoading::Header);
+    // Put out in pieces as large as the C library's buffer takes at once.
+    std::string Pending;
+    WriteSessionInfoJson(Doc, [&Pending](std::string_view Piece) {
+        Pending += Piece;
+        if (Pending.size() >= 1 << 16) {
+            CliWriteOut(Pending);
+            Pending.clear();
+        }
+    });
+    CliWriteOut(Pending + "\n");
     return ExitOk;
 }

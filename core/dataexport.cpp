@@ -6,7 +6,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -42,26 +42,51 @@ std::string Failure(const char* What, const std::string& FileName, int Err)
     return std::string(What) + " " + FileName + ": " + std::strerror(Err ? Err : EIO);
 }
 
-// One write of the whole content: a file of a million rows is written as fast
-// as the disk takes it.
-void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
+// The file a writer's pieces go to. A file of a million rows is written as
+// fast as the disk takes it: the pieces are large, and the C library
+// buffers the small ones.
+class TExportFile
 {
-    errno = 0;
-    std::FILE* F = std::fopen(FileName.c_str(), "wb");
-    if (!F)
-        throw std::runtime_error(Failure("Cannot create", FileName, errno));
-    errno = 0;
-    if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), F) != Bytes.size()) {
-        const int Err = errno;
-        std::fclose(F);
-        throw std::runtime_error(Failure("Cannot write", FileName, Err));
+public:
+    explicit TExportFile(const std::string& AFileName)
+        : FileName(AFileName)
+    {
+        errno = 0;
+        F = std::fopen(FileName.c_str(), "wb");
+        if (!F)
+            throw std::runtime_error(Failure("Cannot create", FileName, errno));
+    }
+    ~TExportFile()
+    {
+        if (F)
+            std::fclose(F);
+    }
+    TExportFile(const TExportFile&) = delete;
+    TExportFile& operator=(const TExportFile&) = delete;
+
+    void Write(std::string_view Bytes)
+    {
+        errno = 0;
+        if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), F) != Bytes.size()) {
+            const int Err = errno;
+            std::fclose(std::exchange(F, nullptr));
+            throw std::runtime_error(Failure("Cannot write", FileName, Err));
+        }
     }
     // The last buffered bytes reach the disk only here: a full disk shows up
     // as a failing close.
-    errno = 0;
-    if (std::fclose(F) != 0)
-        throw std::runtime_error(Failure("Cannot write", FileName, errno));
-}
+    void Close()
+    {
+        errno = 0;
+        if (std::fclose(std::exchange(F, nullptr)) != 0)
+            throw std::runtime_error(Failure("Cannot write", FileName, errno));
+    }
+
+private:
+    std::string FileName;
+    std::FILE* F = nullptr;
+};
+
 
 void AppendHtmlText(std::string& Out, std::string_view S)
 {
@@ -459,72 +484,136 @@ std::string TDataExport::MatLabText(std::string_view Title) const
 
 void TDataExport::SaveToCsv(const std::string& FileName) const
 {
-    WriteWholeFile(FileName, CsvText());
+    SaveAs(TExportFormat::Csv, FileName);
 }
 
 void TDataExport::SaveToTxt(const std::string& FileName) const
 {
-    WriteWholeFile(FileName, TxtText());
+    SaveAs(TExportFormat::Txt, FileName);
 }
 
 void TDataExport::SaveToHtml(const std::string& FileName) const
 {
-    WriteWholeFile(FileName, HtmlText(ExportTitle(FileName)));
+    SaveAs(TExportFormat::Html, FileName);
 }
 
 void TDataExport::SaveToMatLab(const std::string& FileName) const
 {
-    WriteWholeFile(FileName, MatLabText(ExportTitle(FileName)));
+    SaveAs(TExportFormat::MatLab, FileName);
 }
 
 void TDataExport::SaveAs(TExportFormat Format, const std::string& FileName) const
 {
-    if (Format != TExportFormat::None)
-        WriteWholeFile(FileName, Text(Format, ExportTitle(FileName)));
+    const TExportFormatInfo* Info = ExportFormatInfo(Format);
+    if (!Info)
+        return;
+    TExportFile File(FileName);
+    Info->Write(*this, ExportTitle(FileName), [&File](std::string_view Bytes) { File.Write(Bytes); });
+    File.Close();
 }
 
 std::string TDataExport::Text(TExportFormat Format, std::string_view Title) const
 {
     const TExportFormatInfo* Info = ExportFormatInfo(Format);
-    return Info ? Info->Text(*this, Title) : std::string();
+    std::string Out;
+    if (Info)
+        Info->Write(*this, Title, [&Out](std::string_view Bytes) { Out += Bytes; });
+    return Out;
+}
+
+// Quoted, escaped, invalid UTF-8 replaced as QString reads it.
+std::string JsonStringText(const std::string& S)
+{
+    const QByteArray A = QJsonDocument(QJsonArray { QString::fromStdString(S) }).toJson(QJsonDocument::Compact);
+    return A.mid(1, A.size() - 2).toStdString(); // without the array's brackets
+}
+
+// The numbers are QJsonDocument's own, taken from its compact text of a
+// chunk of pairs at a time, so only a chunk is ever held as a tree.
+void WriteJsonPairArray(
+    const TExportSink& Out, size_t Count, const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair)
+{
+    const std::string_view Close = "            ]"; // depth 3
+    if (Count == 0) {
+        Out("[\n");
+        Out(Close);
+        return;
+    }
+    Out("[\n");
+    constexpr size_t Chunk = 4096;
+    std::string Text;
+    for (size_t From = 0; From < Count; From += Chunk) {
+        const size_t To = std::min(Count, From + Chunk);
+        QJsonArray Pairs;
+        for (size_t i = From; i < To; ++i) {
+            const auto [A, B] = Pair(i);
+            Pairs.append(QJsonArray { A, B });
+        }
+        const QByteArray Compact = QJsonDocument(Pairs).toJson(QJsonDocument::Compact);
+        // "[[a,b],[a,b],...]": no number or null holds a bracket or a comma.
+        const std::string_view C(Compact.constData(), size_t(Compact.size()));
+        Text.clear();
+        size_t At = 1;
+        for (size_t i = From; i < To; ++i) {
+            const size_t A = At + 1; // after the pair's '['
+            const size_t Comma = C.find(',', A);
+            const size_t End = C.find(']', Comma);
+            Text += i ? ",\n                [\n                    " : "                [\n                    ";
+            Text += C.substr(A, Comma - A);
+            Text += ",\n                    ";
+            Text += C.substr(Comma + 1, End - Comma - 1);
+            Text += "\n                ]";
+            At = End + 2; // past "]," or "]]"
+        }
+        Out(Text);
+    }
+    Out("\n");
+    Out(Close);
 }
 
 std::string TDataExport::JsonText() const
 {
-    QJsonArray Series;
-    for (const TExportSeries& E : Entries) {
-        QJsonArray Pixels, Values;
-        for (const TPointF& P : E.Pixels)
-            Pixels.append(QJsonArray { P.x, P.y });
-        for (const TValuePoint& V : E.Values)
-            Values.append(QJsonArray { JsonNumber(V.x), JsonNumber(V.y) });
-        Series.append(QJsonObject {
-            { "name", QString::fromStdString(E.Name) },
-            { "color", QString::fromStdString(ColorText(E.Color)) },
-            { "pixels", Pixels },
-            { "values", Values },
+    return Text(TExportFormat::Json, {});
+}
+
+void TDataExport::WriteJson(const TExportSink& Out) const
+{
+    // QJsonDocument's layout of {"series": [...], "xLabel": ..., "yLabel": ...}
+    // with its keys in order; every text and number is QJsonDocument's own.
+    Out("{\n    \"series\": [\n");
+    for (size_t s = 0; s < Entries.size(); ++s) {
+        const TExportSeries& E = Entries[s];
+        Out(s ? ",\n        {\n" : "        {\n");
+        Out("            \"color\": " + JsonStringText(ColorText(E.Color)) + ",\n");
+        Out("            \"name\": " + JsonStringText(E.Name) + ",\n");
+        Out("            \"pixels\": ");
+        WriteJsonPairArray(Out, E.Pixels.size(), [&E](size_t i) {
+            return std::pair { QJsonValue(E.Pixels[i].x), QJsonValue(E.Pixels[i].y) };
         });
+        Out(",\n            \"values\": ");
+        WriteJsonPairArray(Out, E.Values.size(), [&E](size_t i) {
+            return std::pair { JsonNumber(E.Values[i].x), JsonNumber(E.Values[i].y) };
+        });
+        Out("\n        }");
     }
-    const QJsonObject Root {
-        { "xLabel", QString::fromStdString(XLabel) },
-        { "yLabel", QString::fromStdString(YLabel) },
-        { "series", Series },
-    };
-    return QJsonDocument(Root).toJson(QJsonDocument::Indented).toStdString();
+    Out(Entries.empty() ? "    ],\n" : "\n    ],\n");
+    Out("    \"xLabel\": " + JsonStringText(XLabel) + ",\n");
+    Out("    \"yLabel\": " + JsonStringText(YLabel) + "\n}\n");
 }
 
 const std::vector<TExportFormatInfo>& ExportFormats()
 {
     static const std::vector<TExportFormatInfo> Formats {
         { TExportFormat::Csv, "csv", ".csv", "Comma Separated Value File (*.csv)",
-            [](const TDataExport& E, std::string_view) { return E.CsvText(); } },
+            [](const TDataExport& E, std::string_view, const TExportSink& Out) { Out(E.CsvText()); } },
         { TExportFormat::Txt, "txt", ".txt", "Tab Separated Text File (*.txt)",
-            [](const TDataExport& E, std::string_view) { return E.TxtText(); } },
+            [](const TDataExport& E, std::string_view, const TExportSink& Out) { Out(E.TxtText()); } },
         { TExportFormat::Html, "html", ".html", "HTML Table (*.html)",
-            [](const TDataExport& E, std::string_view Title) { return E.HtmlText(Title); } },
+            [](const TDataExport& E, std::string_view Title, const TExportSink& Out) { Out(E.HtmlText(Title)); } },
         { TExportFormat::MatLab, "m", ".m", "MatLab Script (*.m)",
-            [](const TDataExport& E, std::string_view Title) { return E.MatLabText(Title); } },
-        { TExportFormat::Json, "json", ".json", "", [](const TDataExport& E, std::string_view) { return E.JsonText(); } },
+            [](const TDataExport& E, std::string_view Title, const TExportSink& Out) { Out(E.MatLabText(Title)); } },
+        { TExportFormat::Json, "json", ".json", "",
+            [](const TDataExport& E, std::string_view, const TExportSink& Out) { E.WriteJson(Out); } },
     };
     return Formats;
 }

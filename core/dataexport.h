@@ -12,10 +12,14 @@
 #include "datainput.h"
 #include "types.h"
 
+#include <QJsonValue>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct TExportSeries
@@ -76,6 +80,10 @@ enum class TExportFormat
 
 class TDataExport;
 
+// Receives a file's bytes piece by piece, in order: a writer that streams
+// never holds the whole file.
+using TExportSink = std::function<void(std::string_view)>;
+
 // One export format as every place that offers one sees it: the window's
 // dialog and its settings, and the batch tool.
 struct TExportFormatInfo
@@ -84,8 +92,9 @@ struct TExportFormatInfo
     const char* Name; // "csv": what --format takes
     const char* Extension; // ".csv", dot included
     const char* Filter; // the dialog's filter entry; empty for a format it does not list
-    // The file's bytes; Title is the file name without folder and extension.
-    std::string (*Text)(const TDataExport& Export, std::string_view Title);
+    // Puts the file's bytes to Out; Title is the file name without folder
+    // and extension.
+    void (*Write)(const TDataExport& Export, std::string_view Title, const TExportSink& Out);
 };
 
 // Every format, in the order of TExportFormat (None not included).
@@ -160,11 +169,25 @@ public:
     std::string MatLabText(std::string_view Title) const;
     // One JSON object for scripts: the axis labels and every series with its
     // name, colour, pixel positions and values (numbers in full precision,
-    // null for what is not a number), ended by a line end.
+    // null for what is not a number), ended by a line end. The layout is
+    // QJsonDocument's indented one, keys in order; WriteJson puts it out a
+    // piece at a time, so a large export never holds a tree of every point
+    // nor the whole text.
     std::string JsonText() const;
+    void WriteJson(const TExportSink& Out) const;
     // The bytes of Format; empty for None.
     std::string Text(TExportFormat Format, std::string_view Title) const;
 };
+
+// The pieces of QJsonDocument's indented text that the streamed JSON writers
+// (the export's, the batch tool's info) put out themselves. A text as
+// QJsonDocument writes it, quotes included:
+std::string JsonStringText(const std::string& S);
+// An array of Count pairs [a, b] (Pair(i) gives them) as the value of a key
+// at depth 3, without a line end after its closing bracket; written a chunk
+// of pairs at a time.
+void WriteJsonPairArray(
+    const TExportSink& Out, size_t Count, const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair);
 
 // The file name without its folder and its extension.
 std::string ExportTitle(const std::string& FileName);

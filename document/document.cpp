@@ -313,6 +313,22 @@ bool LoadPictureStream(TPicture& Picture, TStgStream& Stream, const std::string&
     return true;
 }
 
+// The size the picture's header declares, without decoding it; false when
+// it cannot be told, as when the picture does not load.
+bool ReadPictureHeader(QSize& Size, TStgStream& Stream, const std::string& Ext)
+{
+    if (Ext.empty() || Stream.Remaining() > TPicture::MaxImageBytes)
+        return false;
+    const std::string Bytes = ReadWholeStream(Stream);
+    try {
+        Size = TPicture::DeclaredSize(
+            std::span(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()), Ext);
+    } catch (const std::exception&) {
+        Size = QSize();
+    }
+    return Size.isValid() && !Size.isEmpty();
+}
+
 // A metafile is drawn at the resolution chosen when it was loaded; the points
 // were taken on that drawing. The paint box's size in the file is the
 // drawing's size, so the picture is drawn at it again, unless the size cannot
@@ -504,6 +520,7 @@ void TDocument::SetPicture(const TPicture& APicture, const std::string& Name, bo
         return;
     }
     Picture.Assign(APicture);
+    HeaderSize = QSize();
     PictureName = Name;
     UpdateBackgroundOpaque(Draw->Bounds);
     Draw->Redraw();
@@ -513,6 +530,7 @@ void TDocument::SetPicture(const TPicture& APicture, const std::string& Name, bo
 void TDocument::SetPictureAndSize(const TPicture& APicture, const std::string& Name, int32_t W, int32_t H)
 {
     Picture.Assign(APicture);
+    HeaderSize = QSize();
     PictureName = Name;
     PaintBox->SetSize(W, H);
     const TRect Bounds { 0, 0, Width(), Height() };
@@ -705,9 +723,21 @@ void TDocument::LoadFromFile(const std::string& AFileName, TPictureLoading Loadi
     }
 
     Picture.Clear();
+    HeaderSize = QSize();
     UpdateBackgroundOpaque(Draw->Bounds);
     if (PictureFilePart(PictureName).empty())
         ConfirmContinue(TextCannotLoadPicture);
+    if (Loading == TPictureLoading::Header && Root.StreamExists("Picture")) {
+        const std::string Ext = PictureTempExtension(PictureName);
+        const TPictureFormat* Format = FindPictureFormat(Ext);
+        if (Format && Format->Metafile)
+            Loading = TPictureLoading::Decode;
+        else {
+            TStgStream S("Picture", Root, Mode);
+            if (!ReadPictureHeader(HeaderSize, S, Ext))
+                ConfirmContinue(TextCannotLoadPicture);
+        }
+    }
     if (Loading == TPictureLoading::Decode && Root.StreamExists("Picture")) {
         bool Loaded;
         {

@@ -102,16 +102,27 @@ public:
 
     // Skip leaves the picture unread (Picture stays empty): for work that
     // needs only the calibration and the series, a large picture then costs
-    // neither the time to decode it nor the memory it would take.
+    // neither the time to decode it nor the memory it would take. Header
+    // reads only what the picture's header says (PictureSize), so a quick
+    // look at a large scan does not decode it either; a picture whose header
+    // cannot be read is the same problem as one that does not load, damage
+    // after the header is not noticed. A metafile is drawn as with Decode,
+    // its size being the drawing's.
     enum class TPictureLoading
     {
         Decode,
+        Header,
         Skip
     };
     void LoadFromFile(const std::string& AFileName, TPictureLoading Loading = TPictureLoading::Decode);
+    // The picture's size: the decoded picture's, or after loading with
+    // Header the size its header declares; empty when there is none.
+    QSize PictureSize() const { return Picture.HasGraphic() ? Picture.Image().size() : HeaderSize; }
 
 private:
     void UpdateBackgroundOpaque(const TRect& Bounds);
+
+    QSize HeaderSize;
 };
 
 // The text helpers of the session file, public for the tests and the batch

@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -62,11 +63,11 @@ void RaiseReaderLimit()
         QImageReader::setAllocationLimit(Ours);
 }
 
-uint32_t LE16(const std::vector<uint8_t>& B, size_t At)
+uint32_t LE16(std::span<const uint8_t> B, size_t At)
 {
     return uint32_t(B[At]) | uint32_t(B[At + 1]) << 8;
 }
-uint32_t LE32(const std::vector<uint8_t>& B, size_t At)
+uint32_t LE32(std::span<const uint8_t> B, size_t At)
 {
     return LE16(B, At) | LE16(B, At + 2) << 16;
 }
@@ -75,7 +76,7 @@ uint32_t LE32(const std::vector<uint8_t>& B, size_t At)
 // got, as if it were the whole picture. These checks catch a file that ends
 // before its (first) image does. Anything they do not understand is left to
 // the decoder.
-bool BmpComplete(const std::vector<uint8_t>& B)
+bool BmpComplete(std::span<const uint8_t> B)
 {
     if (B.size() < 30)
         return true;
@@ -108,7 +109,7 @@ bool BmpComplete(const std::vector<uint8_t>& B)
     return B.size() >= Offset + Stride * uint64_t(std::abs(Height) - 1) + LastRow;
 }
 
-bool GifComplete(const std::vector<uint8_t>& B)
+bool GifComplete(std::span<const uint8_t> B)
 {
     const size_t N = B.size();
     if (N < 13)
@@ -150,7 +151,7 @@ bool GifComplete(const std::vector<uint8_t>& B)
 // warning. A complete file has its end-of-image marker after the first scan;
 // the marker cannot occur inside the scan's coded data, and one of an
 // embedded thumbnail lies before the scan.
-bool JpegComplete(const std::vector<uint8_t>& B)
+bool JpegComplete(std::span<const uint8_t> B)
 {
     const size_t N = B.size();
     if (N < 4 || B[0] != 0xFF || B[1] != 0xD8)
@@ -184,7 +185,7 @@ bool JpegComplete(const std::vector<uint8_t>& B)
     return false;
 }
 
-bool Complete(const TPictureFormat& F, const std::vector<uint8_t>& Bytes)
+bool Complete(const TPictureFormat& F, std::span<const uint8_t> Bytes)
 {
     if (F.Reader == "jpeg")
         return JpegComplete(Bytes);
@@ -193,6 +194,42 @@ bool Complete(const TPictureFormat& F, const std::vector<uint8_t>& Bytes)
     if (F.Reader == "gif")
         return GifComplete(Bytes);
     return true;
+}
+
+// What can be told of a picture before it is decoded: the decoder takes
+// it, the size (when the decoder tells it) is within what may be decoded,
+// and the bytes can hold what the header declares. With WholeFile, bytes
+// cut off before the image ends are refused too, which means reading them
+// all. Returns the size, invalid when the decoder cannot tell it.
+QSize CheckHeader(QImageReader& Reader, const TPictureFormat& Format, std::span<const uint8_t> Bytes,
+    const std::string& Name, bool WholeFile)
+{
+    const TPictureFormat* F = &Format;
+    const std::string Invalid = "not a valid " + F->Name + " picture";
+    if (!Reader.canRead())
+        LoadError(Name, Invalid);
+    if (WholeFile && !Complete(*F, Bytes))
+        LoadError(Name, Invalid + " (the file is cut short)");
+
+    const QSize S = Reader.size();
+    if (S.isValid()) {
+        // The picture is shown through an image of 32 bits a pixel, however
+        // few its file has.
+        const QImage::Format PixelFormat = Reader.imageFormat();
+        const int Bits = PixelFormat == QImage::Format_Invalid
+            ? 32
+            : std::max(32, int(QImage::toPixelFormat(PixelFormat).bitsPerPixel()));
+        const int64_t RowBytes = (int64_t(S.width()) * Bits + 7) / 8;
+        if (!ProductWithin({ RowBytes, S.height() }, TPicture::MaxImageBytes))
+            LoadError(Name,
+                "the picture of " + std::to_string(S.width()) + " x " + std::to_string(S.height())
+                    + " pixels is too large (more than " + MegaBytes(TPicture::MaxImageBytes) + " decoded)");
+    }
+
+    // A tiny file must not make the decoder allocate a gigabyte.
+    if (const std::optional<std::string> Why = PictureTooSmallForItsSize(*F, Bytes))
+        LoadError(Name, Invalid + ": " + *Why);
+    return S;
 }
 
 } // namespace
@@ -426,29 +463,7 @@ void TPicture::LoadFromBytes(
     // Points are stored in the pixels of the file as it is, so the picture
     // must not be turned by orientation tags.
     Reader.setAutoTransform(false);
-    if (!Reader.canRead())
-        LoadError(Name, Invalid);
-    if (!Complete(*F, Bytes))
-        LoadError(Name, Invalid + " (the file is cut short)");
-
-    const QSize S = Reader.size();
-    if (S.isValid()) {
-        // The picture is shown through an image of 32 bits a pixel, however
-        // few its file has.
-        const QImage::Format PixelFormat = Reader.imageFormat();
-        const int Bits = PixelFormat == QImage::Format_Invalid
-            ? 32
-            : std::max(32, int(QImage::toPixelFormat(PixelFormat).bitsPerPixel()));
-        const int64_t RowBytes = (int64_t(S.width()) * Bits + 7) / 8;
-        if (!ProductWithin({ RowBytes, S.height() }, MaxImageBytes))
-            LoadError(Name,
-                "the picture of " + std::to_string(S.width()) + " x " + std::to_string(S.height())
-                    + " pixels is too large (more than " + MegaBytes(MaxImageBytes) + " decoded)");
-    }
-
-    // A tiny file must not make the decoder allocate a gigabyte.
-    if (const std::optional<std::string> Why = PictureTooSmallForItsSize(*F, Bytes))
-        LoadError(Name, Invalid + ": " + *Why);
+    CheckHeader(Reader, *F, Bytes, Name, true);
 
     QImage Decoded;
     if (!Reader.read(&Decoded) || Decoded.isNull())
@@ -459,6 +474,34 @@ void TPicture::LoadFromBytes(
     Ext = std::move(E);
     Fmt = F;
 }
+
+QSize TPicture::DeclaredSize(std::span<const uint8_t> Bytes, std::string_view Extension, const std::string& FileName)
+{
+    const std::string E = LowerAscii(Extension.starts_with('.') ? Extension.substr(1) : Extension);
+    const TPictureFormat* F = FindPictureFormat(E);
+    if (!F || F->Paged || F->Metafile || Bytes.empty()) {
+        // Refused, or a drawing whose size is the drawing's: as loading it.
+        TPicture P;
+        P.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), E, FileName);
+        return P.Img.size();
+    }
+    RaiseReaderLimit();
+    QByteArray Raw = QByteArray::fromRawData(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size()));
+    QBuffer Buffer(&Raw);
+    Buffer.open(QIODevice::ReadOnly);
+    QImageReader Reader(&Buffer, QByteArray::fromStdString(F->Reader));
+    Reader.setAutoDetectImageFormat(false);
+    Reader.setDecideFormatFromContent(false);
+    Reader.setAutoTransform(false);
+    const QSize S = CheckHeader(Reader, *F, Bytes, FileName, false);
+    if (S.isValid())
+        return S;
+    // A decoder that cannot tell the size before decoding.
+    TPicture P;
+    P.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), E, FileName);
+    return P.Img.size();
+}
+
 
 void TPicture::SaveToFile(const std::string& FileName) const
 {

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,14 @@ public:
     // without the dot, FileName only for error messages.
     void LoadFromBytes(
         std::vector<uint8_t> Bytes, std::string_view Extension, const std::string& FileName = {});
+    // The size of the picture Bytes hold, told from its header without
+    // decoding it: a quick look at a large picture. The header must pass
+    // what loading checks before it decodes (format, size limits), else it
+    // throws as LoadFromBytes does; damage after the header goes unnoticed.
+    // A metafile, or a picture whose decoder cannot tell its size early, is
+    // decoded to learn it.
+    static QSize DeclaredSize(
+        std::span<const uint8_t> Bytes, std::string_view Extension, const std::string& FileName = {});
     // Reads the stream from its position to its end.
     void LoadFromStream(TByteStream& Stream, std::string_view Extension, const std::string& Name = {});
     // A picture the program made itself (a rendered PDF page, a pasted

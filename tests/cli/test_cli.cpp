@@ -169,6 +169,45 @@ TEST_F(TCliFixture, InfoPrintsTheSessionAsJson)
     }
 }
 
+// info writes its series a piece at a time; the text is still exactly
+// QJsonDocument's: read back and written again by it, nothing changes. Odd
+// names, fractional positions, values that are no number, a series longer
+// than the writer takes at a time, one of no points, and none at all.
+TEST_F(TCliFixture, InfoTextIsQJsonDocumentsOwn)
+{
+    TLocaleGuard L(PointLocale());
+    for (const bool WithSeries : { true, false }) {
+        SCOPED_TRACE(WithSeries);
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        Doc.Input->SetXLabel("\"x\" \\ \x01");
+        Doc.Input->SetOrigin({ 10.25, 80.5 });
+        Doc.Input->SetPointX({ 110, 78 });
+        Doc.Input->SetPointY({ 20, 5 });
+        Doc.Input->SetScaleX(1.0 / 7.0);
+        Doc.Input->SetScaleY(0); // values that are no number
+        if (WithSeries) {
+            TDataSet* S = Doc.Input->AddSeries();
+            S->SetName("\"quoted\" \x1f\t \xE6\xB8\xA9\xE5\xBA\xA6 \xF0\x9F\x93\x88");
+            for (int k = 0; k < 9000; ++k)
+                S->Points.push_back({ k / 4.0, 1000 - k / 3.0 });
+            Doc.Input->AddSeries()->SetName("empty");
+            Doc.Input->AddSeries()->Points = { { 1, 2 } };
+        }
+        const QString File = PathOf("odd.phs");
+        Doc.SaveToFile(File.toStdString());
+
+        // A session without a picture: one warning, then the JSON.
+        const TRun R = RunCli({ "--keep-going", "info", File });
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        QJsonParseError Error;
+        const QJsonDocument J = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out), &Error);
+        ASSERT_EQ(Error.error, QJsonParseError::NoError) << Error.errorString().toStdString();
+        EXPECT_EQ(J.object()["series"].toArray().size(), WithSeries ? 3 : 0);
+        EXPECT_TRUE(R.Out == J.toJson(QJsonDocument::Indented).toStdString()) << R.Out.substr(0, 2000);
+    }
+}
+
 TEST_F(TCliFixture, InfoGivesNullForWhatIsNotSet)
 {
     TMemoryPaintBox Box;
@@ -538,6 +577,13 @@ TEST(CliUsage, WrongCommandLinesSayWhatIsWrong)
             "export: cannot tell the format from \"out\"; give --format or end it in .csv, .txt, .html, .m or "
             ".json" },
         { { "info", "a.phs", "--format", "csv" }, "info: --format is for export and apply only" },
+        // extract's options are in the one table too.
+        { { "info", "a.phs", "--color", "#000000" }, "info: --color is for extract only" },
+        { { "extract", "a.phs", "--color", "#000000", "--csv", "o.csv", "-j", "2" },
+            "extract: --jobs is for apply only" },
+        { { "extract", "a.phs", "--csv", "o.csv" }, "extract: --color is needed" },
+        { { "extract", "a.phs", "--color=#000000", "--csv=o.csv", "--step=0.01" },
+            "extract: --step needs a number of at least 0.05, not \"0.01\"" },
         // After "--" every word is an argument, even one that looks like an option.
         { { "info", "--", "a.phs", "--help" }, "info: unexpected argument --help" },
     };
@@ -646,7 +692,9 @@ TEST_F(TCliFixture, AProblemWhileLoadingIsAnErrorUnlessKeepGoing)
 // Each decoder has its own way of complaining about damaged data (libpng and
 // libtiff print to stderr themselves, others through Qt's messages); the
 // tool says it once, in its own words.
-TEST_F(TCliFixture, ADamagedPictureIsOneWarningAndNoDecoderNoise)
+// info takes the picture's size from its header: a header that cannot be
+// read is the one problem it reports, in the tool's words only.
+TEST_F(TCliFixture, ADamagedPictureHeaderIsOneWarningAndNoDecoderNoise)
 {
     QImage Img(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
@@ -658,11 +706,11 @@ TEST_F(TCliFixture, ADamagedPictureIsOneWarningAndNoDecoderNoise)
         QBuffer Buf(&Bytes);
         Buf.open(QIODevice::WriteOnly);
         ASSERT_TRUE(Img.save(&Buf, Format));
-        // Garbage from a third of the way in: headers intact, image data not.
-        const qsizetype From = Bytes.size() / 3;
-        for (qsizetype i = From; i < From + 64 && i < Bytes.size(); ++i)
+        // The format's signature stays, so its decoder is the one that
+        // reads; garbage after it, and the file ends within its header.
+        Bytes.truncate(40);
+        for (qsizetype i = 8; i < Bytes.size(); ++i)
             Bytes[i] = char(Bytes[i] ^ 0x5A);
-        Bytes.truncate(Bytes.size() * 2 / 3);
         const QString File = PathOf("badpicture.phs");
         WriteStreams(File,
             { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
@@ -682,6 +730,45 @@ TEST_F(TCliFixture, ADamagedPictureIsOneWarningAndNoDecoderNoise)
     }
 }
 
+// info is a quick look: the picture's size is read from its header, so a
+// large picture is never decoded. A picture cut short after its header
+// shows it: decoding would fail, info reports the size and no problem.
+TEST_F(TCliFixture, InfoReadsThePictureSizeFromItsHeaderWithoutDecoding)
+{
+    // Noise compresses badly, so half the file is far more than any header.
+    QImage Img(1500, 1000, QImage::Format_RGB32);
+    uint32_t Seed = 12345;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x) {
+            Seed = Seed * 1664525u + 1013904223u;
+            Img.setPixel(x, y, Seed >> 8);
+        }
+    for (const char* Format : { "png", "jpg", "webp" }) {
+        SCOPED_TRACE(Format);
+        QByteArray Bytes;
+        QBuffer Buf(&Bytes);
+        Buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Img.save(&Buf, Format));
+        Bytes.truncate(Bytes.size() / 2);
+        TPicture Decoded;
+        EXPECT_THROW(Decoded.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), Format),
+            std::runtime_error);
+        const QString File = PathOf("cutpicture.phs");
+        WriteStreams(File,
+            { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
+                { "Document", "PictureName=chart." + std::string(Format) + "\r\n" },
+                { "Picture", Bytes.toStdString() } });
+
+        const TRun R = RunCli({ "info", File });
+        EXPECT_EQ(R.Exit, 0);
+        EXPECT_EQ(R.Err, "");
+        const QJsonObject J = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+        EXPECT_EQ(J["hasPicture"].toBool(false), true);
+        EXPECT_EQ(J["pictureWidth"].toInt(), 1500);
+        EXPECT_EQ(J["pictureHeight"].toInt(), 1000);
+    }
+}
+
 // export needs the calibration and the points only: a picture whose data is
 // damaged is never decoded, so it is no problem to report.
 TEST_F(TCliFixture, ExportDoesNotDecodeThePicture)
@@ -697,8 +784,9 @@ TEST_F(TCliFixture, ExportDoesNotDecodeThePicture)
     WriteStreams(File,
         { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
             { "Document", "PictureName=chart.png\r\nXLabel=kept\r\n" }, { "Picture", Bytes.toStdString() } });
-    // The same file is damaged for info, which shows the picture's size.
-    EXPECT_EQ(RunCli({ "info", File }).Err, "error: Cannot load picture\n");
+    // The picture's data is damaged: decoding it fails.
+    TPicture Decoded;
+    EXPECT_THROW(Decoded.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), "png"), std::runtime_error);
     const TRun R = RunCli({ "export", File, PathOf("out.csv") });
     EXPECT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(R.Err, "");

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -663,6 +665,89 @@ TEST(ExportJson, WhatIsNoNumberIsNull)
     const QJsonArray V = O["series"].toArray()[0].toObject()["values"].toArray()[0].toArray();
     EXPECT_TRUE(V[0].isNull());
     EXPECT_TRUE(V[1].isNull());
+}
+
+// The JSON a QJsonDocument tree of the whole export writes: what the streamed
+// writer must match byte for byte.
+std::string JsonOfTree(const TDataExport& E)
+{
+    const auto Number = [](double V) { return std::isfinite(V) ? QJsonValue(V) : QJsonValue(); };
+    QJsonArray Series;
+    for (const TExportSeries& S : E.Entries) {
+        QJsonArray Pixels, Values;
+        for (const TPointF& P : S.Pixels)
+            Pixels.append(QJsonArray { P.x, P.y });
+        for (const TValuePoint& V : S.Values)
+            Values.append(QJsonArray { Number(V.x), Number(V.y) });
+        char Color[8];
+        std::snprintf(Color, sizeof Color, "#%02x%02x%02x", ColorRed(S.Color), ColorGreen(S.Color), ColorBlue(S.Color));
+        Series.append(QJsonObject { { "name", QString::fromStdString(S.Name) }, { "color", Color },
+            { "pixels", Pixels }, { "values", Values } });
+    }
+    const QJsonObject Root { { "xLabel", QString::fromStdString(E.XLabel) },
+        { "yLabel", QString::fromStdString(E.YLabel) }, { "series", Series } };
+    return QJsonDocument(Root).toJson(QJsonDocument::Indented).toStdString();
+}
+
+// The streamed JSON is QJsonDocument's own text: odd names (quotes,
+// backslashes, control characters, other scripts, bytes that are no UTF-8),
+// numbers of every kind and what is no number, series of no points, of one,
+// and of more points than the writer takes at a time, and no series at all.
+TEST(ExportJson, StreamedTextIsQJsonDocumentsText)
+{
+    TDataInput In;
+    In.Quiet = true;
+    In.SetOrigin({ 0, 0 });
+    In.SetPointX({ 10, 0 });
+    In.SetPointY({ 0, 10 });
+    In.SetScaleX(1);
+    In.SetScaleY(1);
+    for (int i = 0; i < 4; ++i)
+        In.AddSeries();
+    In.Update();
+
+    const double Inf = std::numeric_limits<double>::infinity();
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> Numbers { 0.0, -0.0, 1.0, -7.0, 0.5, 1.0 / 3.0, -2.0 / 3.0, 1e21, 1e-7, 123456789012345678.0,
+        9007199254740993.0, 1.7976931348623157e308, 5e-324, -1e300, NaN, Inf, -Inf, 4900.25 };
+    TDataExport E(In);
+    E.XLabel = "t \"s\" \\ \x01\t\n\x7f \xC2\xB0 \xE2\x82\xAC";
+    E.YLabel = "\xF0\x9F\x93\x88 \xFF bad";
+    const std::vector<std::string> Names { "plain", "\"quoted\" / slash", "\x1f\r\b\f ctl", "\xE6\xB8\xA9\xE5\xBA\xA6" };
+    for (size_t s = 0; s < E.Entries.size(); ++s) {
+        TExportSeries& S = E.Entries[s];
+        S.Name = Names[s];
+        S.Color = TColor(0x123456u * uint32_t(s + 1) & 0xFFFFFFu);
+        S.Pixels.clear();
+        S.Values.clear();
+    }
+    // Series 0: every number as a value and a pixel; 1: none; 2: one point;
+    // 3: chunks' worth, with fractional pixels.
+    for (size_t i = 0; i < Numbers.size(); ++i)
+        for (size_t j = 0; j < Numbers.size(); j += 5) {
+            E.Entries[0].Values.push_back({ Numbers[i], Numbers[j] });
+            E.Entries[0].Pixels.push_back({ std::isfinite(Numbers[i]) ? Numbers[i] : 3.0, double(j) });
+        }
+    E.Entries[2].Values.push_back({ 1.5, NaN });
+    E.Entries[2].Pixels.push_back({ 12, 34 });
+    for (int k = 0; k < 3 * 4096 + 7; ++k) {
+        E.Entries[3].Pixels.push_back({ k / 4.0, 5000 - k / 3.0 });
+        E.Entries[3].Values.push_back({ k * 0.1, std::sin(k) * 1e5 });
+    }
+    EXPECT_EQ(E.JsonText(), JsonOfTree(E));
+
+    // Piece by piece, the same bytes, and never the whole text in one piece.
+    std::string Pieces;
+    size_t Largest = 0;
+    E.WriteJson([&](std::string_view P) {
+        Pieces += P;
+        Largest = std::max(Largest, P.size());
+    });
+    EXPECT_EQ(Pieces, JsonOfTree(E));
+    EXPECT_LT(Largest, Pieces.size() / 4);
+
+    E.Entries.clear();
+    EXPECT_EQ(E.JsonText(), JsonOfTree(E));
 }
 
 } // namespace

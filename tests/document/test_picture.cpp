@@ -221,6 +221,8 @@ TEST_P(PictureFormat, LoadsAndWritesTheOriginalBytesBack)
         ASSERT_TRUE(P.HasGraphic());
         EXPECT_EQ(P.Width(), W);
         EXPECT_EQ(P.Height(), H);
+        // The header tells the same size without decoding.
+        EXPECT_EQ(TPicture::DeclaredSize(Bytes, "." + Upper(C.Ext)), QSize(W, H));
         ExpectQuadrants(P.Image(), C.Tolerance);
         EXPECT_EQ(P.Extension(), C.Ext);
         ASSERT_NE(P.Format(), nullptr);
@@ -432,6 +434,10 @@ TEST_F(PictureTest, HugePictureIsRefusedWithAClearMessage)
         EXPECT_THAT(Msg, HasSubstr(Size));
         EXPECT_THAT(Msg, HasSubstr("too large"));
         EXPECT_TRUE(P.Empty());
+        // Telling the size from the header refuses it just the same.
+        const std::string HeaderMsg = ErrorOf([&] { TPicture::DeclaredSize(Bytes, std::string(Name).substr(4), File); });
+        EXPECT_THAT(HeaderMsg, HasSubstr(Size));
+        EXPECT_THAT(HeaderMsg, HasSubstr("too large"));
     }
 }
 
@@ -596,6 +602,7 @@ TEST_P(RealChart, LoadsAtItsSize)
     EXPECT_EQ(P.Width(), GetParam().Width);
     EXPECT_EQ(P.Height(), GetParam().Height);
     EXPECT_EQ(P.Bytes(), ReadBytes(QString::fromStdString(File)));
+    EXPECT_EQ(TPicture::DeclaredSize(P.Bytes(), P.Extension()), QSize(GetParam().Width, GetParam().Height));
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, RealChart,

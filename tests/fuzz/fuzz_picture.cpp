@@ -1,7 +1,8 @@
 // libFuzzer target: picture files of every format through the picture
-// loader, size checks included. The first byte picks the format (as a file
-// name's extension would), the rest is the file. It loads or fails with an
-// exception; what loads stays within the size limit.
+// loader and through its reader of the header alone, size checks included.
+// The first byte picks the format (as a file name's extension would), the
+// rest is the file. Each gives a picture (a size) or fails with an
+// exception; what they give stays within the size limit.
 
 #include "picture.h"
 #include "picturelimits.h"
@@ -28,6 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const TPictureFormat& F = Formats[Data[0] % Formats.size()];
     std::vector<uint8_t> Bytes(Data + 1, Data + Size);
     const bool TooSmall = PictureTooSmallForItsSize(F, Bytes).has_value();
+    // The header alone (the batch tool's info): a size or an exception.
+    try {
+        const QSize Declared = TPicture::DeclaredSize(Bytes, F.Extensions.front(), "fuzz");
+        if (TooSmall || int64_t(Declared.width()) * Declared.height() * 4 > TPicture::MaxImageBytes)
+            std::abort();
+    } catch (const std::exception&) {
+    }
     TPicture P;
     try {
         P.LoadFromBytes(Bytes, F.Extensions.front(), "fuzz");

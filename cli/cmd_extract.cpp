@@ -1,0 +1,209 @@
+// extract SESSION --color #RRGGBB ...: reads a curve or the markers of one
+// colour off the session's picture into a new series.
+
+#include "cli.h"
+
+#include "colormatch.h"
+#include "dataexport.h"
+#include "document.h"
+#include "lineextract.h"
+#include "markerextract.h"
+#include "paintbox.h"
+#include "stderrfilter.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+bool ReadNumber(const std::string& Text, double& V)
+{
+    bool Ok = false;
+    V = QString::fromStdString(Text).trimmed().toDouble(&Ok);
+    return Ok && std::isfinite(V);
+}
+
+// The rectangle spanned by the three calibration points, their pixels included.
+TRect CalibrationRectangle(const TDataInput& In)
+{
+    const int L = std::min({In.Origin.x, In.PointX.x, In.PointY.x}), R = std::max({In.Origin.x, In.PointX.x, In.PointY.x});
+    const int T = std::min({In.Origin.y, In.PointX.y, In.PointY.y}), B = std::max({In.Origin.y, In.PointX.y, In.PointY.y});
+    return {L, T, R + 1, B + 1};
+}
+
+struct TExtractOptions
+{
+    std::string Session;
+    TColor Color = 0;
+    double Tolerance = 20.0;
+    double Step = 1.0;
+    bool Markers = false;
+    double MinSize = 3.0;
+    double MaxSize = 30.0;
+    bool HaveRegion = false;
+    TRect Region;
+    std::string Name = "Extracted";
+    std::string Output;
+    std::string Csv;
+    bool KeepGoing = false;
+};
+
+// The command's options from the command line, the values it cannot use
+// being errors of the command line.
+TExtractOptions ReadOptions(const TCliCall& Call)
+{
+    TExtractOptions Options;
+    Options.Session = Call.Args[0];
+    Options.KeepGoing = Call.KeepGoing;
+    Options.Markers = Call.IsSet("markers");
+    if (!Call.IsSet("color"))
+        throw TCliUsageError { "extract: --color is needed" };
+    const std::string Color = Call.Value("color");
+    if (!Extract::ParseColor(QString::fromStdString(Color), Options.Color))
+        throw TCliUsageError { "extract: unknown colour \"" + Color + "\" (give it as #RRGGBB)" };
+    const std::pair<const char*, double*> Numbers[] = { { "tolerance", &Options.Tolerance },
+        { "step", &Options.Step }, { "min-size", &Options.MinSize }, { "max-size", &Options.MaxSize } };
+    for (const auto& [Option, Target] : Numbers) {
+        if (!Call.IsSet(Option))
+            continue;
+        const std::string Value = Call.Value(Option);
+        const bool Step = std::string_view(Option) == "step";
+        double V = 0.0;
+        if (!ReadNumber(Value, V) || V < 0.0 || (Step && V < 0.05))
+            throw TCliUsageError { std::string("extract: --") + Option + " needs a number"
+                + (Step ? " of at least 0.05" : " not below 0") + ", not \"" + Value + "\"" };
+        *Target = V;
+    }
+    if (Call.IsSet("region")) {
+        const std::string Value = Call.Value("region");
+        const QStringList Parts = QString::fromStdString(Value).split(QLatin1Char(','));
+        bool Ok = Parts.size() == 4;
+        int N[4] = { 0, 0, 0, 0 };
+        for (int k = 0; Ok && k < 4; ++k)
+            N[k] = Parts[k].trimmed().toInt(&Ok);
+        if (!Ok || N[2] <= 0 || N[3] <= 0)
+            throw TCliUsageError { "extract: --region needs X,Y,W,H in whole pixels with W and H above 0, not \""
+                + Value + "\"" };
+        Options.HaveRegion = true;
+        Options.Region = { N[0], N[1], N[0] + N[2], N[1] + N[3] };
+    }
+    if (Call.IsSet("name"))
+        Options.Name = Call.Value("name");
+    Options.Output = Call.Value("output");
+    Options.Csv = Call.Value("csv");
+    if (Options.Output.empty() && Options.Csv.empty())
+        throw TCliUsageError { "extract: give --output, --csv or both" };
+    if (Options.Markers && Options.MaxSize < Options.MinSize)
+        throw TCliUsageError { "extract: --max-size is below --min-size" };
+    return Options;
+}
+
+} // namespace
+
+int RunExtract(const TCliCall& Call)
+{
+    const TExtractOptions Options = ReadOptions(Call);
+    try
+    {
+        const std::unique_ptr<TPrompter> Prompts = MakeCliPrompter(Options.KeepGoing);
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        {
+            TStderrFilter Filter;
+            Doc.LoadFromFile(Options.Session);
+        }
+        Doc.FileName = Options.Session;
+        if (!Doc.Picture.HasGraphic())
+            throw std::runtime_error("the session " + Options.Session + " has no picture to extract from");
+        TDataInput& In = *Doc.Input;
+        if (!In.IsComplete())
+            throw std::runtime_error("the session " + Options.Session + " has no complete calibration (origin, both axis points and both scales)");
+        std::string CalibrationError;
+        In.Quiet = false;
+        In.OnReport = [&CalibrationError](TObject*, const std::string& Text, TMsgKind Kind, TMsgButtons, TModalResult&) {
+            if (Kind == TMsgKind::Error && CalibrationError.empty())
+                CalibrationError = Text;
+        };
+        In.CalcAngles();
+        In.CalcFactors();
+        In.OnReport = nullptr;
+        if (!CalibrationError.empty())
+            throw std::runtime_error("the session's calibration cannot be used: " + CalibrationError);
+
+        const QImage& Picture = Doc.Picture.Image();
+        const TRect Region = Options.HaveRegion ? Options.Region : CalibrationRectangle(In);
+        std::vector<TPointF> Points;
+        if (Options.Markers)
+        {
+            Extract::TMarkerOptions M;
+            M.Color = Options.Color;
+            M.Tolerance = Options.Tolerance;
+            M.Region = Region;
+            M.MinSize = Options.MinSize;
+            M.MaxSize = Options.MaxSize;
+            Points = Extract::ExtractMarkers(Picture, M);
+            // Markers are read off in rows; a series runs along x.
+            std::stable_sort(Points.begin(), Points.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
+        }
+        else
+        {
+            Extract::TLineOptions L;
+            L.Color = Options.Color;
+            L.Tolerance = Options.Tolerance;
+            L.Region = Region;
+            L.Step = Options.Step;
+            Points = Extract::ExtractLine(Picture, L);
+        }
+        if (Points.empty())
+            CliPrintErr("warning: no points found\n");
+
+        // The session keeps the exact positions (with whole pixels beside
+        // them for older readers).
+        TDataSet* Series = In.AddSeries();
+        Series->SetName(Options.Name);
+        Series->Points.assign(Points.begin(), Points.end());
+        if (!Options.Csv.empty())
+        {
+            TDataExport Export(In);
+            TExportSeries Entry = Export.Entries.back();
+            Entry.Values.clear();
+            for (const TPointF& P : Points)
+                Entry.Values.push_back(In.PositionToValue(P));
+            Export.Entries = {Entry};
+            Export.BuildTable();
+            Export.SaveToCsv(Options.Csv);
+        }
+        // The session remembers how the series was made, so that apply can
+        // make it again on other pictures of this layout.
+        TRecipe Recipe;
+        Recipe.Series = Options.Name;
+        Recipe.Mode = Options.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
+        Recipe.Color = Options.Color;
+        Recipe.Tolerance = Options.Tolerance;
+        Recipe.Step = Options.Step;
+        Recipe.MinSize = Options.MinSize;
+        Recipe.MaxSize = Options.MaxSize;
+        Recipe.Units = TRecipe::TUnits::Pixels;
+        Recipe.Left = Region.Left;
+        Recipe.Top = Region.Top;
+        Recipe.Right = Region.Right;
+        Recipe.Bottom = Region.Bottom;
+        Doc.AddRecipe(Recipe);
+        if (!Options.Output.empty())
+            Doc.SaveToFile(Options.Output);
+        return ExitOk;
+    }
+    catch (const std::exception& E)
+    {
+        CliPrintErr(std::string("error: ") + E.what() + "\n");
+        return ExitFailure;
+    }
+}
