@@ -6,8 +6,7 @@
 #include "colormatch.h"
 #include "dataexport.h"
 #include "document.h"
-#include "lineextract.h"
-#include "markerextract.h"
+#include "extraction.h"
 #include "paintbox.h"
 #include "stderrfilter.h"
 
@@ -29,14 +28,6 @@ bool ReadNumber(const std::string& Text, double& V)
     bool Ok = false;
     V = QString::fromStdString(Text).trimmed().toDouble(&Ok);
     return Ok && std::isfinite(V);
-}
-
-// The rectangle spanned by the three calibration points, their pixels included.
-TRect CalibrationRectangle(const TDataInput& In)
-{
-    const int L = std::min({In.Origin.x, In.PointX.x, In.PointY.x}), R = std::max({In.Origin.x, In.PointX.x, In.PointY.x});
-    const int T = std::min({In.Origin.y, In.PointX.y, In.PointY.y}), B = std::max({In.Origin.y, In.PointX.y, In.PointY.y});
-    return {L, T, R + 1, B + 1};
 }
 
 struct TExtractOptions
@@ -139,29 +130,16 @@ int RunExtract(const TCliCall& Call)
             throw std::runtime_error("the session's calibration cannot be used: " + CalibrationError);
 
         const QImage& Picture = Doc.Picture.Image();
-        const TRect Region = Options.HaveRegion ? Options.Region : CalibrationRectangle(In);
-        std::vector<TPointF> Points;
-        if (Options.Markers)
-        {
-            Extract::TMarkerOptions M;
-            M.Color = Options.Color;
-            M.Tolerance = Options.Tolerance;
-            M.Region = Region;
-            M.MinSize = Options.MinSize;
-            M.MaxSize = Options.MaxSize;
-            Points = Extract::ExtractMarkers(Picture, M);
-            // Markers are read off in rows; a series runs along x.
-            std::stable_sort(Points.begin(), Points.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
-        }
-        else
-        {
-            Extract::TLineOptions L;
-            L.Color = Options.Color;
-            L.Tolerance = Options.Tolerance;
-            L.Region = Region;
-            L.Step = Options.Step;
-            Points = Extract::ExtractLine(Picture, L);
-        }
+        const TRect Region = Options.HaveRegion ? Options.Region : CalibrationRegion(In, Picture.width(), Picture.height());
+        TExtractSettings Settings;
+        Settings.Mode = Options.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
+        Settings.Color = Options.Color;
+        Settings.Tolerance = Options.Tolerance;
+        Settings.Step = Options.Step;
+        Settings.MinSize = Options.MinSize;
+        Settings.MaxSize = Options.MaxSize;
+        // The same run the window's panel makes.
+        const std::vector<TPointF> Points = RunExtraction(Picture, Settings, Region);
         if (Points.empty())
             CliPrintErr("warning: no points found\n");
 
@@ -183,19 +161,8 @@ int RunExtract(const TCliCall& Call)
         }
         // The session remembers how the series was made, so that apply can
         // make it again on other pictures of this layout.
-        TRecipe Recipe;
+        TRecipe Recipe = RecipeFor(Settings, Region);
         Recipe.Series = Options.Name;
-        Recipe.Mode = Options.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
-        Recipe.Color = Options.Color;
-        Recipe.Tolerance = Options.Tolerance;
-        Recipe.Step = Options.Step;
-        Recipe.MinSize = Options.MinSize;
-        Recipe.MaxSize = Options.MaxSize;
-        Recipe.Units = TRecipe::TUnits::Pixels;
-        Recipe.Left = Region.Left;
-        Recipe.Top = Region.Top;
-        Recipe.Right = Region.Right;
-        Recipe.Bottom = Region.Bottom;
         Doc.AddRecipe(Recipe);
         if (!Options.Output.empty())
             Doc.SaveToFile(Options.Output);

@@ -85,6 +85,23 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
     return Points;
 }
 
+TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region)
+{
+    TRecipe Recipe;
+    Recipe.Mode = Settings.Mode;
+    Recipe.Color = Settings.Color.value_or(0);
+    Recipe.Tolerance = Settings.Tolerance;
+    Recipe.Step = Settings.Step;
+    Recipe.MinSize = Settings.MinSize;
+    Recipe.MaxSize = Settings.MaxSize;
+    Recipe.Units = TRecipe::TUnits::Pixels;
+    Recipe.Left = Region.Left;
+    Recipe.Top = Region.Top;
+    Recipe.Right = Region.Right;
+    Recipe.Bottom = Region.Bottom;
+    return Recipe;
+}
+
 namespace {
 
 // The pixel as the user sees it: transparent parts on white.
@@ -468,19 +485,7 @@ int TExtraction::AddToSeries(int Index)
         Index = -1;
     else if (Index < 0 || Index >= In.SeriesCount())
         Index = In.SeriesCount() - 1;
-    TRecipe Recipe;
-    Recipe.Mode = ResultWith.Mode;
-    Recipe.Color = ResultWith.Color.value_or(0);
-    Recipe.Tolerance = ResultWith.Tolerance;
-    Recipe.Step = ResultWith.Step;
-    Recipe.MinSize = ResultWith.MinSize;
-    Recipe.MaxSize = ResultWith.MaxSize;
-    Recipe.Units = TRecipe::TUnits::Pixels;
-    Recipe.Left = ResultRect.Left;
-    Recipe.Top = ResultRect.Top;
-    Recipe.Right = ResultRect.Right;
-    Recipe.Bottom = ResultRect.Bottom;
-    auto* Command = new TAddExtractedCommand(Editor, Index, P, Recipe);
+    auto* Command = new TAddExtractedCommand(Editor, Index, P, RecipeFor(ResultWith, ResultRect));
     Editor.Push(Command);
     return Index < 0 ? In.SeriesCount() - 1 : Index;
 }

@@ -62,6 +62,10 @@ constexpr int64_t BackgroundPixels = 4'000'000;
 std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings, const TRect& Region,
     const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr);
 
+// How a run with these settings over Region is recorded in the session, so
+// that apply can make the series again (the series name left to the caller).
+TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region);
+
 // The colour a press at P means: of the pixels within 2 of it, the one
 // furthest from the picture's background, so a press on the anti-aliased
 // edge of a thin line still gives the line's own colour.
