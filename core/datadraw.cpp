@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -50,19 +51,32 @@ Int128 CeilDiv(Int128 A, Int128 B)
     return Q;
 }
 
+} // namespace
+
 // Direct access to the pixels of an Format_RGB32 image: the marks are drawn
 // here rather than through QPainter, whose lines include their end pixel and
 // whose rounding we do not control.
-class TPixels
+class TMarkPixels
 {
 public:
-    explicit TPixels(QImage& Image)
-        : W(Image.width())
-        , H(Image.height())
+    explicit TMarkPixels(QImage& Image)
+        : TMarkPixels(Image, { 0, 0 }, Image.width(), Image.height())
+    { }
+    // Window holds the pixels from At on of an image of Width x Height that
+    // is not there as a whole: everything is laid out over that image, and
+    // only the pixels falling inside the window are written, exactly those
+    // the whole image would get there.
+    TMarkPixels(QImage& Window, TPoint At, int Width, int Height)
+        : W(Width)
+        , H(Height)
+        , X0(At.x)
+        , Y0(At.y)
+        , X1(int64_t(At.x) + Window.width())
+        , Y1(int64_t(At.y) + Window.height())
     {
-        if (W > 0 && H > 0) {
-            Bits = reinterpret_cast<uint32_t*>(Image.bits());
-            Stride = Image.bytesPerLine() / qsizetype(sizeof(uint32_t));
+        if (W > 0 && H > 0 && Window.width() > 0 && Window.height() > 0) {
+            Bits = reinterpret_cast<uint32_t*>(Window.bits());
+            Stride = Window.bytesPerLine() / qsizetype(sizeof(uint32_t));
         }
     }
 
@@ -73,18 +87,18 @@ public:
         if (!Bits)
             return;
         const int64_t x = P.x, y = P.y;
-        if (y >= 0 && y < H) {
-            const int64_t From = std::max<int64_t>(x - TDataDraw::CrossSize, 0);
-            const int64_t To = std::min<int64_t>(x + TDataDraw::CrossSize, W - 1);
-            uint32_t* Row = Bits + y * Stride;
+        if (y >= Y0 && y < Y1) {
+            const int64_t From = std::max<int64_t>(x - TDataDraw::CrossSize, X0);
+            const int64_t To = std::min<int64_t>(x + TDataDraw::CrossSize, X1 - 1);
+            uint32_t* Row = Bits + (y - Y0) * Stride;
             for (int64_t i = From; i <= To; ++i)
-                Row[i] = C;
+                Row[i - X0] = C;
         }
-        if (x >= 0 && x < W) {
-            const int64_t From = std::max<int64_t>(y - TDataDraw::CrossSize, 0);
-            const int64_t To = std::min<int64_t>(y + TDataDraw::CrossSize, H - 1);
+        if (x >= X0 && x < X1) {
+            const int64_t From = std::max<int64_t>(y - TDataDraw::CrossSize, Y0);
+            const int64_t To = std::min<int64_t>(y + TDataDraw::CrossSize, Y1 - 1);
             for (int64_t j = From; j <= To; ++j)
-                Bits[j * Stride + x] = C;
+                Bits[(j - Y0) * Stride + (x - X0)] = C;
         }
     }
 
@@ -117,6 +131,8 @@ public:
 private:
     int W;
     int H;
+    // The window, Right and Bottom exclusive, inside 0 .. W, 0 .. H.
+    int64_t X0, Y0, X1, Y1;
     uint32_t* Bits = nullptr;
     qsizetype Stride = 0;
 
@@ -167,25 +183,26 @@ private:
         const bool XMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
         const int64_t a0 = XMajor ? x0 : y0, b0 = XMajor ? y0 : x0;
         const int64_t da = XMajor ? dx : dy, db = XMajor ? dy : dx;
-        const int64_t AEnd = XMajor ? W : H, BEnd = XMajor ? H : W;
+        const int64_t AMin = XMajor ? X0 : Y0, AEnd = XMajor ? X1 : Y1;
+        const int64_t BMin = XMajor ? Y0 : X0, BEnd = XMajor ? Y1 : X1;
         const int64_t n = da < 0 ? -da : da;
         const int64_t m = db < 0 ? -db : db;
         if (n == 0)
             return;
         const int64_t sa = da > 0 ? 1 : -1, sb = db >= 0 ? 1 : -1;
 
-        // Steps whose major coordinate lies in 0 .. AEnd - 1.
+        // Steps whose major coordinate lies in AMin .. AEnd - 1.
         Int128 Lo = 0, Hi = n - 1;
         if (sa > 0) {
-            Lo = std::max<Int128>(Lo, -a0);
+            Lo = std::max<Int128>(Lo, Int128(AMin) - a0);
             Hi = std::min<Int128>(Hi, Int128(AEnd) - 1 - a0);
         } else {
             Lo = std::max<Int128>(Lo, Int128(a0) - (AEnd - 1));
-            Hi = std::min<Int128>(Hi, a0);
+            Hi = std::min<Int128>(Hi, Int128(a0) - AMin);
         }
-        // Steps whose minor offset q keeps the minor coordinate in 0 .. BEnd - 1.
-        const Int128 QLo = sb > 0 ? -Int128(b0) : Int128(b0) - (BEnd - 1);
-        const Int128 QHi = sb > 0 ? Int128(BEnd) - 1 - b0 : Int128(b0);
+        // Steps whose minor offset q keeps the minor coordinate in BMin .. BEnd - 1.
+        const Int128 QLo = sb > 0 ? Int128(BMin) - b0 : Int128(b0) - (BEnd - 1);
+        const Int128 QHi = sb > 0 ? Int128(BEnd) - 1 - b0 : Int128(b0) - BMin;
         const Int128 K = n - 1;
         if (m == 0) {
             if (QLo > 0 || QHi < 0)
@@ -204,9 +221,9 @@ private:
         for (int64_t i = First; i <= Last; ++i) {
             const int64_t a = a0 + sa * i, b = b0 + sb * q;
             if (XMajor)
-                Bits[b * Stride + a] = C;
+                Bits[(b - Y0) * Stride + (a - X0)] = C;
             else
-                Bits[a * Stride + b] = C;
+                Bits[(a - Y0) * Stride + (b - X0)] = C;
             r += 2 * m;
             if (r >= 2 * n) {
                 r -= 2 * n;
@@ -215,6 +232,8 @@ private:
         }
     }
 };
+
+namespace {
 
 // How far the Y axis leans, in x per y: square to the X axis, or with the
 // affine mapping the line through the clicked Y axis point, the one the
@@ -339,6 +358,109 @@ void TDataDraw::Paint()
         Target->ShowBuffer(&Buffer, { Bounds.Left, Bounds.Top });
 }
 
+void TDataDraw::DrawMarks(TMarkPixels& Px, const TRect* Only) const
+{
+    const TDataInput& In = *Input;
+    // Exact positions are drawn at their nearest pixel, by the same pixel
+    // rules as whole ones.
+    const TPoint Origin = RoundPoint(In.Origin);
+    if (In.OriginSet)
+        Px.Cross(Origin, Opaque(MarkColor));
+    if (In.PointXSet)
+        Px.Cross(RoundPoint(In.PointX), Opaque(MarkColor));
+    if (In.PointYSet)
+        Px.Cross(RoundPoint(In.PointY), Opaque(MarkColor));
+
+    if (In.IsComplete()) {
+        const double ox = Origin.x, oy = Origin.y, a = In.Alpha;
+        const double w = Buffer.width(), h = Buffer.height();
+        const double t = std::tan(-a);
+        Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
+        const double u = YAxisSlope(In);
+        Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, Opaque(AxisColor));
+    }
+
+    if (!Only) {
+        for (int i = 0; i < In.SeriesCount(); ++i) {
+            const uint32_t C = Opaque(GetColor(i));
+            const std::vector<TPointF>& Points = In.GetSeries(i)->Points;
+            for (size_t j = 0; j < Points.size(); ++j)
+                if (!(i == HiddenSer && int(j) == HiddenIdx))
+                    Px.Cross(RoundPoint(Points[j]), C);
+        }
+        return;
+    }
+    // Only the crosses reaching into the area, found by place, in the same
+    // order as above.
+    const TRect Look { Clamp32(int64_t(Only->Left) - CrossSize), Clamp32(int64_t(Only->Top) - CrossSize),
+        Clamp32(int64_t(Only->Right) + CrossSize), Clamp32(int64_t(Only->Bottom) + CrossSize) };
+    Marks.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
+        if (E.Series == HiddenSer && E.Index == HiddenIdx)
+            return;
+        Px.Cross(RoundPoint(E.At), Opaque(GetColor(E.Series)));
+    });
+}
+
+void TDataDraw::RedrawArea(const TRect& R)
+{
+    const TRect A = Intersect(R, { 0, 0, Buffer.width(), Buffer.height() });
+    if (!Input || Buffer.format() != QImage::Format_RGB32 || IsEmpty(A))
+        return;
+    // The area laid out on its own, as Redraw lays out the whole image,
+    // then put in place.
+    QImage Part(A.Right - A.Left, A.Bottom - A.Top, QImage::Format_RGB32);
+    if (Part.isNull())
+        return;
+    Part.fill(Opaque(RGBColor(255, 255, 255)));
+    const TRect Whole { -A.Left, -A.Top, Buffer.width() - A.Left, Buffer.height() - A.Top };
+    if (OnDrawBackground) {
+        OnDrawBackground(this, Part, Whole);
+        if (Part.format() != QImage::Format_RGB32)
+            Part.convertTo(QImage::Format_RGB32);
+    }
+    TMarkPixels Px(Part, { A.Left, A.Top }, Buffer.width(), Buffer.height());
+    DrawMarks(Px, &A);
+    if (OnDrawForeground)
+        OnDrawForeground(this, Part, Whole);
+    if (Part.format() != QImage::Format_RGB32)
+        Part.convertTo(QImage::Format_RGB32);
+    const size_t Bytes = size_t(Part.width()) * sizeof(uint32_t);
+    for (int y = 0; y < Part.height(); ++y)
+        std::memcpy(
+            Buffer.scanLine(A.Top + y) + size_t(A.Left) * sizeof(uint32_t), Part.constScanLine(y), Bytes);
+}
+
+std::optional<TRect> TDataDraw::CrossRect(int Series, int Index) const
+{
+    if (!Input || Series < 0 || Series >= Input->SeriesCount() || Index < 0
+        || Index >= Input->GetSeries(Series)->Count())
+        return std::nullopt;
+    const TPoint P = RoundPoint(Input->GetSeries(Series)->GetPoint(Index));
+    return TRect { Clamp32(int64_t(P.x) - CrossSize), Clamp32(int64_t(P.y) - CrossSize),
+        Clamp32(int64_t(P.x) + CrossSize + 1), Clamp32(int64_t(P.y) + CrossSize + 1) };
+}
+
+void TDataDraw::HidePoint(int Series, int Index)
+{
+    if (Series < 0 || Index < 0)
+        Series = Index = -1;
+    if (Series == HiddenSer && Index == HiddenIdx)
+        return;
+    const std::optional<TRect> Was = CrossRect(HiddenSer, HiddenIdx);
+    HiddenSer = Series;
+    HiddenIdx = Index;
+    const std::optional<TRect> Now = CrossRect(HiddenSer, HiddenIdx);
+    if (!Was && !Now)
+        return;
+    // Only the crosses' squares are laid out again: the picture's size does
+    // not count.
+    if (Was)
+        RedrawArea(*Was);
+    if (Now)
+        RedrawArea(*Now);
+    PaintSelection();
+}
+
 void TDataDraw::Redraw()
 {
     if (!Input)
@@ -366,36 +488,12 @@ void TDataDraw::Redraw()
             Buffer.convertTo(QImage::Format_RGB32);
     }
 
-    TPixels Px(Buffer);
-    const TDataInput& In = *Input;
-    // Exact positions are drawn at their nearest pixel, by the same pixel
-    // rules as whole ones.
-    const TPoint Origin = RoundPoint(In.Origin);
-    if (In.OriginSet)
-        Px.Cross(Origin, Opaque(MarkColor));
-    if (In.PointXSet)
-        Px.Cross(RoundPoint(In.PointX), Opaque(MarkColor));
-    if (In.PointYSet)
-        Px.Cross(RoundPoint(In.PointY), Opaque(MarkColor));
-
-    if (In.IsComplete()) {
-        const double ox = Origin.x, oy = Origin.y, a = In.Alpha;
-        const double w = Buffer.width(), h = Buffer.height();
-        const double t = std::tan(-a);
-        Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
-        const double u = YAxisSlope(In);
-        Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, Opaque(AxisColor));
-    }
-
-    for (int i = 0; i < In.SeriesCount(); ++i) {
-        const uint32_t C = Opaque(GetColor(i));
-        for (const TPointF& P : In.GetSeries(i)->Points)
-            Px.Cross(RoundPoint(P), C);
-    }
+    TMarkPixels Px(Buffer);
+    DrawMarks(Px, nullptr);
 
     if (OnDrawForeground)
         OnDrawForeground(this, Buffer, { 0, 0, Buffer.width(), Buffer.height() });
-    Marks.Build(In, Buffer.width(), Buffer.height());
+    Marks.Build(*Input, Buffer.width(), Buffer.height());
     Paint();
 }
 
@@ -403,7 +501,7 @@ void TDataDraw::DrawCross(TPointF P, TColor Color)
 {
     if (Buffer.format() != QImage::Format_RGB32)
         return;
-    TPixels Px(Buffer);
+    TMarkPixels Px(Buffer);
     Px.Cross(RoundPoint(P), Opaque(Color));
 }
 
@@ -488,7 +586,7 @@ void TDataDraw::DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTran
     uchar* Bits = Canvas.bits() + (Tp - CanvasAt.y) * Canvas.bytesPerLine() + (L - CanvasAt.x) * 4;
     QImage Part(Bits, int(R - L), int(B - Tp), Canvas.bytesPerLine(), QImage::Format_RGB32);
     const TPoint PartAt { int32_t(L), int32_t(Tp) };
-    TPixels Px(Part);
+    TMarkPixels Px(Part);
 
     const TDataInput& In = *Input;
     if (In.OriginSet)
@@ -529,6 +627,8 @@ void TDataDraw::DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTran
     Marks.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
         const double X = std::floor((E.At.x + 0.5) * Z + Ox), Y = std::floor((E.At.y + 0.5) * Z + Oy);
         if (!(std::fabs(X) < 1e9 && std::fabs(Y) < 1e9))
+            return;
+        if (E.Series == HiddenSer && E.Index == HiddenIdx)
             return;
         Px.Cross({ int32_t(X), int32_t(Y) }, SeriesColors[size_t(E.Series)]);
     });

@@ -12,12 +12,15 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPainter;
 class TViewTransform;
+class TMarkPixels;
 
-// Canvas is the renderer's off-screen image, Rect the whole of it.
+// Canvas is the renderer's off-screen image or a small part of it laid out
+// on its own, Rect where the whole image lies in Canvas's coordinates.
 using TDrawEvent = std::function<void(TObject* Sender, QImage& Canvas, const TRect& Rect)>;
 
 // What the user sees (the document's paint box). A widget may paint only from
@@ -120,6 +123,15 @@ public:
     void PaintSelection();
     void SetSelection(int Series, int First, int Last);
 
+    // Leaves point Index of series Series out of the image (a negative one:
+    // none), until another call; a Redraw keeps it out. Only the squares of
+    // its cross and of the one left out before are laid out again (the
+    // picture there, then the marks reaching into them, by Index), so this
+    // costs the same on any picture; the result is what a Redraw would give.
+    void HidePoint(int Series, int Index);
+    int HiddenSeries() const { return HiddenSer; }
+    int HiddenIndex() const { return HiddenIdx; }
+
     // The highlight square around P's nearest pixel: 6 pixels before to 6
     // after, Right and Bottom exclusive (kept inside the 32-bit range).
     static TRect MarkRect(TPointF P);
@@ -145,5 +157,15 @@ public:
     int RedrawCount = 0;
 
 private:
+    // The reference marks and axis lines, then the crosses, of all points or
+    // only of those reaching into Only.
+    void DrawMarks(TMarkPixels& Px, const TRect* Only) const;
+    // Lays out the pixels of R again, as a Redraw would.
+    void RedrawArea(const TRect& R);
+    // The pixels the cross of that point covers, if it exists.
+    std::optional<TRect> CrossRect(int Series, int Index) const;
+
     TMarkIndex Marks;
+    int HiddenSer = -1;
+    int HiddenIdx = -1;
 };

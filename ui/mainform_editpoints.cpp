@@ -89,6 +89,10 @@ void TMainForm::EndDrag()
     Drag = {};
     if (pbDocument->DragMark())
         pbDocument->SetDragMark(std::nullopt, 0);
+    // The point shows at its place again (a release redraws it elsewhere
+    // right after).
+    if (Document && Document->Draw)
+        Document->Draw->HidePoint(-1, -1);
 }
 
 void TMainForm::EditPointsMouseDown(TPointF At)
@@ -126,9 +130,10 @@ void TMainForm::EditPointsMouseMove(TPointF At)
         if (Screen < QApplication::startDragDistance())
             return;
         Drag.Moving = true;
-        // The highlight leaves the old place once; from here on only the
-        // dragged mark's squares are painted again.
+        // The highlight and the cross leave the old place once; from here on
+        // only the dragged mark's squares are painted again.
         SelectEditedPoint(-1);
+        Document->Draw->HidePoint(Line, Drag.Point);
     }
     Drag.To = At;
     pbDocument->SetDragMark(At, Document->Draw->GetColor(Line));

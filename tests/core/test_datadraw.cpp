@@ -670,3 +670,140 @@ TEST(DataDraw, PaintSelectionSurvivesPointsDeletedSinceTheSelection)
 }
 
 } // namespace
+
+// ---- a point left out while it is dragged ----
+
+namespace {
+
+struct THideCase
+{
+    const char* Name;
+    int Series, Index; // the point left out
+};
+
+// On a 60 x 50 picture calibrated with the origin at (10, 40), so that the
+// red row y = 40 and column x = 10 cross the picture: series 0 holds
+// (30, 40) on the red row, (1, 2) at the corner, (20.5, 20.5) (drawn at
+// (20, 20), halves to even) and (45, 20); series 1 holds (33, 41), whose
+// cross overlaps the first one's, and (45, 20) again, over series 0's.
+const THideCase HideCases[] = {
+    { "on the axis row, a neighbour overlapping", 0, 0 },
+    { "at the corner, its cross cut by the edges", 0, 1 },
+    { "at an exact position between pixels", 0, 2 },
+    { "under a later series' point at the same place", 0, 3 },
+    { "over an earlier series' point at the same place", 1, 1 },
+    { "the overlapping neighbour itself", 1, 0 },
+};
+
+class HidePoint : public ::testing::TestWithParam<THideCase>
+{ };
+
+TEST_P(HidePoint, TheImageIsTheSameAsDrawnWithoutThePoint)
+{
+    const THideCase& C = GetParam();
+    TRig R(60, 50, true);
+    R.Calibrate({ 10, 40 }, { 50, 40 }, { 10, 5 });
+    const std::vector<std::vector<TPointF>> Points
+        = { { { 30, 40 }, { 1, 2 }, { 20.5, 20.5 }, { 45, 20 } }, { { 33, 41 }, { 45, 20 } } };
+    for (const auto& S : Points) {
+        TDataSet* D = R.Input.AddSeries();
+        for (const TPointF& P : S)
+            D->AddPoint(P.x, P.y);
+    }
+    // Layered by hand: the picture, the blue marks, the red row and column,
+    // then every cross but the one left out.
+    auto Expected = [&](bool WithHidden) {
+        TModel M = R.Base();
+        for (TPoint P : { TPoint { 10, 40 }, TPoint { 50, 40 }, TPoint { 10, 5 } })
+            M.Cross(P, Blue);
+        for (int x = 0; x < 60; ++x)
+            M.Set(x, 40, Red);
+        for (int y = 0; y < 50; ++y)
+            M.Set(10, y, Red);
+        for (int s = 0; s < 2; ++s)
+            for (int i = 0; i < int(Points[size_t(s)].size()); ++i)
+                if (WithHidden || !(s == C.Series && i == C.Index))
+                    M.Cross(RoundPoint(Points[size_t(s)][size_t(i)]), R.Draw->GetColor(s));
+        return M;
+    };
+    ASSERT_TRUE(SameImage(R.Draw->Buffer, Expected(true)));
+    const int Redraws = R.Draw->RedrawCount;
+    const int Shown = R.Screen.ShowCount;
+
+    R.Draw->HidePoint(C.Series, C.Index);
+    EXPECT_EQ(R.Draw->HiddenSeries(), C.Series);
+    EXPECT_EQ(R.Draw->HiddenIndex(), C.Index);
+    EXPECT_TRUE(SameImage(R.Draw->Buffer, Expected(false)));
+    EXPECT_TRUE(SameImage(R.Screen.Image(), Expected(false)));
+    EXPECT_GT(R.Screen.ShowCount, Shown); // the target shows it
+    EXPECT_EQ(R.Draw->RedrawCount, Redraws); // without a rebuild
+    // A rebuild meanwhile keeps it out.
+    R.Draw->Redraw();
+    EXPECT_TRUE(SameImage(R.Draw->Buffer, Expected(false)));
+
+    R.Draw->HidePoint(-1, -1);
+    EXPECT_EQ(R.Draw->HiddenSeries(), -1);
+    EXPECT_TRUE(SameImage(R.Draw->Buffer, Expected(true)));
+    EXPECT_TRUE(SameImage(R.Screen.Image(), Expected(true)));
+}
+
+INSTANTIATE_TEST_SUITE_P(DataDraw, HidePoint, ::testing::ValuesIn(HideCases),
+    [](const ::testing::TestParamInfo<THideCase>& I) { return "case" + std::to_string(I.index); });
+
+TEST(DataDraw, APointLeftOutOnTurnedAxesLeavesEveryLinePixel)
+{
+    // Both axes lean (the Y axis through its clicked point): a point on
+    // each, left out one after the other, leaves exactly the image of a
+    // renderer that never had it.
+    const std::vector<TPointF> OnLines = { { 60, 47 }, { 33, 30 }, { 40, 49 } };
+    auto Make = [&](TRig& R, int Skip) {
+        R.Calibrate({ 30, 50 }, { 90, 44 }, { 36, 5 });
+        R.Input.SetMapping(TMapping::Affine);
+        TDataSet* S = R.Input.AddSeries();
+        for (int i = 0; i < int(OnLines.size()); ++i)
+            if (i != Skip)
+                S->AddPoint(OnLines[size_t(i)].x, OnLines[size_t(i)].y);
+    };
+    for (int Skip = 0; Skip < int(OnLines.size()); ++Skip) {
+        SCOPED_TRACE(Skip);
+        TRig A(100, 70, true), B(100, 70, true);
+        Make(A, -1);
+        Make(B, Skip);
+        A.Draw->HidePoint(0, Skip);
+        EXPECT_TRUE(SameImage(A.Draw->Buffer, TModel(B.Draw->Buffer)));
+        // A line pixel inside the point's square is there.
+        const TPoint P = RoundPoint(OnLines[size_t(Skip)]);
+        int Lines = 0;
+        for (int y = P.y - 3; y <= P.y + 3; ++y)
+            for (int x = P.x - 3; x <= P.x + 3; ++x)
+                Lines += At(B.Draw->Buffer, x, y) == Red;
+        EXPECT_GT(Lines, 0);
+    }
+}
+
+TEST(DataDraw, HidingMovesFromOnePointToTheNextAndKeepsTheHighlight)
+{
+    TRig R(40, 40, true);
+    TDataSet* S = R.Input.AddSeries();
+    S->AddPoint(10, 10);
+    S->AddPoint(30, 30);
+    R.Draw->SetSelection(0, 1, 1);
+    R.Draw->HidePoint(0, 0);
+    R.Draw->HidePoint(0, 1);
+    TModel M = R.Base();
+    M.Cross({ 10, 10 }, R.Draw->GetColor(0));
+    EXPECT_TRUE(SameImage(R.Draw->Buffer, M));
+    // The highlight square of (30, 30), 24 .. 35 each way, is still shown,
+    // over the picture alone.
+    const QImage Screen = R.Screen.Image();
+    EXPECT_EQ(At(Screen, 30, 30), Inverted(M.Get(30, 30)));
+    EXPECT_EQ(At(Screen, 24, 35), Inverted(M.Get(24, 35)));
+    EXPECT_EQ(At(Screen, 36, 30), M.Get(36, 30));
+    // Points that do not exist leave nothing out.
+    R.Draw->HidePoint(0, 5);
+    R.Draw->HidePoint(3, 0);
+    M.Cross({ 30, 30 }, R.Draw->GetColor(0));
+    EXPECT_TRUE(SameImage(R.Draw->Buffer, M));
+}
+
+} // namespace

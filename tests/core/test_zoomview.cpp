@@ -467,3 +467,44 @@ TEST(ZoomedView, WithSkewedAxesTheYAxisRunsThroughItsClickedPoint)
     // Not the right-angled axis straight up from the origin.
     EXPECT_NE(At(I, 22, 60), Red);
 }
+
+TEST(ZoomedView, APointLeftOutIsMissingAtEveryZoomAndItsNeighbourStays)
+{
+    // Rig A holds (30, 20) and, its crosses overlapping at every zoom, (32, 21);
+    // rig B only the neighbour. With (30, 20) left out, A shows what B does,
+    // also where A's tiles were made before.
+    const QImage Pic = Distinct(80, 60);
+    TRig A(Pic), B(Pic);
+    for (TRig* R : { &A, &B }) {
+        R->Input.SetOrigin({ 10, 50 });
+        R->Input.SetPointX({ 70, 50 });
+        R->Input.SetPointY({ 10, 5 });
+        R->Input.SetScaleX(1);
+        R->Input.SetScaleY(1);
+        TDataSet* S = R->Input.AddSeries();
+        if (R == &A)
+            S->AddPoint(30, 20);
+        S->AddPoint(32, 21);
+    }
+    for (double Zoom : { 0.5, 2.0, 0.75, 1.0 })
+        A.Compose(Zoom, { 0, 0 }, { 0, 0, 200, 150 });
+    A.Draw->HidePoint(0, 0);
+    for (double Zoom : { 0.5, 2.0, 0.75, 3.0, 1.0 }) {
+        SCOPED_TRACE(testing::Message() << "zoom " << Zoom);
+        const TRect Exposed { 0, 0, int(80 * Zoom), int(60 * Zoom) };
+        const QImage Want = B.Compose(Zoom, { 0, 0 }, Exposed);
+        EXPECT_TRUE(Matches(A.Compose(Zoom, { 0, 0 }, Exposed), Exposed, [&](int x, int y) { return At(Want, x, y); }));
+        // Moved by a part of a pixel, the way without tiles.
+        const QImage WantMoved = B.Compose(Zoom, { 0.5, 0.25 }, Exposed);
+        EXPECT_TRUE(Matches(A.Compose(Zoom, { 0.5, 0.25 }, Exposed), Exposed,
+            [&](int x, int y) { return At(WantMoved, x, y); }));
+    }
+    // Shown again, it is as before.
+    A.Draw->HidePoint(-1, -1);
+    const TRect Exposed { 0, 0, 40, 30 };
+    const QImage Half = A.Compose(0.5, { 0, 0 }, Exposed);
+    // At 50 % (30, 20) lies on view pixel (15, 10) and (32, 21) on (16, 10):
+    // (15, 8) is on the upper arm of the first only.
+    EXPECT_EQ(At(Half, 15, 8), A.Draw->GetColor(0));
+    EXPECT_NE(At(B.Compose(0.5, { 0, 0 }, Exposed), 15, 8), B.Draw->GetColor(0));
+}

@@ -314,4 +314,79 @@ TEST_F(EditPointsTest, EscapeAndAModeChangeClearTheSelection)
     EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
 }
 
+// While (200, 300) of series 0 is dragged away, its old place shows what a
+// document without it shows: the picture, and whole the cross of (202, 302),
+// which overlaps its square at every zoom (series 1 gets it here). Escape
+// brings the cross back; a release leaves what a fresh rebuild gives.
+TEST_F(EditPointsTest, TheDraggedPointLeavesItsOldPlace)
+{
+    Input().GetSeries(1)->AddPoint(202, 302);
+    const TColor Series0 = Form->Document->Draw->GetColor(0);
+    const TColor Series1 = Form->Document->Draw->GetColor(1);
+    auto Grab = [&] {
+        QApplication::processEvents();
+        return Form->pbDocument->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto Color = [](const QImage& I, int x, int y) { return TColor(I.pixel(x, y) & 0xFFFFFFu); };
+    for (double Zoom : { 1.0, 2.0, 0.5 }) {
+        SCOPED_TRACE(testing::Message() << "zoom " << Zoom);
+        ZoomTo(Zoom);
+        const TViewTransform& T = Form->pbDocument->ViewTransform();
+        auto View = [&](double X, double Y) { return QPoint(int(T.ViewColumn(X)), int(T.ViewRow(Y))); };
+        const QPoint Old = View(200, 300), To = View(250, 200);
+        // The old square with a margin, and the same area without the point.
+        const QRect Square(Old - QPoint(8, 8), QSize(17, 17));
+        Input().GetSeries(0)->SetPoint(0, { 600, 40 });
+        const QImage Without = Grab();
+        Input().GetSeries(0)->SetPoint(0, { 200, 300 });
+        const QImage Before = Grab();
+        ASSERT_EQ(Color(Before, Old.x(), Old.y() - 2), Series0);
+        const int Redraws = Form->Document->Draw->RedrawCount;
+
+        ViewMouse(QEvent::MouseButtonPress, Old + QPointF(0.5, 0.5), Qt::LeftButton, Qt::LeftButton);
+        ViewMouse(QEvent::MouseMove, To + QPointF(0.5, 0.5), Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(Form->pbDocument->DragMark());
+        const QImage During = Grab();
+        EXPECT_EQ(Form->Document->Draw->RedrawCount, Redraws);
+        int Bad = 0;
+        for (int y = Square.top(); y <= Square.bottom(); ++y)
+            for (int x = Square.left(); x <= Square.right(); ++x)
+                Bad += Color(During, x, y) != Color(Without, x, y);
+        EXPECT_EQ(Bad, 0) << "pixels of the old place differ from the picture without the point";
+        if (Zoom >= 1.0) {
+            // By hand: picture pixel p shows on view pixels p * zoom on.
+            auto PictureAt = [&](int X, int Y) { return TColor(Picture.pixel(X, Y) & 0xFFFFFFu); };
+            EXPECT_EQ(Color(During, Old.x(), Old.y() - 2), PictureAt(200, 298 + (Zoom == 2.0 ? 1 : 0)));
+            EXPECT_EQ(Color(During, Old.x() - 1, Old.y()), PictureAt(Zoom == 2.0 ? 200 : 199, 300));
+            const QPoint N = View(202, 302); // the neighbour, whole
+            for (int d = -3; d <= 3; ++d) {
+                EXPECT_EQ(Color(During, N.x() + d, N.y()), Series1) << d;
+                EXPECT_EQ(Color(During, N.x(), N.y() + d), Series1) << d;
+            }
+        }
+
+        // Escape: the cross is back, the screen as before the press.
+        Key(Qt::Key_Escape);
+        ViewMouse(QEvent::MouseButtonRelease, To + QPointF(0.5, 0.5), Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(Points(0)[0], (TPointF { 200, 300 }));
+        const QImage Escaped = Grab();
+        EXPECT_TRUE(Escaped == Before) << "the screen differs from before the drag";
+
+        // A drag to the end: the screen is what a rebuild of it shows.
+        ViewMouse(QEvent::MouseButtonPress, Old + QPointF(0.5, 0.5), Qt::LeftButton, Qt::LeftButton);
+        ViewMouse(QEvent::MouseMove, To + QPointF(0.5, 0.5), Qt::NoButton, Qt::LeftButton);
+        ViewMouse(QEvent::MouseButtonRelease, To + QPointF(0.5, 0.5), Qt::LeftButton, Qt::NoButton);
+        ASSERT_NE(Points(0)[0], (TPointF { 200, 300 }));
+        const QImage Released = Grab();
+        const QImage Buffer = Form->Document->Draw->Buffer.copy();
+        // A rebuild drops the highlight, which the selection brings back.
+        Form->Document->Draw->Redraw();
+        Form->Document->Draw->PaintSelection();
+        EXPECT_TRUE(Form->Document->Draw->Buffer == Buffer) << "the renderer's image differs from a rebuild";
+        EXPECT_TRUE(Grab() == Released) << "the screen differs from a rebuild";
+        Form->aUndo->trigger();
+        EXPECT_EQ(Points(0)[0], (TPointF { 200, 300 }));
+    }
+}
+
 } // namespace
