@@ -3,9 +3,11 @@
 // in the same run. The move paints only the squares the dragged mark leaves
 // and enters, so both should cost the same; a rebuild of the picture during
 // the drag fails the run. One Redraw of the big picture is measured beside
-// them for scale.
+// them for scale. Taking hold of the point and letting go is measured the
+// same way.
 
 #include "bm_plotharvest_mainform.h"
+#include "datadraw.h"
 #include "paintboxwidget.h"
 #include "picture.h"
 #include "prompter.h"
@@ -15,9 +17,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <memory>
 #include <stdexcept>
@@ -165,6 +169,45 @@ void BM_DragMove(benchmark::State& State)
     State.counters["megapixels"] = double(Side) * Side / 1e6;
 }
 BENCHMARK(BM_DragMove)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Taking hold of the point and letting go: the press, the move that starts
+// the drag (the cross leaves its old place), Escape (it comes back), each
+// painted. Only the cross's squares are laid out again, so both pictures
+// should cost the same; a rebuild of the picture fails the run.
+void BM_DragStartAndEscape(benchmark::State& State)
+{
+    const int Side = int(State.range(0));
+    TWindow W(Side);
+    auto Escape = [&] {
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(W.Form->sbWorkspace, &Press);
+        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(W.Form->sbWorkspace, &Release);
+        W.Send(QEvent::MouseButtonRelease, Dragged.x + 40, Dragged.y + 40, Qt::LeftButton, Qt::NoButton);
+        W.Settle();
+    };
+    Escape();
+    const TDataDraw& Draw = *W.Form->Document->Draw;
+    const int Redraws = Draw.RedrawCount;
+    for (auto _ : State) {
+        W.Send(QEvent::MouseButtonPress, Dragged.x, Dragged.y, Qt::LeftButton, Qt::LeftButton);
+        W.Send(QEvent::MouseMove, Dragged.x + 40, Dragged.y + 40, Qt::NoButton, Qt::LeftButton);
+        W.Settle();
+        if (Draw.HiddenIndex() != 0) {
+            State.SkipWithError("the cross did not leave its place");
+            return;
+        }
+        Escape();
+        if (Draw.HiddenIndex() != -1) {
+            State.SkipWithError("Escape did not bring the cross back");
+            return;
+        }
+    }
+    if (Draw.RedrawCount != Redraws)
+        State.SkipWithError("taking hold of the point rebuilt the picture");
+    State.counters["megapixels"] = double(Side) * Side / 1e6;
+}
+BENCHMARK(BM_DragStartAndEscape)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // For scale: what a move would cost if it rebuilt the big picture.
 void BM_RedrawBig(benchmark::State& State)

@@ -428,6 +428,14 @@ void TDataDraw::RedrawArea(const TRect& R)
     for (int y = 0; y < Part.height(); ++y)
         std::memcpy(
             Buffer.scanLine(A.Top + y) + size_t(A.Left) * sizeof(uint32_t), Part.constScanLine(y), Bytes);
+    // Drags without a rebuild between them would grow the log without end:
+    // past a few, the views made before it renew everything.
+    if (PatchLog.size() >= 64) {
+        PatchLog.clear();
+        KeyAtRedraw = Buffer.cacheKey();
+        return;
+    }
+    PatchLog.push_back({ A, Buffer.cacheKey() });
 }
 
 std::optional<TRect> TDataDraw::CrossRect(int Series, int Index) const
@@ -494,6 +502,8 @@ void TDataDraw::Redraw()
     if (OnDrawForeground)
         OnDrawForeground(this, Buffer, { 0, 0, Buffer.width(), Buffer.height() });
     Marks.Build(*Input, Buffer.width(), Buffer.height());
+    PatchLog.clear();
+    KeyAtRedraw = Buffer.cacheKey();
     Paint();
 }
 

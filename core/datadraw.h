@@ -132,6 +132,18 @@ public:
     int HiddenSeries() const { return HiddenSer; }
     int HiddenIndex() const { return HiddenIdx; }
 
+    // The areas HidePoint laid out again since the last Redraw, each with
+    // the image's cache key after it, in order, and the key the Redraw left:
+    // a view holding copies of the marks as the image was at one of those
+    // keys renews only the copies of the areas after it.
+    struct TPatch
+    {
+        TRect Area;
+        qint64 KeyAfter = 0;
+    };
+    const std::vector<TPatch>& Patches() const { return PatchLog; }
+    qint64 RedrawKey() const { return KeyAtRedraw; }
+
     // The highlight square around P's nearest pixel: 6 pixels before to 6
     // after, Right and Bottom exclusive (kept inside the 32-bit range).
     static TRect MarkRect(TPointF P);
@@ -168,4 +180,6 @@ private:
     TMarkIndex Marks;
     int HiddenSer = -1;
     int HiddenIdx = -1;
+    std::vector<TPatch> PatchLog;
+    qint64 KeyAtRedraw = 0;
 };

@@ -201,6 +201,43 @@ void TZoomedView::DropTiles()
     Previous = TZoomedTiles();
 }
 
+void TZoomedView::RenewPatched(TZoomedTiles& Tiles, const TZoomedTiles::TKey& Key, const TDataDraw& Draw)
+{
+    if (Tiles.Key == Key || Tiles.Tiles.empty())
+        return;
+    TZoomedTiles::TKey Was = Tiles.Key;
+    Was.Marks = Key.Marks;
+    if (!Was.SameSceneAs(Key))
+        return;
+    // The image now must be the last patch's (nothing else drawn on it
+    // since), and the tiles' image the rebuild's or one patch's.
+    const std::vector<TDataDraw::TPatch>& Log = Draw.Patches();
+    if (Key.Marks != (Log.empty() ? Draw.RedrawKey() : Log.back().KeyAfter))
+        return;
+    size_t From = 0;
+    if (Tiles.Key.Marks != Draw.RedrawKey()) {
+        while (From < Log.size() && Log[From].KeyAfter != Tiles.Key.Marks)
+            ++From;
+        if (From == Log.size())
+            return;
+        ++From;
+    }
+    const TViewTransform& T = Tiles.Mapping;
+    const int64_t Reach = TDataDraw::CrossSize + 1;
+    for (size_t i = From; i < Log.size(); ++i) {
+        // The crosses of the area at their view pixels, at their screen size.
+        const TRect& A = Log[i].Area;
+        const int64_t L = T.ViewColumn(A.Left) - Reach, R = T.ViewColumn(A.Right - 1) + Reach;
+        const int64_t Tp = T.ViewRow(A.Top) - Reach, B = T.ViewRow(A.Bottom - 1) + Reach;
+        const int64_t C0 = std::max<int64_t>(L / TileSide, 0), C1 = std::min<int64_t>(R / TileSide, Tiles.Columns - 1);
+        const int64_t R0 = std::max<int64_t>(Tp / TileSide, 0), R1 = std::min<int64_t>(B / TileSide, Tiles.Rows - 1);
+        for (int64_t r = R0; r <= R1; ++r)
+            for (int64_t c = C0; c <= C1; ++c)
+                Tiles.Tiles[size_t(r) * size_t(Tiles.Columns) + size_t(c)] = QImage();
+    }
+    Tiles.Key.Marks = Key.Marks;
+}
+
 void TZoomedView::ComposeFromTiles(QPainter& P, const TRect& Exposed, const TViewTransform& T,
     const TDataDraw& Draw, const QImage* Picture, QRgb Outside)
 {
@@ -213,6 +250,8 @@ void TZoomedView::ComposeFromTiles(QPainter& P, const TRect& Exposed, const TVie
     TViewTransform AtCorner = T;
     AtCorner.SetOffset(QPointF(0, 0));
     const TRect Whole = AtCorner.PictureArea(Draw.Bounds.Width(), Draw.Bounds.Height());
+    RenewPatched(Current, Key, Draw);
+    RenewPatched(Previous, Key, Draw);
     if (!(Current.Key == Key)) {
         if (Previous.Key == Key) {
             std::swap(Current, Previous);
@@ -222,6 +261,7 @@ void TZoomedView::ComposeFromTiles(QPainter& P, const TRect& Exposed, const TVie
             Previous = Key.SameSceneAs(Current.Key) ? std::move(Current) : TZoomedTiles();
             Current = TZoomedTiles();
             Current.Key = Key;
+            Current.Mapping = AtCorner;
             Current.Columns = (Whole.Width() + TileSide - 1) / TileSide;
             Current.Rows = (Whole.Height() + TileSide - 1) / TileSide;
             Current.Tiles.assign(size_t(Current.Columns) * size_t(Current.Rows), QImage());

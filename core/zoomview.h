@@ -59,6 +59,8 @@ struct TZoomedTiles
         bool SameSceneAs(const TKey& K) const;
     };
     TKey Key;
+    // The mapping they were made with: the picture's corner at (0, 0).
+    TViewTransform Mapping;
     int Columns = 0;
     int Rows = 0;
     std::vector<QImage> Tiles; // row by row; null until first shown
@@ -99,6 +101,10 @@ private:
     // Compose below 100 % with the picture's corner on a whole view pixel.
     void ComposeFromTiles(QPainter& P, const TRect& Exposed, const TViewTransform& T, const TDataDraw& Draw,
         const QImage* Picture, QRgb Outside);
+    // Tiles made before the renderer laid out some crosses' squares again
+    // (Key, the scene now, differs only by that) drop only the tiles those
+    // squares touch and take Key.
+    static void RenewPatched(TZoomedTiles& Tiles, const TZoomedTiles::TKey& Key, const TDataDraw& Draw);
     QImage Canvas;
     QImage Scratch; // where missing tiles are made together
     // The tiles of the zoom shown now and of the one shown before it, so a

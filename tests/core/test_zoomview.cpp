@@ -508,3 +508,39 @@ TEST(ZoomedView, APointLeftOutIsMissingAtEveryZoomAndItsNeighbourStays)
     EXPECT_EQ(At(Half, 15, 8), A.Draw->GetColor(0));
     EXPECT_NE(At(B.Compose(0.5, { 0, 0 }, Exposed), 15, 8), B.Draw->GetColor(0));
 }
+
+TEST(ZoomedView, LeavingAPointOutRemakesOnlyTheTilesItsCrossTouches)
+{
+    // At 50 % the 600 x 400 picture is 300 x 200 view pixels: 3 x 2 tiles.
+    // (100, 100) lies on view pixel (50, 50), deep inside the first tile;
+    // (254, 250) on (127, 125), its cross reaching into all four tiles
+    // around the corner (128, 128).
+    const QImage Pic = Distinct(600, 400);
+    TRig A(Pic), B(Pic);
+    TDataSet* S = A.Input.AddSeries();
+    S->AddPoint(100, 100);
+    S->AddPoint(254, 250);
+    B.Input.AddSeries()->AddPoint(254, 250);
+    const TRect Exposed { 0, 0, 300, 200 };
+    A.Compose(0.5, { 0, 0 }, Exposed);
+    ASSERT_EQ(A.View.TileBuilds, 6);
+    A.Draw->HidePoint(0, 0);
+    const QImage Without = B.Compose(0.5, { 0, 0 }, Exposed);
+    EXPECT_TRUE(Matches(A.Compose(0.5, { 0, 0 }, Exposed), Exposed, [&](int x, int y) { return At(Without, x, y); }));
+    EXPECT_EQ(A.View.TileBuilds, 7);
+    // Back again, then the other point: its four tiles.
+    A.Draw->HidePoint(-1, -1);
+    A.Compose(0.5, { 0, 0 }, Exposed);
+    EXPECT_EQ(A.View.TileBuilds, 8);
+    A.Draw->HidePoint(0, 1);
+    TRig C(Pic);
+    C.Input.AddSeries()->AddPoint(100, 100);
+    const QImage WithoutSecond = C.Compose(0.5, { 0, 0 }, Exposed);
+    EXPECT_TRUE(Matches(A.Compose(0.5, { 0, 0 }, Exposed), Exposed,
+        [&](int x, int y) { return At(WithoutSecond, x, y); }));
+    EXPECT_EQ(A.View.TileBuilds, 12);
+    // A rebuild still renews everything.
+    A.Draw->Redraw();
+    A.Compose(0.5, { 0, 0 }, Exposed);
+    EXPECT_EQ(A.View.TileBuilds, 18);
+}
