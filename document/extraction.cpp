@@ -40,12 +40,19 @@ TRect CalibrationRegion(const TDataInput& In, int Width, int Height)
 }
 
 std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings, const TRect& Region,
-    const std::function<bool(double)>& Progress, bool* Cancelled)
+    const std::function<bool(double)>& Progress, bool* Cancelled, std::optional<Extract::TPictureColors>* Colors)
 {
     if (Cancelled)
         *Cancelled = false;
     if (!Settings.Color || Picture.isNull())
         return {};
+    const QImage Prepared = Extract::PreparePicture(Picture);
+    std::optional<Extract::TPictureColors> Read;
+    if (Colors) {
+        if (!*Colors)
+            *Colors = Extract::ReadPictureColors(Prepared, Extract::ClipRegion(Prepared, Region));
+        Read = *Colors;
+    }
     bool Stopped = false;
     auto Report = [&](double Fraction) {
         if (Progress && !Progress(Fraction))
@@ -61,7 +68,8 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         M.MinSize = Settings.MinSize;
         M.MaxSize = Settings.MaxSize;
         M.Progress = Report;
-        Points = Extract::ExtractMarkers(Picture, M);
+        M.Colors = Read;
+        Points = Extract::ExtractMarkers(Prepared, M);
         // Markers are found row by row; a series runs along x.
         std::stable_sort(Points.begin(), Points.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
     } else {
@@ -75,7 +83,8 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
             && Settings.Start->y >= Region.Top && Settings.Start->y < Region.Bottom)
             L.Start = Settings.Start;
         L.Progress = Report;
-        Points = Extract::ExtractLine(Picture, L);
+        L.Colors = Read;
+        Points = Extract::ExtractLine(Prepared, L);
     }
     if (Stopped) {
         Points.clear();
@@ -397,16 +406,20 @@ void TExtraction::Run()
     const qint64 Key = Image.cacheKey();
     ResultWith = With;
     ResultRect = Rect;
+    std::optional<Extract::TPictureColors> Colors;
+    if (ColorsKey == Key && ColorsRect == Rect && Key != 0)
+        Colors = RunColors;
     emit Started();
     if (int64_t(Image.width()) * Image.height() <= BackgroundPixels) {
-        Done(false, RunExtraction(Image, With, Rect), Key);
+        std::vector<TPointF> Points = RunExtraction(Image, With, Rect, {}, nullptr, &Colors);
+        Done(false, std::move(Points), Key, std::move(Colors));
         return;
     }
     CancelFlag = std::make_shared<std::atomic<bool>>(false);
     QPointer<TExtraction> Self(this);
     auto Flag = CancelFlag;
     auto Hook = OnWorkerProgress;
-    Thread = QThread::create([Self, Flag, Hook, Image, With, Rect, Key] {
+    Thread = QThread::create([Self, Flag, Hook, Image, With, Rect, Key, Colors]() mutable {
         double Reported = -1.0;
         auto Progress = [&](double Fraction) {
             if (Hook)
@@ -421,7 +434,7 @@ void TExtraction::Run()
         bool Cancelled = false;
         std::vector<TPointF> Points;
         try {
-            Points = RunExtraction(Image, With, Rect, Progress, &Cancelled);
+            Points = RunExtraction(Image, With, Rect, Progress, &Cancelled, &Colors);
         } catch (...) {
             // Out of memory on a huge picture: reported as a run that found nothing.
             Points.clear();
@@ -429,17 +442,22 @@ void TExtraction::Run()
         Cancelled = Cancelled || Flag->load();
         QMetaObject::invokeMethod(
             Self.data(),
-            [Self, Cancelled, Points = std::move(Points), Key]() mutable {
+            [Self, Cancelled, Points = std::move(Points), Key, Colors = std::move(Colors)]() mutable {
                 if (Self)
-                    Self->Done(Cancelled, std::move(Points), Key);
+                    Self->Done(Cancelled, std::move(Points), Key, std::move(Colors));
             },
             Qt::QueuedConnection);
     });
     Thread->start();
 }
 
-void TExtraction::Done(bool Cancelled, std::vector<TPointF> Points, qint64 Key)
+void TExtraction::Done(bool Cancelled, std::vector<TPointF> Points, qint64 Key, std::optional<Extract::TPictureColors> Colors)
 {
+    if (Colors) {
+        ColorsKey = Key;
+        ColorsRect = ResultRect;
+        RunColors = std::move(Colors);
+    }
     if (Thread) {
         Thread->wait();
         delete Thread;
