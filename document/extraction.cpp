@@ -15,10 +15,6 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace ExtractText {
-const char* const ExtractCurve = "Extract curve";
-const char* const ExtractMarkers = "Extract markers";
-} // namespace ExtractText
 
 TRect CalibrationRegion(const TDataInput& In, int Width, int Height)
 {
@@ -196,68 +192,6 @@ QImage MaskTint(const QImage& Picture, const TRect& R, int Sample, TColor Color,
     }
     return Out;
 }
-
-// ---------------------------------------------------------------------------
-// Adding the points: one step with the recipe
-
-namespace {
-
-class TAddExtractedCommand : public TEditCommand
-{
-public:
-    TAddExtractedCommand(TEditor& E, int AIndex, std::vector<TPointF> APoints, TRecipe ARecipe)
-        : TEditCommand(E,
-              ARecipe.Mode == TRecipe::TMode::Markers ? ExtractText::ExtractMarkers : ExtractText::ExtractCurve)
-        , Index(AIndex)
-        , Points(std::move(APoints))
-        , Recipe(std::move(ARecipe))
-        , MakesSeries(AIndex < 0)
-        , RecipesBefore(Doc.Recipes)
-    {
-        if (MakesSeries)
-            Index = Input.SeriesCount();
-        SeriesAfter = Index;
-    }
-
-protected:
-    void Do() override
-    {
-        TDataSet* S = MakesSeries ? Input.AddSeries() : Input.GetSeries(Index);
-        Recipe.Series = S->Name;
-        S->AddPoints(Points);
-        Doc.AddRecipe(Recipe);
-        RecipesAfter = Doc.Recipes;
-    }
-    void Redo() override
-    {
-        if (MakesSeries)
-            Input.InsertSeries(Index, std::move(Kept));
-        else
-            Input.GetSeries(Index)->AddPoints(Points);
-        Doc.Recipes = RecipesAfter;
-    }
-    void Undo() override
-    {
-        Doc.Recipes = RecipesBefore;
-        if (MakesSeries) {
-            Kept = Input.TakeSeries(Index);
-            return;
-        }
-        TDataSet* S = Input.GetSeries(Index);
-        S->DeletePoints(S->Count() - int(Points.size()), int(Points.size()));
-    }
-
-private:
-    int Index;
-    std::vector<TPointF> Points;
-    TRecipe Recipe;
-    bool MakesSeries;
-    std::vector<TRecipe> RecipesBefore;
-    std::vector<TRecipe> RecipesAfter;
-    std::unique_ptr<TDataSet> Kept;
-};
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // TExtraction
@@ -499,13 +433,9 @@ int TExtraction::AddToSeries(int Index)
     if (P.empty() || Running())
         return -1;
     const TDataInput& In = *Doc.Input;
-    if (In.SeriesCount() == 0)
-        Index = -1;
-    else if (Index < 0 || Index >= In.SeriesCount())
+    if (In.SeriesCount() > 0 && (Index < 0 || Index >= In.SeriesCount()))
         Index = In.SeriesCount() - 1;
-    auto* Command = new TAddExtractedCommand(Editor, Index, P, RecipeFor(ResultWith, ResultRect));
-    Editor.Push(Command);
-    return Index < 0 ? In.SeriesCount() - 1 : Index;
+    return Editor.AddExtracted(Index, P, RecipeFor(ResultWith, ResultRect));
 }
 
 std::optional<TPointF> TExtraction::Snap(TPointF At, double ScreenRadius, double Zoom) const

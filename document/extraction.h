@@ -27,12 +27,6 @@ class TDocument;
 class TEditor;
 class QThread;
 
-// The names of the history steps ("Undo Extract curve").
-namespace ExtractText {
-extern const char* const ExtractCurve; // "Extract curve"
-extern const char* const ExtractMarkers; // "Extract markers"
-} // namespace ExtractText
-
 struct TExtractSettings
 {
     TRecipe::TMode Mode = TRecipe::TMode::Line;
