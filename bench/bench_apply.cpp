@@ -165,13 +165,17 @@ void BM_DecodeAndExtractOnePicture(benchmark::State& State)
         TPicture P;
         P.LoadFromFile(Shared().Names[K++ % Pictures].toStdString());
         const QImage Image = Extract::PreparePicture(P.Image());
+        // The picture's colours are read once for both, as apply reads them.
+        const Extract::TPictureColors Colors = Extract::ReadPictureColors(Image, { 0, 0, Image.width(), Image.height() });
         Extract::TLineOptions L;
+        L.Colors = Colors;
         L.Color = R[0].Color;
         L.Tolerance = R[0].Tolerance;
         L.Step = R[0].Step;
         L.MaxGap = R[0].MaxGap;
         Points += Extract::ExtractLine(Image, L).size();
         Extract::TMarkerOptions M;
+        M.Colors = Colors;
         M.Color = R[1].Color;
         M.Tolerance = R[1].Tolerance;
         M.MinSize = R[1].MinSize;

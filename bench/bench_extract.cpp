@@ -2,6 +2,7 @@
 // all the picture's pixels in the same run; snapping, which must cost the
 // same on any picture size.
 
+#include "colormatch.h"
 #include "lineextract.h"
 #include "markerextract.h"
 #include "snap.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -101,6 +103,77 @@ void BM_ExtractMarkers25MP(benchmark::State& State)
         benchmark::DoNotOptimize(Extract::ExtractMarkers(I, O));
 }
 BENCHMARK(BM_ExtractMarkers25MP)->Unit(benchmark::kMillisecond);
+
+// The same two with the picture's colours read beforehand, as apply and the
+// window's panel run them when several extractions share a picture.
+void BM_ExtractLine25MPColorsKnown(benchmark::State& State)
+{
+    const QImage& I = Chart(5000);
+    Extract::TLineOptions O;
+    O.Color = Blue;
+    O.Colors = Extract::ReadPictureColors(I, {0, 0, I.width(), I.height()});
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Extract::ExtractLine(I, O));
+}
+BENCHMARK(BM_ExtractLine25MPColorsKnown)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractMarkers25MPColorsKnown(benchmark::State& State)
+{
+    const QImage& I = Chart(5000);
+    Extract::TMarkerOptions O;
+    O.Color = Green;
+    O.MinSize = 4;
+    O.MaxSize = 20;
+    O.Colors = Extract::ReadPictureColors(I, {0, 0, I.width(), I.height()});
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Extract::ExtractMarkers(I, O));
+}
+BENCHMARK(BM_ExtractMarkers25MPColorsKnown)->Unit(benchmark::kMillisecond);
+
+// Reading the picture's colours alone: the background and the other inks.
+void BM_ReadPictureColors25MP(benchmark::State& State)
+{
+    const QImage& I = Chart(5000);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Extract::ReadPictureColors(I, {0, 0, I.width(), I.height()}));
+}
+BENCHMARK(BM_ReadPictureColors25MP)->Unit(benchmark::kMillisecond);
+
+// The background colour, beside the same samples counted in a hash map of
+// nodes (how it was counted before).
+void BM_BackgroundColor25MP(benchmark::State& State)
+{
+    const QImage& I = Chart(5000);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Extract::BackgroundColor(I, {0, 0, I.width(), I.height()}));
+}
+BENCHMARK(BM_BackgroundColor25MP)->Unit(benchmark::kMicrosecond);
+
+void BM_BackgroundColorHashMap25MP(benchmark::State& State)
+{
+    const QImage& I = Chart(5000);
+    const int Stride = std::max(1, int(std::sqrt(double(I.width()) * I.height() / 250000.0)));
+    for (auto _ : State)
+    {
+        std::unordered_map<QRgb, int> Count;
+        for (int y = 0; y < I.height(); y += Stride)
+        {
+            const QRgb* Row = reinterpret_cast<const QRgb*>(I.constScanLine(y));
+            for (int x = 0; x < I.width(); x += Stride)
+                ++Count[Row[x] | 0xFF000000u];
+        }
+        QRgb Best = 0;
+        int BestCount = -1;
+        for (const auto& [C, N] : Count)
+            if (N > BestCount || (N == BestCount && C > Best))
+            {
+                Best = C;
+                BestCount = N;
+            }
+        benchmark::DoNotOptimize(Best);
+    }
+}
+BENCHMARK(BM_BackgroundColorHashMap25MP)->Unit(benchmark::kMicrosecond);
 
 // Snapping onto the curve on a 1 MP and a 25 MP picture.
 void BM_Snap(benchmark::State& State)

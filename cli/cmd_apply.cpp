@@ -108,6 +108,16 @@ public:
             TDataInput In;
             CopyCalibration(*Template.Input, In, SX, SY);
             std::vector<TColor> Colors;
+            // The picture's colours are read once for every region the recipes share.
+            std::vector<std::pair<TRect, Extract::TPictureColors>> Read;
+            auto ColorsOf = [&](const TRect& Region) {
+                const TRect On = Extract::ClipRegion(Image, Region);
+                for (const auto& [Rect, C] : Read)
+                    if (Rect == On)
+                        return C;
+                Read.emplace_back(On, Extract::ReadPictureColors(Image, On));
+                return Read.back().second;
+            };
             for (const TRecipe& R : Template.Recipes) {
                 const TRect Region = R.RegionOn(W, H, Template.Width, Template.Height);
                 std::vector<TPointF> Found;
@@ -118,6 +128,7 @@ public:
                     L.Region = Region;
                     L.Step = R.Step * std::sqrt(SX * SY);
                     L.MaxGap = int(std::lround(R.MaxGap * std::sqrt(SX * SY)));
+                    L.Colors = ColorsOf(Region);
                     Found = Extract::ExtractLine(Image, L);
                 } else {
                     Extract::TMarkerOptions M;
@@ -126,6 +137,7 @@ public:
                     M.Region = Region;
                     M.MinSize = R.MinSize * std::sqrt(SX * SY);
                     M.MaxSize = R.MaxSize * std::sqrt(SX * SY);
+                    M.Colors = ColorsOf(Region);
                     Found = Extract::ExtractMarkers(Image, M);
                 }
                 if (Found.empty()) {

@@ -2,6 +2,8 @@
 
 #include "document.h"
 
+#include <optional>
+
 namespace EditText {
 const char* const DefineOrigin = "Define origin";
 const char* const MoveOrigin = "Move origin";
@@ -19,6 +21,8 @@ const char* const DeletePoints = "Delete points";
 const char* const DeletePoint = "Delete point";
 const char* const MovePoint = "Move point";
 const char* const LoadPicture = "Load picture";
+const char* const ExtractCurve = "Extract curve";
+const char* const ExtractMarkers = "Extract markers";
 } // namespace EditText
 
 // ---------------------------------------------------------------------------
@@ -196,18 +200,22 @@ private:
 // Points
 
 // One point, or many in one step; the first point of a document without a
-// series brings its series along.
+// series brings its series along. Points found by an extraction bring their
+// recipe, which the session keeps beside the series.
 class TAddPointsCommand : public TEditCommand
 {
 public:
-    TAddPointsCommand(TEditor& E, const char* Name, int AIndex, std::vector<TPointF> APoints)
+    TAddPointsCommand(TEditor& E, const char* Name, int AIndex, std::vector<TPointF> APoints,
+        std::optional<TRecipe> ARecipe = std::nullopt)
         : TEditCommand(E, Name)
         , Index(AIndex)
         , Points(std::move(APoints))
-        , MakesSeries(Input.SeriesCount() == 0)
+        , MakesSeries(AIndex < 0 || Input.SeriesCount() == 0)
+        , Recipe(std::move(ARecipe))
+        , RecipesBefore(Recipe ? Doc.Recipes : std::vector<TRecipe> {})
     {
         if (MakesSeries)
-            Index = 0;
+            Index = Input.SeriesCount();
         SeriesAfter = Index;
     }
 
@@ -219,6 +227,11 @@ protected:
             S->AddPoint(Points[0].x, Points[0].y);
         else
             S->AddPoints(Points);
+        if (Recipe) {
+            Recipe->Series = S->Name;
+            Doc.AddRecipe(*Recipe);
+            RecipesAfter = Doc.Recipes;
+        }
     }
     void Redo() override
     {
@@ -226,9 +239,13 @@ protected:
             Input.InsertSeries(Index, std::move(Kept));
         else
             Input.GetSeries(Index)->AddPoints(Points);
+        if (Recipe)
+            Doc.Recipes = RecipesAfter;
     }
     void Undo() override
     {
+        if (Recipe)
+            Doc.Recipes = RecipesBefore;
         if (MakesSeries) {
             Kept = Input.TakeSeries(Index);
             return;
@@ -241,6 +258,9 @@ private:
     int Index;
     std::vector<TPointF> Points;
     bool MakesSeries;
+    std::optional<TRecipe> Recipe;
+    std::vector<TRecipe> RecipesBefore;
+    std::vector<TRecipe> RecipesAfter;
     std::unique_ptr<TDataSet> Kept;
 };
 
@@ -502,6 +522,19 @@ void TEditor::AddPoints(int Index, const std::vector<TPointF>& Points, const cha
     else if (!ValidSeries(Input(), Index))
         return;
     Push(new TAddPointsCommand(*this, Name, Index, Points));
+}
+
+int TEditor::AddExtracted(int Index, const std::vector<TPointF>& Points, const TRecipe& Recipe)
+{
+    if (Points.empty())
+        return -1;
+    if (Input().SeriesCount() == 0 || Index < 0)
+        Index = -1;
+    else if (!ValidSeries(Input(), Index))
+        return -1;
+    const char* Name = Recipe.Mode == TRecipe::TMode::Markers ? EditText::ExtractMarkers : EditText::ExtractCurve;
+    Push(new TAddPointsCommand(*this, Name, Index, Points, Recipe));
+    return Index < 0 ? Input().SeriesCount() - 1 : Index;
 }
 
 void TEditor::DeletePoints(int Index, int First, int Count)

@@ -17,6 +17,7 @@
 
 #include "datainput.h"
 #include "picture.h"
+#include "recipe.h"
 #include "types.h"
 
 #include <QUndoCommand>
@@ -48,6 +49,8 @@ extern const char* const DeletePoints; // "Delete points"
 extern const char* const DeletePoint; // "Delete point"
 extern const char* const MovePoint; // "Move point"
 extern const char* const LoadPicture; // "Load picture"
+extern const char* const ExtractCurve; // "Extract curve"
+extern const char* const ExtractMarkers; // "Extract markers"
 } // namespace EditText
 
 // A step of the history. Series is the series the window shows when the
@@ -140,6 +143,11 @@ public:
     int AddPoint(int Index, TPointF P);
     // Many points in one step and one redraw.
     void AddPoints(int Index, const std::vector<TPointF>& Points, const char* Name = EditText::AddPoints);
+    // Points found by an extraction, with the recipe that found them, in one
+    // step named after the recipe's mode: into series Index, or a new series
+    // at the end when Index < 0 or there is none. Returns the series index,
+    // -1 when nothing was done.
+    int AddExtracted(int Index, const std::vector<TPointF>& Points, const TRecipe& Recipe);
     void DeletePoints(int Index, int First, int Count);
     void MovePoint(int Index, int Point, TPointF To);
 

@@ -15,10 +15,6 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace ExtractText {
-const char* const ExtractCurve = "Extract curve";
-const char* const ExtractMarkers = "Extract markers";
-} // namespace ExtractText
 
 TRect CalibrationRegion(const TDataInput& In, int Width, int Height)
 {
@@ -40,12 +36,19 @@ TRect CalibrationRegion(const TDataInput& In, int Width, int Height)
 }
 
 std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings, const TRect& Region,
-    const std::function<bool(double)>& Progress, bool* Cancelled)
+    const std::function<bool(double)>& Progress, bool* Cancelled, std::optional<Extract::TPictureColors>* Colors)
 {
     if (Cancelled)
         *Cancelled = false;
     if (!Settings.Color || Picture.isNull())
         return {};
+    const QImage Prepared = Extract::PreparePicture(Picture);
+    std::optional<Extract::TPictureColors> Read;
+    if (Colors) {
+        if (!*Colors)
+            *Colors = Extract::ReadPictureColors(Prepared, Extract::ClipRegion(Prepared, Region));
+        Read = *Colors;
+    }
     bool Stopped = false;
     auto Report = [&](double Fraction) {
         if (Progress && !Progress(Fraction))
@@ -61,7 +64,8 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         M.MinSize = Settings.MinSize;
         M.MaxSize = Settings.MaxSize;
         M.Progress = Report;
-        Points = Extract::ExtractMarkers(Picture, M);
+        M.Colors = Read;
+        Points = Extract::ExtractMarkers(Prepared, M);
         // Markers are found row by row; a series runs along x.
         std::stable_sort(Points.begin(), Points.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
     } else {
@@ -75,7 +79,8 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
             && Settings.Start->y >= Region.Top && Settings.Start->y < Region.Bottom)
             L.Start = Settings.Start;
         L.Progress = Report;
-        Points = Extract::ExtractLine(Picture, L);
+        L.Colors = Read;
+        Points = Extract::ExtractLine(Prepared, L);
     }
     if (Stopped) {
         Points.clear();
@@ -187,68 +192,6 @@ QImage MaskTint(const QImage& Picture, const TRect& R, int Sample, TColor Color,
     }
     return Out;
 }
-
-// ---------------------------------------------------------------------------
-// Adding the points: one step with the recipe
-
-namespace {
-
-class TAddExtractedCommand : public TEditCommand
-{
-public:
-    TAddExtractedCommand(TEditor& E, int AIndex, std::vector<TPointF> APoints, TRecipe ARecipe)
-        : TEditCommand(E,
-              ARecipe.Mode == TRecipe::TMode::Markers ? ExtractText::ExtractMarkers : ExtractText::ExtractCurve)
-        , Index(AIndex)
-        , Points(std::move(APoints))
-        , Recipe(std::move(ARecipe))
-        , MakesSeries(AIndex < 0)
-        , RecipesBefore(Doc.Recipes)
-    {
-        if (MakesSeries)
-            Index = Input.SeriesCount();
-        SeriesAfter = Index;
-    }
-
-protected:
-    void Do() override
-    {
-        TDataSet* S = MakesSeries ? Input.AddSeries() : Input.GetSeries(Index);
-        Recipe.Series = S->Name;
-        S->AddPoints(Points);
-        Doc.AddRecipe(Recipe);
-        RecipesAfter = Doc.Recipes;
-    }
-    void Redo() override
-    {
-        if (MakesSeries)
-            Input.InsertSeries(Index, std::move(Kept));
-        else
-            Input.GetSeries(Index)->AddPoints(Points);
-        Doc.Recipes = RecipesAfter;
-    }
-    void Undo() override
-    {
-        Doc.Recipes = RecipesBefore;
-        if (MakesSeries) {
-            Kept = Input.TakeSeries(Index);
-            return;
-        }
-        TDataSet* S = Input.GetSeries(Index);
-        S->DeletePoints(S->Count() - int(Points.size()), int(Points.size()));
-    }
-
-private:
-    int Index;
-    std::vector<TPointF> Points;
-    TRecipe Recipe;
-    bool MakesSeries;
-    std::vector<TRecipe> RecipesBefore;
-    std::vector<TRecipe> RecipesAfter;
-    std::unique_ptr<TDataSet> Kept;
-};
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // TExtraction
@@ -397,16 +340,20 @@ void TExtraction::Run()
     const qint64 Key = Image.cacheKey();
     ResultWith = With;
     ResultRect = Rect;
+    std::optional<Extract::TPictureColors> Colors;
+    if (ColorsKey == Key && ColorsRect == Rect && Key != 0)
+        Colors = RunColors;
     emit Started();
     if (int64_t(Image.width()) * Image.height() <= BackgroundPixels) {
-        Done(false, RunExtraction(Image, With, Rect), Key);
+        std::vector<TPointF> Points = RunExtraction(Image, With, Rect, {}, nullptr, &Colors);
+        Done(false, std::move(Points), Key, std::move(Colors));
         return;
     }
     CancelFlag = std::make_shared<std::atomic<bool>>(false);
     QPointer<TExtraction> Self(this);
     auto Flag = CancelFlag;
     auto Hook = OnWorkerProgress;
-    Thread = QThread::create([Self, Flag, Hook, Image, With, Rect, Key] {
+    Thread = QThread::create([Self, Flag, Hook, Image, With, Rect, Key, Colors]() mutable {
         double Reported = -1.0;
         auto Progress = [&](double Fraction) {
             if (Hook)
@@ -421,7 +368,7 @@ void TExtraction::Run()
         bool Cancelled = false;
         std::vector<TPointF> Points;
         try {
-            Points = RunExtraction(Image, With, Rect, Progress, &Cancelled);
+            Points = RunExtraction(Image, With, Rect, Progress, &Cancelled, &Colors);
         } catch (...) {
             // Out of memory on a huge picture: reported as a run that found nothing.
             Points.clear();
@@ -429,17 +376,22 @@ void TExtraction::Run()
         Cancelled = Cancelled || Flag->load();
         QMetaObject::invokeMethod(
             Self.data(),
-            [Self, Cancelled, Points = std::move(Points), Key]() mutable {
+            [Self, Cancelled, Points = std::move(Points), Key, Colors = std::move(Colors)]() mutable {
                 if (Self)
-                    Self->Done(Cancelled, std::move(Points), Key);
+                    Self->Done(Cancelled, std::move(Points), Key, std::move(Colors));
             },
             Qt::QueuedConnection);
     });
     Thread->start();
 }
 
-void TExtraction::Done(bool Cancelled, std::vector<TPointF> Points, qint64 Key)
+void TExtraction::Done(bool Cancelled, std::vector<TPointF> Points, qint64 Key, std::optional<Extract::TPictureColors> Colors)
 {
+    if (Colors) {
+        ColorsKey = Key;
+        ColorsRect = ResultRect;
+        RunColors = std::move(Colors);
+    }
     if (Thread) {
         Thread->wait();
         delete Thread;
@@ -481,13 +433,9 @@ int TExtraction::AddToSeries(int Index)
     if (P.empty() || Running())
         return -1;
     const TDataInput& In = *Doc.Input;
-    if (In.SeriesCount() == 0)
-        Index = -1;
-    else if (Index < 0 || Index >= In.SeriesCount())
+    if (In.SeriesCount() > 0 && (Index < 0 || Index >= In.SeriesCount()))
         Index = In.SeriesCount() - 1;
-    auto* Command = new TAddExtractedCommand(Editor, Index, P, RecipeFor(ResultWith, ResultRect));
-    Editor.Push(Command);
-    return Index < 0 ? In.SeriesCount() - 1 : Index;
+    return Editor.AddExtracted(Index, P, RecipeFor(ResultWith, ResultRect));
 }
 
 std::optional<TPointF> TExtraction::Snap(TPointF At, double ScreenRadius, double Zoom) const

@@ -8,6 +8,7 @@
 // The window's extraction panel shows this state and forwards the user's
 // choices; the press snapping of the gathering mode reads its colour.
 
+#include "colormatch.h"
 #include "recipe.h"
 #include "types.h"
 
@@ -25,12 +26,6 @@ class TDataInput;
 class TDocument;
 class TEditor;
 class QThread;
-
-// The names of the history steps ("Undo Extract curve").
-namespace ExtractText {
-extern const char* const ExtractCurve; // "Extract curve"
-extern const char* const ExtractMarkers; // "Extract markers"
-} // namespace ExtractText
 
 struct TExtractSettings
 {
@@ -59,8 +54,12 @@ constexpr int64_t BackgroundPixels = 4'000'000;
 // The points of one run, in the order a series keeps them (markers along x).
 // Progress as in the extraction core: false from it stops the run, which then
 // gives nothing with Cancelled set. Safe to call from any thread.
+// Colors, when given, are the picture's colours over Region: used when they
+// are there, else read and left there for the next run on the same picture
+// and region.
 std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings, const TRect& Region,
-    const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr);
+    const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr,
+    std::optional<Extract::TPictureColors>* Colors = nullptr);
 
 // How a run with these settings over Region is recorded in the session, so
 // that apply can make the series again (the series name left to the caller).
@@ -162,7 +161,7 @@ signals:
     void Finished(bool Cancelled);
 
 private:
-    void Done(bool Cancelled, std::vector<TPointF> Found, qint64 Key);
+    void Done(bool Cancelled, std::vector<TPointF> Found, qint64 Key, std::optional<Extract::TPictureColors> Colors);
     const QImage& Picture() const;
 
     TEditor& Editor;
@@ -174,6 +173,11 @@ private:
     qint64 ResultKey = 0; // the picture's cache key at that run
     QThread* Thread = nullptr;
     std::shared_ptr<std::atomic<bool>> CancelFlag;
+    // The picture's colours over the region of the last run, by picture and
+    // region: runs again on the same picture do not read them anew.
+    qint64 ColorsKey = 0;
+    TRect ColorsRect;
+    std::optional<Extract::TPictureColors> RunColors;
     // The mask's background and other colours, by picture and region.
     mutable qint64 MaskKey = 0;
     mutable TRect MaskRect;

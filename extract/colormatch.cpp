@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 
 namespace Extract {
 
@@ -103,6 +102,67 @@ TRect ClipRegion(const QImage& Picture, const TRect& Region)
     return R;
 }
 
+namespace {
+
+// Counts of colours in a table of open addressing: a picture's samples hold
+// few colours, mostly the paper's, so a flat table beats a node per colour.
+class TColorCounts
+{
+public:
+    void Add(QRgb Key, int N)
+    {
+        if (2 * (Used + 1) > Keys.size())
+            Grow();
+        const size_t Mask = Keys.size() - 1;
+        for (size_t i = Slot(Key, Mask);; i = (i + 1) & Mask) {
+            if (Keys[i] == Key) {
+                Counts[i] += N;
+                return;
+            }
+            if (Keys[i] == 0) {
+                Keys[i] = Key;
+                Counts[i] = N;
+                ++Used;
+                return;
+            }
+        }
+    }
+    // The most counted colour, the larger value among equals (as any order of
+    // counting gives it); White when nothing was counted.
+    QRgb Most(QRgb White) const
+    {
+        QRgb Best = White;
+        int BestCount = -1;
+        for (size_t i = 0; i < Keys.size(); ++i)
+            if (Keys[i] != 0 && (Counts[i] > BestCount || (Counts[i] == BestCount && Keys[i] > Best))) {
+                Best = Keys[i];
+                BestCount = Counts[i];
+            }
+        return Best;
+    }
+
+private:
+    static size_t Slot(QRgb Key, size_t Mask) { return size_t((uint64_t(Key) * 0x9E3779B97F4A7C15ull) >> 32) & Mask; }
+    void Grow()
+    {
+        std::vector<QRgb> OldKeys(std::max<size_t>(1024, 2 * Keys.size()), 0);
+        std::vector<int> OldCounts(OldKeys.size(), 0);
+        OldKeys.swap(Keys);
+        OldCounts.swap(Counts);
+        Used = 0;
+        for (size_t i = 0; i < OldKeys.size(); ++i)
+            if (OldKeys[i] != 0)
+                Add(OldKeys[i], OldCounts[i]);
+    }
+
+    // Keys are opaque colours, never 0: 0 marks a free slot.
+    std::vector<QRgb> Keys;
+    std::vector<int> Counts;
+    size_t Used = 0;
+};
+
+} // namespace
+
 QRgb BackgroundColor(const QImage& Prepared, const TRect& Region)
 {
     const TRect R = ClipRegion(Prepared, Region);
@@ -111,22 +171,38 @@ QRgb BackgroundColor(const QImage& Prepared, const TRect& Region)
         return qRgb(255, 255, 255);
     // About a quarter of a million samples tell the paper colour of any picture.
     const int Stride = std::max(1, int(std::sqrt(double(Area) / 250000.0)));
-    std::unordered_map<QRgb, int> Count;
+    TColorCounts Count;
     for (int y = R.Top; y < R.Bottom; y += Stride)
     {
         const QRgb* Row = reinterpret_cast<const QRgb*>(Prepared.constScanLine(y));
+        // Runs of one colour (the paper, mostly) are counted at once.
+        QRgb Last = 0;
+        int Run = 0;
         for (int x = R.Left; x < R.Right; x += Stride)
-            ++Count[Row[x] | 0xFF000000u];
-    }
-    QRgb Best = qRgb(255, 255, 255);
-    int BestCount = -1;
-    for (const auto& [C, N] : Count)
-        if (N > BestCount || (N == BestCount && C > Best))
         {
-            Best = C;
-            BestCount = N;
+            const QRgb C = Row[x] | 0xFF000000u;
+            if (C == Last) {
+                ++Run;
+                continue;
+            }
+            if (Run > 0)
+                Count.Add(Last, Run);
+            Last = C;
+            Run = 1;
         }
-    return Best;
+        if (Run > 0)
+            Count.Add(Last, Run);
+    }
+    return Count.Most(qRgb(255, 255, 255));
+}
+
+TPictureColors ReadPictureColors(const QImage& Prepared, const TRect& Region)
+{
+    TPictureColors Colors;
+    Colors.Background = BackgroundColor(Prepared, Region);
+    for (TColor C : DominantColors(Prepared, Colors.Background, 8, Region))
+        Colors.Others.push_back(qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C)));
+    return Colors;
 }
 
 TLab ToLab(QRgb Color)
@@ -288,10 +364,12 @@ bool TColorMatch::IsSeed(QRgb P) const
 
 TColorMatch MatchOnPicture(const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance, int CacheBits)
 {
-    std::vector<QRgb> Others;
-    for (TColor C : DominantColors(Prepared, 8, Region))
-        Others.push_back(qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C)));
-    return TColorMatch(Target, Tolerance, BackgroundColor(Prepared, Region), Others, CacheBits);
+    return MatchOnPicture(ReadPictureColors(Prepared, Region), Target, Tolerance, CacheBits);
+}
+
+TColorMatch MatchOnPicture(const TPictureColors& Colors, TColor Target, double Tolerance, int CacheBits)
+{
+    return TColorMatch(Target, Tolerance, Colors.Background, Colors.Others, CacheBits);
 }
 
 } // namespace Extract

@@ -25,6 +25,18 @@ TRect ClipRegion(const QImage& Picture, const TRect& Region);
 // The most common colour of the region: the paper the chart is drawn on.
 QRgb BackgroundColor(const QImage& Prepared, const TRect& Region);
 
+// What a match reads from the picture besides its target: the paper colour
+// of the region and the other colours the chart is drawn in there. Reading
+// them is most of the work of extracting one series from a small chart, so a
+// caller extracting several series from one picture and region reads them
+// once and hands them to each extraction.
+struct TPictureColors
+{
+    QRgb Background = 0xffffffffu;
+    std::vector<QRgb> Others;
+};
+TPictureColors ReadPictureColors(const QImage& Prepared, const TRect& Region);
+
 struct TLab
 {
     double L = 0.0;
@@ -91,5 +103,7 @@ private:
 // The match for Target on a prepared picture, with its background and the
 // other colours of the region read from the picture.
 TColorMatch MatchOnPicture(const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance, int CacheBits = 16);
+// The same with the colours already read by ReadPictureColors.
+TColorMatch MatchOnPicture(const TPictureColors& Colors, TColor Target, double Tolerance, int CacheBits = 16);
 
 } // namespace Extract

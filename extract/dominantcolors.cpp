@@ -10,6 +10,11 @@ namespace Extract {
 std::vector<TColor> DominantColors(const QImage& APicture, int MaxCount, const TRect& Region)
 {
     const QImage Picture = PreparePicture(APicture);
+    return DominantColors(Picture, BackgroundColor(Picture, ClipRegion(Picture, Region)), MaxCount, Region);
+}
+
+std::vector<TColor> DominantColors(const QImage& Picture, QRgb Back, int MaxCount, const TRect& Region)
+{
     const TRect R = ClipRegion(Picture, Region);
     const int64_t Area = int64_t(R.Width()) * R.Height();
     if (Area <= 0 || MaxCount <= 0)
@@ -27,16 +32,32 @@ std::vector<TColor> DominantColors(const QImage& APicture, int MaxCount, const T
     for (int y = R.Top; y < R.Bottom; y += Stride)
     {
         const QRgb* Line = reinterpret_cast<const QRgb*>(Picture.constScanLine(y));
+        // Runs of one colour (the paper, mostly) go into their bin at once.
+        auto Put = [&](QRgb C, int N) {
+            TBin& B = Bins[size_t(((qRed(C) >> 4) << 8) | ((qGreen(C) >> 4) << 4) | (qBlue(C) >> 4))];
+            B.Count += N;
+            B.R += N * qRed(C);
+            B.G += N * qGreen(C);
+            B.B += N * qBlue(C);
+            Samples += N;
+        };
+        QRgb Last = 0;
+        int Run = 0;
         for (int x = R.Left; x < R.Right; x += Stride)
         {
             const QRgb C = Line[x];
-            TBin& B = Bins[size_t(((qRed(C) >> 4) << 8) | ((qGreen(C) >> 4) << 4) | (qBlue(C) >> 4))];
-            ++B.Count;
-            B.R += qRed(C);
-            B.G += qGreen(C);
-            B.B += qBlue(C);
-            ++Samples;
+            if (Run > 0 && C == Last)
+            {
+                ++Run;
+                continue;
+            }
+            if (Run > 0)
+                Put(Last, Run);
+            Last = C;
+            Run = 1;
         }
+        if (Run > 0)
+            Put(Last, Run);
     }
     std::vector<QRgb> Mean;
     std::vector<int64_t> Count;
@@ -50,7 +71,6 @@ std::vector<TColor> DominantColors(const QImage& APicture, int MaxCount, const T
     for (size_t i = 0; i < Order.size(); ++i)
         Order[i] = i;
     std::sort(Order.begin(), Order.end(), [&](size_t a, size_t b) { return Count[a] > Count[b]; });
-    const QRgb Back = BackgroundColor(Picture, R);
     const int64_t Least = std::max<int64_t>(3, Samples / 20000);
     std::vector<QRgb> Chosen;
     for (size_t i : Order)

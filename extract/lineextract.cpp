@@ -35,7 +35,8 @@ public:
         : Picture(PreparePicture(APicture))
         , Options(AOptions)
         , R(ClipRegion(Picture, AOptions.Region))
-        , Match(MatchOnPicture(Picture, R, AOptions.Color, AOptions.Tolerance))
+        , Match(MatchOnPicture(AOptions.Colors ? *AOptions.Colors : ReadPictureColors(Picture, R), AOptions.Color,
+              AOptions.Tolerance))
     { }
 
     bool Scan();

@@ -2,6 +2,7 @@
 // Follows one curve of a chosen colour across the picture and gives its
 // centre line at sub-pixel accuracy.
 
+#include "colormatch.h"
 #include "types.h"
 
 #include <QImage>
@@ -27,6 +28,9 @@ struct TLineOptions
     // exist; without it the longest curve is taken.
     std::optional<TPointF> Start;
     TProgress Progress;
+    // The background and other colours of Region read by ReadPictureColors
+    // from this same picture, when the caller has them; else read here.
+    std::optional<TPictureColors> Colors;
 };
 
 // Points along the curve from left to right, one every Step pixels along x

@@ -144,7 +144,8 @@ std::vector<TPointF> ExtractMarkers(const QImage& APicture, const TMarkerOptions
     const TRect R = ClipRegion(Picture, Options.Region);
     if (R.Width() <= 0 || R.Height() <= 0)
         return {};
-    const TColorMatch Match = MatchOnPicture(Picture, R, Options.Color, Options.Tolerance);
+    const TColorMatch Match = MatchOnPicture(
+        Options.Colors ? *Options.Colors : ReadPictureColors(Picture, R), Options.Color, Options.Tolerance);
     // A marker on the region's edge (a point on an axis) is measured whole
     // and kept when its centre lies inside.
     const int Margin = int(std::ceil(std::max(0.0, Options.MaxSize))) + EdgeReach;

@@ -3,10 +3,12 @@
 // the centre of each at sub-pixel accuracy.
 
 #include "lineextract.h"
+#include "colormatch.h"
 #include "types.h"
 
 #include <QImage>
 
+#include <optional>
 #include <vector>
 
 namespace Extract {
@@ -19,6 +21,9 @@ struct TMarkerOptions
     double MinSize = 3.0;    // smallest and largest marker, picture pixels across
     double MaxSize = 30.0;
     TProgress Progress;
+    // The background and other colours of Region read by ReadPictureColors
+    // from this same picture, when the caller has them; else read here.
+    std::optional<TPictureColors> Colors;
 };
 
 // The weighted centres of the markers, top to bottom, left to right. Groups

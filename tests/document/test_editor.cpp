@@ -23,6 +23,7 @@ struct TSnapshot
     TInputState State;
     std::string XLabel, YLabel;
     std::vector<std::pair<std::string, std::vector<TPointF>>> Series;
+    std::vector<TRecipe> Recipes;
     std::string PictureName;
     int32_t PictureWidth = 0;
     int32_t Width = 0, Height = 0;
@@ -37,7 +38,10 @@ std::ostream& operator<<(std::ostream& O, const TSnapshot& S)
     O << "origin " << C.Origin.x << "," << C.Origin.y << (S.State.OriginSet ? "" : "(unset)") << " x "
       << C.PointX.x << "," << C.PointX.y << "=" << C.ValueX << " y " << C.PointY.x << "," << C.PointY.y << "="
       << C.ValueY << " labels " << S.XLabel << "/" << S.YLabel << " picture " << S.PictureName << " "
-      << S.Width << "x" << S.Height << " modified " << S.Modified << " series";
+      << S.Width << "x" << S.Height << " modified " << S.Modified << " recipes";
+    for (const TRecipe& R : S.Recipes)
+        O << " " << R.Series;
+    O << " series";
     for (const auto& [Name, Points] : S.Series) {
         O << " [" << Name << ":";
         for (const TPointF& P : Points)
@@ -56,6 +60,7 @@ TSnapshot Snapshot(const TEditor& E)
     S.YLabel = D.Input->YLabel;
     for (int i = 0; i < D.Input->SeriesCount(); ++i)
         S.Series.push_back({ D.Input->GetSeries(i)->Name, D.Input->GetSeries(i)->Points });
+    S.Recipes = D.Recipes;
     S.PictureName = D.PictureName;
     S.PictureWidth = D.Picture.Width();
     S.Width = D.Width();
@@ -118,6 +123,27 @@ const TPicture& Picture40x30()
     return P;
 }
 
+// What an extraction of either kind over a region records.
+TRecipe Found(TRecipe::TMode Mode)
+{
+    TRecipe R;
+    R.Mode = Mode;
+    R.Color = 0x0000E6;
+    R.Tolerance = 12;
+    R.Units = TRecipe::TUnits::Pixels;
+    R.Left = 10;
+    R.Top = 20;
+    R.Right = 300;
+    R.Bottom = 200;
+    return R;
+}
+
+TRecipe Named(TRecipe R, const char* Series)
+{
+    R.Series = Series;
+    return R;
+}
+
 const TCommandCase Commands[] = {
     { "move origin", [](TEditor& E) { E.SetOrigin({ 90.25, 410 }); }, "Move origin",
         [](const TSnapshot&, TSnapshot& X) { X.State.Calibration.Origin = { 90.25, 410 }; } },
@@ -160,6 +186,20 @@ const TCommandCase Commands[] = {
     { "add points", [](TEditor& E) { E.AddPoints(1, { { 1, 1 }, { 2, 2 } }); }, "Add points",
         [](const TSnapshot&, TSnapshot& X) {
             X.Series[1].second.insert(X.Series[1].second.end(), { { 1, 1 }, { 2, 2 } });
+        } },
+    { "extracted curve into a series",
+        [](TEditor& E) { E.AddExtracted(1, { { 11.5, 12.25 }, { 13, 14 } }, Found(TRecipe::TMode::Line)); },
+        "Extract curve",
+        [](const TSnapshot&, TSnapshot& X) {
+            X.Series[1].second.insert(X.Series[1].second.end(), { { 11.5, 12.25 }, { 13, 14 } });
+            X.Recipes.push_back(Named(Found(TRecipe::TMode::Line), "second"));
+        } },
+    { "extracted markers as a new series",
+        [](TEditor& E) { E.AddExtracted(-1, { { 20.5, 30 }, { 40, 50.75 } }, Found(TRecipe::TMode::Markers)); },
+        "Extract markers",
+        [](const TSnapshot&, TSnapshot& X) {
+            X.Series.push_back({ "<Unnamed>", { { 20.5, 30 }, { 40, 50.75 } } });
+            X.Recipes.push_back(Named(Found(TRecipe::TMode::Markers), "<Unnamed>"));
         } },
     { "delete points", [](TEditor& E) { E.DeletePoints(0, 0, 2); }, "Delete points",
         [](const TSnapshot&, TSnapshot& X) {
