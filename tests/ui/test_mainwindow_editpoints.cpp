@@ -314,6 +314,35 @@ TEST_F(EditPointsTest, EscapeAndAModeChangeClearTheSelection)
     EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
 }
 
+// Ctrl+Z with the button still held takes back the step before the drag
+// (here the point's own earlier move): the drag ends, and its release moves
+// nothing, neither the point nor the one that has its place in the list.
+TEST_F(EditPointsTest, AnUndoInTheMiddleOfADragEndsTheDrag)
+{
+    Key(Qt::Key_Right); // nothing selected: only scrolls
+    Click(260, 250);
+    Key(Qt::Key_Right);
+    ASSERT_EQ(Points(0)[1], (TPointF { 261, 250 }));
+    const int Before = Steps();
+    ViewMouse(QEvent::MouseButtonPress, QPointF(261.5, 250.5), Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseMove, QPointF(300.5, 230.5), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(Form->pbDocument->DragMark());
+    QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
+    EXPECT_FALSE(Form->pbDocument->DragMark());
+    ViewMouse(QEvent::MouseMove, QPointF(310.5, 220.5), Qt::NoButton, Qt::LeftButton);
+    ViewMouse(QEvent::MouseButtonRelease, QPointF(310.5, 220.5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Points(0), (std::vector<TPointF> { { 200, 300 }, { 260, 250 }, { 320, 200 } }));
+    EXPECT_EQ(Steps(), Before);
+    EXPECT_EQ(Form->Editor->Stack().index(), Before - 1);
+    // The point's cross shows at its place again: nothing is left hidden.
+    QApplication::processEvents();
+    const QImage Shown = Form->pbDocument->grab().toImage();
+    const TViewTransform& T = Form->pbDocument->ViewTransform();
+    EXPECT_EQ(TColor(Shown.pixel(int(T.ViewColumn(260)), int(T.ViewRow(250)) - 2) & 0xFFFFFFu),
+        Form->Document->Draw->GetColor(0));
+}
+
 // While (200, 300) of series 0 is dragged away, its old place shows what a
 // document without it shows: the picture, and whole the cross of (202, 302),
 // which overlaps its square at every zoom (series 1 gets it here). Escape
