@@ -2,7 +2,7 @@
 // functions with a known calibration, the points added to a series as one
 // step of the history with their recipe, and runs off the GUI thread.
 
-#include "../extract/synthchart.h"
+#include "../support/sinechart.h"
 
 #include "document.h"
 #include "editor.h"
@@ -24,20 +24,9 @@
 
 namespace {
 
-// The curve of every chart here, in picture positions; the calibration reads
-// pixel (60, 440) as (0, 0), (600, 440) as (10, 0) and (60, 40) as (0, 4).
-double Curve(double x)
-{
-    return 240.0 - 120.0 * std::sin((x - Synth::Left) / 80.0);
-}
-double ValueX(double px)
-{
-    return (px - 60.0) / 54.0;
-}
-double ValueY(double py)
-{
-    return (440.0 - py) / 100.0;
-}
+using SineChart::Curve;
+using SineChart::ValueX;
+using SineChart::ValueY;
 
 const QColor Blue(0, 0, 230);
 const QColor Green(0, 150, 0);
@@ -70,13 +59,7 @@ protected:
         TPicture P;
         P.SetGenerated(Image);
         Editor.LoadPicture(P, "chart.png");
-        TCalibration C;
-        C.Origin = { 60, 440 };
-        C.PointX = { 600, 440 };
-        C.PointY = { 60, 40 };
-        C.ValueX = 10;
-        C.ValueY = 4;
-        Editor.SetCoordinateSystem(C);
+        Editor.SetCoordinateSystem(SineChart::Calibration());
     }
 
     void WaitFinished()

@@ -2,7 +2,7 @@
 // the shown window: a chart drawn from a known function with a known
 // calibration, so every value read off it can be checked.
 
-#include "../extract/synthchart.h"
+#include "../support/sinechart.h"
 
 #include "extractpanel.h"
 #include "mainwindow_fixture.h"
@@ -24,24 +24,10 @@
 
 namespace {
 
-// The curve in picture positions; the calibration reads pixel (60, 440) as
-// (0, 0), (600, 440) as (10, 0) and (60, 40) as (0, 4).
-double Curve(double x)
-{
-    return 240.0 - 120.0 * std::sin((x - Synth::Left) / 80.0);
-}
-double ValueX(double px)
-{
-    return (px - 60.0) / 54.0;
-}
-double ValueY(double py)
-{
-    return (440.0 - py) / 100.0;
-}
-double PixelX(double vx)
-{
-    return 60.0 + 54.0 * vx;
-}
+using SineChart::Curve;
+using SineChart::ValueX;
+using SineChart::ValueY;
+using SineChart::PixelX;
 
 QImage Chart()
 {
@@ -66,13 +52,7 @@ protected:
         Form->aLoadPic->trigger();
         ASSERT_EQ(Form->pbDocument->Width(), Picture.width());
         if (Calibrated) {
-            TCalibration C;
-            C.Origin = { 60, 440 };
-            C.PointX = { 600, 440 };
-            C.PointY = { 60, 40 };
-            C.ValueX = 10;
-            C.ValueY = 4;
-            Form->Editor->SetCoordinateSystem(C);
+            Form->Editor->SetCoordinateSystem(SineChart::Calibration());
         }
         Form->aModeGatherData->trigger();
     }
@@ -187,13 +167,7 @@ TEST_F(ExtractPanelTest, BothMenuItemsOpenTheOnePanelInTheirMode)
     EXPECT_EQ(Panel->cbMode->currentIndex(), 0);
     EXPECT_TRUE(Panel->edStep->isEnabled());
     // The calibration made later becomes the region the panel names.
-    TCalibration C;
-    C.Origin = { 60, 440 };
-    C.PointX = { 600, 440 };
-    C.PointY = { 60, 40 };
-    C.ValueX = 10;
-    C.ValueY = 4;
-    Form->Editor->SetCoordinateSystem(C);
+    Form->Editor->SetCoordinateSystem(SineChart::Calibration());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->lblRegion->text().endsWith(QLatin1String("(calibration)")); }));
     EXPECT_EQ(Panel->lblRegion->text(), QStringLiteral("60, 40, 541 x 401 px (calibration)"));
     // Closing the panel ends a pick in progress: presses are the mode's again.
