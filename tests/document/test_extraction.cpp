@@ -12,6 +12,8 @@
 #include "recipe.h"
 #include "scriptedprompter.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -66,10 +68,14 @@ protected:
     {
         if (!X.Running())
             return;
-        QEventLoop Loop;
-        QObject::connect(&X, &TExtraction::Finished, &Loop, &QEventLoop::quit);
-        QTimer::singleShot(120000, &Loop, &QEventLoop::quit);
-        Loop.exec();
+        // The result comes back through the event loop; two minutes is far
+        // beyond any run here, so a hang fails instead of blocking the suite.
+        bool Done = false;
+        const QMetaObject::Connection C = QObject::connect(&X, &TExtraction::Finished, [&Done] { Done = true; });
+        const QDeadlineTimer Deadline(120000);
+        while (!Done && !Deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QObject::disconnect(C);
         ASSERT_FALSE(X.Running());
     }
 
