@@ -63,6 +63,20 @@ void RaiseReaderLimit()
         QImageReader::setAllocationLimit(Ours);
 }
 
+// A reader set up the one way both decoding and reading the declared size
+// need it.
+void SetUpReader(QImageReader& Reader)
+{
+    RaiseReaderLimit();
+    // The extension alone decides: bytes of another format are an error, not
+    // a picture silently read by a different decoder.
+    Reader.setAutoDetectImageFormat(false);
+    Reader.setDecideFormatFromContent(false);
+    // Points are stored in the pixels of the file as it is, so the picture
+    // must not be turned by orientation tags.
+    Reader.setAutoTransform(false);
+}
+
 uint32_t LE16(std::span<const uint8_t> B, size_t At)
 {
     return uint32_t(B[At]) | uint32_t(B[At + 1]) << 8;
@@ -450,19 +464,12 @@ void TPicture::LoadFromBytes(
         return;
     }
 
-    RaiseReaderLimit();
     QByteArray Raw
         = QByteArray::fromRawData(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size()));
     QBuffer Buffer(&Raw);
     Buffer.open(QIODevice::ReadOnly);
     QImageReader Reader(&Buffer, QByteArray::fromStdString(F->Reader));
-    // The extension alone decides: bytes of another format are an error, not
-    // a picture silently read by a different decoder.
-    Reader.setAutoDetectImageFormat(false);
-    Reader.setDecideFormatFromContent(false);
-    // Points are stored in the pixels of the file as it is, so the picture
-    // must not be turned by orientation tags.
-    Reader.setAutoTransform(false);
+    SetUpReader(Reader);
     CheckHeader(Reader, *F, Bytes, Name, true);
 
     QImage Decoded;
@@ -485,14 +492,11 @@ QSize TPicture::DeclaredSize(std::span<const uint8_t> Bytes, std::string_view Ex
         P.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), E, FileName);
         return P.Img.size();
     }
-    RaiseReaderLimit();
     QByteArray Raw = QByteArray::fromRawData(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size()));
     QBuffer Buffer(&Raw);
     Buffer.open(QIODevice::ReadOnly);
     QImageReader Reader(&Buffer, QByteArray::fromStdString(F->Reader));
-    Reader.setAutoDetectImageFormat(false);
-    Reader.setDecideFormatFromContent(false);
-    Reader.setAutoTransform(false);
+    SetUpReader(Reader);
     const QSize S = CheckHeader(Reader, *F, Bytes, FileName, false);
     if (S.isValid())
         return S;
