@@ -2,6 +2,7 @@
 // older readers look, the exact ones ride beside them.
 
 #include "bmStorage.h"
+#include "compoundfile.h"
 #include "document.h"
 #include "localeguard.h"
 #include "paintbox.h"
@@ -22,8 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-using TStreams = std::vector<std::pair<std::string, std::string>>;
 
 std::string Lines(std::initializer_list<std::string> L)
 {
@@ -51,39 +50,6 @@ std::string Doubles(int32_t Count, std::initializer_list<double> Values)
             S += char(Bits >> (8 * k));
     }
     return S;
-}
-
-void WriteCompound(const std::string& Path, const TStreams& Root, const std::optional<TStreams>& Series = {})
-{
-    const uint16_t Mode = StgMode(stgWrite, stgShareExclusive, stgCreate);
-    TStorage R(Path, Mode);
-    for (const auto& [Name, Bytes] : Root) {
-        TStgStream S(Name, R, Mode);
-        S.Write(Bytes.data(), Bytes.size());
-        S.Close();
-    }
-    if (Series) {
-        TStorage Sub("Series", Mode, R);
-        for (const auto& [Name, Bytes] : *Series) {
-            TStgStream S(Name, Sub, Mode);
-            S.Write(Bytes.data(), Bytes.size());
-            S.Close();
-        }
-    }
-    R.Commit();
-}
-
-std::string ReadCompound(const std::string& Path, const std::string& Storage, const std::string& Name)
-{
-    const uint16_t Mode = StgMode(stgRead, stgShareExclusive, stgOpenExisting);
-    TStorage R(Path, Mode);
-    std::unique_ptr<TStorage> Sub;
-    if (!Storage.empty())
-        Sub = std::make_unique<TStorage>(Storage, Mode, R);
-    TStgStream S(Name, Sub ? *Sub : R, Mode);
-    std::string Bytes(size_t(S.Size()), '\0');
-    EXPECT_EQ(S.Read(Bytes.data(), Bytes.size()), Bytes.size());
-    return Bytes;
 }
 
 std::vector<std::string> SeriesElements(const std::string& Path)

@@ -1,4 +1,5 @@
 #include "bmStorage.h"
+#include "compoundfile.h"
 #include "bm_plotharvest_aux.h"
 #include "document.h"
 #include "localeguard.h"
@@ -57,44 +58,6 @@ std::string SeriesBytes(const std::vector<TPoint>& Points)
         Put(P.y);
     }
     return S;
-}
-
-using TStreams = std::vector<std::pair<std::string, std::string>>;
-
-// A compound file with exactly the given streams, for the loader's edge
-// cases.
-void WriteCompound(const std::string& Path, const TStreams& Root, const std::optional<TStreams>& Series = {})
-{
-    const uint16_t Mode = StgMode(stgWrite, stgShareExclusive, stgCreate);
-    TStorage R(Path, Mode);
-    for (const auto& [Name, Bytes] : Root) {
-        TStgStream S(Name, R, Mode);
-        S.Write(Bytes.data(), Bytes.size());
-        S.Close();
-    }
-    if (Series) {
-        TStorage Sub("Series", Mode, R);
-        for (const auto& [Name, Bytes] : *Series) {
-            TStgStream S(Name, Sub, Mode);
-            S.Write(Bytes.data(), Bytes.size());
-            S.Close();
-        }
-    }
-    R.Commit();
-}
-
-// The bytes of one stream of a file; Storage empty for the root.
-std::string ReadCompound(const std::string& Path, const std::string& Storage, const std::string& Name)
-{
-    const uint16_t Mode = StgMode(stgRead, stgShareExclusive, stgOpenExisting);
-    TStorage R(Path, Mode);
-    std::unique_ptr<TStorage> Sub;
-    if (!Storage.empty())
-        Sub = std::make_unique<TStorage>(Storage, Mode, R);
-    TStgStream S(Name, Sub ? *Sub : R, Mode);
-    std::string Bytes(size_t(S.Size()), '\0');
-    EXPECT_EQ(S.Read(Bytes.data(), Bytes.size()), Bytes.size());
-    return Bytes;
 }
 
 std::vector<std::string> ElementNames(const std::string& Path, const std::string& Storage)
