@@ -7,6 +7,7 @@
 #include "dataexport.h"
 #include "datainput.h"
 #include "document.h"
+#include "evenpoints.h"
 #include "lineextract.h"
 #include "markerextract.h"
 #include "colormatch.h"
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -126,10 +128,10 @@ public:
                     L.Color = R.Color;
                     L.Tolerance = R.Tolerance;
                     L.Region = Region;
-                    L.Step = R.Step * std::sqrt(SX * SY);
+                    L.Step = R.Points > 0 ? std::min(R.Step, 1.0) * std::sqrt(SX * SY) : R.Step * std::sqrt(SX * SY);
                     L.MaxGap = int(std::lround(R.MaxGap * std::sqrt(SX * SY)));
                     L.Colors = ColorsOf(Region);
-                    Found = Extract::ExtractLine(Image, L);
+                    Found = Extract::EvenlySpacedPoints(Extract::ExtractLine(Image, L), R.Points);
                 } else {
                     Extract::TMarkerOptions M;
                     M.Color = R.Color;

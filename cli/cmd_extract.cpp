@@ -36,6 +36,7 @@ struct TExtractOptions
     TColor Color = 0;
     double Tolerance = 20.0;
     double Step = 1.0;
+    int Points = 0; // evenly spaced along the curve instead of Step; 0 for Step
     bool Markers = false;
     double MinSize = 3.0;
     double MaxSize = 30.0;
@@ -72,6 +73,17 @@ TExtractOptions ReadOptions(const TCliCall& Call)
             throw TCliUsageError { std::string("extract: --") + Option + " needs a number"
                 + (Step ? " of at least 0.05" : " not below 0") + ", not \"" + Value + "\"" };
         *Target = V;
+    }
+    if (Call.IsSet("points")) {
+        const std::string Value = Call.Value("points");
+        double V = 0.0;
+        if (!ReadNumber(Value, V) || V < 2 || V > 1e7 || V != std::floor(V))
+            throw TCliUsageError { "extract: --points needs a whole number of at least 2, not \"" + Value + "\"" };
+        if (Call.IsSet("step"))
+            throw TCliUsageError { "extract: give --step or --points, not both" };
+        if (Options.Markers)
+            throw TCliUsageError { "extract: --points is for curves, not --markers" };
+        Options.Points = int(V);
     }
     if (Call.IsSet("region")) {
         const std::string Value = Call.Value("region");
@@ -136,6 +148,7 @@ int RunExtract(const TCliCall& Call)
         Settings.Color = Options.Color;
         Settings.Tolerance = Options.Tolerance;
         Settings.Step = Options.Step;
+        Settings.Points = Options.Points;
         Settings.MinSize = Options.MinSize;
         Settings.MaxSize = Options.MaxSize;
         // The same run the window's panel makes.

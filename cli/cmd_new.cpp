@@ -111,7 +111,11 @@ int RunNew(const TCliCall& Call)
     In.SetScaleX(AxisX.V[0]);
     In.SetScaleY(AxisY.V[0]);
     In.SetAxisKinds(KindX, KindY);
-    In.SetMapping(Call.IsSet("affine") ? TMapping::Affine : TMapping::Turned);
+    if (Call.IsSet("affine") && Call.IsSet("right-angled"))
+        throw TCliUsageError { "new: --affine and --right-angled exclude each other" };
+    In.SetMapping(Call.IsSet("right-angled") ? TMapping::Turned
+            : Call.IsSet("affine")           ? TMapping::Affine
+                                             : NewCalibrationMapping);
     if (Call.IsSet("xlabel"))
         In.SetXLabel(Call.Value("xlabel"));
     if (Call.IsSet("ylabel"))

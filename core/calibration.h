@@ -31,6 +31,11 @@ enum class TMapping
     Affine
 };
 
+// The mapping of a calibration made from scratch (in the window or by the
+// batch tool's new): the exact one. A session that names no mapping was made
+// before the choice existed and keeps the turned one it was made with.
+inline constexpr TMapping NewCalibrationMapping = TMapping::Affine;
+
 // The names the session file and the batch tool use: "Linear", "Log10";
 // "Turned", "Affine". The readers ignore case and return false for any other
 // text.

@@ -612,7 +612,7 @@ const std::vector<TExportFormatInfo>& ExportFormats()
             [](const TDataExport& E, std::string_view Title, const TExportSink& Out) { Out(E.HtmlText(Title)); } },
         { TExportFormat::MatLab, "m", ".m", "MatLab Script (*.m)",
             [](const TDataExport& E, std::string_view Title, const TExportSink& Out) { Out(E.MatLabText(Title)); } },
-        { TExportFormat::Json, "json", ".json", "",
+        { TExportFormat::Json, "json", ".json", "JSON Data (*.json)",
             [](const TDataExport& E, std::string_view, const TExportSink& Out) { E.WriteJson(Out); } },
     };
     return Formats;

@@ -66,8 +66,7 @@ private:
     std::vector<size_t> Ends;
 };
 
-// The file formats. The first four are numbered as the export dialog lists
-// them (1 to 4); the later ones are for scripts and the batch tool only.
+// The file formats, numbered as the export dialog lists them (from 1).
 enum class TExportFormat
 {
     None,

@@ -222,55 +222,55 @@ void TDataInput::SetOrigin(TPointF P)
 {
     Origin = P;
     OriginSet = true;
-    Update();
+    Recalculate(TCheck::WhenArising);
 }
 
 void TDataInput::SetPointX(TPointF P)
 {
     PointX = P;
     PointXSet = true;
-    Update();
+    Recalculate(TCheck::WhenArising);
 }
 
 void TDataInput::SetPointY(TPointF P)
 {
     PointY = P;
     PointYSet = true;
-    Update();
+    Recalculate(TCheck::WhenArising);
 }
 
 void TDataInput::SetScaleX(double V)
 {
     ScaleX = V;
     ScaleXSet = true;
-    Update();
+    Recalculate(TCheck::WhenArising);
 }
 
 void TDataInput::SetScaleY(double V)
 {
     ScaleY = V;
     ScaleYSet = true;
-    Update();
+    Recalculate(TCheck::WhenArising);
 }
 
 void TDataInput::SetOriginValues(double X, double Y)
 {
     OriginValueX = X;
     OriginValueY = Y;
-    Update();
+    Recalculate(TCheck::WhenArising);
 }
 
 void TDataInput::SetAxisKinds(TAxisKind X, TAxisKind Y)
 {
     KindX = X;
     KindY = Y;
-    Update();
+    Recalculate(TCheck::WhenArising);
 }
 
 void TDataInput::SetMapping(TMapping M)
 {
     Mapping = M;
-    Update();
+    Recalculate(TCheck::WhenArising);
 }
 
 void TDataInput::SetXLabel(const std::string& S)
@@ -278,7 +278,7 @@ void TDataInput::SetXLabel(const std::string& S)
     if (S == XLabel)
         return;
     XLabel = S;
-    Update();
+    Recalculate(TCheck::Never);
 }
 
 void TDataInput::SetYLabel(const std::string& S)
@@ -286,7 +286,7 @@ void TDataInput::SetYLabel(const std::string& S)
     if (S == YLabel)
         return;
     YLabel = S;
-    Update();
+    Recalculate(TCheck::Never);
 }
 
 bool TDataInput::IsComplete() const
@@ -301,7 +301,12 @@ bool TDataInput::CanReport() const
 
 void TDataInput::Update()
 {
-    CalcAngles();
+    Recalculate(TCheck::Always);
+}
+
+void TDataInput::Recalculate(TCheck Check)
+{
+    CheckAxes(Check);
     CalcFactors();
     if (OnChange)
         OnChange(this);
@@ -319,6 +324,13 @@ void TDataInput::Report(const std::string& Text, TMsgKind Kind)
 
 void TDataInput::CalcAngles()
 {
+    CheckAxes(TCheck::Always);
+}
+
+void TDataInput::CheckAxes(TCheck Check)
+{
+    const TAxesCondition Was = AxesCondition;
+    AxesCondition = TAxesCondition::None;
     if (!IsComplete()) {
         Alpha = 0;
         return;
@@ -328,32 +340,52 @@ void TDataInput::CalcAngles()
     if (dx == 0) {
         Alpha = 0;
         Discrepancy = 0;
-        Report(TextDeltaXZero, TMsgKind::Error);
-        return;
+        AxesCondition = TAxesCondition::DeltaXZero;
+    } else {
+        // 0.0 - d: a zero difference gives +0, never -0, which would turn the
+        // angle to the other side of the cut.
+        Alpha = std::atan2(0.0 - dy, dx);
+        const double ex = PointY.x - Origin.x;
+        const double ey = PointY.y - Origin.y;
+        if (ey == 0) {
+            Discrepancy = 0;
+            AxesCondition = TAxesCondition::DeltaYZero;
+        } else {
+            Discrepancy = std::atan2(0.0 - ex, 0.0 - ey) - Alpha;
+            if (Mapping == TMapping::Affine) {
+                // Skewed axes are what the affine mapping is for: only three
+                // points on one line leave it nothing to solve.
+                if (TCalibrationMap::Build(Calibration()).AffineDegenerate())
+                    AxesCondition = TAxesCondition::AffineOnOneLine;
+            } else if (std::fabs(Discrepancy) >= 0.05) {
+                AxesCondition = TAxesCondition::Skewed;
+            }
+        }
     }
-    // 0.0 - d: a zero difference gives +0, never -0, which would turn the
-    // angle to the other side of the cut.
-    Alpha = std::atan2(0.0 - dy, dx);
-    const double ex = PointY.x - Origin.x;
-    const double ey = PointY.y - Origin.y;
-    if (ey == 0) {
-        Discrepancy = 0;
-        Report(TextDeltaYZero, TMsgKind::Warning);
-        return;
-    }
-    Discrepancy = std::atan2(0.0 - ex, 0.0 - ey) - Alpha;
-    if (Mapping == TMapping::Affine) {
-        // Skewed axes are what the affine mapping is for: only three points
-        // on one line leave it nothing to solve.
-        if (TCalibrationMap::Build(Calibration()).AffineDegenerate())
-            Report(TextAffineOnOneLine, TMsgKind::Warning);
-        return;
-    }
-    if (std::fabs(Discrepancy) >= 0.05) {
+    const bool Tell = AxesCondition != TAxesCondition::None
+        && (Check == TCheck::Always || (Check == TCheck::WhenArising && AxesCondition != Was));
+    if (Tell)
+        Report(ConditionText(), AxesCondition == TAxesCondition::DeltaXZero ? TMsgKind::Error : TMsgKind::Warning);
+}
+
+std::string TDataInput::ConditionText() const
+{
+    switch (AxesCondition) {
+    case TAxesCondition::None:
+        break;
+    case TAxesCondition::DeltaXZero:
+        return TextDeltaXZero;
+    case TAxesCondition::DeltaYZero:
+        return TextDeltaYZero;
+    case TAxesCondition::Skewed: {
         std::string Text = TextDiscrepancyLarge;
         Text.replace(Text.find("%f"), 2, FixedText(Discrepancy, 2));
-        Report(Text, TMsgKind::Warning);
+        return Text;
     }
+    case TAxesCondition::AffineOnOneLine:
+        return TextAffineOnOneLine;
+    }
+    return {};
 }
 
 TCalibration TDataInput::Calibration() const
@@ -413,7 +445,7 @@ void TDataInput::SetState(const TInputState& S)
     PointYSet = S.PointYSet;
     ScaleXSet = S.ScaleXSet;
     ScaleYSet = S.ScaleYSet;
-    Update();
+    Recalculate(TCheck::WhenArising);
 }
 
 double TDataInput::AxisRatio() const
@@ -450,7 +482,7 @@ void TDataInput::DeleteSeries(int First, int Cnt)
         Series.resize(size_t(First));
     else
         Series.erase(Series.begin() + First, Series.begin() + First + Cnt);
-    Update();
+    Recalculate(TCheck::Never);
 }
 
 std::unique_ptr<TDataSet> TDataInput::TakeSeries(int i)
@@ -459,7 +491,7 @@ std::unique_ptr<TDataSet> TDataInput::TakeSeries(int i)
         return nullptr;
     std::unique_ptr<TDataSet> S = std::move(Series[size_t(i)]);
     Series.erase(Series.begin() + i);
-    Update();
+    Recalculate(TCheck::Never);
     return S;
 }
 
@@ -471,10 +503,10 @@ void TDataInput::InsertSeries(int i, std::unique_ptr<TDataSet> S)
     S->Owner = this;
     S->OnChange = [this](TObject* Sender) { SeriesChanged(Sender); };
     Series.insert(Series.begin() + i, std::move(S));
-    Update();
+    Recalculate(TCheck::Never);
 }
 
 void TDataInput::SeriesChanged(TObject*)
 {
-    Update();
+    Recalculate(TCheck::Never);
 }

@@ -73,6 +73,17 @@ struct TInputState
     friend bool operator==(const TInputState&, const TInputState&) = default;
 };
 
+// What the last check of the axes found: nothing, or the condition one of
+// the reports below describes.
+enum class TAxesCondition
+{
+    None,
+    DeltaXZero, // the X axis point straight above or below the origin
+    DeltaYZero, // the Y axis point level with the origin
+    Skewed, // the right-angled mapping on axes 0.05 rad or more off a right angle
+    AffineOnOneLine // the skewed mapping on three points in one line
+};
+
 class TDataInput : public TObject
 {
 public:
@@ -125,8 +136,17 @@ public:
 
     bool IsComplete() const;
     bool CanReport() const;
+    // Works everything out again, notifies, and reports whatever condition
+    // the axes are in (unless quiet): the explicit check.
     void Update();
+    // The same without notifying.
     void CalcAngles();
+    // What the axes were found in by the last check, and its report's text
+    // ("" for none). The calibration setters report a condition only as it
+    // arises; changes of the series and labels never report, so a skewed
+    // system warns once, when it is made, not at every point gathered.
+    TAxesCondition Condition() const { return AxesCondition; }
+    std::string ConditionText() const;
     void CalcFactors();
     TValuePoint PixelToValue(TPointF P) const { return Map.Map(P); }
     // The plot values of an exact picture position (a zoomed view's cursor).
@@ -151,6 +171,16 @@ public:
     void SeriesChanged(TObject* Sender);
 
 private:
+    enum class TCheck
+    {
+        Never,
+        WhenArising,
+        Always
+    };
+    // Update with the reports Check allows.
+    void Recalculate(TCheck Check);
+    void CheckAxes(TCheck Check);
+    TAxesCondition AxesCondition = TAxesCondition::None;
     void Report(const std::string& Text, TMsgKind Kind);
     // Worked out by CalcFactors; maps everything to (0, 0) until then.
     TCalibrationMap Map;

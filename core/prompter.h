@@ -26,6 +26,10 @@ enum TMsgButton : unsigned
     mbAbort = 1u << 4,
     mbRetry = 1u << 5,
     mbIgnore = 1u << 6,
+    // For a changed document that is about to go: buttons that say what they
+    // do, so the same answer never means opposite things in two questions.
+    mbSave = 1u << 7,
+    mbDiscard = 1u << 8,
 };
 using TMsgButtons = unsigned;
 
@@ -38,7 +42,9 @@ enum class TModalResult
     Retry,
     Ignore,
     Yes,
-    No
+    No,
+    Save,
+    Discard
 };
 
 using TReportEvent = std::function<void(

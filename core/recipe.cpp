@@ -63,6 +63,8 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
         Line(Out, "Color", Color);
         Line(Out, "Tolerance", Number(R.Tolerance));
         Line(Out, "Step", Number(R.Step));
+        if (R.Points > 0)
+            Line(Out, "Points", Number(R.Points));
         Line(Out, "MaxGap", Number(R.MaxGap));
         Line(Out, "Units", R.Units == TRecipe::TUnits::Relative ? "Relative" : "Pixels");
         Line(Out, "Region",
@@ -137,6 +139,11 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
                 R.Right = P[2];
                 R.Bottom = P[3];
             }
+        } else if (Key == "Points") {
+            // A whole count of at least 2; 0 is the step again.
+            Ok = ReadNumber(Value, V) && V >= 0 && V < 1e7 && V == std::floor(V) && V != 1;
+            if (Ok)
+                R.Points = int(V);
         } else if (Key == "Tolerance" || Key == "Step" || Key == "MaxGap" || Key == "MinSize" || Key == "MaxSize") {
             Ok = ReadNumber(Value, V) && V >= 0 && V < 1e6;
             if (Ok) {

@@ -33,6 +33,10 @@ struct TRecipe
     TColor Color = 0;
     double Tolerance = 20.0; // CIELAB distance
     double Step = 1.0; // lines: picture pixels between points
+    // Lines: so many points evenly spaced along the curve instead of one
+    // every Step; 0 for Step. Kept as "Points", written only when set, so
+    // older versions read such a recipe by its step.
+    int Points = 0;
     int MaxGap = 20; // lines: longest gap bridged, picture pixels
     // Where to look; Right <= Left or Bottom <= Top means the whole picture.
     TUnits Units = TUnits::Relative;

@@ -4,6 +4,7 @@
 #include "document.h"
 #include "dominantcolors.h"
 #include "editor.h"
+#include "evenpoints.h"
 #include "lineextract.h"
 #include "markerextract.h"
 #include "snap.h"
@@ -73,14 +74,16 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         L.Color = *Settings.Color;
         L.Tolerance = Settings.Tolerance;
         L.Region = Region;
-        L.Step = Settings.Step;
+        // Points picked evenly from the curve are picked from one read at
+        // every pixel at least.
+        L.Step = Settings.Points > 0 ? std::min(Settings.Step, 1.0) : Settings.Step;
         // A pick outside the region says nothing about the curve inside it.
         if (Settings.Start && Settings.Start->x >= Region.Left && Settings.Start->x < Region.Right
             && Settings.Start->y >= Region.Top && Settings.Start->y < Region.Bottom)
             L.Start = Settings.Start;
         L.Progress = Report;
         L.Colors = Read;
-        Points = Extract::ExtractLine(Prepared, L);
+        Points = Extract::EvenlySpacedPoints(Extract::ExtractLine(Prepared, L), Settings.Points);
     }
     if (Stopped) {
         Points.clear();
@@ -97,6 +100,7 @@ TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region)
     Recipe.Color = Settings.Color.value_or(0);
     Recipe.Tolerance = Settings.Tolerance;
     Recipe.Step = Settings.Step;
+    Recipe.Points = Settings.Mode == TRecipe::TMode::Line ? Settings.Points : 0;
     Recipe.MinSize = Settings.MinSize;
     Recipe.MaxSize = Settings.MaxSize;
     Recipe.Units = TRecipe::TUnits::Pixels;
@@ -254,6 +258,12 @@ void TExtraction::SetRegion(std::optional<TRect> Region)
 void TExtraction::SetStep(double Step)
 {
     Current.Step = std::max(Step, 0.05);
+    emit SettingsChanged();
+}
+
+void TExtraction::SetPointCount(int Points)
+{
+    Current.Points = Points <= 0 ? 0 : std::max(Points, 2);
     emit SettingsChanged();
 }
 

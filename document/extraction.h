@@ -36,6 +36,9 @@ struct TExtractSettings
     // points (the whole picture without a calibration).
     std::optional<TRect> Region;
     double Step = 1.0;
+    // Lines: this many points evenly spaced along the curve instead of one
+    // every Step; 0 for Step.
+    int Points = 0;
     double MinSize = 3.0;
     double MaxSize = 30.0;
     // Where the colour was picked: tells the line extraction which of
@@ -94,6 +97,8 @@ public:
     // Cut to the picture; a rectangle wholly off it changes nothing.
     void SetRegion(std::optional<TRect> Region);
     void SetStep(double Step);
+    // 0 goes back to the step; otherwise at least 2.
+    void SetPointCount(int Points);
     void SetMarkerSizes(double MinSize, double MaxSize);
     // The colour under a press on the picture, which also becomes the
     // start of the line extraction.

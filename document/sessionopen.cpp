@@ -37,22 +37,28 @@ struct TLoadState
     bool operator==(const TLoadState&) const = default;
 };
 
-// Notes every change the input reports for one scope, passing it on to
-// whoever listened before.
+// Notes every change the input reports for one scope and holds it back,
+// with the redraws, quietly: a session's calibration arrives value by value,
+// and no one may see, draw or check the half-set system (the old picture
+// under the new origin, warnings about axes that are not yet the file's).
+// Whoever listened before hears of the whole load once, afterwards.
 class TReportWatch
 {
 public:
     explicit TReportWatch(TDataInput& AInput)
         : Input(AInput)
         , Previous(AInput.OnChange)
+        , Draw(AInput.Draw)
+        , Quiet(AInput)
     {
-        Input.OnChange = [this](TObject* Sender) {
-            Reported = true;
-            if (Previous)
-                Previous(Sender);
-        };
+        Input.OnChange = [this](TObject*) { Reported = true; };
+        Input.Draw = nullptr;
     }
-    ~TReportWatch() { Input.OnChange = Previous; }
+    ~TReportWatch()
+    {
+        Input.OnChange = Previous;
+        Input.Draw = Draw;
+    }
     TReportWatch(const TReportWatch&) = delete;
     TReportWatch& operator=(const TReportWatch&) = delete;
 
@@ -61,6 +67,8 @@ public:
 private:
     TDataInput& Input;
     std::function<void(TObject*)> Previous;
+    TDrawLink* Draw;
+    TQuietScope Quiet;
 };
 
 } // namespace
@@ -99,7 +107,8 @@ void TSessionOpen::Open(const std::string& FileName)
         throw;
     }
     {
-        // The picture and the points arrive without a change of their own.
+        // The whole session is in: it is checked once, quietly (the window
+        // shows what the check found without a box), drawn and told.
         TQuietScope Quiet(*Doc.Input);
         Doc.Input->Update();
     }

@@ -95,6 +95,10 @@ void TMainForm::FormCreate()
     // factors of an incomplete coordinate system are 1: the values are then
     // the pixel offsets from the origin. Nothing is notified.
     Document->Input->CalcFactors();
+    // A calibration made from scratch maps exactly along the clicked axes;
+    // one read from a session keeps the session's mapping.
+    Document->Input->Mapping = NewCalibrationMapping;
+    SyncCalibrationActions();
     Document->Input->OnReport
         = [this](TObject* Sender, const std::string& Text, TMsgKind Kind, TMsgButtons Buttons,
               TModalResult& Result) { ReportMessage(Sender, Text, Kind, Buttons, Result); };
@@ -329,6 +333,7 @@ void TMainForm::InputChanged(TObject*)
     DocumentModified = true;
     UpdateCaption();
     SyncCalibrationActions();
+    ShowAxesNote();
     // The grid shows values through the coordinate system: a new origin,
     // axis point or scale changes every one of them.
     if (GridModel && !GridModel->Revalidate())

@@ -100,6 +100,8 @@ public:
     QToolBar* tbMain = nullptr;
     QToolBar* tbView = nullptr; // zoom buttons
     QLabel* lblZoom = nullptr; // the zoom, at the right of the status bar
+    // What the last check of the axes found, while it lasts; hidden otherwise.
+    QLabel* lblAxesNote = nullptr;
     QStatusBar* sbState = nullptr;
     QSplitter* spVSplit = nullptr;
     QScrollArea* sbWorkspace = nullptr;
@@ -253,6 +255,10 @@ public:
     void aMappingExecute(TMapping Mapping);
     // The checked state of the axis-kind and mapping actions, from the input.
     void SyncCalibrationActions();
+    // The status bar's note on the axes, from the input's last check.
+    void ShowAxesNote();
+    // Its text for the input's condition; empty for none.
+    static QString AxesNoteText(const TDataInput& In);
 
     // ---- Series list and value grid ----
     void RefreshSeriesList();
@@ -338,12 +344,17 @@ public:
 
     // ---- The desktop (mainform_desktop.cpp) ----
     // Asks about unsaved changes before another session replaces this
-    // document, as Open does; false when it must not (cancelled, or saved
-    // instead).
+    // document, as Open does; true when it may: the changes were saved or
+    // discarded (or there were none), false when cancelled.
     bool MayReplaceDocument();
+    // The question about a changed document that is about to go: Save,
+    // Discard (also when nothing changed) or Cancel.
+    TModalResult AskToSaveChanges();
     // Opens the command line's session or picture; a failure is shown once
     // the window is up, naming the file, and leaves the untitled document.
     void OpenAtStart(const std::string& FileName, bool Session);
+    // An error box about the command line, shown once the window is up.
+    void ReportAtStart(const std::string& Text);
     // The picture in the clipboard becomes the document's, as "pasted.png".
     void aPasteExecute();
     void UsePastedPicture(const QImage& Image);
@@ -412,6 +423,9 @@ public:
     // marker of the picked colour within 10 screen pixels, or At itself
     // (saying why in the status bar).
     TPointF SnapPress(TPointF At);
+    // Another picture or session: the points the panel found were on the
+    // old picture and are no longer offered.
+    void ForgetExtractionResult();
     void DestroyExtraction();
 
     // ---- Sizes of the side panels (kept by the settings file) ----
@@ -456,6 +470,20 @@ private:
     void CreateSessionDialogs();
     // Writes every key; false when the file could not be written.
     bool WriteSettings(const std::string& Path);
+    // The file dialogs' names and export format from the file's values.
+    void ApplyDialogPaths(const TSettingsValues& Ini);
+    // The dialogs' names (the export's with its format), to tell which ones
+    // this window used.
+    std::array<std::string, 5> DialogState() const;
+    std::array<std::string, 5> LoadedDialogs;
+    // Before the window's settings are written: the recent sessions and the
+    // names of the dialogs this window did not use, as other windows left
+    // them in the file.
+    void TakeOtherWindowsSettings();
+    // The recent sessions as the settings file holds them now (nullopt when
+    // it cannot be read), and the list written back at once.
+    std::optional<QStringList> StoredRecentFiles() const;
+    void StoreRecentFiles();
     void ApplyPanelSizes(QObject* Splitter);
     void CreateDesktopCommands();
     void UpdateRecentMenu();

@@ -197,6 +197,12 @@ void TExtractPanel::Build()
     edStep->setSuffix(QStringLiteral(" px"));
     edStep->setToolTip(QStringLiteral("Picture pixels between the points along the curve"));
     Form->addRow(QStringLiteral("S&tep:"), edStep);
+    edPoints = new QSpinBox(Body);
+    edPoints->setObjectName(QStringLiteral("edPoints"));
+    edPoints->setRange(0, 1000000);
+    edPoints->setSpecialValueText(QStringLiteral("by step"));
+    edPoints->setToolTip(QStringLiteral("So many points evenly spaced along the curve, instead of one every step"));
+    Form->addRow(QStringLiteral("&Points:"), edPoints);
 
     auto* SizeRow = new QHBoxLayout;
     edMinSize = new QDoubleSpinBox(Body);
@@ -282,6 +288,10 @@ void TExtractPanel::Build()
         if (!Updating)
             Run([&] { Model.SetStep(V); });
     });
+    connect(edPoints, &QSpinBox::valueChanged, this, [this](int V) {
+        if (!Updating)
+            Run([&] { Model.SetPointCount(V); });
+    });
     auto Sizes = [this] {
         if (!Updating)
             Run([&] { Model.SetMarkerSizes(edMinSize->value(), edMaxSize->value()); });
@@ -308,6 +318,16 @@ void TExtractPanel::Open(TRecipe::TMode Mode)
     FillSwatches();
     show();
     raise();
+}
+
+void TExtractPanel::ForgetResult()
+{
+    Model.ClearResult();
+    lblResult->clear();
+    ShowRunState();
+    FillSwatches();
+    ShowSettings();
+    Overlay->update();
 }
 
 void TExtractPanel::FillSwatches()
@@ -350,9 +370,11 @@ void TExtractPanel::ShowSettings()
     slTolerance->setValue(Tolerance);
     edTolerance->setValue(Tolerance);
     edStep->setValue(S.Step);
+    edPoints->setValue(S.Points);
     edMinSize->setValue(S.MinSize);
     edMaxSize->setValue(S.MaxSize);
-    edStep->setEnabled(!Markers);
+    edStep->setEnabled(!Markers && S.Points == 0);
+    edPoints->setEnabled(!Markers);
     edMinSize->setEnabled(Markers);
     edMaxSize->setEnabled(Markers);
     const TRect R = Model.Region();

@@ -33,6 +33,9 @@ public:
 
     // Shows the panel in Mode, with the picture's colours read again.
     void Open(TRecipe::TMode Mode);
+    // The picture was replaced: the result of the last run, its text and
+    // its Add button go, as do the swatches of the old picture's colours.
+    void ForgetResult();
     // "Add to series": the window adds the points and shows the series.
     std::function<void()> OnAddToSeries;
 
@@ -54,6 +57,9 @@ public:
     QPushButton* btnDefaultRegion = nullptr;
     QLabel* lblRegion = nullptr;
     QDoubleSpinBox* edStep = nullptr;
+    // Points evenly spaced along the curve instead of one every step; 0
+    // (shown as "by step") for the step.
+    QSpinBox* edPoints = nullptr;
     QDoubleSpinBox* edMinSize = nullptr;
     QDoubleSpinBox* edMaxSize = nullptr;
     QPushButton* btnFind = nullptr;

@@ -7,7 +7,11 @@
 #include "uitext.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QSignalBlocker>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -120,4 +124,27 @@ void TMainForm::SyncCalibrationActions()
         const QSignalBlocker Block(Action);
         Action->setChecked(On);
     }
+}
+
+QString TMainForm::AxesNoteText(const TDataInput& In)
+{
+    if (In.Condition() == TAxesCondition::None)
+        return {};
+    if (In.Condition() != TAxesCondition::Skewed)
+        return QString::fromStdString(In.ConditionText());
+    // The discrepancy is not wrapped; how far off a right angle the axes are is.
+    const double Off = std::fabs(std::remainder(In.Discrepancy, 2 * std::numbers::pi)) * 180 / std::numbers::pi;
+    return QString::fromStdString(
+        FormatText("Axes %s\u00B0 off a right angle: System > Skewed axes maps exactly along both axes",
+            { NumberText(Off, 2) }));
+}
+
+void TMainForm::ShowAxesNote()
+{
+    if (!lblAxesNote || !Document)
+        return;
+    const QString Note = AxesNoteText(*Document->Input);
+    lblAxesNote->setText(Note);
+    lblAxesNote->setToolTip(Note);
+    lblAxesNote->setVisible(!Note.isEmpty());
 }

@@ -82,6 +82,15 @@ void TMainForm::CreateDesktopCommands()
         BindAction(A, [this, i] { OpenRecentFile(int(i)); });
     }
     UpdateRecentMenu();
+    // Every window's menu lists what any window opened or saved last.
+    connect(hmFile, &QMenu::aboutToShow, this, [this] {
+        RunCommand([this] {
+            if (const std::optional<QStringList> Stored = StoredRecentFiles()) {
+                RecentFiles.Set(*Stored);
+                UpdateRecentMenu();
+            }
+        });
+    });
 
     setAcceptDrops(true);
 }
@@ -96,8 +105,36 @@ void TMainForm::SetRecentFiles(const QStringList& Files)
 
 void TMainForm::NoteRecentFile(const std::string& FileName)
 {
+    // The list is the program's: what other windows noted meanwhile stays.
+    if (const std::optional<QStringList> Stored = StoredRecentFiles())
+        RecentFiles.Set(*Stored);
     RecentFiles.Note(QFileInfo(QString::fromStdString(FileName)).absoluteFilePath());
+    StoreRecentFiles();
     UpdateRecentMenu();
+}
+
+std::optional<QStringList> TMainForm::StoredRecentFiles() const
+{
+    const std::optional<TSettingsValues> Ini = ReadSettingsFile(QString::fromStdString(SettingsFileName()));
+    if (!Ini)
+        return std::nullopt;
+    return Ini->RecentFiles;
+}
+
+void TMainForm::StoreRecentFiles()
+{
+    // Only a file the reader takes is written here; any other is mended,
+    // or reported, when the window closes.
+    const QString File = QString::fromStdString(SettingsFileName());
+    const QFileInfo Info(File);
+    if (Info.exists() ? !SettingsFileReadable(Info) : !QFileInfo(Info.absolutePath()).isDir())
+        return;
+    QSettings Settings(File, QSettings::IniFormat);
+    if (Settings.status() != QSettings::NoError)
+        return;
+    Settings.setAtomicSyncRequired(false);
+    WriteRecentFiles(Settings);
+    Settings.sync();
 }
 
 void TMainForm::UpdateRecentMenu()
@@ -128,7 +165,10 @@ void TMainForm::OpenRecentFile(int Index)
     if (Path.isEmpty())
         return;
     if (!QFileInfo(Path).isFile()) {
-        RecentFiles.RemoveAt(Index);
+        if (const std::optional<QStringList> Stored = StoredRecentFiles())
+            RecentFiles.Set(*Stored);
+        RecentFiles.RemoveAt(int(RecentFiles.Files().indexOf(Path)));
+        StoreRecentFiles();
         UpdateRecentMenu();
         ReportMessage(FormatText("The session %s no longer exists. It is removed from the list of recent sessions.",
                           { Path.toStdString() }),
@@ -218,6 +258,7 @@ void TMainForm::UsePastedPicture(const QImage& Image)
     TPicture Pasted;
     Pasted.SetGenerated(Image);
     Editor->LoadPicture(Pasted, PastedPictureName);
+    ForgetExtractionResult();
     StartPictureView();
     GatherWhenComplete();
 }
@@ -234,7 +275,12 @@ void TMainForm::OpenAtStart(const std::string& FileName, bool Session)
     } catch (const std::exception& E) {
         // Shown once the window is on the screen, naming the file: a lone
         // box before the window says nothing about where it comes from.
-        const std::string Text = FormatText("Cannot open %s: %s", { FileName, E.what() });
-        QTimer::singleShot(0, this, [this, Text] { RunCommand([&] { ReportMessage(Text, TMsgKind::Error, mbOK); }); });
+        ReportAtStart(FormatText("Cannot open %s: %s", { FileName, E.what() }));
     }
+}
+
+void TMainForm::ReportAtStart(const std::string& Text)
+{
+    // A lone box before the window says nothing about where it comes from.
+    QTimer::singleShot(0, this, [this, Text] { RunCommand([&] { ReportMessage(Text, TMsgKind::Error, mbOK); }); });
 }

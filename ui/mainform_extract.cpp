@@ -57,6 +57,14 @@ TPointF TMainForm::SnapPress(TPointF At)
     return *Snapped;
 }
 
+void TMainForm::ForgetExtractionResult()
+{
+    if (ExtractPanel)
+        ExtractPanel->ForgetResult();
+    else if (Extraction)
+        Extraction->ClearResult();
+}
+
 void TMainForm::DestroyExtraction()
 {
     // The panel and the extraction refer to the editor and the picture area.

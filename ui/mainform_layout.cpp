@@ -43,7 +43,7 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aSave, "aSave", "File", "&Save", "Ctrl+S", 2, "Save|Saves the current document" },
     { &TMainForm::aSaveAs, "aSaveAs", "File", "Save &as...", "Ctrl+Shift+S", -1,
         "Save as|Saves the current document under a different file name" },
-    { &TMainForm::aQuit, "aQuit", "File", "&Quit", "Ctrl+Q", 3, "Quit|Quits the Plotharvest program" },
+    { &TMainForm::aQuit, "aQuit", "File", "&Quit", "Ctrl+Q", 3, "Quit|Quits Curve Gleaner" },
     { &TMainForm::aUndo, "aUndo", "Edit", "&Undo", "Ctrl+Z", 26, "Undo|Takes back the last change" },
     { &TMainForm::aRedo, "aRedo", "Edit", "&Redo", "Ctrl+Shift+Z", 27, "Redo|Makes the change taken back again" },
     { &TMainForm::aWizard, "aWizard", "File", "&Wizard", "", 17,
@@ -55,7 +55,7 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aModeDefineXAxis, "aModeDefineXAxis", "System", "Define Point on &X axis", "F6", 7,
         "Define x axis|Define x axis: Click on a point on the x axis and enter it's real value" },
     { &TMainForm::aModeDefineYAxis, "aModeDefineYAxis", "System", "Define Point on &Y axis", "F7", 8,
-        "Define y axis|Define y axis: Click on a point of the x axis and enter its real value" },
+        "Define y axis|Define y axis: Click on a point on the y axis and enter its real value" },
     { &TMainForm::aModeGatherData, "aModeGatherData", "System", "Gather &Data", "F8", 9,
         "Gather data|Gather data points by clicking on them" },
     { &TMainForm::aModeEditPoints, "aModeEditPoints", "System", "&Edit Points", "F9", 28,
@@ -349,6 +349,16 @@ void TMainForm::CreateStatusBar()
     lblZoom->setMinimumWidth(1);
     sbState->addPermanentWidget(lblZoom);
     lblZoom->setText(QStringLiteral("100 %"));
+
+    // Beside the hints, shown while the axes are in a state worth knowing.
+    lblAxesNote = new QLabel(sbState);
+    lblAxesNote->setObjectName(QStringLiteral("lblAxesNote"));
+    lblAxesNote->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    lblAxesNote->setIndent(2);
+    lblAxesNote->setMinimumWidth(1);
+    lblAxesNote->setStyleSheet(QStringLiteral("QLabel { color: #a04000; }"));
+    lblAxesNote->hide();
+    sbState->insertWidget(5, lblAxesNote, 0);
 }
 
 void TMainForm::CreateWorkspace()

@@ -147,6 +147,7 @@ void TMainForm::LoadPictureFile(const std::string& FileName)
         Loaded.LoadFromFile(FileName);
         Editor->LoadPicture(Loaded, FileNamePart(FileName));
     }
+    ForgetExtractionResult();
     StartPictureView();
     GatherWhenComplete();
 }

@@ -47,12 +47,12 @@ void TMainForm::CreateSessionDialogs()
     OpenDialog.Kind = TFileDialogRequest::TKind::Open;
     OpenDialog.Title = "Open Data Session";
     // "*.*" would hide files without a dot on this platform: "*" is any file here.
-    OpenDialog.Filter = "Plot Harvest Session (*.phs);;Any File (*)";
+    OpenDialog.Filter = "Curve Gleaner Session (*.phs);;Any File (*)";
     OpenDialog.FileMustExist = true;
 
     SaveDialog.Kind = TFileDialogRequest::TKind::Save;
     SaveDialog.Title = "Save Data Session";
-    SaveDialog.Filter = "Plot Harvest Session (*.phs)";
+    SaveDialog.Filter = "Curve Gleaner Session (*.phs)";
     SaveDialog.DefaultExt = "phs";
     SaveDialog.OverwritePrompt = true;
 
@@ -89,6 +89,12 @@ void TMainForm::FormShow()
     if (Args.isEmpty())
         return;
     const QFileInfo Info(Args.first());
+    // A name of nothing on the disk is most likely mistyped: said once the
+    // window is up, as a file that cannot be read is.
+    if (!Info.exists()) {
+        ReportAtStart(FormatText("Cannot open %s: the file does not exist.", { Info.absoluteFilePath().toStdString() }));
+        return;
+    }
     // A folder is no file to open, whatever its name.
     if (!Info.isFile())
         return;
@@ -131,28 +137,36 @@ void TMainForm::aOpenExecute()
 {
     if (!Prompter().FileDialog(OpenDialog))
         return;
+    // The name is kept: saving the changes first may ask for another file.
+    const std::string FileName = OpenDialog.FileName;
     if (MayReplaceDocument())
-        OpenSession(OpenDialog.FileName);
+        OpenSession(FileName);
 }
 
 bool TMainForm::MayReplaceDocument()
 {
-    if (DocumentModified) {
-        const std::string Question = IsSaved(Document->FileName)
-            ? FormatText("The document %s has changed. Do you want to discard the changes?",
-                { FileNamePart(Document->FileName) })
-            : std::string("This document is unsaved. Do you want to discard it?");
-        switch (ReportMessage(Question, TMsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
-        case TModalResult::Yes:
-            break;
-        case TModalResult::No:
-            aSaveExecute();
-            return false;
-        default:
-            return false;
-        }
+    switch (AskToSaveChanges()) {
+    case TModalResult::Save:
+        // The open goes on once the changes are safe; a save dialog
+        // cancelled keeps the document and drops the open.
+        return aSaveExecute();
+    case TModalResult::Discard:
+        return true;
+    default:
+        return false;
     }
-    return true;
+}
+
+TModalResult TMainForm::AskToSaveChanges()
+{
+    if (!DocumentModified)
+        return TModalResult::Discard;
+    const std::string Question = IsSaved(Document->FileName)
+        ? FormatText("The document %s has changed. Do you want to save the changes?",
+            { FileNamePart(Document->FileName) })
+        : std::string("This document is unsaved. Do you want to save it?");
+    const TModalResult Answer = ReportMessage(Question, TMsgKind::Confirmation, mbSave | mbDiscard | mbCancel);
+    return Answer == TModalResult::Save || Answer == TModalResult::Discard ? Answer : TModalResult::Cancel;
 }
 
 void TMainForm::OpenSession(const std::string& FileName)
@@ -180,6 +194,7 @@ void TMainForm::OpenSession(const std::string& FileName)
     UpdateCaption();
     RefreshSeriesList();
     lbSeriesClick();
+    ForgetExtractionResult();
     StartPictureView();
     NoteRecentFile(FileName);
     GatherWhenComplete();
@@ -241,23 +256,17 @@ void TMainForm::closeEvent(QCloseEvent* Event)
 
 void TMainForm::FormClose(bool& CanClose)
 {
-    if (DocumentModified) {
-        const std::string Question = IsSaved(Document->FileName)
-            ? FormatText(
-                "Document %s has changed. Do you want to save it?", { FileNamePart(Document->FileName) })
-            : std::string("This document is unsaved. Do you want to save it?");
-        switch (ReportMessage(Question, TMsgKind::Confirmation, mbYes | mbNo | mbCancel)) {
-        case TModalResult::Yes:
-            // A save dialog cancelled loses nothing: the window stays.
-            if (!aSaveExecute())
-                CanClose = false;
-            break;
-        case TModalResult::No:
-            break;
-        default:
+    switch (AskToSaveChanges()) {
+    case TModalResult::Save:
+        // A save dialog cancelled loses nothing: the window stays.
+        if (!aSaveExecute())
             CanClose = false;
-            break;
-        }
+        break;
+    case TModalResult::Discard:
+        break;
+    default:
+        CanClose = false;
+        break;
     }
     if (CanClose)
         SaveSettings();
@@ -276,15 +285,18 @@ void TMainForm::aExportAllExecute()
         return;
     const TDataExport Export(*Document->Input);
     TBusyCursor Busy;
-    // The filter list's entries are numbered like TExportFormat; any other
-    // index is the first.
-    const int Index = ExportDialog.FilterIndex;
-    const TExportFormat Format = Index >= 1 && Index <= ExportDialogFormatCount()
-        ? TExportFormat(Index)
-        : TExportFormat::Csv;
+    // A name ending in a format's extension gets that format, as in the
+    // batch tool; any other name the format of the filter chosen, and its
+    // extension when it has none. The filter list's entries are numbered
+    // like TExportFormat; any other index is the first.
     std::string FileName = ExportDialog.FileName;
-    if (ExtensionPart(FileName).empty())
-        FileName += ExportExtension(Format);
+    TExportFormat Format = ExportFormatByExtension(FileName);
+    if (Format == TExportFormat::None) {
+        const int Index = ExportDialog.FilterIndex;
+        Format = Index >= 1 && Index <= ExportDialogFormatCount() ? TExportFormat(Index) : TExportFormat::Csv;
+        if (ExtensionPart(FileName).empty())
+            FileName += ExportExtension(Format);
+    }
     Export.SaveAs(Format, FileName);
 }
 

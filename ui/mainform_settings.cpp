@@ -2,6 +2,12 @@
 // names, the export format and the grid's column widths, read once at
 // creation and written once when the window closes.
 //
+// Several windows (each its own process: New starts one) share the file. The
+// list of recent sessions is the program's, not a window's: it is read before
+// and written at each change (mainform_desktop.cpp). A window that did not use
+// a file dialog leaves that dialog's name as the file has it by then, so the
+// last window closed does not put back what the first one read.
+//
 // The file is the only one the program writes on its own, and anyone may
 // edit it: whatever it holds, the window must come up usable, or the user
 // could not even start the program to get rid of a bad file (it is rewritten
@@ -153,6 +159,17 @@ void TMainForm::LoadSettings()
         Clamp(Ini.SeriesListSize.value_or(SeriesListSize()), lbSeries->minimumHeight(), MaxHeight));
     SetZoomSize(Clamp(Ini.ZoomSize.value_or(ZoomSize()), pbZoom->minimumHeight(), MaxHeight));
 
+    ApplyDialogPaths(Ini);
+    LoadedDialogs = DialogState();
+
+    const int LeastColumn = grCoords->horizontalHeader()->minimumSectionSize();
+    for (size_t i = 0; i < SavedColWidths.size(); ++i)
+        SavedColWidths[i] = Clamp(Ini.ColWidths[i].value_or(SavedColWidths[i]), LeastColumn, MaxWidth);
+    SetRecentFiles(Ini.RecentFiles);
+}
+
+void TMainForm::ApplyDialogPaths(const TSettingsValues& Ini)
+{
     const auto Path
         = [](const std::optional<QString>& Value) { return Value.value_or(QString()).toStdString(); };
     ApplyPath(OpenDialog, Path(Ini.Open));
@@ -163,16 +180,38 @@ void TMainForm::LoadSettings()
     ExportDialog.FilterIndex = Filter >= 1 && Filter <= ExportDialogFormatCount() ? Filter : 1;
     ApplyPath(OpenPictureDialog, Path(Ini.LoadPicture));
     ApplyPath(SavePictureDialog, Path(Ini.SavePicture));
+}
 
-    const int LeastColumn = grCoords->horizontalHeader()->minimumSectionSize();
-    for (size_t i = 0; i < SavedColWidths.size(); ++i)
-        SavedColWidths[i] = Clamp(Ini.ColWidths[i].value_or(SavedColWidths[i]), LeastColumn, MaxWidth);
-    SetRecentFiles(Ini.RecentFiles);
+std::array<std::string, 5> TMainForm::DialogState() const
+{
+    return { OpenDialog.FileName, SaveDialog.FileName, ExportDialog.FileName + "\n"
+            + std::to_string(ExportDialog.FilterIndex),
+        OpenPictureDialog.FileName, SavePictureDialog.FileName };
+}
+
+void TMainForm::TakeOtherWindowsSettings()
+{
+    const std::optional<TSettingsValues> Ini = ReadSettingsFile(Q(SettingsFileName()));
+    if (!Ini)
+        return;
+    // Each dialog this window has not used takes what the file holds now.
+    const std::array<std::string, 5> Now = DialogState();
+    TFileDialogRequest* Dialogs[] = { &OpenDialog, &SaveDialog, &ExportDialog, &OpenPictureDialog, &SavePictureDialog };
+    std::array<TFileDialogRequest, 5> Kept;
+    for (size_t i = 0; i < Kept.size(); ++i)
+        Kept[i] = *Dialogs[i];
+    ApplyDialogPaths(*Ini);
+    for (size_t i = 0; i < Kept.size(); ++i)
+        if (Now[i] != LoadedDialogs[i])
+            *Dialogs[i] = Kept[i];
+    RecentFiles.Set(Ini->RecentFiles);
+    UpdateRecentMenu();
 }
 
 void TMainForm::SaveSettings()
 {
     const std::string Path = SettingsFileName();
+    TakeOtherWindowsSettings();
     bool Written = false;
     try {
         Written = WriteSettings(Path);

@@ -48,6 +48,8 @@ struct TButtonPair
 
 // In the order the boxes show them.
 constexpr TButtonPair ButtonPairs[] = {
+    { mbSave, QMessageBox::Save, TModalResult::Save },
+    { mbDiscard, QMessageBox::Discard, TModalResult::Discard },
     { mbYes, QMessageBox::Yes, TModalResult::Yes },
     { mbNo, QMessageBox::No, TModalResult::No },
     { mbOK, QMessageBox::Ok, TModalResult::OK },
