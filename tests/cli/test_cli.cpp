@@ -496,6 +496,37 @@ TEST_F(TCliFixture, NewThenInfoGivesTheCalibrationBack)
     EXPECT_EQ(O["complete"].toBool(), true);
 }
 
+// A new calibration maps exactly unless told otherwise; the right-angled
+// mapping is still to be had, and a session says which it has.
+TEST_F(TCliFixture, NewMapsAlongTheClickedAxesByDefault)
+{
+    QImage Img(300, 200, QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    const QString Picture = PathOf("scan.png");
+    ASSERT_TRUE(Img.save(Picture));
+    const QStringList Calibration { "--origin", "20,180=0,0", "--x-point", "280,180=10", "--y-point", "40,20=5" };
+    const struct
+    {
+        QStringList Extra;
+        const char* Mapping;
+    } Cases[] = { { {}, "Affine" }, { { "--affine" }, "Affine" }, { { "--right-angled" }, "Turned" } };
+    for (const auto& C : Cases)
+    {
+        SCOPED_TRACE(C.Mapping);
+        const QString Out = PathOf("made.phs");
+        const TRun R = RunCli(QStringList { "new", Picture } + Calibration + C.Extra + QStringList { "--output", Out });
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        const TRun I = RunCli({ "info", Out });
+        ASSERT_EQ(I.Exit, 0) << I.Err;
+        const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(I.Out)).object();
+        EXPECT_EQ(O["mapping"].toString(), C.Mapping);
+    }
+    const TRun Both = RunCli(QStringList { "new", Picture } + Calibration
+        + QStringList { "--affine", "--right-angled", "--output", PathOf("x.phs") });
+    EXPECT_EQ(Both.Exit, 2);
+    EXPECT_THAT(Both.Err, HasSubstr("exclude each other"));
+}
+
 TEST_F(TCliFixture, NewRefusesWhatItCannotMakeASessionOf)
 {
     QImage Img(50, 40, QImage::Format_RGB32);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 using ::testing::HasSubstr;
 
@@ -271,6 +272,34 @@ TEST_F(TExtractCli, SessionsThatCannotBeExtractedFromAreErrors)
     EXPECT_FALSE(QFile::exists(Csv));
 }
 
+TEST_F(TExtractCli, AChosenNumberOfPointsEvenlySpacedAlongTheCurve)
+{
+    const QString Out = PathOf("fifty.phs"), Csv = PathOf("fifty.csv");
+    const TRun R = RunCli({"extract", Session, "--color", "#0000e6", "--points", "50", "--output", Out, "--csv", Csv});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    const auto Values = CsvValues(Csv);
+    ASSERT_EQ(Values.size(), 50u);
+    // From end to end of the wave, each point on it, the steps along the
+    // curve (in pixels) within a pixel of each other.
+    EXPECT_NEAR(Values.front().first, 0.1, 0.1);
+    EXPECT_NEAR(Values.back().first, 9.9, 0.1);
+    std::vector<double> Steps;
+    for (size_t i = 0; i < Values.size(); ++i)
+    {
+        EXPECT_LT(std::abs(Values[i].second - Wave(Values[i].first)) * 240, 1.0) << Values[i].first;
+        if (i)
+            Steps.push_back(std::hypot((Values[i].first - Values[i - 1].first) * 32, (Values[i].second - Values[i - 1].second) * 240));
+    }
+    const double Mean = std::accumulate(Steps.begin(), Steps.end(), 0.0) / double(Steps.size());
+    for (double S : Steps)
+        EXPECT_NEAR(S, Mean, 1.0);
+    // The recipe keeps the count, so apply makes 50 points again.
+    TMemoryPaintBox Box;
+    const auto Doc = Load(Out, Box);
+    ASSERT_EQ(Doc->Recipes.size(), 1u);
+    EXPECT_EQ(Doc->Recipes[0].Points, 50);
+}
+
 TEST_F(TExtractCli, WrongCommandLinesExitTwo)
 {
     const QString Csv = PathOf("x.csv");
@@ -281,6 +310,10 @@ TEST_F(TExtractCli, WrongCommandLinesExitTwo)
         {{"extract", Session, "--color", "#12345", "--csv", Csv}, "unknown colour"},
         {{"extract", Session, "--color", "#0000e6", "--tolerance", "x", "--csv", Csv}, "--tolerance"},
         {{"extract", Session, "--color", "#0000e6", "--step", "0", "--csv", Csv}, "--step"},
+        {{"extract", Session, "--color", "#0000e6", "--points", "1", "--csv", Csv}, "--points needs a whole number"},
+        {{"extract", Session, "--color", "#0000e6", "--points", "7.5", "--csv", Csv}, "--points needs a whole number"},
+        {{"extract", Session, "--color", "#0000e6", "--points", "9", "--step", "2", "--csv", Csv}, "not both"},
+        {{"extract", Session, "--color", "#0000e6", "--points", "9", "--markers", "--csv", Csv}, "not --markers"},
         {{"extract", Session, "--color", "#0000e6", "--region", "1,2,3", "--csv", Csv}, "--region"},
         {{"extract", Session, "--color", "#0000e6", "--region", "1,2,0,4", "--csv", Csv}, "--region"},
         {{"extract", Session, "--color", "#0000e6", "--csv", Csv, "--bogus"}, "unknown option --bogus"},

@@ -165,12 +165,54 @@ TEST_F(CoordinateSystem, DiscrepancyTextUsesLocaleSeparator)
     EXPECT_NE(Reports.back().Text.find("(-6,27)"), std::string::npos) << Reports.back().Text;
 }
 
-TEST_F(CoordinateSystem, EveryChangeReportsAgainWhileTheConditionLasts)
+TEST_F(CoordinateSystem, AConditionIsReportedAsACalibrationChangeMakesItArise)
 {
-    Calibrate({ 500, 300 }, { 100, 298 }, 1, { 501, 600 }, 1);
-    const size_t Before = Reports.size();
+    // Origin (0, 1000), X axis to (1000, 1000): the Y axis point 10 px
+    // left of straight up is 0.01 rad off, 100 px left 0.0997 rad.
+    Calibrate({ 0, 1000 }, { 1000, 1000 }, 1, { -10, 0 }, 1);
+    EXPECT_TRUE(Reports.empty());
+    EXPECT_EQ(In.Condition(), TAxesCondition::None);
+    In.SetPointY({ -100, 0 });
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(In.Condition(), TAxesCondition::Skewed);
+    EXPECT_EQ(Reports[0].Text, In.ConditionText());
+    EXPECT_EQ(Reports[0].Text, "Discrepancy between X and Y axis is large (0.10), axes seem not to be rectangular.");
+    // Points gathered, moved and removed, labels and series never report.
+    TDataSet* S = In.AddSeries();
+    for (int i = 0; i < 5; ++i)
+        S->AddPoint(i, 2 * i);
+    S->SetPoint(0, { 7, 7 });
+    S->DeletePoints(1, 2);
+    In.SetXLabel("t");
+    In.DeleteSeries(0, 1);
+    // Nor does a calibration change while it lasts.
+    In.SetPointY({ -120, 0 });
+    In.SetScaleY(5);
+    EXPECT_EQ(Reports.size(), 1u);
+    // Gone, and made to arise again: one more report.
+    In.SetPointY({ 0, 0 });
+    EXPECT_EQ(In.Condition(), TAxesCondition::None);
+    EXPECT_TRUE(In.ConditionText().empty());
+    In.SetPointY({ -100, 0 });
+    EXPECT_EQ(Reports.size(), 2u);
+    // The explicit check reports whatever holds.
+    In.Update();
+    EXPECT_EQ(Reports.size(), 3u);
+    // The exact mapping has no right angle to miss.
+    In.SetMapping(TMapping::Affine);
+    EXPECT_EQ(In.Condition(), TAxesCondition::None);
+    EXPECT_EQ(Reports.size(), 3u);
+}
+
+TEST_F(CoordinateSystem, AConditionThatAroseQuietlyIsNotReportedLater)
+{
+    In.Quiet = true;
+    Calibrate({ 0, 1000 }, { 1000, 1000 }, 1, { -100, 0 }, 1);
+    In.Quiet = false;
+    EXPECT_EQ(In.Condition(), TAxesCondition::Skewed);
     In.AddSeries()->AddPoint(1, 2);
-    EXPECT_EQ(Reports.size(), Before + 1);
+    In.SetScaleX(3);
+    EXPECT_TRUE(Reports.empty());
 }
 
 TEST_F(CoordinateSystem, QuietComputesTheSameWithoutReports)

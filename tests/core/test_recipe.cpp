@@ -57,6 +57,33 @@ TEST(Recipe, ReadingSkipsWhatItCannotUse)
     EXPECT_EQ(Problems.size(), 4u); // Tolerance outside a block, Step, Color, Region
 }
 
+TEST(Recipe, APointCountIsKeptOnlyWhenSetAndReadAsAWholeCountOfAtLeastTwo)
+{
+    TRecipe Line;
+    Line.Series = "a";
+    // Without a count the text is as older versions wrote it.
+    EXPECT_EQ(RecipesText({ Line }).find("Points="), std::string::npos);
+    Line.Points = 50;
+    const std::string Text = RecipesText({ Line });
+    EXPECT_NE(Text.find("\r\nStep=1\r\nPoints=50\r\n"), std::string::npos) << Text;
+    const std::vector<TRecipe> Back = ParseRecipes(Text);
+    ASSERT_EQ(Back.size(), 1u);
+    EXPECT_EQ(Back[0], Line);
+
+    std::vector<std::string> Problems;
+    const std::vector<TRecipe> R = ParseRecipes("Series=a\r\nMode=Line\r\nPoints=1\r\n"
+                                                "Series=b\r\nMode=Line\r\nPoints=2.5\r\n"
+                                                "Series=c\r\nMode=Line\r\nPoints=-3\r\n"
+                                                "Series=d\r\nMode=Line\r\nPoints=2\r\n",
+        &Problems);
+    ASSERT_EQ(R.size(), 4u);
+    EXPECT_EQ(R[0].Points, 0);
+    EXPECT_EQ(R[1].Points, 0);
+    EXPECT_EQ(R[2].Points, 0);
+    EXPECT_EQ(R[3].Points, 2);
+    EXPECT_EQ(Problems.size(), 3u);
+}
+
 TEST(Recipe, RegionsFollowThePicture)
 {
     TRecipe R;

@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -128,11 +129,11 @@ TEST_F(DesktopTest, ADroppedSessionOpensWithTheQuestionsOfOpen)
     ASSERT_TRUE(Drop(Files({ Session })));
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Confirmation);
-    EXPECT_EQ(Script.Asked[0].Text, "This document is unsaved. Do you want to discard it?");
+    EXPECT_EQ(Script.Asked[0].Text, "This document is unsaved. Do you want to save it?");
     EXPECT_EQ(SeriesName(), "unsaved work");
 
-    // Yes discards it and opens the session.
-    Script.AnswerMessage(TModalResult::Yes);
+    // Discard drops it and opens the session.
+    Script.AnswerMessage(TModalResult::Discard);
     ASSERT_TRUE(Drop(Files({ Session })));
     EXPECT_EQ(SeriesName(), "kept.phs");
     EXPECT_EQ(Form->Document->FileName, Session);
@@ -270,6 +271,53 @@ TEST_F(DesktopTest, RecentSessionsMostRecentFirstAtMostEight)
     EXPECT_EQ(RecentEntries().front(), "&1 " + Paths[6]);
 }
 
+TEST_F(DesktopTest, SeveralWindowsShareOneListOfRecentSessionsAndKeepEachOthersFolders)
+{
+    // Five windows at once (each would be its own process), each opening
+    // its own session; the first also exports.
+    std::vector<std::unique_ptr<TMainForm>> Windows;
+    std::vector<std::string> Paths;
+    for (int i = 0; i < 5; ++i) {
+        Windows.push_back(std::make_unique<TMainForm>());
+        Watch(*Windows.back());
+    }
+    for (int i = 0; i < 5; ++i) {
+        Paths.push_back(MakeSession("w" + std::to_string(i) + ".phs"));
+        Script.AnswerFile(Paths.back());
+        Windows[size_t(i)]->aOpen->trigger();
+    }
+    const std::string Exported = PathOf("out.csv");
+    Script.AnswerFile(Exported, 1);
+    Windows[0]->aExportAll->trigger();
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(Exported)));
+
+    // Every window's File menu lists all five, most recent first, as it opens.
+    const std::vector<std::string> Expected { "&1 " + Paths[4], "&2 " + Paths[3], "&3 " + Paths[2],
+        "&4 " + Paths[1], "&5 " + Paths[0] };
+    for (auto& W : Windows) {
+        std::swap(Form, W);
+        emit Form->hmFile->aboutToShow();
+        EXPECT_EQ(RecentEntries(), Expected);
+        std::swap(Form, W);
+    }
+
+    // Closed first to last: the settings keep the whole list and the export
+    // folder, though the last window closed never exported.
+    for (auto& W : Windows)
+        ASSERT_TRUE(W->close());
+    Windows.clear();
+    {
+        const QSettings Ini(QString::fromStdString(Settings.Path()), QSettings::IniFormat);
+        EXPECT_EQ(Ini.value("RecentFiles/File1").toString().toStdString(), Paths[4]);
+        EXPECT_EQ(Ini.value("RecentFiles/File5").toString().toStdString(), Paths[0]);
+        EXPECT_EQ(Ini.value("DialogPaths/Export").toString().toStdString(), Exported);
+        EXPECT_EQ(Ini.value("DialogPaths/Open").toString().toStdString(), Paths[4]);
+    }
+    Restart();
+    EXPECT_EQ(RecentEntries(), Expected);
+    EXPECT_EQ(Form->ExportDialog.FileName, Exported);
+}
+
 TEST_F(DesktopTest, AMissingRecentSessionIsRemovedWithAMessage)
 {
     const std::string Kept = MakeSession("kept.phs");
@@ -300,7 +348,7 @@ TEST_F(DesktopTest, ARecentSessionAsksAboutUnsavedChangesFirst)
     Script.AnswerMessage(TModalResult::Cancel);
     Form->aRecent[0]->trigger();
     ASSERT_EQ(Script.Asked.size(), 1u);
-    EXPECT_EQ(Script.Asked[0].Text, "The document a&b.phs has changed. Do you want to discard the changes?");
+    EXPECT_EQ(Script.Asked[0].Text, "The document a&b.phs has changed. Do you want to save the changes?");
     EXPECT_TRUE(Form->DocumentModified);
 }
 

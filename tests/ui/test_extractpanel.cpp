@@ -14,12 +14,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include <atomic>
 #include <cmath>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -150,6 +152,67 @@ TEST_F(ExtractPanelTest, CurveFromTheDataMenuAddedAsOneStep)
     EXPECT_EQ(Input().SeriesCount(), 0);
     EXPECT_TRUE(Form->Document->Recipes.empty());
     EXPECT_EQ(Form->Editor->Stack().index(), Steps);
+}
+
+TEST_F(ExtractPanelTest, AnotherPictureOrSessionClearsTheResult)
+{
+    ShowWith(Chart());
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    PickCurveColour(Panel);
+    QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
+    ASSERT_TRUE(Panel->btnAdd->isEnabled());
+    ASSERT_FALSE(Panel->lblResult->text().isEmpty());
+
+    // Another picture: no stale count, nothing to add.
+    const QString Other = QDir(Dir.path()).filePath(QStringLiteral("other.png"));
+    ASSERT_TRUE(Synth::Blank().save(Other));
+    Script.AnswerFile(Other.toStdString());
+    Form->aLoadPic->trigger();
+    EXPECT_TRUE(Panel->lblResult->text().isEmpty()) << Panel->lblResult->text().toStdString();
+    EXPECT_FALSE(Panel->btnAdd->isEnabled());
+    EXPECT_FALSE(Form->Extraction->HasResult());
+
+    // The same after another session is opened.
+    Form->Editor->Undo();
+    QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
+    ASSERT_TRUE(Panel->btnAdd->isEnabled());
+    const std::string Session = QDir(Dir.path()).filePath(QStringLiteral("s.phs")).toStdString();
+    Form->SaveSession(Session);
+    Form->OpenSession(Session);
+    EXPECT_TRUE(Panel->lblResult->text().isEmpty());
+    EXPECT_FALSE(Panel->btnAdd->isEnabled());
+}
+
+TEST_F(ExtractPanelTest, ACurveAtAChosenNumberOfEvenlySpacedPoints)
+{
+    ShowWith(Chart());
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    PickCurveColour(Panel);
+    EXPECT_EQ(Panel->edPoints->value(), 0);
+    EXPECT_TRUE(Panel->edStep->isEnabled());
+    Panel->edPoints->setValue(50);
+    EXPECT_FALSE(Panel->edStep->isEnabled());
+    QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
+    const std::vector<TPointF> Points = Form->Extraction->Points();
+    ASSERT_EQ(Points.size(), 50u);
+    EXPECT_EQ(Panel->lblResult->text(), QStringLiteral("50 points found."));
+    // Evenly spaced along the curve: each step within a pixel of the mean.
+    std::vector<double> Steps;
+    for (size_t i = 1; i < Points.size(); ++i)
+        Steps.push_back(std::hypot(Points[i].x - Points[i - 1].x, Points[i].y - Points[i - 1].y));
+    const double Mean = std::accumulate(Steps.begin(), Steps.end(), 0.0) / double(Steps.size());
+    for (double S : Steps)
+        EXPECT_NEAR(S, Mean, 1.0);
+    // Each on the known curve.
+    for (const TPointF& P : Points)
+        EXPECT_NEAR(P.y, Curve(P.x), 1.5) << P.x;
+    QTest::mouseClick(Panel->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(Input().SeriesCount(), 1);
+    EXPECT_EQ(Input().GetSeries(0)->Count(), 50);
+    ASSERT_EQ(Form->Document->Recipes.size(), 1u);
+    EXPECT_EQ(Form->Document->Recipes[0].Points, 50);
 }
 
 TEST_F(ExtractPanelTest, BothMenuItemsOpenTheOnePanelInTheirMode)

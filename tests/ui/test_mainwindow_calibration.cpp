@@ -4,8 +4,14 @@
 
 #include "mainwindow_fixture.h"
 
+#include "document.h"
+#include "paintbox.h"
+#include "picture.h"
+
 #include <QAction>
 #include <QActionGroup>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QMenu>
 #include <QToolButton>
@@ -181,15 +187,15 @@ TEST_F(CalibrationTest, AxisKindsAndTheMappingAreUndoneAndRedoneAsSteps)
     ASSERT_NE(ButtonX, nullptr);
 
     Form->aLogX->trigger();
-    Form->aMappingAffine->trigger();
+    Form->aMappingTurned->trigger();
     ASSERT_EQ(Input().KindX, TAxisKind::Log10);
-    ASSERT_EQ(Input().Mapping, TMapping::Affine);
+    ASSERT_EQ(Input().Mapping, TMapping::Turned);
 
     // Last step first: the mapping, then the axis kind, each with its check
     // mark and tool-bar button following.
     Form->aUndo->trigger();
-    EXPECT_EQ(Input().Mapping, TMapping::Turned);
-    EXPECT_TRUE(Form->aMappingTurned->isChecked());
+    EXPECT_EQ(Input().Mapping, TMapping::Affine);
+    EXPECT_TRUE(Form->aMappingAffine->isChecked());
     EXPECT_EQ(Input().KindX, TAxisKind::Log10);
     Form->aUndo->trigger();
     EXPECT_EQ(Input().KindX, TAxisKind::Linear);
@@ -212,35 +218,149 @@ TEST_F(CalibrationTest, AxisKindsAndTheMappingAreUndoneAndRedoneAsSteps)
     EXPECT_FALSE(Input().IsComplete());
 }
 
-TEST_F(CalibrationTest, TheMappingIsChosenInTheSystemMenu)
+TEST_F(CalibrationTest, NewCalibrationsMapExactlyAndTheRightAngledMappingWarnsAsItIsChosen)
 {
-    // A Y axis leaning 100 px to the right over 200 px up.
+    // A new window maps along the clicked axes.
+    EXPECT_EQ(Input().Mapping, TMapping::Affine);
+    EXPECT_TRUE(Form->aMappingAffine->isChecked());
+    // A Y axis leaning 100 px to the right over 200 px up: no warning, the
+    // exact mapping has no right angle to miss.
     Script.AnswerPair(TPair { "0", "0" });
     Press(100, 400);
     Script.AnswerInput("4");
     Press(500, 400);
     Script.AnswerInput("2");
-    Script.AnswerMessage(TModalResult::OK); // the axes are not at a right angle
     Press(200, 200);
-    ASSERT_EQ(Script.Messages().size(), 1u);
-    EXPECT_NE(Script.Messages()[0].find("axes seem not to be rectangular"), std::string::npos);
-
-    EXPECT_TRUE(Form->aMappingTurned->isChecked());
-    EXPECT_TRUE(Form->MappingGroup->isExclusive());
-    Form->aMappingAffine->trigger();
-    EXPECT_EQ(Input().Mapping, TMapping::Affine);
-    EXPECT_FALSE(Form->aMappingTurned->isChecked());
-    // The Y axis point itself reads (0, 2) now; half way along both axes (2, 1).
+    EXPECT_TRUE(Script.Messages().empty());
+    EXPECT_FALSE(Form->lblAxesNote->isVisibleTo(Form.get()));
+    // The Y axis point itself reads (0, 2); half way along both axes (2, 1).
     Move(200, 200);
     EXPECT_EQ(Form->PanelText(4), "Data: 0 , 2");
     Move(350, 300);
     EXPECT_EQ(Form->PanelText(4), "Data: 2 , 1");
 
-    // Back to the turned mapping: its right-angle warning is back.
+    // The right-angled mapping, chosen in the System menu, makes the
+    // condition arise: one box, and a note in the status bar while it lasts.
+    EXPECT_TRUE(Form->MappingGroup->isExclusive());
     Script.AnswerMessage(TModalResult::OK);
     Form->aMappingTurned->trigger();
     EXPECT_EQ(Input().Mapping, TMapping::Turned);
-    EXPECT_EQ(Script.Messages().size(), 2u);
+    EXPECT_FALSE(Form->aMappingAffine->isChecked());
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_NE(Script.Messages()[0].find("axes seem not to be rectangular"), std::string::npos);
+    // atan(100 / 200) = 26.6 degrees off.
+    EXPECT_TRUE(Form->lblAxesNote->isVisibleTo(Form.get()));
+    EXPECT_EQ(Form->lblAxesNote->text().toStdString(),
+        "Axes 27\u00B0 off a right angle: System > Skewed axes maps exactly along both axes");
+
+    // Back to the exact mapping: the note goes, nothing is asked.
+    Form->aMappingAffine->trigger();
+    EXPECT_FALSE(Form->lblAxesNote->isVisibleTo(Form.get()));
+    EXPECT_EQ(Script.Messages().size(), 1u);
+}
+
+TEST_F(CalibrationTest, GatheringAndUndoingPointsOnSkewedRightAngledAxesAsksNothing)
+{
+    Form->aMappingTurned->trigger();
+    // The Y axis 3.4 degrees off the perpendicular (0.06 rad): one warning,
+    // when the Y axis point is clicked.
+    Script.AnswerPair(TPair { "0", "0" });
+    Press(100, 400);
+    Script.AnswerInput("4");
+    Press(500, 400);
+    Script.AnswerInput("2");
+    Script.AnswerMessage(TModalResult::OK);
+    Press(82, 100);
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_EQ(Script.Messages()[0], "Discrepancy between X and Y axis is large (0.06), axes seem not to be rectangular.");
+    EXPECT_TRUE(Form->aModeGatherData->isChecked());
+
+    // 31 points gathered, all undone, all redone: no box at all.
+    for (int i = 0; i < 31; ++i)
+        Press(150 + 10 * i, 300 - i);
+    ASSERT_EQ(Input().SeriesCount(), 1);
+    EXPECT_EQ(Input().GetSeries(0)->Count(), 31);
+    // The first point brought its series with it.
+    for (int i = 0; i < 31; ++i)
+        Form->aUndo->trigger();
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_TRUE(Input().IsComplete());
+    for (int i = 0; i < 31; ++i)
+        Form->aRedo->trigger();
+    ASSERT_EQ(Input().SeriesCount(), 1);
+    EXPECT_EQ(Input().GetSeries(0)->Count(), 31);
+    EXPECT_EQ(Script.Messages().size(), 1u);
+    // The note stays meanwhile, with the way out.
+    EXPECT_TRUE(Form->lblAxesNote->isVisibleTo(Form.get()));
+    EXPECT_NE(Form->lblAxesNote->text().indexOf(QStringLiteral("System > Skewed axes maps exactly along both axes")), -1);
+    EXPECT_NE(Form->lblAxesNote->text().indexOf(QStringLiteral("3.4\u00B0")), -1) << Form->lblAxesNote->text().toStdString();
+}
+
+// A session of a 600 x 500 picture calibrated by (origin, X point, Y point)
+// with the right-angled mapping, as sessions were made before the choice.
+void WriteCalibratedSession(const std::string& Path, TPoint O, TPoint X, TPoint Y)
+{
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    TPicture Picture;
+    QImage Image(600, 500, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    Picture.SetGenerated(Image);
+    Doc.SetPicture(Picture, "chart.png", true);
+    TDataInput& In = *Doc.Input;
+    In.Quiet = true;
+    In.SetOrigin(O);
+    In.SetPointX(X);
+    In.SetPointY(Y);
+    In.SetScaleX(10);
+    In.SetScaleY(10);
+    In.AddSeries()->AddPoint(O.x + 5, O.y - 5);
+    Doc.SaveToFile(Path);
+}
+
+TEST_F(CalibrationTest, OpeningASessionOverAnotherAsksNothingAndShowsOnlyTheWholeCalibration)
+{
+    QTemporaryDir Dir;
+    // Both nearly at right angles, far apart: the second's origin with the
+    // first's axis points would be 60 degrees off.
+    const std::string First = Dir.filePath(QStringLiteral("first.phs")).toStdString();
+    const std::string Second = Dir.filePath(QStringLiteral("second.phs")).toStdString();
+    const std::string Skewed = Dir.filePath(QStringLiteral("skewed.phs")).toStdString();
+    WriteCalibratedSession(First, { 100, 400 }, { 500, 400 }, { 100, 100 });
+    WriteCalibratedSession(Second, { 300, 60 }, { 580, 59 }, { 300, 10 });
+    WriteCalibratedSession(Skewed, { 100, 400 }, { 500, 400 }, { 118, 100 });
+    Form->OpenSession(First);
+    EXPECT_EQ(Input().Mapping, TMapping::Turned);
+    EXPECT_TRUE(Form->aMappingTurned->isChecked());
+
+    // Every notice the window hears during the open, with the angle it shows.
+    std::vector<std::string> Angles;
+    const auto Window = Input().OnChange;
+    Input().OnChange = [&](TObject* Sender) {
+        Window(Sender);
+        Angles.push_back(Form->PanelText(1).toStdString());
+    };
+    Form->OpenSession(Second);
+    EXPECT_TRUE(Script.Asked.empty());
+    // Told once, with the file's whole calibration: 1 px up over 280 px.
+    EXPECT_EQ(Angles, (std::vector<std::string> { "Angle: 0.205\u00B0" }));
+    EXPECT_EQ(Input().Origin, (TPoint { 300, 60 }));
+    EXPECT_FALSE(Form->lblAxesNote->isVisibleTo(Form.get()));
+
+    // A right-angled session on skewed axes opens without a box too; the
+    // status bar says what the check found.
+    Angles.clear();
+    Form->OpenSession(Skewed);
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_EQ(Angles.size(), 1u);
+    EXPECT_TRUE(Form->lblAxesNote->isVisibleTo(Form.get()));
+    EXPECT_NE(Form->lblAxesNote->text().indexOf(QStringLiteral("System > Skewed axes")), -1);
+    // Gathering there asks nothing either.
+    Form->aModeGatherDataExecute();
+    Press(200, 300);
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_EQ(Input().GetSeries(0)->Count(), 2);
+    Input().OnChange = Window;
 }
 
 TEST_F(CalibrationTest, TheGridAndTheClipboardShowTheNewValues)

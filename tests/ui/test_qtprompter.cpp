@@ -84,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, QtMessageBoxTest,
         TBoxCase { TMsgKind::Warning, mbAbort | mbIgnore, QMessageBox::Warning,
             QMessageBox::Abort | QMessageBox::Ignore, QMessageBox::Ignore, TModalResult::Ignore },
         TBoxCase { TMsgKind::Information, mbRetry | mbCancel, QMessageBox::Information,
-            QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry, TModalResult::Retry }));
+            QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry, TModalResult::Retry },
+        // A changed document about to go: buttons that say what they do.
+        TBoxCase { TMsgKind::Confirmation, mbSave | mbDiscard | mbCancel, QMessageBox::Question,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save, TModalResult::Save },
+        TBoxCase { TMsgKind::Confirmation, mbSave | mbDiscard | mbCancel, QMessageBox::Question,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Discard,
+            TModalResult::Discard }));
 
 TEST(QtPrompterTest, InputQueryOffersTheDefaultAndReturnsTheText)
 {

@@ -63,7 +63,8 @@ public:
         static const std::pair<TMsgButton, TModalResult> Map[]
             = { { mbYes, TModalResult::Yes }, { mbNo, TModalResult::No }, { mbOK, TModalResult::OK },
                   { mbCancel, TModalResult::Cancel }, { mbAbort, TModalResult::Abort },
-                  { mbRetry, TModalResult::Retry }, { mbIgnore, TModalResult::Ignore } };
+                  { mbRetry, TModalResult::Retry }, { mbIgnore, TModalResult::Ignore },
+                  { mbSave, TModalResult::Save }, { mbDiscard, TModalResult::Discard } };
         std::vector<TModalResult> Allowed;
         for (const auto& [Button, Result] : Map)
             if (Buttons & Button)

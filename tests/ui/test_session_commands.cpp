@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QSettings>
 
@@ -100,14 +103,14 @@ TEST_F(SessionTest, SetsUpTheSessionAndExportDialogs)
     const TFileDialogRequest& Open = Form->OpenDialog;
     EXPECT_EQ(Open.Kind, TFileDialogRequest::TKind::Open);
     EXPECT_EQ(Open.Title, "Open Data Session");
-    EXPECT_EQ(Open.Filter, "Plot Harvest Session (*.phs);;Any File (*)");
+    EXPECT_EQ(Open.Filter, "Curve Gleaner Session (*.phs);;Any File (*)");
     EXPECT_EQ(Open.DefaultExt, "");
     EXPECT_TRUE(Open.FileMustExist);
 
     const TFileDialogRequest& Save = Form->SaveDialog;
     EXPECT_EQ(Save.Kind, TFileDialogRequest::TKind::Save);
     EXPECT_EQ(Save.Title, "Save Data Session");
-    EXPECT_EQ(Save.Filter, "Plot Harvest Session (*.phs)");
+    EXPECT_EQ(Save.Filter, "Curve Gleaner Session (*.phs)");
     EXPECT_EQ(Save.DefaultExt, "phs");
     EXPECT_TRUE(Save.OverwritePrompt);
 
@@ -192,10 +195,32 @@ TEST_P(IgnoredArgumentTest, DoesNothingAndSaysNothing)
 
 INSTANTIATE_TEST_SUITE_P(Cases, IgnoredArgumentTest,
     ::testing::Values(TIgnoredCase { "TextFile", { "notes.txt" } },
-        TIgnoredCase { "NoExtension", { "README" } }, TIgnoredCase { "Missing", { "missing.phs" } },
-        TIgnoredCase { "MissingPicture", { "missing.png" } }, TIgnoredCase { "Folder", { "folder.phs" } },
+        TIgnoredCase { "NoExtension", { "README" } }, TIgnoredCase { "Folder", { "folder.phs" } },
         TIgnoredCase { "OnlyTheFirstCounts", { "notes.txt", "plot.phs" } }),
     [](const ::testing::TestParamInfo<TIgnoredCase>& I) { return std::string(I.param.Label); });
+
+class MissingArgumentTest : public SessionTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(MissingArgumentTest, IsNamedInAnErrorBoxOnceTheWindowIsUp)
+{
+    const QString Path = Dir.filePath(QLatin1String(GetParam()));
+    Form->Arguments = QStringList { Path };
+    Script.AnswerMessage(TModalResult::OK);
+    Form->show();
+    // Nothing is asked while the window comes up.
+    EXPECT_TRUE(Script.Asked.empty());
+    QApplication::processEvents();
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Text, "Cannot open " + Path.toStdString() + ": the file does not exist.");
+    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_FALSE(Form->DocumentModified);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingArgumentTest, ::testing::Values("missing.phs", "missing.png"),
+    [](const ::testing::TestParamInfo<const char*>& I) { return std::string(I.param).substr(8); });
 
 TEST_F(SessionTest, TheCommandLineIsHandledAtTheFirstShowOnly)
 {
@@ -346,38 +371,43 @@ class OpenQuestionTest : public SessionTest, public ::testing::WithParamInterfac
 {
 };
 
-TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsDiscardedOnlyOnYes)
+TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsSavedOrDiscardedAndThenTheChosenSessionOpens)
 {
     const std::string Path = MakeSession();
+    const std::string SavedAs = PathOf("mine.phs");
     PressOrigin(10, 20); // the origin: a change
     Script.AnswerFile(Path);
     Script.AnswerMessage(GetParam().Answer);
-    if (GetParam().Answer == TModalResult::No)
-        Script.AnswerFile(std::nullopt); // the save dialog that No brings
+    if (GetParam().Answer == TModalResult::Save)
+        Script.AnswerFile(SavedAs); // the save dialog that Save brings
     Form->aOpen->trigger();
 
-    // The dialog first, then the question.
+    // The dialog first, then the question, whose buttons say what they do.
     ASSERT_GE(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[0].What, TWhat::File);
     EXPECT_EQ(Script.Asked[0].File.Title, "Open Data Session");
     ExpectQuestion(
-        1, UntitledChanged, "This document is unsaved. Do you want to discard it?", mbYes | mbNo | mbCancel);
+        1, UntitledChanged, "This document is unsaved. Do you want to save it?", mbSave | mbDiscard | mbCancel);
 
-    if (GetParam().Answer == TModalResult::Yes) {
-        EXPECT_EQ(Script.Asked.size(), 2u);
+    if (GetParam().Answer == TModalResult::Save || GetParam().Answer == TModalResult::Discard) {
+        EXPECT_EQ(Script.Asked.size(), GetParam().Answer == TModalResult::Save ? 3u : 2u);
+        // The chosen session is open either way.
         EXPECT_EQ(SeriesNames(Input()), (std::vector<std::string> { "First", "Second" }));
         EXPECT_EQ(Form->Document->FileName, Path);
         EXPECT_FALSE(Form->DocumentModified);
         EXPECT_EQ(Caption(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
+        // Saved first, with the change, under the name given.
+        EXPECT_EQ(Exists(SavedAs), GetParam().Answer == TModalResult::Save);
+        if (GetParam().Answer == TModalResult::Save) {
+            TMemoryPaintBox Box;
+            TDocument Saved(&Box);
+            Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
+            Saved.LoadFromFile(SavedAs);
+            EXPECT_EQ(Saved.Input->Origin, (TPoint { 10, 20 }));
+        }
         return;
     }
-    if (GetParam().Answer == TModalResult::No) {
-        ASSERT_EQ(Script.Asked.size(), 3u);
-        EXPECT_EQ(Script.Asked[2].What, TWhat::File);
-        EXPECT_EQ(Script.Asked[2].File.Title, "Save Data Session");
-    } else {
-        EXPECT_EQ(Script.Asked.size(), 2u);
-    }
+    EXPECT_EQ(Script.Asked.size(), 2u);
     // Nothing was opened.
     EXPECT_EQ(Input().SeriesCount(), 0);
     EXPECT_EQ(Input().Origin, (TPoint { 10, 20 }));
@@ -387,27 +417,41 @@ TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsDiscardedOnlyOnYes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, OpenQuestionTest,
-    ::testing::Values(TOpenAnswerCase { "Yes", TModalResult::Yes },
-        TOpenAnswerCase { "No", TModalResult::No }, TOpenAnswerCase { "Cancel", TModalResult::Cancel },
+    ::testing::Values(TOpenAnswerCase { "Save", TModalResult::Save },
+        TOpenAnswerCase { "Discard", TModalResult::Discard }, TOpenAnswerCase { "Cancel", TModalResult::Cancel },
         TOpenAnswerCase { "BoxClosed", TModalResult::None }),
     [](const ::testing::TestParamInfo<TOpenAnswerCase>& I) { return std::string(I.param.Label); });
 
-TEST_F(SessionTest, OpenOnAChangedSavedDocumentNamesItWithoutItsFolder)
+TEST_F(SessionTest, ASaveDialogCancelledOnTheWayToAnOpenKeepsTheDocument)
+{
+    const std::string Path = MakeSession();
+    PressOrigin(10, 20);
+    Script.AnswerFile(Path);
+    Script.AnswerMessage(TModalResult::Save);
+    Script.AnswerFile(std::nullopt);
+    Form->aOpen->trigger();
+    EXPECT_EQ(Script.Asked.size(), 3u);
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_TRUE(Form->DocumentModified);
+}
+
+TEST_F(SessionTest, OpenOnAChangedSavedDocumentSavesItUnderItsNameAndOpens)
 {
     const std::string Other = MakeSession("other.phs");
     Form->SaveSession(PathOf("plot.phs"));
     PressOrigin(10, 20);
     Script.AnswerFile(Other);
-    Script.AnswerMessage(TModalResult::No);
+    Script.AnswerMessage(TModalResult::Save);
     Form->aOpen->trigger();
     ExpectQuestion(1, "[plot.phs]* - Brenmoor Curve Gleaner 0.1",
-        "The document plot.phs has changed. Do you want to discard the changes?", mbYes | mbNo | mbCancel);
-    // No saved the document under its own name, without a dialog, and
-    // opened nothing.
+        "The document plot.phs has changed. Do you want to save the changes?", mbSave | mbDiscard | mbCancel);
+    // Save wrote the document under its own name, without a dialog, and the
+    // chosen session opened.
     EXPECT_EQ(Script.Asked.size(), 2u);
     EXPECT_FALSE(Form->DocumentModified);
-    EXPECT_EQ(Form->Document->FileName, PathOf("plot.phs"));
-    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_EQ(Form->Document->FileName, Other);
+    EXPECT_EQ(Input().SeriesCount(), 2);
     TMemoryPaintBox Box;
     TDocument Saved(&Box);
     Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
@@ -482,7 +526,7 @@ TEST_F(SessionTest, AFailedOpenShowsWhatTheDocumentReallyHolds)
     const std::string Path = PathOf("damaged.phs");
     WriteSessionFailingPartWay(Path);
     Script.AnswerFile(Path);
-    Script.AnswerMessage(TModalResult::Yes); // discard the changes
+    Script.AnswerMessage(TModalResult::Discard);
     Script.AnswerMessage(TModalResult::OK); // the error box
     Form->DocumentModified = true;
     Form->aOpen->trigger();
@@ -681,9 +725,9 @@ TEST_P(CloseTest, AsksAboutChangesAndWritesTheSettingsOnlyWhenItCloses)
     EXPECT_EQ(Form->close(), C.Closes);
     EXPECT_EQ(Form->isVisible(), !C.Closes);
     ExpectQuestion(0, C.Saved ? "[plot.phs]* - Brenmoor Curve Gleaner 0.1" : UntitledChanged,
-        C.Saved ? "Document plot.phs has changed. Do you want to save it?"
+        C.Saved ? "The document plot.phs has changed. Do you want to save the changes?"
                 : "This document is unsaved. Do you want to save it?",
-        mbYes | mbNo | mbCancel);
+        mbSave | mbDiscard | mbCancel);
     EXPECT_EQ(Script.Asked.size(), C.SaveAs ? 2u : 1u);
     EXPECT_EQ(SettingsWritten(), C.Closes);
     const QByteArray After = ReadFileBytes(Dir.filePath(QStringLiteral("plot.phs")));
@@ -692,12 +736,12 @@ TEST_P(CloseTest, AsksAboutChangesAndWritesTheSettingsOnlyWhenItCloses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CloseTest,
-    ::testing::Values(TCloseCase { "NeverSavedYes", false, TModalResult::Yes, "plot", true, true },
-        TCloseCase { "NeverSavedYesThenCancelled", false, TModalResult::Yes, nullptr, false, false },
-        TCloseCase { "NeverSavedNo", false, TModalResult::No, std::nullopt, true, false },
+    ::testing::Values(TCloseCase { "NeverSavedSave", false, TModalResult::Save, "plot", true, true },
+        TCloseCase { "NeverSavedSaveThenCancelled", false, TModalResult::Save, nullptr, false, false },
+        TCloseCase { "NeverSavedDiscard", false, TModalResult::Discard, std::nullopt, true, false },
         TCloseCase { "NeverSavedCancel", false, TModalResult::Cancel, std::nullopt, false, false },
-        TCloseCase { "SavedYes", true, TModalResult::Yes, std::nullopt, true, true },
-        TCloseCase { "SavedNo", true, TModalResult::No, std::nullopt, true, false },
+        TCloseCase { "SavedSave", true, TModalResult::Save, std::nullopt, true, true },
+        TCloseCase { "SavedDiscard", true, TModalResult::Discard, std::nullopt, true, false },
         TCloseCase { "SavedCancel", true, TModalResult::Cancel, std::nullopt, false, false },
         TCloseCase { "SavedBoxClosed", true, TModalResult::None, std::nullopt, false, false }),
     [](const ::testing::TestParamInfo<TCloseCase>& I) { return std::string(I.param.Label); });
@@ -716,7 +760,7 @@ TEST_F(SessionTest, ASaveThatFailsWhileClosingKeepsTheWindowOpen)
     Form->Document->FileName = PathOf("gone/plot.phs");
     Form->show();
     PressOrigin(10, 20);
-    Script.AnswerMessage(TModalResult::Yes);
+    Script.AnswerMessage(TModalResult::Save);
     Script.AnswerMessage(TModalResult::OK); // the error box
     EXPECT_FALSE(Form->close());
     EXPECT_TRUE(Form->isVisible());
@@ -734,9 +778,9 @@ TEST_F(SessionTest, QuitClosesThroughTheSameQuestion)
     Form->aQuit->trigger();
     EXPECT_TRUE(Form->isVisible());
     ExpectQuestion(
-        0, UntitledChanged, "This document is unsaved. Do you want to save it?", mbYes | mbNo | mbCancel);
+        0, UntitledChanged, "This document is unsaved. Do you want to save it?", mbSave | mbDiscard | mbCancel);
 
-    Script.AnswerMessage(TModalResult::No);
+    Script.AnswerMessage(TModalResult::Discard);
     Form->aQuit->trigger();
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(SettingsWritten());
@@ -762,8 +806,13 @@ protected:
             return E.TxtText();
         case 3:
             return E.HtmlText(ExportTitle(FileName));
-        default:
+        case 4:
             return E.MatLabText(ExportTitle(FileName));
+        default: {
+            std::string Json;
+            E.WriteJson([&Json](std::string_view Part) { Json += Part; });
+            return Json;
+        }
         }
     }
     std::string Written(const std::string& Path) const
@@ -774,8 +823,8 @@ protected:
 
 TEST_F(ExportTest, ANameWithoutExtensionTakesTheFiltersOne)
 {
-    const char* Extensions[] = { ".csv", ".txt", ".html", ".m" };
-    for (int Filter = 1; Filter <= 4; ++Filter) {
+    const char* Extensions[] = { ".csv", ".txt", ".html", ".m", ".json" };
+    for (int Filter = 1; Filter <= 5; ++Filter) {
         SCOPED_TRACE(Filter);
         const std::string Name = PathOf("result");
         Script.AnswerFile(Name, Filter);
@@ -803,11 +852,32 @@ TEST_F(ExportTest, ANameWithAnExtensionIsUsedAsItIs)
     EXPECT_NE(Written(Path).find("First,"), std::string::npos);
     EXPECT_FALSE(Exists(Path + ".csv"));
 
-    // Whatever the extension: a ".csv" name under the HTML filter is HTML.
-    const std::string Html = PathOf("table.csv");
-    Script.AnswerFile(Html, 3);
-    Form->aExportAll->trigger();
-    EXPECT_EQ(Written(Html), Expected(3, Html));
+}
+
+TEST_F(ExportTest, EveryFormatIsOfferedAndANameEndingInOneOfTheirExtensionsTakesItsFormat)
+{
+    // The dialog lists every format of the table, JSON too.
+    const std::string Filter = Form->ExportDialog.Filter;
+    for (const TExportFormatInfo& F : ExportFormats())
+        EXPECT_NE(Filter.find(std::string("*") + F.Extension + ")"), std::string::npos) << F.Name << ": " << Filter;
+    // The extension decides over the filter, as in the batch tool: a
+    // ".json" name under the CSV filter is JSON, a ".csv" one under HTML CSV.
+    const struct
+    {
+        const char* Name;
+        int Filter;
+        int Format;
+    } Cases[] = { { "data.json", 1, 5 }, { "table.csv", 3, 1 }, { "DATA.TXT", 1, 2 }, { "plot.m", 5, 4 } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Path = PathOf(C.Name);
+        Script.AnswerFile(Path, C.Filter);
+        Form->aExportAll->trigger();
+        EXPECT_EQ(Written(Path), Expected(C.Format, Path));
+    }
+    const QJsonDocument Json = QJsonDocument::fromJson(QByteArray::fromStdString(Written(PathOf("data.json"))));
+    ASSERT_TRUE(Json.isObject());
+    EXPECT_EQ(Json.object()["series"].toArray().size(), 2);
 }
 
 TEST_F(ExportTest, ReplacesAnExistingFileWithoutAsking)

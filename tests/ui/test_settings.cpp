@@ -2,6 +2,7 @@
 // file gives, and what closing writes.
 
 #include "mainwindow_fixture.h"
+#include "dataexport.h"
 #include "zoomlens.h"
 
 #include <QCoreApplication>
@@ -477,7 +478,7 @@ TEST_F(SettingsTest, RandomBytesGiveAUsableWindow)
         EXPECT_GE(Form->SeriesListSize(), Form->lbSeries->minimumHeight());
         EXPECT_GE(Form->ZoomSize(), Form->pbZoom->minimumHeight());
         EXPECT_GE(Form->ExportDialog.FilterIndex, 1);
-        EXPECT_LE(Form->ExportDialog.FilterIndex, 4);
+        EXPECT_LE(Form->ExportDialog.FilterIndex, ExportDialogFormatCount());
         Form->show();
         Settle();
         EXPECT_GT(Form->width(), 0);
