@@ -27,6 +27,8 @@ PACKAGES=(
   parallel
   # runs an exported MatLab script in a test; gnuplot draws its figures without a display
   octave gnuplot-nox fonts-freefont-otf
+  # screenshots of the window under a virtual display, driven by key presses
+  xvfb xdotool x11-apps
 )
 
 missing=()

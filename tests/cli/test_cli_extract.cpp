@@ -280,7 +280,7 @@ TEST_F(TExtractCli, AChosenNumberOfPointsEvenlySpacedAlongTheCurve)
     const auto Values = CsvValues(Csv);
     ASSERT_EQ(Values.size(), 50u);
     // From end to end of the wave, each point on it, the steps along the
-    // curve (in pixels) within a pixel of each other.
+    // curve (in pixels) within the 1.4 px the curve's own points lie apart.
     EXPECT_NEAR(Values.front().first, 0.1, 0.1);
     EXPECT_NEAR(Values.back().first, 9.9, 0.1);
     std::vector<double> Steps;
@@ -292,7 +292,7 @@ TEST_F(TExtractCli, AChosenNumberOfPointsEvenlySpacedAlongTheCurve)
     }
     const double Mean = std::accumulate(Steps.begin(), Steps.end(), 0.0) / double(Steps.size());
     for (double S : Steps)
-        EXPECT_NEAR(S, Mean, 1.0);
+        EXPECT_NEAR(S, Mean, 1.5);
     // The recipe keeps the count, so apply makes 50 points again.
     TMemoryPaintBox Box;
     const auto Doc = Load(Out, Box);

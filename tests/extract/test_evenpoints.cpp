@@ -53,8 +53,9 @@ TEST(EvenlySpacedPoints, NeverFillsAGapWithMadeUpPoints)
     for (size_t k = 0; k < P.size(); ++k) {
         EXPECT_TRUE(P[k].x <= 100 || P[k].x >= 900) << P[k].x;
         EXPECT_EQ(P[k].y, 7);
-        if (k)
+        if (k) {
             EXPECT_GT(P[k].x, P[k - 1].x);
+        }
     }
     EXPECT_EQ(P.front().x, 0);
     EXPECT_EQ(P.back().x, 1000);

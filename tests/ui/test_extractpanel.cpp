@@ -198,13 +198,15 @@ TEST_F(ExtractPanelTest, ACurveAtAChosenNumberOfEvenlySpacedPoints)
     const std::vector<TPointF> Points = Form->Extraction->Points();
     ASSERT_EQ(Points.size(), 50u);
     EXPECT_EQ(Panel->lblResult->text(), QStringLiteral("50 points found."));
-    // Evenly spaced along the curve: each step within a pixel of the mean.
+    // Evenly spaced along the curve: the points are picked from the curve
+    // read a pixel apart along x or y (up to 1.4 px along the curve), so
+    // each step is within that of the mean (about 16 px).
     std::vector<double> Steps;
     for (size_t i = 1; i < Points.size(); ++i)
         Steps.push_back(std::hypot(Points[i].x - Points[i - 1].x, Points[i].y - Points[i - 1].y));
     const double Mean = std::accumulate(Steps.begin(), Steps.end(), 0.0) / double(Steps.size());
     for (double S : Steps)
-        EXPECT_NEAR(S, Mean, 1.0);
+        EXPECT_NEAR(S, Mean, 1.5);
     // Each on the known curve.
     for (const TPointF& P : Points)
         EXPECT_NEAR(P.y, Curve(P.x), 1.5) << P.x;
