@@ -589,8 +589,8 @@ TEST(ExportFormat, OneTableForTheDialogAndTheBatchTool)
 {
     EXPECT_EQ(ExportDialogFilter(),
         "Comma Separated Value File (*.csv);;Tab Separated Text File (*.txt);;HTML Table (*.html);;"
-        "MatLab Script (*.m)");
-    EXPECT_EQ(ExportDialogFormatCount(), 4);
+        "MatLab Script (*.m);;JSON Data (*.json)");
+    EXPECT_EQ(ExportDialogFormatCount(), 5);
     EXPECT_EQ(ExportFormatNames(), "csv, txt, html, m or json");
     for (size_t i = 0; i < ExportFormats().size(); ++i)
         EXPECT_EQ(int(ExportFormats()[i].Format), int(i) + 1);
