@@ -179,6 +179,29 @@ bool CommitTempFile(TTempFile& Temp, std::string& Reason)
     return true;
 }
 
+bool CommitTempFileByName(TTempFile& Temp, std::string& Reason)
+{
+    Close(Temp);
+    const int Fd = open(Temp.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool Ok = Fd >= 0 && (fsync(Fd) == 0 || errno == EINVAL || errno == EROFS);
+    if (!Ok)
+        Reason = std::strerror(errno);
+    if (Fd >= 0)
+        close(Fd);
+    if (Ok && std::rename(Temp.Path.c_str(), Temp.Target.c_str()) != 0) {
+        Ok = false;
+        Reason = std::strerror(errno);
+    }
+    if (!Ok) {
+        unlink(Temp.Path.c_str());
+        Temp.Path.clear();
+        return false;
+    }
+    Temp.Path.clear();
+    RemoveStaleTempFiles(Temp.Target);
+    return true;
+}
+
 void DiscardTempFile(TTempFile& Temp)
 {
     Close(Temp);

@@ -53,6 +53,11 @@ bool OpenTempFile(const std::string& Target, TTempFile& Temp, std::string& Reaso
 // when any step fails; the temporary file is gone afterwards either way.
 bool CommitTempFile(TTempFile& Temp, std::string& Reason);
 
+// For a library that writes a file by name itself (the settings object): our
+// handle is closed, and the file now at Temp.Path, whoever wrote it, goes
+// to the disk and over the target as in CommitTempFile.
+bool CommitTempFileByName(TTempFile& Temp, std::string& Reason);
+
 // Closes and removes the temporary file.
 void DiscardTempFile(TTempFile& Temp);
 
