@@ -3,6 +3,8 @@
 #include "dataexport.h"
 #include "document.h"
 #include "prompter.h"
+#include "savefile.h"
+#include "sessionlock.h"
 #include "stderrfilter.h"
 
 #include <QCommandLineOption>
@@ -10,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -100,6 +103,9 @@ const std::vector<TCliOptionInfo>& CliOptions()
         { { "outdir" }, "DIR", { "apply: the folder for the outputs, made when missing" } },
         { { "sessions" }, "", { "apply: write each picture's session too (DIR/NAME.phs)" } },
         { { "jobs", "j" }, "N", { "apply: pictures worked on at once (default: the number of cores)" } },
+        { { "lock-wait" }, "SECONDS",
+            { "new, apply, extract: how long to wait for a session another program",
+                "holds (default 30; 0 tries once)" } },
         { { "color" }, "#RRGGBB", {} },
         { { "tolerance" }, "N", {} },
         { { "step" }, "PX", {} },
@@ -282,12 +288,13 @@ const std::vector<TCliCommand>& CliCommands()
             { "make a session of PICTURE calibrated by pixel positions (exact numbers",
                 "allowed) and their values" },
             { "PICTURE" }, false,
-            { "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled", "xlabel", "ylabel", "output" },
+            { "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled", "xlabel", "ylabel", "output",
+                "lock-wait" },
             RunNew },
         { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]",
             { "run TEMPLATE's calibration and recipes on every PICTURE, writing",
                 "DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
-            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs" }, RunApply },
+            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs", "lock-wait" }, RunApply },
         { "extract",
             "extract SESSION --color '#RRGGBB' [--tolerance N] [--step PX | --points N]\n"
             "                        [--markers] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--name NAME]\n"
@@ -296,7 +303,8 @@ const std::vector<TCliCommand>& CliCommands()
                 "picture into a new series, with the session's calibration; writes the session",
                 "with that series to --output and/or its values to --csv (one of them needed)" },
             { "SESSION" }, false,
-            { "color", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "name", "output", "csv" },
+            { "color", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "name", "output", "csv",
+                "lock-wait" },
             RunExtract,
             { "  --color #RRGGBB  the colour of the curve or markers",
                 "  --tolerance N    how far a pixel's colour may be from it, in CIELAB units (20)",
@@ -385,8 +393,32 @@ void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing, 
     Doc.FileName = Session;
 }
 
+int CliLockWait(const TCliCall& Call)
+{
+    int Seconds = DefaultLockWaitSeconds;
+    if (Call.IsSet("lock-wait")) {
+        const std::string Text = Call.Value("lock-wait");
+        const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), Seconds);
+        if (R.ec != std::errc() || R.ptr != Text.data() + Text.size() || Seconds < 0 || Seconds > 86400)
+            throw TCliUsageError { "--lock-wait takes whole seconds from 0 to 86400, not \"" + Text + "\"" };
+    }
+    return Seconds;
+}
+
+std::unique_ptr<TSessionLock> CliLockSession(const std::string& Session, int Seconds)
+{
+    auto Lock = std::make_unique<TSessionLock>(Session);
+    if (!Lock->Lock(Seconds * 1000))
+        throw std::runtime_error(
+            Lock->InUse() + "; waited " + std::to_string(Seconds) + " s (--lock-wait)");
+    return Lock;
+}
+
 int RunCli(const std::vector<std::string>& Args)
 {
+    // The tool runs unattended, often in folders others may write to: a
+    // symbolic link at an output path is refused, never written through.
+    SetLinkPolicy(TLinkPolicy::Refuse);
     QCommandLineParser Parser;
     const TParsed P = Parse(Parser, Args);
     if (P.Help) {

@@ -86,6 +86,14 @@ std::string CliVersion();
 // Throws std::runtime_error on failure.
 void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing,
     TDocument::TPictureLoading Loading = TDocument::TPictureLoading::Decode);
+// Takes the lock of the session file Session for a read-modify-write or a
+// save, waiting up to Seconds; throws naming the holder and the wait when
+// another keeps it.
+std::unique_ptr<class TSessionLock> CliLockSession(const std::string& Session, int Seconds);
+// The wait --lock-wait gives, DefaultLockWaitSeconds without it.
+int CliLockWait(const TCliCall& Call);
+constexpr int DefaultLockWaitSeconds = 30;
+
 // Writes Bytes to stdout; throws when they do not all get there.
 void CliWriteOut(const std::string& Bytes);
 void CliPrintErr(const std::string& S);

@@ -14,6 +14,7 @@
 #include "paintbox.h"
 #include "picture.h"
 #include "recipe.h"
+#include "sessionlock.h"
 #include "stderrfilter.h"
 
 #include <QDir>
@@ -83,11 +84,13 @@ void CopyCalibration(const TDataInput& From, TDataInput& To, double SX, double S
 class TApply
 {
 public:
-    TApply(const TTemplate& ATemplate, const std::string& AOutDir, TExportFormat AFormat, bool ASessions)
+    TApply(const TTemplate& ATemplate, const std::string& AOutDir, TExportFormat AFormat, bool ASessions,
+        int ALockWait)
         : Template(ATemplate)
         , OutDir(AOutDir)
         , Format(AFormat)
         , Sessions(ASessions)
+        , LockWait(ALockWait)
     { }
 
     // Name is the picture as given; Base the name its outputs take.
@@ -176,6 +179,7 @@ private:
     std::string OutDir;
     TExportFormat Format;
     bool Sessions;
+    int LockWait; // seconds, for a session another program holds
     // The compound-file library is not known to be safe across threads.
     mutable std::mutex SessionLock;
 
@@ -194,8 +198,11 @@ private:
         }
         Doc.SetPicture(Picture, std::filesystem::path(Name).filename().string(), true);
         Doc.Recipes = Template.Recipes;
+        const std::string Path = OutDir + "/" + std::filesystem::path(Name).stem().string() + ".phs";
+        // A window that has this session open would write its own over it.
+        const auto FileLock = CliLockSession(Path, LockWait);
         const std::lock_guard<std::mutex> Lock(SessionLock);
-        Doc.SaveToFile(OutDir + "/" + std::filesystem::path(Name).stem().string() + ".phs");
+        Doc.SaveToFile(Path);
     }
 };
 
@@ -250,6 +257,13 @@ int JobsOption(const TCliCall& Call)
     return N;
 }
 
+// Whether the paths name one existing file.
+bool SameFile(const std::string& A, const std::string& B)
+{
+    std::error_code Error;
+    return std::filesystem::equivalent(A, B, Error) && !Error;
+}
+
 } // namespace
 
 int RunApply(const TCliCall& Call)
@@ -263,6 +277,7 @@ int RunApply(const TCliCall& Call)
             throw TCliUsageError { "unknown format \"" + Call.Value("format") + "\" (" + ExportFormatNames() + ")" };
     }
     const int Jobs = JobsOption(Call);
+    const int LockWait = CliLockWait(Call);
     const std::string OutDir = Call.Value("outdir");
 
     // The template's picture is never decoded: its size is in the session.
@@ -283,11 +298,25 @@ int RunApply(const TCliCall& Call)
     for (size_t i = 0; i < Pictures.size(); ++i) {
         Bases[i] = std::filesystem::path(Pictures[i]).stem().string();
         const auto [It, New] = ByBase.emplace(Bases[i], Pictures[i]);
-        if (!New)
+        if (!New) {
             Outcomes[i].Error = Pictures[i] + ": its output would replace that of " + It->second;
+            continue;
+        }
+        // Nor may an output replace a file the run reads: the template
+        // (a picture of its base name with --sessions) or a picture.
+        std::vector<std::string> Outputs { OutDir + "/" + Bases[i] + ExportExtension(Format) };
+        if (Call.IsSet("sessions"))
+            Outputs.push_back(OutDir + "/" + Bases[i] + ".phs");
+        for (const std::string& Out : Outputs) {
+            if (SameFile(Out, Call.Args[0]))
+                Outcomes[i].Error = Pictures[i] + ": its output " + Out + " would replace the template " + Call.Args[0];
+            for (const std::string& Picture : Pictures)
+                if (Outcomes[i].Error.empty() && SameFile(Out, Picture))
+                    Outcomes[i].Error = Pictures[i] + ": its output " + Out + " would replace the picture " + Picture;
+        }
     }
 
-    const TApply Apply(Template, OutDir, Format, Call.IsSet("sessions"));
+    const TApply Apply(Template, OutDir, Format, Call.IsSet("sessions"), LockWait);
     TProgress Progress(Pictures.size());
     {
         // Decoders' own complaints stay off stderr; each failure is reported once.

@@ -8,6 +8,7 @@
 #include "document.h"
 #include "extraction.h"
 #include "paintbox.h"
+#include "sessionlock.h"
 #include "stderrfilter.h"
 
 #include <QString>
@@ -46,6 +47,7 @@ struct TExtractOptions
     std::string Output;
     std::string Csv;
     bool KeepGoing = false;
+    int LockWait = DefaultLockWaitSeconds;
 };
 
 // The command's options from the command line, the values it cannot use
@@ -102,6 +104,7 @@ TExtractOptions ReadOptions(const TCliCall& Call)
         Options.Name = Call.Value("name");
     Options.Output = Call.Value("output");
     Options.Csv = Call.Value("csv");
+    Options.LockWait = CliLockWait(Call);
     if (Options.Output.empty() && Options.Csv.empty())
         throw TCliUsageError { "extract: give --output, --csv or both" };
     if (Options.Markers && Options.MaxSize < Options.MinSize)
@@ -117,6 +120,12 @@ int RunExtract(const TCliCall& Call)
     try
     {
         const std::unique_ptr<TPrompter> Prompts = MakeCliPrompter(Options.KeepGoing);
+        // Held from before the session is read until it is written back:
+        // a second writer of the same file waits for it, and then reads what
+        // this one wrote.
+        std::unique_ptr<TSessionLock> Lock;
+        if (!Options.Output.empty())
+            Lock = CliLockSession(Options.Output, Options.LockWait);
         TMemoryPaintBox Box;
         TDocument Doc(&Box);
         {

@@ -9,6 +9,7 @@
 #include "document.h"
 #include "paintbox.h"
 #include "picture.h"
+#include "sessionlock.h"
 #include "stderrfilter.h"
 
 #include <charconv>
@@ -120,6 +121,7 @@ int RunNew(const TCliCall& Call)
         In.SetXLabel(Call.Value("xlabel"));
     if (Call.IsSet("ylabel"))
         In.SetYLabel(Call.Value("ylabel"));
+    const auto Lock = CliLockSession(Call.Value("output"), CliLockWait(Call));
     Doc.SaveToFile(Call.Value("output"));
     return ExitOk;
 }

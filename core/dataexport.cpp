@@ -3,6 +3,7 @@
 #include "datadraw.h"
 #include "numtext.h"
 #include "palette.h"
+#include "savefile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -44,32 +46,52 @@ std::string Failure(const char* What, const std::string& FileName, int Err)
 
 // The file a writer's pieces go to. A file of a million rows is written as
 // fast as the disk takes it: the pieces are large, and the C library
-// buffers the small ones.
+// buffers the small ones. The pieces go to a temporary file beside the
+// target, moved over it only when all of them are on the disk: a full disk,
+// a failure or a kill half way leaves the previous file as it was. A device
+// or a pipe (/dev/stdout) has no previous content to keep and cannot be
+// replaced: it is written directly.
 class TExportFile
 {
 public:
     explicit TExportFile(const std::string& AFileName)
         : FileName(AFileName)
     {
-        errno = 0;
-        F = std::fopen(FileName.c_str(), "wb");
-        if (!F)
-            throw std::runtime_error(Failure("Cannot create", FileName, errno));
+        struct stat St;
+        const std::string& Name = FileName;
+        const bool Seen
+            = (LinkPolicy() == TLinkPolicy::Refuse ? lstat(Name.c_str(), &St) : stat(Name.c_str(), &St)) == 0;
+        if (Seen && S_ISDIR(St.st_mode))
+            throw std::runtime_error(Failure("Cannot create", FileName, EISDIR));
+        if (Seen && (S_ISCHR(St.st_mode) || S_ISFIFO(St.st_mode))) {
+            errno = 0;
+            Direct = std::fopen(FileName.c_str(), "wb");
+            if (!Direct)
+                throw std::runtime_error(Failure("Cannot create", FileName, errno));
+            return;
+        }
+        std::string Reason;
+        if (!OpenTempFile(FileName, Temp, Reason))
+            throw std::runtime_error("Cannot create " + FileName + ": " + Reason);
     }
     ~TExportFile()
     {
-        if (F)
-            std::fclose(F);
+        if (Direct)
+            std::fclose(Direct);
+        DiscardTempFile(Temp);
     }
     TExportFile(const TExportFile&) = delete;
     TExportFile& operator=(const TExportFile&) = delete;
 
     void Write(std::string_view Bytes)
     {
+        std::FILE* F = Direct ? Direct : Temp.File;
         errno = 0;
         if (!Bytes.empty() && std::fwrite(Bytes.data(), 1, Bytes.size(), F) != Bytes.size()) {
             const int Err = errno;
-            std::fclose(std::exchange(F, nullptr));
+            if (Direct)
+                std::fclose(std::exchange(Direct, nullptr));
+            DiscardTempFile(Temp);
             throw std::runtime_error(Failure("Cannot write", FileName, Err));
         }
     }
@@ -77,16 +99,24 @@ public:
     // as a failing close.
     void Close()
     {
-        errno = 0;
-        if (std::fclose(std::exchange(F, nullptr)) != 0)
-            throw std::runtime_error(Failure("Cannot write", FileName, errno));
+        if (Direct) {
+            errno = 0;
+            if (std::fclose(std::exchange(Direct, nullptr)) != 0)
+                throw std::runtime_error(Failure("Cannot write", FileName, errno));
+            return;
+        }
+        std::string Reason;
+        const bool Ok = CommitTempFile(Temp, Reason);
+        Temp = TTempFile();
+        if (!Ok)
+            throw std::runtime_error("Cannot write " + FileName + ": " + Reason);
     }
 
 private:
     std::string FileName;
-    std::FILE* F = nullptr;
+    std::FILE* Direct = nullptr;
+    TTempFile Temp;
 };
-
 
 void AppendHtmlText(std::string& Out, std::string_view S)
 {

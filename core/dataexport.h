@@ -145,10 +145,12 @@ public:
     // the decimal separator of the locale in force now.
     void BuildTable();
 
-    // Each writer creates the file, or replaces the whole content of an
-    // existing one. A file that cannot be created or written throws
-    // std::runtime_error naming the file and the system's reason; the file is
-    // closed on every path and what was written before a failure stays.
+    // Each writer creates the file, or replaces an existing one whole: the
+    // bytes go to a temporary file beside it that replaces it only once
+    // complete (savefile.h, which also says what a symbolic link there
+    // does). A file that cannot be created or written throws
+    // std::runtime_error naming the file and the system's reason; the
+    // previous file then stays as it was and no partial file is left.
     void SaveToCsv(const std::string& FileName) const;
     void SaveToTxt(const std::string& FileName) const;
     // Titled with the file name without folder and extension.

@@ -28,6 +28,7 @@
 #include "extraction.h"
 #include "prompter.h"
 #include "recentfiles.h"
+#include "sessionlock.h"
 #include "settingsreader.h"
 #include "wizardhost.h"
 
@@ -84,6 +85,12 @@ public:
     // history.
     std::unique_ptr<TEditor> Editor;
     bool DocumentModified = false;
+    // The lock of the session file the window has open or last saved, held
+    // as long as the window works on it: another writer is told who has it.
+    std::unique_ptr<TSessionLock> SessionLock;
+    // A lock of FileName, held by this window: the one it holds, or a new one
+    // (throws naming the holder when another program has it).
+    std::unique_ptr<TSessionLock> LockSessionFile(const std::string& FileName);
     // The lens image, 33 x 33, made once and reused on every move.
     QImage ZoomBitmap;
     // Widths of the grid's three columns, kept while the grid is empty.

@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QShowEvent>
 
+#include <stdexcept>
+
 #include <string>
 
 namespace {
@@ -169,8 +171,21 @@ TModalResult TMainForm::AskToSaveChanges()
     return Answer == TModalResult::Save || Answer == TModalResult::Discard ? Answer : TModalResult::Cancel;
 }
 
+std::unique_ptr<TSessionLock> TMainForm::LockSessionFile(const std::string& FileName)
+{
+    if (SessionLock && SessionLock->IsFor(FileName))
+        return std::move(SessionLock);
+    auto Lock = std::make_unique<TSessionLock>(FileName);
+    // Never waits: the user is told at once, and may close the other program.
+    if (!Lock->Lock(0))
+        throw std::runtime_error(Lock->InUse());
+    return Lock;
+}
+
 void TMainForm::OpenSession(const std::string& FileName)
 {
+    // Taken before the file is read; kept only when the open succeeds.
+    std::unique_ptr<TSessionLock> Lock = LockSessionFile(FileName);
     const bool WasModified = DocumentModified;
     TSessionOpen Open(*Document, *Editor);
     try {
@@ -188,8 +203,11 @@ void TMainForm::OpenSession(const std::string& FileName)
         }
         DocumentModified = WasModified || Open.Changed();
         UpdateCaption();
+        if (!SessionLock && Lock && Lock->IsFor(Document->FileName))
+            SessionLock = std::move(Lock);
         throw;
     }
+    SessionLock = std::move(Lock);
     DocumentModified = false;
     UpdateCaption();
     RefreshSeriesList();
@@ -234,6 +252,9 @@ bool TMainForm::aSaveAsExecute()
 
 void TMainForm::SaveSession(const std::string& FileName)
 {
+    // A session another program has open is not written over; the lock
+    // goes with the name the document takes, whether the save succeeds.
+    SessionLock = LockSessionFile(FileName);
     Document->FileName = FileName;
     Document->SaveToFile(FileName);
     Editor->MarkSaved();

@@ -19,6 +19,7 @@
 #include "bm_plotharvest_mainform.h"
 #include "dataexport.h"
 
+#include "savefile.h"
 #include "settingslocation.h"
 #include "settingsreader.h"
 #include "uitext.h"
@@ -34,6 +35,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -225,8 +227,7 @@ void TMainForm::SaveSettings()
 
 bool TMainForm::WriteSettings(const std::string& Path)
 {
-    const QString File = Q(Path);
-    const QFileInfo Target(File);
+    const QFileInfo Target(Q(Path));
     if (Target.exists()) {
         if (!Target.isFile() || !Target.isWritable())
             return false;
@@ -236,11 +237,36 @@ bool TMainForm::WriteSettings(const std::string& Path)
             return false;
     }
 
+    // The settings object writes a copy beside the file, which replaces the
+    // file once it is checked: the object's own replacing can put an empty
+    // file in place on a full disk and report success. Where the folder
+    // takes no new file, the file is written in place.
+    TTempFile Temp;
+    std::string Why;
+    const bool Beside = OpenTempFile(Path, Temp, Why);
+    struct TDiscard
+    {
+        TTempFile& Temp;
+        ~TDiscard() { DiscardTempFile(Temp); }
+    } Discard { Temp };
+    if (Beside) {
+        QFile Old(Q(Path));
+        if (Target.exists() && Old.open(QIODevice::ReadOnly)) {
+            const QByteArray Bytes = Old.read(qint64(MaxSettingsBytes) + 1);
+            if (std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), Temp.File) != size_t(Bytes.size()))
+                return false;
+        }
+        if (std::fflush(Temp.File) != 0)
+            return false;
+    }
+    const QString File = Beside ? Q(Temp.Path) : Q(Path);
+    const QFileInfo Written(File);
+
     // A file the settings object cannot parse leaves it reporting that for
     // good, which would hide a failed write. Its readable keys are kept and
     // the file is written anew. One too large to be read is emptied unread.
     std::vector<std::pair<QString, QVariant>> Kept;
-    if (Target.exists() && !SettingsFileReadable(Target)) {
+    if (Written.exists() && !SettingsFileReadable(Written)) {
         QFile Damaged(File);
         if (!Damaged.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
@@ -263,45 +289,60 @@ bool TMainForm::WriteSettings(const std::string& Path)
         }
     }
 
-    QSettings S(File, QSettings::IniFormat);
-    if (S.status() != QSettings::NoError)
-        return false;
-    // A writable file in a folder the user may not write to (beside a
-    // program installed for everyone) is written in place.
-    S.setAtomicSyncRequired(false);
-    for (const auto& [Key, Value] : Kept)
-        S.setValue(Key, Value);
+    {
+        QSettings S(File, QSettings::IniFormat);
+        if (S.status() != QSettings::NoError)
+            return false;
+        // A writable file in a folder the user may not write to (beside a
+        // program installed for everyone) is written in place.
+        S.setAtomicSyncRequired(false);
+        for (const auto& [Key, Value] : Kept)
+            S.setValue(Key, Value);
 
-    // The whole section goes, keys the program does not know included.
-    for (const QString& Group : S.childGroups())
-        if (Group.compare(QLatin1String("Window"), Qt::CaseInsensitive) == 0)
-            S.remove(Group);
-    if (isMaximized()) {
-        S.setValue("Window/Maximized", 1);
-    } else {
-        S.setValue("Window/Maximized", 0);
-        S.setValue("Window/Left", x());
-        S.setValue("Window/Top", y());
-        S.setValue("Window/Width", width());
-        S.setValue("Window/Height", height());
+        // The whole section goes, keys the program does not know included.
+        for (const QString& Group : S.childGroups())
+            if (Group.compare(QLatin1String("Window"), Qt::CaseInsensitive) == 0)
+                S.remove(Group);
+        if (isMaximized()) {
+            S.setValue("Window/Maximized", 1);
+        } else {
+            S.setValue("Window/Maximized", 0);
+            S.setValue("Window/Left", x());
+            S.setValue("Window/Top", y());
+            S.setValue("Window/Width", width());
+            S.setValue("Window/Height", height());
+        }
+
+        S.setValue("View/ToolBoxSize", ToolBoxSize());
+        S.setValue("View/SeriesListSize", SeriesListSize());
+        S.setValue("View/ZoomSize", ZoomSize());
+
+        S.setValue("DialogPaths/Open", Q(OpenDialog.FileName));
+        S.setValue("DialogPaths/Save", Q(SaveDialog.FileName));
+        S.setValue("DialogPaths/Export", Q(ExportDialog.FileName));
+        S.setValue("DialogPaths/ExportFilter", ExportDialog.FilterIndex);
+        S.setValue("DialogPaths/LoadPicture", Q(OpenPictureDialog.FileName));
+        S.setValue("DialogPaths/SavePicture", Q(SavePictureDialog.FileName));
+
+        for (int i = 0; i < 3; ++i)
+            S.setValue(Q(FormatText("Columns/Col%dWidth", { std::to_string(i) })), SavedColWidths[size_t(i)]);
+
+        WriteRecentFiles(S);
+
+        S.sync();
+        if (S.status() != QSettings::NoError)
+            return false;
     }
-
-    S.setValue("View/ToolBoxSize", ToolBoxSize());
-    S.setValue("View/SeriesListSize", SeriesListSize());
-    S.setValue("View/ZoomSize", ZoomSize());
-
-    S.setValue("DialogPaths/Open", Q(OpenDialog.FileName));
-    S.setValue("DialogPaths/Save", Q(SaveDialog.FileName));
-    S.setValue("DialogPaths/Export", Q(ExportDialog.FileName));
-    S.setValue("DialogPaths/ExportFilter", ExportDialog.FilterIndex);
-    S.setValue("DialogPaths/LoadPicture", Q(OpenPictureDialog.FileName));
-    S.setValue("DialogPaths/SavePicture", Q(SavePictureDialog.FileName));
-
-    for (int i = 0; i < 3; ++i)
-        S.setValue(Q(FormatText("Columns/Col%dWidth", { std::to_string(i) })), SavedColWidths[size_t(i)]);
-
-    WriteRecentFiles(S);
-
-    S.sync();
-    return S.status() == QSettings::NoError;
+    if (!Beside)
+        return true;
+    // What reached the copy is what was meant: a copy emptied by a full
+    // disk never replaces the file. Read as bytes: a settings object would
+    // answer from the values it keeps in memory.
+    QFile Check(File);
+    if (!Check.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Bytes = Check.read(qint64(MaxSettingsBytes) + 1);
+    if (!Bytes.contains("[View]") || !Bytes.contains("ToolBoxSize=" + QByteArray::number(ToolBoxSize())))
+        return false;
+    return CommitTempFileByName(Temp, Why);
 }

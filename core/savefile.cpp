@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,12 +37,19 @@ std::string Join(const std::string& Folder, const std::string& Name)
     return Folder == "/" ? "/" + Name : Folder + "/" + Name;
 }
 
-// The file a save of Path writes: through symbolic links, so a link stays a
-// link to the new file.
-std::string Resolved(const std::string& Path)
+std::atomic<TLinkPolicy> Links { TLinkPolicy::Follow };
+
+bool IsLink(const std::string& Path)
 {
     struct stat St;
-    if (lstat(Path.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) {
+    return lstat(Path.c_str(), &St) == 0 && S_ISLNK(St.st_mode);
+}
+
+// The file a save of Path writes: through symbolic links when they are
+// followed, so a link stays a link to the new file.
+std::string Resolved(const std::string& Path)
+{
+    if (Links == TLinkPolicy::Follow && IsLink(Path)) {
         char Buffer[PATH_MAX];
         if (realpath(Path.c_str(), Buffer))
             return Buffer;
@@ -80,6 +88,16 @@ void Close(TTempFile& Temp)
 
 } // namespace
 
+void SetLinkPolicy(TLinkPolicy Policy)
+{
+    Links = Policy;
+}
+
+TLinkPolicy LinkPolicy()
+{
+    return Links;
+}
+
 std::string TempFilePrefix(const std::string& Target)
 {
     std::string Folder, Name;
@@ -92,7 +110,14 @@ bool OpenTempFile(const std::string& Target, TTempFile& Temp, std::string& Reaso
     Temp = TTempFile();
     Temp.Target = Resolved(Target);
     struct stat Old;
-    const bool Exists = stat(Temp.Target.c_str(), &Old) == 0;
+    // Under Refuse the link itself is looked at, never what it points to.
+    const bool Exists = (Links == TLinkPolicy::Refuse ? lstat(Temp.Target.c_str(), &Old)
+                                                      : stat(Temp.Target.c_str(), &Old))
+        == 0;
+    if (Exists && S_ISLNK(Old.st_mode)) {
+        Reason = "Is a symbolic link";
+        return false;
+    }
     if (Exists && !S_ISREG(Old.st_mode)) {
         Reason = "Is not a regular file";
         return false;
@@ -154,11 +179,36 @@ bool CommitTempFile(TTempFile& Temp, std::string& Reason)
     return true;
 }
 
+bool CommitTempFileByName(TTempFile& Temp, std::string& Reason)
+{
+    Close(Temp);
+    const int Fd = open(Temp.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool Ok = Fd >= 0 && (fsync(Fd) == 0 || errno == EINVAL || errno == EROFS);
+    if (!Ok)
+        Reason = std::strerror(errno);
+    if (Fd >= 0)
+        close(Fd);
+    if (Ok && std::rename(Temp.Path.c_str(), Temp.Target.c_str()) != 0) {
+        Ok = false;
+        Reason = std::strerror(errno);
+    }
+    if (!Ok) {
+        unlink(Temp.Path.c_str());
+        Temp.Path.clear();
+        return false;
+    }
+    Temp.Path.clear();
+    RemoveStaleTempFiles(Temp.Target);
+    return true;
+}
+
 void DiscardTempFile(TTempFile& Temp)
 {
     Close(Temp);
     if (!Temp.Path.empty())
         unlink(Temp.Path.c_str());
+    // A second call must not remove a file that took the name since.
+    Temp.Path.clear();
 }
 
 int RemoveStaleTempFiles(const std::string& Target)
