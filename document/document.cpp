@@ -590,6 +590,14 @@ void TDocument::InsertPlot(int Index, std::unique_ptr<TPlot> Plot)
         Draw->Redraw();
 }
 
+std::vector<TExportPlotSource> TDocument::ExportSources() const
+{
+    std::vector<TExportPlotSource> Sources;
+    for (int i = 0; i < PlotCount(); ++i)
+        Sources.push_back({ PlotName(i), &PlotInput(i) });
+    return Sources;
+}
+
 void TDocument::DropOtherPlots()
 {
     std::unique_ptr<TPlot> Kept = std::move(Plots[size_t(Current)]);

@@ -7,6 +7,7 @@
 // storage "Plots" for every further plot.
 
 #include "datadraw.h"
+#include "dataexport.h"
 #include "datainput.h"
 #include "paintbox.h"
 #include "picture.h"
@@ -171,6 +172,9 @@ public:
     // Back to one empty plot named DefaultPlotName(0): the current one,
     // its calibration and series kept.
     void DropOtherPlots();
+    // Every plot, in order, as an export takes them: TDataExport(Doc.ExportSources())
+    // writes the whole picture.
+    std::vector<TExportPlotSource> ExportSources() const;
     // The picture's size: the decoded picture's, or after loading with
     // Header the size its header declares; empty when there is none.
     QSize PictureSize() const { return Picture.HasGraphic() ? Picture.Image().size() : HeaderSize; }

@@ -274,7 +274,7 @@ void TMainForm::aExportAllExecute()
 {
     if (!Prompter().FileDialog(ExportDialog))
         return;
-    const TDataExport Export(*Document->Input);
+    const TDataExport Export(Document->ExportSources());
     TBusyCursor Busy;
     // The filter list's entries are numbered like TExportFormat; any other
     // index is the first.
