@@ -74,6 +74,7 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         L.Tolerance = Settings.Tolerance;
         L.Region = Region;
         L.Step = Settings.Step;
+        L.MaxGap = Settings.MaxGap;
         // A pick outside the region says nothing about the curve inside it.
         if (Settings.Start && Settings.Start->x >= Region.Left && Settings.Start->x < Region.Right
             && Settings.Start->y >= Region.Top && Settings.Start->y < Region.Bottom)
@@ -99,12 +100,28 @@ TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region)
     Recipe.Step = Settings.Step;
     Recipe.MinSize = Settings.MinSize;
     Recipe.MaxSize = Settings.MaxSize;
+    Recipe.MaxGap = Settings.MaxGap;
     Recipe.Units = TRecipe::TUnits::Pixels;
     Recipe.Left = Region.Left;
     Recipe.Top = Region.Top;
     Recipe.Right = Region.Right;
     Recipe.Bottom = Region.Bottom;
     return Recipe;
+}
+
+std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, const TRect& Region, double Scale,
+    std::optional<Extract::TPictureColors>* Colors)
+{
+    TExtractSettings S;
+    S.Mode = Recipe.Mode;
+    S.Color = Recipe.Color;
+    S.Tolerance = Recipe.Tolerance;
+    S.Region = Region;
+    S.Step = Recipe.Step * Scale;
+    S.MinSize = Recipe.MinSize * Scale;
+    S.MaxSize = Recipe.MaxSize * Scale;
+    S.MaxGap = int(std::lround(Recipe.MaxGap * Scale));
+    return RunExtraction(Picture, S, Region, {}, nullptr, Colors);
 }
 
 namespace {
