@@ -1,6 +1,7 @@
 // The edit layer's costs next to the redraw they bring: undo and redo of a
-// 100 000-point batch against one Redraw of the same document, and one
-// gathering press through the edit layer against Redraw alone.
+// 100 000-point batch against one Redraw of the same document, one
+// gathering press through the edit layer against Redraw alone, and a press
+// beside 100 000 points of other series or of another plot.
 
 #include "document.h"
 #include "editor.h"
@@ -125,5 +126,35 @@ void BM_GatherPressThroughEditor(benchmark::State& State)
     }
 }
 BENCHMARK(BM_GatherPressThroughEditor)->Unit(benchmark::kMillisecond);
+
+// A press into a new series of a plot whose other series hold 100 000
+// points, against the same press when those points belong to another plot
+// of the picture (drawn in its own colours under the current one).
+void BM_GatherPressBesideOtherSeries(benchmark::State& State)
+{
+    App();
+    TScene S(100000);
+    const int Series = S.Editor.InsertSeries("new");
+    double X = 200;
+    for (auto _ : State) {
+        S.Editor.AddPoint(Series, { X, 500 });
+        X = X > 800 ? 200 : X + 1;
+    }
+}
+BENCHMARK(BM_GatherPressBesideOtherSeries)->Unit(benchmark::kMillisecond);
+
+void BM_GatherPressBesideOtherPlot(benchmark::State& State)
+{
+    App();
+    TScene S(100000);
+    S.Editor.AddPlot("second", S.Doc.Input->State());
+    const int Series = S.Editor.InsertSeries("new");
+    double X = 200;
+    for (auto _ : State) {
+        S.Editor.AddPoint(Series, { X, 500 });
+        X = X > 800 ? 200 : X + 1;
+    }
+}
+BENCHMARK(BM_GatherPressBesideOtherPlot)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -89,16 +89,22 @@ const std::vector<TCliOptionInfo>& CliOptions()
             { "go on past problems met while loading the session, printing",
                 "each as a warning (without it the first one is an error)" } },
         { { "format" }, "FMT", { "export format: " } },
-        { { "origin" }, "X,Y=VX,VY", { "new: the origin's picture position and its values" } },
-        { { "x-point" }, "X,Y=VX", { "new: a point of the X axis and its value" } },
-        { { "y-point" }, "X,Y=VY", { "new: a point of the Y axis and its value" } },
-        { { "log-x" }, "", { "new: the X axis is log10" } },
-        { { "log-y" }, "", { "new: the Y axis is log10" } },
-        { { "affine" }, "", { "new: map exactly through the three points (sheared axes; the default)" } },
+        // new checks these itself: each plot takes them once.
+        { { "plot" }, "P",
+            { "new: start a plot named P, taking the calibration options after it",
+                "(repeat for several plots); extract: the plot, counted from 1 (1)" },
+            false },
+        { { "origin" }, "X,Y=VX,VY", { "new: the origin's picture position and its values" }, false },
+        { { "x-point" }, "X,Y=VX", { "new: a point of the X axis and its value" }, false },
+        { { "y-point" }, "X,Y=VY", { "new: a point of the Y axis and its value" }, false },
+        { { "log-x" }, "", { "new: the X axis is log10" }, false },
+        { { "log-y" }, "", { "new: the Y axis is log10" }, false },
+        { { "affine" }, "", { "new: map exactly through the three points (sheared axes; the default)" }, false },
         { { "right-angled" }, "",
-            { "new: turn by the X axis and take the Y axis at a right angle to it", "(as sessions made before the exact mapping)" } },
-        { { "xlabel" }, "T", { "new: the X axis label" } },
-        { { "ylabel" }, "T", { "new: the Y axis label" } },
+            { "new: turn by the X axis and take the Y axis at a right angle to it", "(as sessions made before the exact mapping)" },
+            false },
+        { { "xlabel" }, "T", { "new: the X axis label" }, false },
+        { { "ylabel" }, "T", { "new: the Y axis label" }, false },
         { { "output" }, "OUT.phs", { "new: the session file to write" } },
         { { "outdir" }, "DIR", { "apply: the folder for the outputs, made when missing" } },
         { { "sessions" }, "", { "apply: write each picture's session too (DIR/NAME.phs)" } },
@@ -248,6 +254,14 @@ std::string Padded(std::string S, size_t Width)
 
 } // namespace
 
+bool CliOptionTakesValue(const std::string& Name)
+{
+    for (const TCliOptionInfo& O : CliOptions())
+        if (O.Names.contains(QString::fromStdString(Name)))
+            return *O.Value != 0;
+    return false;
+}
+
 std::unique_ptr<TPrompter> MakeCliPrompter(bool KeepGoing)
 {
     return std::make_unique<TCliPrompter>(KeepGoing);
@@ -276,37 +290,39 @@ const std::vector<TCliCommand>& CliCommands()
 {
     static const std::vector<TCliCommand> Commands {
         { "info", "info SESSION",
-            { "print the session's picture, calibration and series as one JSON object" }, { "SESSION" }, false,
-            {}, RunInfo },
+            { "print the session's picture, calibration and series as one JSON object",
+                "(the first plot's on top, every plot's in \"plots\")" },
+            { "SESSION" }, false, {}, RunInfo },
         { "export", "export SESSION OUTPUT [--format FMT]",
-            { "write every series to OUTPUT as the program's export does; the format is",
-                "--format's, else OUTPUT's extension" },
+            { "write every series of every plot to OUTPUT as the program's export does;",
+                "the format is --format's, else OUTPUT's extension" },
             { "SESSION", "OUTPUT" }, false, { "format" }, RunExport },
         { "new",
-            "new PICTURE --origin X,Y=VX,VY --x-point X,Y=VX --y-point X,Y=VY [--log-x] [--log-y] "
-            "[--affine|--right-angled] [--xlabel T] [--ylabel T] --output OUT.phs",
+            "new PICTURE [--plot P] --origin X,Y=VX,VY --x-point X,Y=VX --y-point X,Y=VY [--log-x] [--log-y] "
+            "[--affine|--right-angled] [--xlabel T] [--ylabel T] [--plot P ...] --output OUT.phs",
             { "make a session of PICTURE calibrated by pixel positions (exact numbers",
-                "allowed) and their values" },
+                "allowed) and their values; each --plot starts a plot of its own" },
             { "PICTURE" }, false,
-            { "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled", "xlabel", "ylabel", "output",
+            { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled", "xlabel", "ylabel", "output",
                 "lock-wait" },
             RunNew },
         { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]",
-            { "run TEMPLATE's calibration and recipes on every PICTURE, writing",
-                "DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
+            { "run TEMPLATE's calibrations and recipes (of every plot) on every PICTURE,",
+                "writing DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
             { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs", "lock-wait" }, RunApply },
         { "extract",
             "extract SESSION --color '#RRGGBB' [--tolerance N] [--step PX | --points N]\n"
             "                        [--markers] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--name NAME]\n"
-            "                        [--output OUT.phs] [--csv OUT.csv]",
+            "                        [--plot N] [--output OUT.phs] [--csv OUT.csv]",
             { "read the curve (or with --markers the markers) of one colour off the session's",
                 "picture into a new series, with the session's calibration; writes the session",
                 "with that series to --output and/or its values to --csv (one of them needed)" },
             { "SESSION" }, false,
-            { "color", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "name", "output", "csv",
-                "lock-wait" },
+            { "plot", "color", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "name",
+                "output", "csv", "lock-wait" },
             RunExtract,
-            { "  --color #RRGGBB  the colour of the curve or markers",
+            { "  --plot N         the plot whose calibration it uses and which gets the series (1)",
+                "  --color #RRGGBB  the colour of the curve or markers",
                 "  --tolerance N    how far a pixel's colour may be from it, in CIELAB units (20)",
                 "  --step PX        picture pixels between points along the curve (1)",
                 "  --points N       N points evenly spaced along the curve instead",
@@ -436,7 +452,9 @@ int RunCli(const std::vector<std::string>& Args)
     if (!P.Problem.empty())
         return Usage(P.Problem);
     try {
-        return P.Command->Run(TCliCall(Parser, P.Args, Parser.isSet("keep-going")));
+        TCliCall Call(Parser, P.Args, Parser.isSet("keep-going"));
+        Call.Line = Args;
+        return P.Command->Run(Call);
     } catch (const TCliUsageError& E) {
         return Usage(E.Problem);
     } catch (const std::exception& E) {

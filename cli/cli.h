@@ -37,6 +37,9 @@ public:
 
     std::vector<std::string> Args; // after the command's name
     bool KeepGoing;
+    // The whole command line after the program's name, in order: for
+    // options whose place matters (new's --plot and the options after it).
+    std::vector<std::string> Line;
 
     bool IsSet(const char* Option) const;
     // The option's last value; empty when it is not given.
@@ -46,6 +49,9 @@ public:
 private:
     const QCommandLineParser& Parser;
 };
+
+// Whether option Name (its long or short name, without dashes) takes a value.
+bool CliOptionTakesValue(const std::string& Name);
 
 // An error of the command line found by a command itself (a value it cannot
 // read): exit 2 with the usage, like the parser's own.

@@ -1,13 +1,14 @@
 // apply TEMPLATE.phs PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]:
-// the template's calibration and recipes run on every picture, each picture
-// on its own thread; one picture's failure never stops the others.
+// the calibration and recipes of every plot of the template run on every
+// picture, each picture on its own thread; one picture's failure never stops
+// the others.
 
 #include "cli.h"
 
 #include "dataexport.h"
 #include "datainput.h"
 #include "document.h"
-#include "evenpoints.h"
+#include "extraction.h"
 #include "lineextract.h"
 #include "markerextract.h"
 #include "colormatch.h"
@@ -44,12 +45,27 @@ TPos PositionAs(double X, double Y)
         return TPos { X, Y };
 }
 
-struct TTemplate
+struct TTemplatePlot
 {
+    std::string Name;
     const TDataInput* Input = nullptr;
     std::vector<TRecipe> Recipes;
+};
+
+struct TTemplate
+{
+    std::vector<TTemplatePlot> Plots;
     int Width = 0;
     int Height = 0;
+};
+
+// One plot made on a picture: its calibration, the series its recipes
+// found, and their colours.
+struct TMadePlot
+{
+    std::string Name;
+    std::unique_ptr<TDataInput> Input = std::make_unique<TDataInput>();
+    std::vector<TColor> Colors;
 };
 
 struct TOutcome
@@ -110,9 +126,6 @@ public:
                     + " pixels, the template's picture has " + std::to_string(Template.Width) + " x "
                     + std::to_string(Template.Height) + "; positions scaled");
             }
-            TDataInput In;
-            CopyCalibration(*Template.Input, In, SX, SY);
-            std::vector<TColor> Colors;
             // The picture's colours are read once for every region the recipes share.
             std::vector<std::pair<TRect, Extract::TPictureColors>> Read;
             auto ColorsOf = [&](const TRect& Region) {
@@ -123,47 +136,46 @@ public:
                 Read.emplace_back(On, Extract::ReadPictureColors(Image, On));
                 return Read.back().second;
             };
-            for (const TRecipe& R : Template.Recipes) {
-                const TRect Region = R.RegionOn(W, H, Template.Width, Template.Height);
-                std::vector<TPointF> Found;
-                if (R.Mode == TRecipe::TMode::Line) {
-                    Extract::TLineOptions L;
-                    L.Color = R.Color;
-                    L.Tolerance = R.Tolerance;
-                    L.Region = Region;
-                    L.Step = R.Points > 0 ? std::min(R.Step, 1.0) * std::sqrt(SX * SY) : R.Step * std::sqrt(SX * SY);
-                    L.MaxGap = int(std::lround(R.MaxGap * std::sqrt(SX * SY)));
-                    L.Colors = ColorsOf(Region);
-                    Found = Extract::EvenlySpacedPoints(Extract::ExtractLine(Image, L), R.Points);
-                } else {
-                    Extract::TMarkerOptions M;
-                    M.Color = R.Color;
-                    M.Tolerance = R.Tolerance;
-                    M.Region = Region;
-                    M.MinSize = R.MinSize * std::sqrt(SX * SY);
-                    M.MaxSize = R.MaxSize * std::sqrt(SX * SY);
-                    M.Colors = ColorsOf(Region);
-                    Found = Extract::ExtractMarkers(Image, M);
+            const double Scale = std::sqrt(SX * SY);
+            std::vector<TMadePlot> Made(Template.Plots.size());
+            for (size_t p = 0; p < Template.Plots.size(); ++p) {
+                const TTemplatePlot& T = Template.Plots[p];
+                TMadePlot& M = Made[p];
+                M.Name = T.Name;
+                TDataInput& In = *M.Input;
+                CopyCalibration(*T.Input, In, SX, SY);
+                for (const TRecipe& R : T.Recipes) {
+                    const TRect Region = R.RegionOn(W, H, Template.Width, Template.Height);
+                    std::optional<Extract::TPictureColors> Colors = ColorsOf(Region);
+                    // The one run the window's panel and extract make too.
+                    const std::vector<TPointF> Found = RunRecipe(Image, R, Region, Scale, &Colors);
+                    if (Found.empty()) {
+                        O.Error = Name + ": no points found for series \"" + R.Series + "\""
+                            + (Template.Plots.size() > 1 ? " of plot \"" + T.Name + "\"" : "");
+                        return O;
+                    }
+                    TDataSet* S = In.AddSeries();
+                    S->Name = R.Series;
+                    using TPos = typename decltype(S->Points)::value_type;
+                    for (const TPointF& P : Found)
+                        S->Points.push_back(PositionAs<TPos>(P.x, P.y));
+                    M.Colors.push_back(R.Color);
                 }
-                if (Found.empty()) {
-                    O.Error = Name + ": no points found for series \"" + R.Series + "\"";
-                    return O;
-                }
-                TDataSet* S = In.AddSeries();
-                S->Name = R.Series;
-                using TPos = typename decltype(S->Points)::value_type;
-                for (const TPointF& P : Found)
-                    S->Points.push_back(PositionAs<TPos>(P.x, P.y));
-                Colors.push_back(R.Color);
+                In.Update();
             }
-            In.Update();
 
-            TDataExport Export(In);
-            for (size_t i = 0; i < Colors.size(); ++i)
-                Export.Entries[i].Color = Colors[i];
+            std::vector<TExportPlotSource> Sources;
+            for (const TMadePlot& M : Made)
+                Sources.push_back({ M.Name, M.Input.get() });
+            TDataExport Export(Sources);
+            for (size_t p = 0; p < Made.size(); ++p) {
+                TDataExport& E = p == 0 ? Export : Export.MorePlots[p - 1];
+                for (size_t i = 0; i < Made[p].Colors.size(); ++i)
+                    E.Entries[i].Color = Made[p].Colors[i];
+            }
             Export.SaveAs(Format, OutDir + "/" + Base + ExportExtension(Format));
             if (Sessions)
-                SaveSession(Picture, Name, In);
+                SaveSession(Picture, Name, Made);
         } catch (const std::exception& E) {
             O.Error = E.what();
             // The picture loader's messages name the file already.
@@ -183,21 +195,28 @@ private:
     // The compound-file library is not known to be safe across threads.
     mutable std::mutex SessionLock;
 
-    void SaveSession(const TPicture& Picture, const std::string& Name, const TDataInput& In) const
+    void SaveSession(const TPicture& Picture, const std::string& Name, const std::vector<TMadePlot>& Made) const
     {
         TMemoryPaintBox Box;
         TDocument Doc(&Box);
         // The document draws itself again on every change; the calibration
         // and the series go in before the picture, so that the picture is
         // drawn once, not once for each of them.
-        CopyCalibration(In, *Doc.Input, 1.0, 1.0);
-        for (int i = 0; i < In.SeriesCount(); ++i) {
-            TDataSet* S = Doc.Input->AddSeries();
-            S->Name = In.GetSeries(i)->Name;
-            S->Points = In.GetSeries(i)->Points;
+        for (size_t p = 0; p < Made.size(); ++p) {
+            const TDataInput& In = *Made[p].Input;
+            const int Index = p == 0 ? 0 : Doc.AddPlot(Made[p].Name);
+            if (p == 0)
+                Doc.SetPlotName(0, Made[p].Name);
+            TDataInput& To = Doc.PlotInput(Index);
+            CopyCalibration(In, To, 1.0, 1.0);
+            for (int i = 0; i < In.SeriesCount(); ++i) {
+                TDataSet* S = To.AddSeries();
+                S->Name = In.GetSeries(i)->Name;
+                S->Points = In.GetSeries(i)->Points;
+            }
+            Doc.PlotRecipes(Index) = Template.Plots[p].Recipes;
         }
         Doc.SetPicture(Picture, std::filesystem::path(Name).filename().string(), true);
-        Doc.Recipes = Template.Recipes;
         const std::string Path = OutDir + "/" + std::filesystem::path(Name).stem().string() + ".phs";
         // A window that has this session open would write its own over it.
         const auto FileLock = CliLockSession(Path, LockWait);
@@ -284,11 +303,16 @@ int RunApply(const TCliCall& Call)
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
     CliLoadSession(Doc, Call.Args[0], Call.KeepGoing, TDocument::TPictureLoading::Skip);
-    if (Doc.Recipes.empty())
+    TTemplate Template { {}, Doc.Width(), Doc.Height() };
+    bool AnyRecipe = false;
+    for (int p = 0; p < Doc.PlotCount(); ++p) {
+        Template.Plots.push_back({ Doc.PlotName(p), &Doc.PlotInput(p), Doc.PlotRecipes(p) });
+        AnyRecipe = AnyRecipe || !Doc.PlotRecipes(p).empty();
+    }
+    if (!AnyRecipe)
         throw std::runtime_error(Call.Args[0] + " holds no recipes: extract its series first");
     if (!QDir().mkpath(QString::fromLocal8Bit(OutDir.c_str())))
         throw std::runtime_error("Cannot create the folder " + OutDir);
-    TTemplate Template { Doc.Input.get(), Doc.Recipes, Doc.Width(), Doc.Height() };
 
     const std::vector<std::string> Pictures(Call.Args.begin() + 1, Call.Args.end());
     std::vector<TOutcome> Outcomes(Pictures.size());

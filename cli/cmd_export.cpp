@@ -33,6 +33,6 @@ int RunExport(const TCliCall& Call)
     // The values need the calibration and the points only: the picture is
     // never decoded.
     CliLoadSession(Doc, Call.Args[0], Call.KeepGoing, TDocument::TPictureLoading::Skip);
-    TDataExport(*Doc.Input).SaveAs(Format, Output);
+    TDataExport(Doc.ExportSources()).SaveAs(Format, Output);
     return ExitOk;
 }

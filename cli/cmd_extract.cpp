@@ -48,6 +48,7 @@ struct TExtractOptions
     std::string Csv;
     bool KeepGoing = false;
     int LockWait = DefaultLockWaitSeconds;
+    int Plot = 1; // counted from 1
 };
 
 // The command's options from the command line, the values it cannot use
@@ -100,6 +101,15 @@ TExtractOptions ReadOptions(const TCliCall& Call)
         Options.HaveRegion = true;
         Options.Region = { N[0], N[1], N[0] + N[2], N[1] + N[3] };
     }
+    if (Call.IsSet("plot")) {
+        const std::vector<std::string> Plots = Call.Values("plot");
+        if (Plots.size() > 1)
+            throw TCliUsageError { "--plot given twice" };
+        bool Ok = false;
+        Options.Plot = QString::fromStdString(Plots[0]).trimmed().toInt(&Ok);
+        if (!Ok || Options.Plot < 1)
+            throw TCliUsageError { "extract: --plot needs a plot number from 1, not \"" + Plots[0] + "\"" };
+    }
     if (Call.IsSet("name"))
         Options.Name = Call.Value("name");
     Options.Output = Call.Value("output");
@@ -135,9 +145,17 @@ int RunExtract(const TCliCall& Call)
         Doc.FileName = Options.Session;
         if (!Doc.Picture.HasGraphic())
             throw std::runtime_error("the session " + Options.Session + " has no picture to extract from");
+        if (Options.Plot > Doc.PlotCount())
+            throw std::runtime_error("the session " + Options.Session + " has " + std::to_string(Doc.PlotCount())
+                + (Doc.PlotCount() == 1 ? " plot" : " plots") + ", no plot " + std::to_string(Options.Plot));
+        // The plot's calibration reads the points; the series goes to it.
+        Doc.SetCurrentPlot(Options.Plot - 1);
+        const std::string OfPlot
+            = Doc.PlotCount() > 1 ? " (plot " + std::to_string(Options.Plot) + ", \"" + Doc.PlotName(Options.Plot - 1) + "\")" : "";
         TDataInput& In = *Doc.Input;
         if (!In.IsComplete())
-            throw std::runtime_error("the session " + Options.Session + " has no complete calibration (origin, both axis points and both scales)");
+            throw std::runtime_error("the session " + Options.Session + OfPlot
+                + " has no complete calibration (origin, both axis points and both scales)");
         std::string CalibrationError;
         In.Quiet = false;
         In.OnReport = [&CalibrationError](TObject*, const std::string& Text, TMsgKind Kind, TMsgButtons, TModalResult&) {

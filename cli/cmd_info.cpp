@@ -40,11 +40,14 @@ QJsonValue Point(bool Set, TPointF P)
 
 } // namespace
 
-void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out)
+namespace {
+
+// The calibration fields of a plot, with the checks the window would show
+// for it, once.
+QJsonObject CalibrationJson(TDataInput& In)
 {
-    TDataInput& In = *Doc.Input;
-    // The checks the window would show for this calibration, once.
     QJsonArray Checks;
+    const bool WasQuiet = In.Quiet;
     In.Quiet = false;
     In.OnReport = [&Checks](TObject*, const std::string& Message, TMsgKind Kind, TMsgButtons, TModalResult&) {
         Checks.append(QJsonObject {
@@ -55,16 +58,8 @@ void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out)
     In.CalcAngles();
     In.CalcFactors();
     In.OnReport = nullptr;
-
-    const QSize PictureSize = Doc.PictureSize();
-    const bool HasPicture = !PictureSize.isEmpty();
-    const QJsonObject J {
-        { "pictureName", Text(Doc.PictureName) },
-        { "width", Doc.Width() },
-        { "height", Doc.Height() },
-        { "hasPicture", HasPicture },
-        { "pictureWidth", HasPicture ? QJsonValue(PictureSize.width()) : QJsonValue() },
-        { "pictureHeight", HasPicture ? QJsonValue(PictureSize.height()) : QJsonValue() },
+    In.Quiet = WasQuiet;
+    return QJsonObject {
         { "xLabel", Text(In.XLabel) },
         { "yLabel", Text(In.YLabel) },
         { "origin", Point(In.OriginSet, In.Origin) },
@@ -86,31 +81,84 @@ void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out)
         { "checks", Checks },
         { "series", QJsonArray() },
     };
-    // Everything but the series is small: QJsonDocument writes it, with the
-    // series' empty array in their place. The series may hold a great many
-    // points, so they are written in the same layout a piece at a time
-    // (dataexport.h) instead of as one tree and one text of them all.
-    const std::string Whole = QJsonDocument(J).toJson(QJsonDocument::Indented).toStdString();
-    const std::string_view Empty = "\n    \"series\": [\n    ]"; // no text holds a raw line break
-    const size_t At = Whole.find(Empty);
-    Out(std::string_view(Whole).substr(0, At + Empty.size() - 6)); // up to the array's "["
+}
+
+// The series of In as the elements of the array that is the value of a
+// key at Depth, in QJsonDocument's layout, a piece at a time.
+void WriteInfoSeries(const TExportSink& Out, const TDataInput& In, int Depth)
+{
+    const std::string Obj(size_t(4 * Depth + 4), ' ');
+    const std::string Key(size_t(4 * Depth + 8), ' ');
     for (int i = 0; i < In.SeriesCount(); ++i) {
         const TDataSet& S = *In.GetSeries(i);
-        Out(i ? ",\n        {\n            \"name\": " : "\n        {\n            \"name\": ");
+        Out((i ? ",\n" : "\n") + Obj + "{\n" + Key + "\"name\": ");
         Out(JsonStringText(S.Name));
-        Out(",\n            \"points\": ");
-        WriteJsonPairArray(Out, S.Points.size(),
-            [&S](size_t k) { return std::pair { QJsonValue(S.Points[k].x), QJsonValue(S.Points[k].y) }; });
-        Out(",\n            \"values\": ");
-        WriteJsonPairArray(Out, S.Points.size(), [&S, &In](size_t k) {
-            const TValuePoint V = In.PixelToValue(S.Points[k]);
-            return std::pair { Number(V.x), Number(V.y) };
-        });
-        Out("\n        }");
+        Out(",\n" + Key + "\"points\": ");
+        WriteJsonPairArray(
+            Out, S.Points.size(),
+            [&S](size_t k) { return std::pair { QJsonValue(S.Points[k].x), QJsonValue(S.Points[k].y) }; },
+            Depth + 2);
+        Out(",\n" + Key + "\"values\": ");
+        WriteJsonPairArray(
+            Out, S.Points.size(),
+            [&S, &In](size_t k) {
+                const TValuePoint V = In.PixelToValue(S.Points[k]);
+                return std::pair { Number(V.x), Number(V.y) };
+            },
+            Depth + 2);
+        Out("\n" + Obj + "}");
     }
-    Out("\n    ]");
+    Out("\n" + std::string(size_t(4 * Depth), ' ') + "]");
+}
+
+} // namespace
+
+void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out)
+{
+    // The top level is the first plot, as it always was; "plots" has every
+    // plot, the first one included.
+    QJsonObject J = CalibrationJson(Doc.PlotInput(0));
+    QJsonArray Plots;
+    for (int p = 0; p < Doc.PlotCount(); ++p) {
+        QJsonObject P = p == 0 ? J : CalibrationJson(Doc.PlotInput(p));
+        P.insert("name", Text(Doc.PlotName(p)));
+        Plots.append(P);
+    }
+    const QSize PictureSize = Doc.PictureSize();
+    const bool HasPicture = !PictureSize.isEmpty();
+    J.insert("pictureName", Text(Doc.PictureName));
+    J.insert("width", Doc.Width());
+    J.insert("height", Doc.Height());
+    J.insert("hasPicture", HasPicture);
+    J.insert("pictureWidth", HasPicture ? QJsonValue(PictureSize.width()) : QJsonValue());
+    J.insert("pictureHeight", HasPicture ? QJsonValue(PictureSize.height()) : QJsonValue());
+    J.insert("plots", Plots);
+
+    // Everything but the series is small: QJsonDocument writes it, with
+    // empty arrays in the series' places. The series may hold a great many
+    // points, so they are written in the same layout a piece at a time
+    // (dataexport.h) instead of as one tree and one text of them all. The
+    // plots' arrays come first ("plots" sorts before "series"), in order.
+    const std::string Whole = QJsonDocument(J).toJson(QJsonDocument::Indented).toStdString();
+    // No text holds a raw line break, so only the arrays look like these.
+    const std::string InPlot = "\n            \"series\": [\n            ]";
+    const std::string OnTop = "\n    \"series\": [\n    ]";
+    size_t From = 0;
+    const auto Splice = [&](const std::string& Empty, const TDataInput& In, int Depth) {
+        const size_t At = Whole.find(Empty, From);
+        const size_t Open = At + Empty.size() - (size_t(4 * Depth) + 2); // up to the array's "["
+        Out(std::string_view(Whole).substr(From, Open - From));
+        if (In.SeriesCount() == 0)
+            Out("\n" + std::string(size_t(4 * Depth), ' ') + "]");
+        else
+            WriteInfoSeries(Out, In, Depth);
+        From = At + Empty.size();
+    };
+    for (int p = 0; p < Doc.PlotCount(); ++p)
+        Splice(InPlot, Doc.PlotInput(p), 3);
+    Splice(OnTop, Doc.PlotInput(0), 1);
     // Without the document's last line end.
-    std::string_view Rest = std::string_view(Whole).substr(At + Empty.size());
+    std::string_view Rest = std::string_view(Whole).substr(From);
     if (Rest.ends_with('\n'))
         Rest.remove_suffix(1);
     Out(Rest);

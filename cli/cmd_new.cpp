@@ -1,6 +1,7 @@
 // new PICTURE --origin X,Y=VX,VY --x-point X,Y=VX --y-point X,Y=VY ... --output
 // OUT.phs: a session from a picture and a calibration given as numbers, for
-// scripts that know where their axes are.
+// scripts that know where their axes are. With --plot NAME before each
+// calibration, one plot per --plot.
 
 #include "cli.h"
 
@@ -12,9 +13,11 @@
 #include "sessionlock.h"
 #include "stderrfilter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <type_traits>
 
 namespace {
@@ -48,18 +51,83 @@ struct TReference
     double V[2] = { 0, 0 }; // the values there
 };
 
-// "--origin X,Y=VX,VY": Values is how many numbers follow the "=".
-TReference ReadReference(const TCliCall& Call, const char* Option, size_t Values, const char* Form)
+// The calibration options of one plot, as given on the command line.
+struct TPlotOptions
 {
-    if (!Call.IsSet(Option))
-        throw TCliUsageError { std::string("new: missing --") + Option + " " + Form };
-    const std::string Text = Call.Value(Option);
+    std::string Name; // empty: the default name
+    std::map<std::string, std::vector<std::string>> Given;
+
+    bool IsSet(const std::string& Option) const { return Given.count(Option) > 0; }
+    std::string Value(const std::string& Option) const
+    {
+        const auto It = Given.find(Option);
+        return It == Given.end() ? std::string() : It->second.back();
+    }
+    // Where the message says which plot is meant.
+    std::string Of() const { return Name.empty() ? std::string() : " of plot \"" + Name + "\""; }
+};
+
+const char* const PlotOptions[]
+    = { "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled", "xlabel", "ylabel" };
+
+// The plots of the command line: one per --plot, each with the calibration
+// options after it; without --plot, one plot of all of them.
+std::vector<TPlotOptions> ReadPlots(const TCliCall& Call)
+{
+    TPlotOptions Before;
+    std::vector<TPlotOptions> Plots;
+    for (size_t i = 0; i < Call.Line.size(); ++i) {
+        const std::string& A = Call.Line[i];
+        if (A == "--")
+            break;
+        if (A.size() < 2 || A[0] != '-')
+            continue;
+        const bool Long = A[1] == '-';
+        const size_t Eq = Long ? A.find('=') : std::string::npos;
+        const std::string Name = Long ? A.substr(2, Eq == std::string::npos ? std::string::npos : Eq - 2) : A.substr(1, 1);
+        std::string Value;
+        if (CliOptionTakesValue(Name)) {
+            if (Eq != std::string::npos)
+                Value = A.substr(Eq + 1);
+            else if (!Long && A.size() > 2)
+                Value = A.substr(2);
+            else if (i + 1 < Call.Line.size())
+                Value = Call.Line[++i];
+        }
+        if (Name == "plot") {
+            Plots.push_back({});
+            Plots.back().Name = Value;
+            if (Value.empty())
+                throw TCliUsageError { "new: --plot needs a name" };
+            continue;
+        }
+        if (std::find(std::begin(PlotOptions), std::end(PlotOptions), Name) == std::end(PlotOptions))
+            continue;
+        TPlotOptions& To = Plots.empty() ? Before : Plots.back();
+        std::vector<std::string>& Values = To.Given[Name];
+        if (!Values.empty())
+            throw TCliUsageError { "--" + Name + " given twice" + To.Of() };
+        Values.push_back(Value);
+    }
+    if (Plots.empty())
+        return { Before };
+    if (!Before.Given.empty())
+        throw TCliUsageError { "new: --" + Before.Given.begin()->first + " comes before the first --plot" };
+    return Plots;
+}
+
+// "--origin X,Y=VX,VY": Values is how many numbers follow the "=".
+TReference ReadReference(const TPlotOptions& Plot, const char* Option, size_t Values, const char* Form)
+{
+    if (!Plot.IsSet(Option))
+        throw TCliUsageError { std::string("new: missing --") + Option + " " + Form + Plot.Of() };
+    const std::string Text = Plot.Value(Option);
     const size_t Eq = Text.find('=');
     TReference R;
     double P[2];
     if (Eq == std::string::npos || !ReadNumbers(std::string_view(Text).substr(0, Eq), 2, P)
         || !ReadNumbers(std::string_view(Text).substr(Eq + 1), Values, R.V))
-        throw TCliUsageError { std::string("new: --") + Option + " \"" + Text + "\" is not " + Form };
+        throw TCliUsageError { std::string("new: --") + Option + " \"" + Text + "\" is not " + Form + Plot.Of() };
     R.X = P[0];
     R.Y = P[1];
     return R;
@@ -78,21 +146,61 @@ TPos Position(const TReference& R, const char* Option)
     }
 }
 
+// One plot's calibration and labels from its options.
+struct TPlotSetup
+{
+    std::string Name;
+    TInputState State;
+    std::string XLabel = "x";
+    std::string YLabel = "y";
+};
+
+TPlotSetup ReadPlot(const TPlotOptions& Plot)
+{
+    const TReference Origin = ReadReference(Plot, "origin", 2, "X,Y=VX,VY");
+    const TReference AxisX = ReadReference(Plot, "x-point", 1, "X,Y=VX");
+    const TReference AxisY = ReadReference(Plot, "y-point", 1, "X,Y=VY");
+    const TAxisKind KindX = Plot.IsSet("log-x") ? TAxisKind::Log10 : TAxisKind::Linear;
+    const TAxisKind KindY = Plot.IsSet("log-y") ? TAxisKind::Log10 : TAxisKind::Linear;
+    for (const std::string& Problem : { AxisValuesProblem("X", KindX, Origin.V[0], AxisX.V[0]),
+             AxisValuesProblem("Y", KindY, Origin.V[1], AxisY.V[0]) })
+        if (!Problem.empty())
+            throw std::runtime_error(Problem + Plot.Of());
+    using TPos = decltype(TCalibration::Origin);
+    TPlotSetup S;
+    S.Name = Plot.Name;
+    TCalibration& C = S.State.Calibration;
+    C.Origin = Position<TPos>(Origin, "origin");
+    C.PointX = Position<TPos>(AxisX, "x-point");
+    C.PointY = Position<TPos>(AxisY, "y-point");
+    C.OriginValueX = Origin.V[0];
+    C.OriginValueY = Origin.V[1];
+    C.ValueX = AxisX.V[0];
+    C.ValueY = AxisY.V[0];
+    C.KindX = KindX;
+    C.KindY = KindY;
+    if (Plot.IsSet("affine") && Plot.IsSet("right-angled"))
+        throw TCliUsageError { "new: --affine and --right-angled exclude each other" + Plot.Of() };
+    C.Mapping = Plot.IsSet("right-angled") ? TMapping::Turned
+        : Plot.IsSet("affine")             ? TMapping::Affine
+                                           : NewCalibrationMapping;
+    S.State.OriginSet = S.State.PointXSet = S.State.PointYSet = S.State.ScaleXSet = S.State.ScaleYSet = true;
+    if (Plot.IsSet("xlabel"))
+        S.XLabel = Plot.Value("xlabel");
+    if (Plot.IsSet("ylabel"))
+        S.YLabel = Plot.Value("ylabel");
+    return S;
+}
+
 } // namespace
 
 int RunNew(const TCliCall& Call)
 {
-    const TReference Origin = ReadReference(Call, "origin", 2, "X,Y=VX,VY");
-    const TReference AxisX = ReadReference(Call, "x-point", 1, "X,Y=VX");
-    const TReference AxisY = ReadReference(Call, "y-point", 1, "X,Y=VY");
+    std::vector<TPlotSetup> Plots;
+    for (const TPlotOptions& P : ReadPlots(Call))
+        Plots.push_back(ReadPlot(P));
     if (!Call.IsSet("output"))
         throw TCliUsageError { "new: missing --output OUT.phs" };
-    const TAxisKind KindX = Call.IsSet("log-x") ? TAxisKind::Log10 : TAxisKind::Linear;
-    const TAxisKind KindY = Call.IsSet("log-y") ? TAxisKind::Log10 : TAxisKind::Linear;
-    for (const std::string& Problem : { AxisValuesProblem("X", KindX, Origin.V[0], AxisX.V[0]),
-             AxisValuesProblem("Y", KindY, Origin.V[1], AxisY.V[0]) })
-        if (!Problem.empty())
-            throw std::runtime_error(Problem);
 
     const std::string& PictureFile = Call.Args[0];
     TPicture Picture;
@@ -103,24 +211,19 @@ int RunNew(const TCliCall& Call)
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
     Doc.SetPicture(Picture, std::filesystem::path(PictureFile).filename().string(), true);
-    TDataInput& In = *Doc.Input;
-    using TPos = decltype(In.Origin);
-    In.SetOrigin(Position<TPos>(Origin, "origin"));
-    In.SetPointX(Position<TPos>(AxisX, "x-point"));
-    In.SetPointY(Position<TPos>(AxisY, "y-point"));
-    In.SetOriginValues(Origin.V[0], Origin.V[1]);
-    In.SetScaleX(AxisX.V[0]);
-    In.SetScaleY(AxisY.V[0]);
-    In.SetAxisKinds(KindX, KindY);
-    if (Call.IsSet("affine") && Call.IsSet("right-angled"))
-        throw TCliUsageError { "new: --affine and --right-angled exclude each other" };
-    In.SetMapping(Call.IsSet("right-angled") ? TMapping::Turned
-            : Call.IsSet("affine")           ? TMapping::Affine
-                                             : NewCalibrationMapping);
-    if (Call.IsSet("xlabel"))
-        In.SetXLabel(Call.Value("xlabel"));
-    if (Call.IsSet("ylabel"))
-        In.SetYLabel(Call.Value("ylabel"));
+    for (size_t p = 0; p < Plots.size(); ++p) {
+        const TPlotSetup& S = Plots[p];
+        if (p > 0) {
+            Doc.AddPlot(S.Name, S.State, S.XLabel, S.YLabel);
+            continue;
+        }
+        TDataInput& In = *Doc.Input;
+        In.SetState(S.State);
+        In.SetXLabel(S.XLabel);
+        In.SetYLabel(S.YLabel);
+        if (!S.Name.empty())
+            Doc.SetPlotName(0, S.Name);
+    }
     const auto Lock = CliLockSession(Call.Value("output"), CliLockWait(Call));
     Doc.SaveToFile(Call.Value("output"));
     return ExitOk;

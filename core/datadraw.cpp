@@ -358,34 +358,67 @@ void TDataDraw::Paint()
         Target->ShowBuffer(&Buffer, { Bounds.Left, Bounds.Top });
 }
 
+void TDataDraw::SetOtherPlots(std::vector<TOtherPlot> AOthers)
+{
+    Others = std::move(AOthers);
+    OtherMarks.assign(Others.size(), TMarkIndex());
+}
+
+TColor TDataDraw::PlotColor(TColor C, int Plot)
+{
+    // Dark tints: mixed with the bright series colours they stay apart from
+    // the current plot's and readable on a white picture.
+    static constexpr TColor Tints[] = { RGBColor(0, 96, 96), RGBColor(112, 64, 16), RGBColor(64, 64, 64),
+        RGBColor(96, 96, 0), RGBColor(32, 32, 112), RGBColor(96, 0, 64) };
+    const TColor T = Tints[size_t(Plot) % std::size(Tints)];
+    return RGBColor((ColorRed(C) + ColorRed(T)) / 2, (ColorGreen(C) + ColorGreen(T)) / 2,
+        (ColorBlue(C) + ColorBlue(T)) / 2);
+}
+
+uint32_t TDataDraw::DrawColor(TColor C, int Plot) const
+{
+    return Opaque(Plot < 0 ? C : PlotColor(C, Plot));
+}
+
 void TDataDraw::DrawMarks(TMarkPixels& Px, const TRect* Only) const
 {
-    const TDataInput& In = *Input;
+    for (size_t k = 0; k < Others.size(); ++k)
+        DrawPlotMarks(Px, Only, *Others[k].Input, OtherMarks[k], Others[k].Plot);
+    DrawPlotMarks(Px, Only, *Input, Marks, -1);
+}
+
+void TDataDraw::DrawPlotMarks(
+    TMarkPixels& Px, const TRect* Only, const TDataInput& In, const TMarkIndex& Index, int Plot) const
+{
+    // Only the current plot has a point left out.
+    const int HidSer = Plot < 0 ? HiddenSer : -1;
+    const int HidIdx = Plot < 0 ? HiddenIdx : -1;
     // Exact positions are drawn at their nearest pixel, by the same pixel
     // rules as whole ones.
     const TPoint Origin = RoundPoint(In.Origin);
+    const uint32_t Mark = DrawColor(MarkColor, Plot);
     if (In.OriginSet)
-        Px.Cross(Origin, Opaque(MarkColor));
+        Px.Cross(Origin, Mark);
     if (In.PointXSet)
-        Px.Cross(RoundPoint(In.PointX), Opaque(MarkColor));
+        Px.Cross(RoundPoint(In.PointX), Mark);
     if (In.PointYSet)
-        Px.Cross(RoundPoint(In.PointY), Opaque(MarkColor));
+        Px.Cross(RoundPoint(In.PointY), Mark);
 
     if (In.IsComplete()) {
         const double ox = Origin.x, oy = Origin.y, a = In.Alpha;
         const double w = Buffer.width(), h = Buffer.height();
         const double t = std::tan(-a);
-        Px.Line(0, oy - t * ox, w, oy + t * (w - ox), Opaque(AxisColor));
+        Px.Line(0, oy - t * ox, w, oy + t * (w - ox), DrawColor(AxisColor, Plot));
         const double u = YAxisSlope(In);
-        Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, Opaque(AxisColor));
+        Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, DrawColor(AxisColor, Plot));
     }
 
     if (!Only) {
         for (int i = 0; i < In.SeriesCount(); ++i) {
-            const uint32_t C = Opaque(GetColor(i));
+            const uint32_t C = DrawColor(GetColor(i), Plot);
             const std::vector<TPointF>& Points = In.GetSeries(i)->Points;
             for (size_t j = 0; j < Points.size(); ++j)
-                if (!(i == HiddenSer && int(j) == HiddenIdx))
+                if (!(i == HidSer && int(j) == HidIdx))
                     Px.Cross(RoundPoint(Points[j]), C);
         }
         return;
@@ -394,10 +427,10 @@ void TDataDraw::DrawMarks(TMarkPixels& Px, const TRect* Only) const
     // order as above.
     const TRect Look { Clamp32(int64_t(Only->Left) - CrossSize), Clamp32(int64_t(Only->Top) - CrossSize),
         Clamp32(int64_t(Only->Right) + CrossSize), Clamp32(int64_t(Only->Bottom) + CrossSize) };
-    Marks.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
-        if (E.Series == HiddenSer && E.Index == HiddenIdx)
+    Index.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
+        if (E.Series == HidSer && E.Index == HidIdx)
             return;
-        Px.Cross(RoundPoint(E.At), Opaque(GetColor(E.Series)));
+        Px.Cross(RoundPoint(E.At), DrawColor(GetColor(E.Series), Plot));
     });
 }
 
@@ -502,6 +535,9 @@ void TDataDraw::Redraw()
     if (OnDrawForeground)
         OnDrawForeground(this, Buffer, { 0, 0, Buffer.width(), Buffer.height() });
     Marks.Build(*Input, Buffer.width(), Buffer.height());
+    OtherMarks.resize(Others.size());
+    for (size_t k = 0; k < Others.size(); ++k)
+        OtherMarks[k].Build(*Others[k].Input, Buffer.width(), Buffer.height());
     PatchLog.clear();
     KeyAtRedraw = Buffer.cacheKey();
     Paint();
@@ -598,13 +634,27 @@ void TDataDraw::DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTran
     const TPoint PartAt { int32_t(L), int32_t(Tp) };
     TMarkPixels Px(Part);
 
-    const TDataInput& In = *Input;
+    // The picture pixels whose crosses can reach into the part.
+    const int64_t Reach = CrossSize + 1;
+    const TRect Look { Clamp32(T.PictureColumn(L - Reach) - 1), Clamp32(T.PictureRow(Tp - Reach) - 1),
+        Clamp32(T.PictureColumn(R + Reach) + 2), Clamp32(T.PictureRow(B + Reach) + 2) };
+    for (size_t k = 0; k < Others.size() && k < OtherMarks.size(); ++k)
+        DrawZoomedPlot(Px, PartAt, Area, L, Tp, Look, T, *Others[k].Input, OtherMarks[k], Others[k].Plot);
+    DrawZoomedPlot(Px, PartAt, Area, L, Tp, Look, T, *Input, Marks, -1);
+}
+
+void TDataDraw::DrawZoomedPlot(TMarkPixels& Px, TPoint PartAt, const TRect& Area, int64_t L, int64_t Tp,
+    const TRect& Look, const TViewTransform& T, const TDataInput& In, const TMarkIndex& Index, int Plot) const
+{
+    const int HidSer = Plot < 0 ? HiddenSer : -1;
+    const int HidIdx = Plot < 0 ? HiddenIdx : -1;
+    const uint32_t Mark = DrawColor(MarkColor, Plot);
     if (In.OriginSet)
-        Px.Cross(CanvasPixel(T, Exact(In.Origin), PartAt), Opaque(MarkColor));
+        Px.Cross(CanvasPixel(T, Exact(In.Origin), PartAt), Mark);
     if (In.PointXSet)
-        Px.Cross(CanvasPixel(T, Exact(In.PointX), PartAt), Opaque(MarkColor));
+        Px.Cross(CanvasPixel(T, Exact(In.PointX), PartAt), Mark);
     if (In.PointYSet)
-        Px.Cross(CanvasPixel(T, Exact(In.PointY), PartAt), Opaque(MarkColor));
+        Px.Cross(CanvasPixel(T, Exact(In.PointY), PartAt), Mark);
 
     if (In.IsComplete()) {
         // The same two lines as at 100 %, through the origin's view pixel
@@ -619,28 +669,25 @@ void TDataDraw::DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTran
         const double u = YAxisSlope(In);
         const double Dx = double(int64_t(Area.Left) - L), Dy = double(int64_t(Area.Top) - Tp);
         Px.Line(Dx, std::nearbyint(oy - t * ox) + Dy, w + Dx, std::nearbyint(oy + t * (w - ox)) + Dy,
-            Opaque(AxisColor));
+            DrawColor(AxisColor, Plot));
         Px.Line(std::nearbyint(ox - u * oy) + Dx, Dy, std::nearbyint(ox + u * (h - oy)) + Dx, h + Dy,
-            Opaque(AxisColor));
+            DrawColor(AxisColor, Plot));
     }
 
-    // The picture pixels whose crosses can reach into the part.
-    const int64_t Reach = CrossSize + 1;
-    const TRect Look { Clamp32(T.PictureColumn(L - Reach) - 1), Clamp32(T.PictureRow(Tp - Reach) - 1),
-        Clamp32(T.PictureColumn(R + Reach) + 2), Clamp32(T.PictureRow(B + Reach) + 2) };
     // The mapping of CanvasPixel, written out: a zoomed-out view of a dense
     // picture draws tens of thousands of crosses per repaint.
     const double Z = T.Zoom(), Ox = T.Offset().x() - PartAt.x, Oy = T.Offset().y() - PartAt.y;
     std::vector<uint32_t> SeriesColors(size_t(std::max(In.SeriesCount(), 0)));
     for (size_t i = 0; i < SeriesColors.size(); ++i)
-        SeriesColors[i] = Opaque(GetColor(int(i)));
-    Marks.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
+        SeriesColors[i] = DrawColor(GetColor(int(i)), Plot);
+    Index.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
         const double X = std::floor((E.At.x + 0.5) * Z + Ox), Y = std::floor((E.At.y + 0.5) * Z + Oy);
         if (!(std::fabs(X) < 1e9 && std::fabs(Y) < 1e9))
             return;
-        if (E.Series == HiddenSer && E.Index == HiddenIdx)
+        if (E.Series == HidSer && E.Index == HidIdx)
             return;
-        Px.Cross({ int32_t(X), int32_t(Y) }, SeriesColors[size_t(E.Series)]);
+        if (size_t(E.Series) < SeriesColors.size())
+            Px.Cross({ int32_t(X), int32_t(Y) }, SeriesColors[size_t(E.Series)]);
     });
 }
 

@@ -113,6 +113,22 @@ public:
 
     // i is taken modulo ColorCount, so series i has colour i mod 8.
     TColor GetColor(int i) const;
+
+    // The picture's other plots, drawn under Input: each its reference
+    // marks, axes and crosses in a colour family of its own (PlotColor), so
+    // the plot the user works on stands out as it always did. Plot is the
+    // plot's number in its document (from 0), which picks its family. The
+    // inputs must outlive the renderer or the next call; redraws nothing.
+    struct TOtherPlot
+    {
+        int Plot = 0;
+        const TDataInput* Input = nullptr;
+    };
+    void SetOtherPlots(std::vector<TOtherPlot> Others);
+    const std::vector<TOtherPlot>& OtherPlots() const { return Others; }
+    // Colour C as a plot other than the current one draws it: mixed half
+    // and half with the tint of Plot's family.
+    static TColor PlotColor(TColor C, int Plot);
     int ColorCount() const { return int(Colors.size()); }
     void SetBounds(const TRect& R);
     void Paint();
@@ -170,14 +186,22 @@ public:
 
 private:
     // The reference marks and axis lines, then the crosses, of all points or
-    // only of those reaching into Only.
+    // only of those reaching into Only: the other plots first, Input on top.
     void DrawMarks(TMarkPixels& Px, const TRect* Only) const;
+    // The same for one plot; Plot < 0 is Input, in its own colours.
+    void DrawPlotMarks(
+        TMarkPixels& Px, const TRect* Only, const TDataInput& In, const TMarkIndex& Index, int Plot) const;
+    void DrawZoomedPlot(TMarkPixels& Px, TPoint PartAt, const TRect& Area, int64_t L, int64_t Tp, const TRect& Look,
+        const TViewTransform& T, const TDataInput& In, const TMarkIndex& Index, int Plot) const;
+    uint32_t DrawColor(TColor C, int Plot) const;
     // Lays out the pixels of R again, as a Redraw would.
     void RedrawArea(const TRect& R);
     // The pixels the cross of that point covers, if it exists.
     std::optional<TRect> CrossRect(int Series, int Index) const;
 
     TMarkIndex Marks;
+    std::vector<TOtherPlot> Others;
+    std::vector<TMarkIndex> OtherMarks; // by Others, built with Marks
     int HiddenSer = -1;
     int HiddenIdx = -1;
     std::vector<TPatch> PatchLog;

@@ -305,9 +305,10 @@ std::string TExportTable::Joined(int Rows, char Separator) const
 
 // ---- TDataExport ----
 
-TDataExport::TDataExport(const TDataInput& Input)
-    : XLabel(Input.XLabel)
-    , YLabel(Input.YLabel)
+namespace {
+
+// The snapshot of Input's series into E, coloured as Colors draws them.
+void TakeSeries(std::vector<TExportSeries>& Entries, const TDataInput& Input, const TDrawLink* Colors)
 {
     Entries.resize(size_t(Input.SeriesCount()));
     for (int i = 0; i < Input.SeriesCount(); ++i) {
@@ -316,16 +317,41 @@ TDataExport::TDataExport(const TDataInput& Input)
         E.Name = S.Name;
         // The colours the user sees the series in; any other renderer
         // draws in the palette.
-        if (const auto* Draw = dynamic_cast<const TDataDraw*>(Input.Draw))
+        if (const auto* Draw = dynamic_cast<const TDataDraw*>(Colors))
             E.Color = Draw->GetColor(i % Draw->ColorCount());
         else
-            E.Color = Input.Draw ? SeriesColor(i) : 0;
+            E.Color = Colors ? SeriesColor(i) : 0;
         E.Values.reserve(S.Points.size());
         for (const TPointF& P : S.Points)
             E.Values.push_back(Input.PixelToValue(P));
         E.Pixels = S.Points;
     }
+}
+
+} // namespace
+
+TDataExport::TDataExport(const TDataInput& Input)
+    : XLabel(Input.XLabel)
+    , YLabel(Input.YLabel)
+{
+    TakeSeries(Entries, Input, Input.Draw);
     BuildTable();
+}
+
+TDataExport::TDataExport(const std::vector<TExportPlotSource>& Plots)
+{
+    const TDrawLink* Colors = nullptr;
+    for (const TExportPlotSource& P : Plots)
+        if (!Colors && P.Input->Draw)
+            Colors = P.Input->Draw;
+    for (size_t p = 0; p < Plots.size(); ++p) {
+        TDataExport& E = p == 0 ? *this : MorePlots.emplace_back();
+        E.PlotName = Plots[p].Name;
+        E.XLabel = Plots[p].Input->XLabel;
+        E.YLabel = Plots[p].Input->YLabel;
+        TakeSeries(E.Entries, *Plots[p].Input, Colors);
+        E.BuildTable();
+    }
 }
 
 void TDataExport::BuildTable()
@@ -364,7 +390,60 @@ void TDataExport::BuildTable()
     }
 }
 
+std::vector<const TDataExport*> TDataExport::AllPlots() const
+{
+    std::vector<const TDataExport*> All { this };
+    for (const TDataExport& E : MorePlots)
+        All.push_back(&E);
+    return All;
+}
+
+namespace {
+
+// A CSV cell as the table's cells are written: quoted when it holds a
+// comma, a quote or a line break.
+void AppendCsvCell(std::string& Out, std::string_view Cell)
+{
+    if (Cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+        Out += Cell;
+        return;
+    }
+    Out += '"';
+    for (char Ch : Cell) {
+        if (Ch == '"')
+            Out += '"';
+        Out += Ch;
+    }
+    Out += '"';
+}
+
+// A table file of several plots: each plot's name on a line of its own,
+// then its table as a file of that plot alone holds it; an empty line
+// between two plots.
+template <class FBlock, class FName>
+std::string PlotBlocks(const std::vector<const TDataExport*>& Plots, FBlock&& Block, FName&& Name)
+{
+    std::string Out;
+    for (size_t p = 0; p < Plots.size(); ++p) {
+        if (p > 0)
+            Out += EOL;
+        Name(Out, Plots[p]->PlotName);
+        Out += EOL;
+        Out += Block(*Plots[p]);
+    }
+    return Out;
+}
+
+} // namespace
+
 std::string TDataExport::CsvText() const
+{
+    if (MorePlots.empty())
+        return CsvBlock();
+    return PlotBlocks(AllPlots(), [](const TDataExport& E) { return E.CsvBlock(); }, AppendCsvCell);
+}
+
+std::string TDataExport::CsvBlock() const
 {
     // A cell holding a comma (a decimal comma of the user's locale, or a name),
     // a quote or a line break would otherwise split or shift the row when read
@@ -397,7 +476,15 @@ std::string TDataExport::CsvText() const
 
 std::string TDataExport::TxtText() const
 {
-    return Table.Joined(RowCount, '\t');
+    if (MorePlots.empty())
+        return Table.Joined(RowCount, '\t');
+    return PlotBlocks(
+        AllPlots(), [](const TDataExport& E) { return E.Table.Joined(E.RowCount, '\t'); },
+        [](std::string& Out, std::string_view Name) {
+            // A tab or line break in the name would make it more than one cell.
+            for (char C : Name)
+                Out += (C == '\t' || C == '\r' || C == '\n') ? ' ' : C;
+        });
 }
 
 std::string TDataExport::HtmlText(std::string_view Title) const
@@ -411,6 +498,25 @@ std::string TDataExport::HtmlText(std::string_view Title) const
     Out += "</title></head>";
     Out += EOL;
     AppendLine(Out, "  <body>");
+    if (MorePlots.empty()) {
+        AppendHtmlTable(Out);
+    } else {
+        // A heading over every plot's table.
+        for (const TDataExport* E : AllPlots()) {
+            Out += "    <h2>";
+            AppendHtmlText(Out, E->PlotName);
+            Out += "</h2>";
+            Out += EOL;
+            E->AppendHtmlTable(Out);
+        }
+    }
+    AppendLine(Out, "  </body>");
+    AppendLine(Out, "</html>");
+    return Out;
+}
+
+void TDataExport::AppendHtmlTable(std::string& Out) const
+{
     AppendLine(Out, "    <table>");
     for (int r = 0; r < RowCount; ++r) {
         const std::string_view Tag = r < HeaderRows ? "th" : "td";
@@ -424,22 +530,60 @@ std::string TDataExport::HtmlText(std::string_view Title) const
         AppendLine(Out, "      </tr>");
     }
     AppendLine(Out, "    </table>");
-    AppendLine(Out, "  </body>");
-    AppendLine(Out, "</html>");
-    return Out;
 }
 
 std::string TDataExport::MatLabText(std::string_view Title) const
 {
+    size_t Points = 0, N = 0;
+    for (const TDataExport* P : AllPlots()) {
+        N += P->Entries.size();
+        for (const TExportSeries& E : P->Entries)
+            Points += E.Values.size();
+    }
+    std::string Out;
+    Out.reserve(Points * 40 + N * 80 + 2048 * (MorePlots.size() + 1));
+    if (MorePlots.empty()) {
+        AppendMatLabDefinitions(Out, Title);
+        for (const char* Line : MatLabPlot)
+            AppendLine(Out, Line);
+        return Out;
+    }
+    // Several plots: each defines the same names as a script of one plot
+    // does, gathered into a struct in Plots{p}; then every plot is drawn
+    // as one plot would be, titled with its name.
+    const std::vector<const TDataExport*> All = AllPlots();
+    for (size_t p = 0; p < All.size(); ++p) {
+        const std::string Number = std::to_string(p + 1);
+        Out += "% Plot " + Number + ": ";
+        Out += All[p]->PlotName;
+        Out += EOL;
+        All[p]->AppendMatLabDefinitions(Out, All[p]->PlotName);
+        AppendLine(Out,
+            "Plots{" + Number
+                + "} = struct('Name', Title, 'XName', XName, 'YName', YName, 'Data', {Data}, 'Series', {Series}, "
+                  "'Colors', {Colors});");
+        AppendLine(Out, "");
+    }
+    AppendLine(Out, "for p = 1:length(Plots)");
+    AppendLine(Out, "Data = Plots{p}.Data;");
+    AppendLine(Out, "nSeries = length(Data);");
+    AppendLine(Out, "XName = Plots{p}.XName;");
+    AppendLine(Out, "YName = Plots{p}.YName;");
+    AppendLine(Out, "Title = Plots{p}.Name;");
+    AppendLine(Out, "Series = Plots{p}.Series;");
+    AppendLine(Out, "Colors = Plots{p}.Colors;");
+    AppendLine(Out, "");
+    for (const char* Line : MatLabPlot)
+        AppendLine(Out, Line);
+    AppendLine(Out, "end");
+    return Out;
+}
+
+void TDataExport::AppendMatLabDefinitions(std::string& Out, std::string_view Title) const
+{
     // A decimal point whatever the locale (see AppendMatLabNumber).
     const std::string Sep = ".";
     const int N = SeriesCount();
-    size_t Points = 0;
-    for (const TExportSeries& E : Entries)
-        Points += E.Values.size();
-
-    std::string Out;
-    Out.reserve(Points * 40 + size_t(N) * 80 + 2048);
 
     AppendLine(Out, "% Define Data");
     // A script without series still has to define all three cell arrays,
@@ -506,10 +650,6 @@ std::string TDataExport::MatLabText(std::string_view Title) const
         AppendLine(Out, i == N - 1 ? "};" : ", ...");
     }
     AppendLine(Out, "");
-
-    for (const char* Line : MatLabPlot)
-        AppendLine(Out, Line);
-    return Out;
 }
 
 void TDataExport::SaveToCsv(const std::string& FileName) const
@@ -563,7 +703,16 @@ std::string JsonStringText(const std::string& S)
 void WriteJsonPairArray(
     const TExportSink& Out, size_t Count, const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair)
 {
-    const std::string_view Close = "            ]"; // depth 3
+    WriteJsonPairArray(Out, Count, Pair, 3);
+}
+
+void WriteJsonPairArray(const TExportSink& Out, size_t Count,
+    const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair, int Depth)
+{
+    const std::string Close = std::string(size_t(4 * Depth), ' ') + "]";
+    const std::string PairOpen = std::string(size_t(4 * Depth + 4), ' ') + "[\n" + std::string(size_t(4 * Depth + 8), ' ');
+    const std::string PairSep = ",\n" + std::string(size_t(4 * Depth + 8), ' ');
+    const std::string PairClose = "\n" + std::string(size_t(4 * Depth + 4), ' ') + "]";
     if (Count == 0) {
         Out("[\n");
         Out(Close);
@@ -588,11 +737,13 @@ void WriteJsonPairArray(
             const size_t A = At + 1; // after the pair's '['
             const size_t Comma = C.find(',', A);
             const size_t End = C.find(']', Comma);
-            Text += i ? ",\n                [\n                    " : "                [\n                    ";
+            if (i)
+                Text += ",\n";
+            Text += PairOpen;
             Text += C.substr(A, Comma - A);
-            Text += ",\n                    ";
+            Text += PairSep;
             Text += C.substr(Comma + 1, End - Comma - 1);
-            Text += "\n                ]";
+            Text += PairClose;
             At = End + 2; // past "]," or "]]"
         }
         Out(Text);
@@ -608,27 +759,56 @@ std::string TDataExport::JsonText() const
 
 void TDataExport::WriteJson(const TExportSink& Out) const
 {
-    // QJsonDocument's layout of {"series": [...], "xLabel": ..., "yLabel": ...}
-    // with its keys in order; every text and number is QJsonDocument's own.
-    Out("{\n    \"series\": [\n");
-    for (size_t s = 0; s < Entries.size(); ++s) {
-        const TExportSeries& E = Entries[s];
-        Out(s ? ",\n        {\n" : "        {\n");
-        Out("            \"color\": " + JsonStringText(ColorText(E.Color)) + ",\n");
-        Out("            \"name\": " + JsonStringText(E.Name) + ",\n");
-        Out("            \"pixels\": ");
-        WriteJsonPairArray(Out, E.Pixels.size(), [&E](size_t i) {
-            return std::pair { QJsonValue(E.Pixels[i].x), QJsonValue(E.Pixels[i].y) };
-        });
-        Out(",\n            \"values\": ");
-        WriteJsonPairArray(Out, E.Values.size(), [&E](size_t i) {
-            return std::pair { JsonNumber(E.Values[i].x), JsonNumber(E.Values[i].y) };
-        });
-        Out("\n        }");
+    // QJsonDocument's layout of {"plots": [...], "series": [...], "xLabel":
+    // ..., "yLabel": ...} with its keys in order; every text and number is
+    // QJsonDocument's own. "series" and the labels are the first plot's;
+    // "plots", only there for several plots, holds every plot.
+    Out("{\n");
+    if (!MorePlots.empty()) {
+        Out("    \"plots\": [\n");
+        const std::vector<const TDataExport*> All = AllPlots();
+        for (size_t p = 0; p < All.size(); ++p) {
+            const TDataExport& E = *All[p];
+            Out(p ? ",\n        {\n" : "        {\n");
+            Out("            \"name\": " + JsonStringText(E.PlotName) + ",\n");
+            Out("            \"series\": [\n");
+            E.WriteJsonSeries(Out, 3);
+            Out("            \"xLabel\": " + JsonStringText(E.XLabel) + ",\n");
+            Out("            \"yLabel\": " + JsonStringText(E.YLabel) + "\n        }");
+        }
+        Out("\n    ],\n");
     }
-    Out(Entries.empty() ? "    ],\n" : "\n    ],\n");
+    Out("    \"series\": [\n");
+    WriteJsonSeries(Out, 1);
     Out("    \"xLabel\": " + JsonStringText(XLabel) + ",\n");
     Out("    \"yLabel\": " + JsonStringText(YLabel) + "\n}\n");
+}
+
+void TDataExport::WriteJsonSeries(const TExportSink& Out, int Depth) const
+{
+    // The elements of an array that is the value of a key at Depth, and its
+    // closing bracket with the comma after it.
+    const std::string Key(size_t(4 * Depth), ' ');
+    const std::string Obj(size_t(4 * Depth + 4), ' ');
+    const std::string In(size_t(4 * Depth + 8), ' ');
+    for (size_t s = 0; s < Entries.size(); ++s) {
+        const TExportSeries& E = Entries[s];
+        Out(s ? ",\n" + Obj + "{\n" : Obj + "{\n");
+        Out(In + "\"color\": " + JsonStringText(ColorText(E.Color)) + ",\n");
+        Out(In + "\"name\": " + JsonStringText(E.Name) + ",\n");
+        Out(In + "\"pixels\": ");
+        WriteJsonPairArray(
+            Out, E.Pixels.size(),
+            [&E](size_t i) { return std::pair { QJsonValue(E.Pixels[i].x), QJsonValue(E.Pixels[i].y) }; },
+            Depth + 2);
+        Out(",\n" + In + "\"values\": ");
+        WriteJsonPairArray(
+            Out, E.Values.size(),
+            [&E](size_t i) { return std::pair { JsonNumber(E.Values[i].x), JsonNumber(E.Values[i].y) }; },
+            Depth + 2);
+        Out("\n" + Obj + "}");
+    }
+    Out(Entries.empty() ? Key + "],\n" : "\n" + Key + "],\n");
 }
 
 const std::vector<TExportFormatInfo>& ExportFormats()

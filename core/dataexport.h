@@ -114,6 +114,13 @@ TExportFormat ExportFormatByName(std::string_view Name);
 // By the extension of FileName's last path part, ignoring case; None for any other.
 TExportFormat ExportFormatByExtension(std::string_view FileName);
 
+// One plot of a picture as an export takes it.
+struct TExportPlotSource
+{
+    std::string Name;
+    const TDataInput* Input = nullptr;
+};
+
 class TDataExport
 {
 public:
@@ -121,6 +128,17 @@ public:
     // series) and builds Table. A series gets the colour its renderer draws
     // it in (series i: colour i mod 8), black when the input has none.
     explicit TDataExport(const TDataInput& Input);
+    // Every plot of a picture, in order: the first as above, the others in
+    // MorePlots. Their series take the colours of the first input linked to
+    // a renderer. With one plot the files are those of the input alone.
+    explicit TDataExport(const std::vector<TExportPlotSource>& Plots);
+    TDataExport() = default;
+
+    // The plot's name; only files of several plots show it.
+    std::string PlotName;
+    // The picture's further plots, each written as a block (a struct, an
+    // object) of its own after this one's.
+    std::vector<TDataExport> MorePlots;
 
     std::vector<TExportSeries> Entries;
     std::string XLabel;
@@ -178,6 +196,17 @@ public:
     void WriteJson(const TExportSink& Out) const;
     // The bytes of Format; empty for None.
     std::string Text(TExportFormat Format, std::string_view Title) const;
+
+private:
+    // This plot alone, as a file of one plot holds it.
+    std::string CsvBlock() const;
+    void AppendHtmlTable(std::string& Out) const;
+    // "% Define Data" to the colours: Data, nSeries, XName, YName, Title,
+    // Series and Colors.
+    void AppendMatLabDefinitions(std::string& Out, std::string_view Title) const;
+    void WriteJsonSeries(const TExportSink& Out, int Depth) const;
+    // Every plot in order, this one first.
+    std::vector<const TDataExport*> AllPlots() const;
 };
 
 // The pieces of QJsonDocument's indented text that the streamed JSON writers
@@ -189,6 +218,9 @@ std::string JsonStringText(const std::string& S);
 // of pairs at a time.
 void WriteJsonPairArray(
     const TExportSink& Out, size_t Count, const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair);
+// The same as the value of a key at any Depth.
+void WriteJsonPairArray(const TExportSink& Out, size_t Count,
+    const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair, int Depth);
 
 // The file name without its folder and its extension.
 std::string ExportTitle(const std::string& FileName);

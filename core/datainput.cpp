@@ -510,3 +510,43 @@ void TDataInput::SeriesChanged(TObject*)
 {
     Recalculate(TCheck::Never);
 }
+
+void TDataInput::AdoptSeries()
+{
+    for (const std::unique_ptr<TDataSet>& S : Series) {
+        S->Owner = this;
+        S->OnChange = [this](TObject* Sender) { SeriesChanged(Sender); };
+    }
+}
+
+void TDataInput::SwapContent(TDataInput& Other)
+{
+    if (&Other == this)
+        return;
+    using std::swap;
+    swap(Origin, Other.Origin);
+    swap(PointX, Other.PointX);
+    swap(PointY, Other.PointY);
+    swap(ScaleX, Other.ScaleX);
+    swap(ScaleY, Other.ScaleY);
+    swap(OriginValueX, Other.OriginValueX);
+    swap(OriginValueY, Other.OriginValueY);
+    swap(KindX, Other.KindX);
+    swap(KindY, Other.KindY);
+    swap(Mapping, Other.Mapping);
+    swap(XLabel, Other.XLabel);
+    swap(YLabel, Other.YLabel);
+    swap(OriginSet, Other.OriginSet);
+    swap(PointXSet, Other.PointXSet);
+    swap(PointYSet, Other.PointYSet);
+    swap(ScaleXSet, Other.ScaleXSet);
+    swap(ScaleYSet, Other.ScaleYSet);
+    swap(Alpha, Other.Alpha);
+    swap(Discrepancy, Other.Discrepancy);
+    swap(FactorX, Other.FactorX);
+    swap(FactorY, Other.FactorY);
+    swap(Map, Other.Map);
+    swap(Series, Other.Series);
+    AdoptSeries();
+    Other.AdoptSeries();
+}

@@ -170,6 +170,14 @@ public:
     void InsertSeries(int i, std::unique_ptr<TDataSet> S);
     void SeriesChanged(TObject* Sender);
 
+    // Trades what this input holds for Other's: the calibration, the labels
+    // and the series (which then belong to their new owner), leaving the
+    // links to the rest of the program (OnChange, OnReport, Draw, Quiet)
+    // where they are. Neither side is updated: a document keeps the plot
+    // the user works on in one input the window and the renderer know, and
+    // parks the others in inputs of their own.
+    void SwapContent(TDataInput& Other);
+
 private:
     enum class TCheck
     {
@@ -181,6 +189,8 @@ private:
     void Recalculate(TCheck Check);
     void CheckAxes(TCheck Check);
     TAxesCondition AxesCondition = TAxesCondition::None;
+    void AdoptSeries();
+
     void Report(const std::string& Text, TMsgKind Kind);
     // Worked out by CalcFactors; maps everything to (0, 0) until then.
     TCalibrationMap Map;

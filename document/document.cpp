@@ -474,11 +474,148 @@ void ConfirmContinue(const std::string& Msg)
 }
 
 // ---------------------------------------------------------------------------
+// Plots
+
+TPlot::TPlot()
+    : Parked(std::make_unique<TDataInput>())
+{ }
+
+std::string DefaultPlotName(int Index)
+{
+    return "Plot " + std::to_string(Index + 1);
+}
+
+void TDocument::SwapCurrent()
+{
+    TPlot& P = *Plots[size_t(Current)];
+    Input->SwapContent(*P.Parked);
+    Recipes.swap(P.Recipes);
+}
+
+void TDocument::ShowOtherPlots()
+{
+    std::vector<TDataDraw::TOtherPlot> Others;
+    for (int i = 0; i < PlotCount(); ++i)
+        if (i != Current)
+            Others.push_back({ i, Plots[size_t(i)]->Parked.get() });
+    if (Draw)
+        Draw->SetOtherPlots(std::move(Others));
+}
+
+void TDocument::SetPlotName(int Index, const std::string& Name)
+{
+    Plots[size_t(Index)]->Name = Name;
+}
+
+TDataInput& TDocument::PlotInput(int Index)
+{
+    return Index == Current ? *Input : *Plots[size_t(Index)]->Parked;
+}
+
+const TDataInput& TDocument::PlotInput(int Index) const
+{
+    return Index == Current ? *Input : *Plots[size_t(Index)]->Parked;
+}
+
+std::vector<TRecipe>& TDocument::PlotRecipes(int Index)
+{
+    return Index == Current ? Recipes : Plots[size_t(Index)]->Recipes;
+}
+
+const std::vector<TRecipe>& TDocument::PlotRecipes(int Index) const
+{
+    return Index == Current ? Recipes : Plots[size_t(Index)]->Recipes;
+}
+
+void TDocument::SetCurrentPlot(int Index)
+{
+    if (Index == Current || Index < 0 || Index >= PlotCount())
+        return;
+    SwapCurrent();
+    Current = Index;
+    SwapCurrent();
+    ShowOtherPlots();
+    Input->Update();
+}
+
+int TDocument::AddPlot(const std::string& Name, const TInputState& State, const std::string& XLabel,
+    const std::string& YLabel)
+{
+    auto P = std::make_unique<TPlot>();
+    P->Name = Name.empty() ? DefaultPlotName(PlotCount()) : Name;
+    TDataInput& In = *P->Parked;
+    In.Quiet = true;
+    In.XLabel = XLabel;
+    In.YLabel = YLabel;
+    In.SetState(State);
+    In.Quiet = false;
+    Plots.push_back(std::move(P));
+    ShowOtherPlots();
+    if (Draw)
+        Draw->Redraw();
+    return PlotCount() - 1;
+}
+
+int TDocument::AddPlot(const std::string& Name, const TCalibration& Calibration)
+{
+    return AddPlot(Name, TInputState { Calibration, true, true, true, true, true });
+}
+
+std::unique_ptr<TPlot> TDocument::TakePlot(int Index)
+{
+    if (PlotCount() <= 1 || Index < 0 || Index >= PlotCount())
+        return nullptr;
+    if (Index == Current)
+        SetCurrentPlot(Index + 1 < PlotCount() ? Index + 1 : Index - 1);
+    std::unique_ptr<TPlot> P = std::move(Plots[size_t(Index)]);
+    Plots.erase(Plots.begin() + Index);
+    if (Index < Current)
+        --Current;
+    ShowOtherPlots();
+    if (Draw)
+        Draw->Redraw();
+    return P;
+}
+
+void TDocument::InsertPlot(int Index, std::unique_ptr<TPlot> Plot)
+{
+    if (!Plot)
+        return;
+    Index = std::clamp(Index, 0, PlotCount());
+    Plots.insert(Plots.begin() + Index, std::move(Plot));
+    if (Index <= Current)
+        ++Current;
+    ShowOtherPlots();
+    if (Draw)
+        Draw->Redraw();
+}
+
+std::vector<TExportPlotSource> TDocument::ExportSources() const
+{
+    std::vector<TExportPlotSource> Sources;
+    for (int i = 0; i < PlotCount(); ++i)
+        Sources.push_back({ PlotName(i), &PlotInput(i) });
+    return Sources;
+}
+
+void TDocument::DropOtherPlots()
+{
+    std::unique_ptr<TPlot> Kept = std::move(Plots[size_t(Current)]);
+    Plots.clear();
+    Kept->Name = DefaultPlotName(0);
+    Plots.push_back(std::move(Kept));
+    Current = 0;
+    ShowOtherPlots();
+}
+
+// ---------------------------------------------------------------------------
 // TDocument
 
 TDocument::TDocument(TPaintBox* APaintBox)
     : PaintBox(APaintBox)
 {
+    Plots.push_back(std::make_unique<TPlot>());
+    Plots.back()->Name = DefaultPlotName(0);
     Input = std::make_unique<TDataInput>();
     Draw = std::make_unique<TDataDraw>(Input.get(), &PaintBox->Target(), TRect { 0, 0, Width(), Height() });
     PaintBox->OnPaint = [this](TObject* Sender) { PaintBoxPaint(Sender); };
@@ -568,25 +705,24 @@ void TDocument::DrawBackground(TObject*, QImage& Canvas, const TRect& Rect)
 // ---------------------------------------------------------------------------
 // Session file
 
-void TDocument::SaveToFile(const std::string& AFileName) const
+namespace {
+
+// The storage of the plots after the first, and the key naming a plot.
+const char* const PlotsStorage = "Plots";
+const char* const PlotNameKey = "PlotName";
+
+// "Plot2", "Plot3", ...: the storage of plot Index (counted from 0) inside
+// "Plots".
+std::string PlotStorageName(int Index)
 {
-    const uint16_t Mode = WriteMode();
-    // The storage writes under a temporary name beside the target and moves
-    // the file into place only on Commit, so a save that fails half way
-    // leaves the previous session as it was.
-    TStorage Root(AFileName, Mode);
+    return "Plot" + std::to_string(Index + 1);
+}
 
-    TTextWriter Content;
-    Content.Line("Content", SessionContentTag);
-    Content.Line("Version", SessionVersion);
-    WriteStream(Root, "Content", Content.Text);
-
-    const TDataInput& In = *Input;
+// The keys of a plot's calibration, in the order the Document stream has
+// always had them.
+void WriteCalibrationKeys(TTextWriter& Doc, const TDataInput& In)
+{
     const std::string Sep = LocaleDecimalSeparator();
-    TTextWriter Doc;
-    Doc.Line("PictureName", PictureName);
-    Doc.Line("Width", std::to_string(Width()));
-    Doc.Line("Height", std::to_string(Height()));
     Doc.Line("XLabel", In.XLabel);
     Doc.Line("YLabel", In.YLabel);
     if (In.OriginSet)
@@ -621,9 +757,171 @@ void TDocument::SaveToFile(const std::string& AFileName) const
     for (const auto& [Key, P] : Exact)
         if (P && !P->IsWhole())
             Doc.Line(Key, ExactPointText(*P));
+}
+
+// The storage "Series" of Parent with every series of In; none when In has
+// no series.
+void WriteSeriesStorage(TStorage& Parent, const TDataInput& In, uint16_t Mode)
+{
+    if (In.SeriesCount() == 0)
+        return;
+    TStorage Series("Series", Mode, Parent);
+    TTextWriter Names;
+    for (int i = 0; i < In.SeriesCount(); ++i) {
+        const std::string Name = "Serie" + std::to_string(i);
+        TStgStream S(Name, Series, Mode);
+        In.GetSeries(i)->SaveToStream(S);
+        S.Close();
+        if (In.GetSeries(i)->HasFractionalPoints()) {
+            TStgStream F(Name + ExactStreamSuffix, Series, Mode);
+            In.GetSeries(i)->SaveExactToStream(F);
+            F.Close();
+        }
+        Names.Line(Name, In.GetSeries(i)->Name);
+    }
+    WriteStream(Series, "Names", Names.Text);
+    TTextWriter Specs;
+    Specs.Raw(SpecsText);
+    WriteStream(Series, "Specs", Specs.Text);
+}
+
+// The calibration keys of Doc into In, asking about what it cannot take.
+void ReadCalibrationKeys(const TTextLines& Doc, TDataInput& In)
+{
+    In.SetXLabel(StrDefault(Doc.Value("XLabel"), "x"));
+    In.SetYLabel(StrDefault(Doc.Value("YLabel"), "y"));
+    std::string V;
+    if (Doc.Find("Origin", V))
+        In.SetOrigin(ExactPosition(Doc, "OriginF", StrToPointDefault(V, 320, 240)));
+    if (Doc.Find("PointX", V))
+        In.SetPointX(ExactPosition(Doc, "PointXF", StrToPointDefault(V, 640, 240)));
+    if (Doc.Find("PointY", V))
+        In.SetPointY(ExactPosition(Doc, "PointYF", StrToPointDefault(V, 320, 0)));
+    if (Doc.Find("ScaleX", V))
+        In.SetScaleX(SessionNumberDefault(V, 1));
+    if (Doc.Find("ScaleY", V))
+        In.SetScaleY(SessionNumberDefault(V, 1));
+    // Absent, these mean the calibration as it was before they existed:
+    // origin (0, 0), linear axes, the turned mapping.
+    const double X0 = OptionalNumber(Doc, "OriginValueX", 0.0);
+    const double Y0 = OptionalNumber(Doc, "OriginValueY", 0.0);
+    In.SetOriginValues(X0, Y0);
+    TAxisKind KindX = OptionalName(Doc, "ScaleKindX", TAxisKind::Linear, AxisKindFromName);
+    TAxisKind KindY = OptionalName(Doc, "ScaleKindY", TAxisKind::Linear, AxisKindFromName);
+    // A log axis needs values it can take; never a NaN from a damaged file.
+    const auto CheckLog = [](std::string_view Axis, TAxisKind& Kind, double V0, double V1) {
+        const std::string Problem = AxisValuesProblem(Axis, Kind, V0, V1);
+        if (Problem.empty())
+            return;
+        Kind = TAxisKind::Linear;
+        ConfirmContinue(FormatText(TextLogAxisAsLinear, Problem));
+    };
+    CheckLog("X", KindX, In.OriginValueX, In.ScaleX);
+    CheckLog("Y", KindY, In.OriginValueY, In.ScaleY);
+    In.SetAxisKinds(KindX, KindY);
+    In.SetMapping(OptionalName(Doc, "Mapping", TMapping::Turned, MappingFromName));
+}
+
+std::vector<TRecipe> ReadRecipesStream(TStorage& Parent, uint16_t Mode)
+{
+    if (!Parent.StreamExists("Recipes"))
+        return {};
+    TStgStream S("Recipes", Parent, Mode);
+    return ParseRecipes(ReadWholeStream(S));
+}
+
+// The series of Parent's storage "Series" into In (emptied first). Loaded
+// counts the bytes of series streams read so far, over every plot: together
+// they cannot be more than the file.
+void ReadSeriesStorage(TStorage& Parent, TDataInput& In, uint16_t Mode, int64_t& Loaded, int64_t FileSize)
+{
+    In.ClearSeries();
+    if (!Parent.StorageExists("Series"))
+        return;
+    TStorage Series("Series", Mode, Parent);
+    const TTextLines Names = ReadTextStream(Series, "Names");
+
+    // The streams of "Series", by name folded to one case, enumerated
+    // once: looking each line up in the storage would take time in the
+    // product of lines and streams.
+    QHash<QString, std::string> Streams;
+    TStgElement E;
+    Series.ResetEnumeration();
+    while (Series.Next(E))
+        if (E.Type == StgTypeStream)
+            Streams.insert(FoldKey(E.Name), E.Name);
+    // A series takes the value of the first line with its key.
+    QHash<QString, std::string> FirstValue;
+    std::string_view Rest = Names.Bytes, Line;
+    while (NextLine(Rest, Line)) {
+        const QString Folded = FoldKey(SessionText::DecodeText(RawKey(Line)));
+        if (Streams.contains(Folded) && !FirstValue.contains(Folded))
+            FirstValue.insert(Folded, SessionText::DecodeText(LineValue(Line)));
+    }
+
+    // "Names" may name one stream many times. A file of ours never does,
+    // so more series than streams, or more points than the file holds,
+    // is damage, and would otherwise cost time and memory without bound.
+    const int MaxSeries = int(Streams.size());
+    Rest = Names.Bytes;
+    while (NextLine(Rest, Line)) {
+        const std::string Key = SessionText::DecodeText(RawKey(Line));
+        const QString Folded = FoldKey(Key);
+        const auto Found = Streams.constFind(Folded);
+        if (Found == Streams.constEnd()) {
+            ConfirmContinue(FormatText(TextStreamMissing, PrintableText(Key)));
+            continue;
+        }
+        if (In.SeriesCount() >= MaxSeries)
+            throw std::runtime_error(TextSeriesListDamaged);
+        TDataSet* Set = In.AddSeries();
+        Set->SetName(FirstValue.value(Folded));
+        TStgStream S(*Found, Series, Mode);
+        Loaded += S.Size();
+        if (Loaded > FileSize)
+            throw std::runtime_error(TextSeriesListDamaged);
+        Set->LoadFromStream(S);
+        // The exact positions count against the file's size like the
+        // whole ones; a stream that does not agree with them is ignored.
+        const auto Exact = Streams.constFind(FoldKey(Key + ExactStreamSuffix));
+        if (Exact != Streams.constEnd()) {
+            TStgStream F(*Exact, Series, Mode);
+            Loaded += F.Size();
+            if (Loaded > FileSize)
+                throw std::runtime_error(TextSeriesListDamaged);
+            Set->LoadExactFromStream(F);
+        }
+    }
+}
+
+} // namespace
+
+void TDocument::SaveToFile(const std::string& AFileName) const
+{
+    const uint16_t Mode = WriteMode();
+    // The storage writes under a temporary name beside the target and moves
+    // the file into place only on Commit, so a save that fails half way
+    // leaves the previous session as it was.
+    TStorage Root(AFileName, Mode);
+
+    TTextWriter Content;
+    Content.Line("Content", SessionContentTag);
+    Content.Line("Version", SessionVersion);
+    WriteStream(Root, "Content", Content.Text);
+
+    // The first plot is where a session has always kept its one coordinate
+    // system, so a reader that knows of no other plot finds it there.
+    const TDataInput& In = PlotInput(0);
+    TTextWriter Doc;
+    Doc.Line("PictureName", PictureName);
+    Doc.Line("Width", std::to_string(Width()));
+    Doc.Line("Height", std::to_string(Height()));
+    WriteCalibrationKeys(Doc, In);
+    if (PlotName(0) != DefaultPlotName(0))
+        Doc.Line(PlotNameKey, PlotName(0));
     WriteStream(Root, "Document", Doc.Text);
-    if (!Recipes.empty())
-        WriteStream(Root, "Recipes", RecipesText(Recipes));
+    if (!PlotRecipes(0).empty())
+        WriteStream(Root, "Recipes", RecipesText(PlotRecipes(0)));
 
     if (Picture.HasGraphic()) {
         TStgStream S("Picture", Root, Mode);
@@ -631,25 +929,23 @@ void TDocument::SaveToFile(const std::string& AFileName) const
         S.Close();
     }
 
-    if (In.SeriesCount() > 0) {
-        TStorage Series("Series", Mode, Root);
-        TTextWriter Names;
-        for (int i = 0; i < In.SeriesCount(); ++i) {
-            const std::string Name = "Serie" + std::to_string(i);
-            TStgStream S(Name, Series, Mode);
-            In.GetSeries(i)->SaveToStream(S);
-            S.Close();
-            if (In.GetSeries(i)->HasFractionalPoints()) {
-                TStgStream F(Name + ExactStreamSuffix, Series, Mode);
-                In.GetSeries(i)->SaveExactToStream(F);
-                F.Close();
-            }
-            Names.Line(Name, In.GetSeries(i)->Name);
+    WriteSeriesStorage(Root, In, Mode);
+
+    // Every further plot in a storage of its own inside "Plots", laid out
+    // as the root: "Document" (its name and calibration), "Recipes" and
+    // "Series". Older readers never look there.
+    if (PlotCount() > 1) {
+        TStorage Plots(PlotsStorage, Mode, Root);
+        for (int p = 1; p < PlotCount(); ++p) {
+            TStorage Plot(PlotStorageName(p), Mode, Plots);
+            TTextWriter PlotDoc;
+            PlotDoc.Line(PlotNameKey, PlotName(p));
+            WriteCalibrationKeys(PlotDoc, PlotInput(p));
+            WriteStream(Plot, "Document", PlotDoc.Text);
+            if (!PlotRecipes(p).empty())
+                WriteStream(Plot, "Recipes", RecipesText(PlotRecipes(p)));
+            WriteSeriesStorage(Plot, PlotInput(p), Mode);
         }
-        WriteStream(Series, "Names", Names.Text);
-        TTextWriter Specs;
-        Specs.Raw(SpecsText);
-        WriteStream(Series, "Specs", Specs.Text);
     }
     Root.Commit();
 }
@@ -678,49 +974,17 @@ void TDocument::LoadFromFile(const std::string& AFileName, TPictureLoading Loadi
     else
         ConfirmContinue(FormatText(TextStreamMissing, "Document"));
 
+    // The file's first plot goes into the current one; the others go.
+    DropOtherPlots();
+    SetPlotName(0, StrDefault(Doc.Value(PlotNameKey), DefaultPlotName(0)));
     PictureName = Doc.Value("PictureName");
     int32_t W = StrToIntDefault(Doc.Value("Width"), 640);
     int32_t H = StrToIntDefault(Doc.Value("Height"), 480);
     SanePaintBoxSize(W, H);
     PaintBox->SetSize(W, H);
-    Input->SetXLabel(StrDefault(Doc.Value("XLabel"), "x"));
-    Input->SetYLabel(StrDefault(Doc.Value("YLabel"), "y"));
-    std::string V;
-    if (Doc.Find("Origin", V))
-        Input->SetOrigin(ExactPosition(Doc, "OriginF", StrToPointDefault(V, 320, 240)));
-    if (Doc.Find("PointX", V))
-        Input->SetPointX(ExactPosition(Doc, "PointXF", StrToPointDefault(V, 640, 240)));
-    if (Doc.Find("PointY", V))
-        Input->SetPointY(ExactPosition(Doc, "PointYF", StrToPointDefault(V, 320, 0)));
-    if (Doc.Find("ScaleX", V))
-        Input->SetScaleX(SessionNumberDefault(V, 1));
-    if (Doc.Find("ScaleY", V))
-        Input->SetScaleY(SessionNumberDefault(V, 1));
-    // Absent, these mean the calibration as it was before they existed:
-    // origin (0, 0), linear axes, the turned mapping.
-    const double X0 = OptionalNumber(Doc, "OriginValueX", 0.0);
-    const double Y0 = OptionalNumber(Doc, "OriginValueY", 0.0);
-    Input->SetOriginValues(X0, Y0);
-    TAxisKind KindX = OptionalName(Doc, "ScaleKindX", TAxisKind::Linear, AxisKindFromName);
-    TAxisKind KindY = OptionalName(Doc, "ScaleKindY", TAxisKind::Linear, AxisKindFromName);
-    // A log axis needs values it can take; never a NaN from a damaged file.
-    const auto CheckLog = [](std::string_view Axis, TAxisKind& Kind, double V0, double V1) {
-        const std::string Problem = AxisValuesProblem(Axis, Kind, V0, V1);
-        if (Problem.empty())
-            return;
-        Kind = TAxisKind::Linear;
-        ConfirmContinue(FormatText(TextLogAxisAsLinear, Problem));
-    };
-    CheckLog("X", KindX, Input->OriginValueX, Input->ScaleX);
-    CheckLog("Y", KindY, Input->OriginValueY, Input->ScaleY);
-    Input->SetAxisKinds(KindX, KindY);
-    Input->SetMapping(OptionalName(Doc, "Mapping", TMapping::Turned, MappingFromName));
+    ReadCalibrationKeys(Doc, *Input);
 
-    Recipes.clear();
-    if (Root.StreamExists("Recipes")) {
-        TStgStream S("Recipes", Root, Mode);
-        Recipes = ParseRecipes(ReadWholeStream(S));
-    }
+    Recipes = ReadRecipesStream(Root, Mode);
 
     Picture.Clear();
     HeaderSize = QSize();
@@ -751,62 +1015,27 @@ void TDocument::LoadFromFile(const std::string& AFileName, TPictureLoading Loadi
             ConfirmContinue(TextCannotLoadPicture);
     }
 
-    Input->ClearSeries();
-    if (Root.StorageExists("Series")) {
-        TStorage Series("Series", Mode, Root);
-        const TTextLines Names = ReadTextStream(Series, "Names");
+    int64_t SeriesBytes = 0;
+    ReadSeriesStorage(Root, *Input, Mode, SeriesBytes, FileSize);
 
-        // The streams of "Series", by name folded to one case, enumerated
-        // once: looking each line up in the storage would take time in the
-        // product of lines and streams.
-        QHash<QString, std::string> Streams;
-        TStgElement E;
-        Series.ResetEnumeration();
-        while (Series.Next(E))
-            if (E.Type == StgTypeStream)
-                Streams.insert(FoldKey(E.Name), E.Name);
-        // A series takes the value of the first line with its key.
-        QHash<QString, std::string> FirstValue;
-        std::string_view Rest = Names.Bytes, Line;
-        while (NextLine(Rest, Line)) {
-            const QString Folded = FoldKey(SessionText::DecodeText(RawKey(Line)));
-            if (Streams.contains(Folded) && !FirstValue.contains(Folded))
-                FirstValue.insert(Folded, SessionText::DecodeText(LineValue(Line)));
-        }
-
-        // "Names" may name one stream many times. A file of ours never does,
-        // so more series than streams, or more points than the file holds,
-        // is damage, and would otherwise cost time and memory without bound.
-        const int MaxSeries = int(Streams.size());
-        int64_t Loaded = 0;
-        Rest = Names.Bytes;
-        while (NextLine(Rest, Line)) {
-            const std::string Key = SessionText::DecodeText(RawKey(Line));
-            const QString Folded = FoldKey(Key);
-            const auto Found = Streams.constFind(Folded);
-            if (Found == Streams.constEnd()) {
-                ConfirmContinue(FormatText(TextStreamMissing, PrintableText(Key)));
-                continue;
-            }
-            if (Input->SeriesCount() >= MaxSeries)
-                throw std::runtime_error(TextSeriesListDamaged);
-            TDataSet* Set = Input->AddSeries();
-            Set->SetName(FirstValue.value(Folded));
-            TStgStream S(*Found, Series, Mode);
-            Loaded += S.Size();
-            if (Loaded > FileSize)
-                throw std::runtime_error(TextSeriesListDamaged);
-            Set->LoadFromStream(S);
-            // The exact positions count against the file's size like the
-            // whole ones; a stream that does not agree with them is ignored.
-            const auto Exact = Streams.constFind(FoldKey(Key + ExactStreamSuffix));
-            if (Exact != Streams.constEnd()) {
-                TStgStream F(*Exact, Series, Mode);
-                Loaded += F.Size();
-                if (Loaded > FileSize)
-                    throw std::runtime_error(TextSeriesListDamaged);
-                Set->LoadExactFromStream(F);
-            }
+    // "Plot2", "Plot3", ... up to the first one missing: a file cannot
+    // name more plots than it holds.
+    if (Root.StorageExists(PlotsStorage)) {
+        TStorage Plots(PlotsStorage, Mode, Root);
+        for (int p = 1; Plots.StorageExists(PlotStorageName(p)); ++p) {
+            TStorage Plot(PlotStorageName(p), Mode, Plots);
+            TTextLines PlotDoc;
+            if (Plot.StreamExists("Document"))
+                PlotDoc = ReadTextStream(Plot, "Document");
+            else
+                ConfirmContinue(FormatText(TextStreamMissing, PlotStorageName(p) + "/Document"));
+            auto New = std::make_unique<TPlot>();
+            New->Name = StrDefault(PlotDoc.Value(PlotNameKey), DefaultPlotName(p));
+            TDataInput& In = *New->Parked;
+            ReadCalibrationKeys(PlotDoc, In);
+            New->Recipes = ReadRecipesStream(Plot, Mode);
+            ReadSeriesStorage(Plot, In, Mode, SeriesBytes, FileSize);
+            InsertPlot(PlotCount(), std::move(New));
         }
     }
 }

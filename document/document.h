@@ -1,11 +1,13 @@
 #pragma once
-// The session document: the picture being digitized, the coordinate system
-// and series laid over it (Input), the renderer that draws both (Draw) and the
-// paint box that shows the result. Saved as and loaded from a session file, a
-// compound file with the streams "Content", "Document", "Picture" and the
-// storage "Series".
+// The session document: the picture being digitized, the plots laid over it
+// (each a coordinate system with its series and recipes), the renderer that
+// draws them (Draw) and the paint box that shows the result. Saved as and
+// loaded from a session file, a compound file with the streams "Content",
+// "Document", "Picture" and the storage "Series" (the first plot), and the
+// storage "Plots" for every further plot.
 
 #include "datadraw.h"
+#include "dataexport.h"
 #include "datainput.h"
 #include "paintbox.h"
 #include "picture.h"
@@ -45,6 +47,21 @@ extern const char* const TextLogAxisAsLinear;
 // despite Msg. Returns on Ignore; throws std::runtime_error(Msg) otherwise.
 void ConfirmContinue(const std::string& Msg);
 
+// One plot of the picture: a coordinate system with its series and the
+// recipes that made them. While a plot is the document's current one, its
+// calibration and series are in the document's Input and its recipes in the
+// document's Recipes; Parked and Recipes hold them while it is not.
+struct TPlot
+{
+    TPlot();
+    std::string Name;
+    std::unique_ptr<TDataInput> Parked;
+    std::vector<TRecipe> Recipes;
+};
+
+// The name a plot gets when nobody names it: "Plot N", counted from 1.
+std::string DefaultPlotName(int Index);
+
 class TDocument : public TObject
 {
 public:
@@ -56,13 +73,16 @@ public:
     TDocument(const TDocument&) = delete;
     TDocument& operator=(const TDocument&) = delete;
 
+    // The current plot's calibration and series: everything that calibrates,
+    // gathers, extracts or edits works on it.
     std::unique_ptr<TDataInput> Input;
     std::unique_ptr<TDataDraw> Draw;
     TPicture Picture;
     TPaintBox* PaintBox;
     std::string PictureName; // file name without folder, UTF-8
     std::string FileName; // kept for the main window; the document never uses it
-    // How extracted series were made, in the order they were extracted.
+    // How the current plot's extracted series were made, in the order they
+    // were extracted.
     std::vector<TRecipe> Recipes;
     // The paint box's size when the renderer was last laid out for it.
     int32_t LastWidth = 0;
@@ -115,12 +135,58 @@ public:
         Skip
     };
     void LoadFromFile(const std::string& AFileName, TPictureLoading Loading = TPictureLoading::Decode);
+
+    // ---- Plots ----
+    // A document has at least one plot; plots are counted from 0 here (the
+    // user and the batch tool count from 1). These change the model without
+    // history: the window goes through the edit layer (TEditor), which
+    // calls them.
+    int PlotCount() const { return int(Plots.size()); }
+    int CurrentPlot() const { return Current; }
+    const std::string& PlotName(int Index) const { return Plots[size_t(Index)]->Name; }
+    void SetPlotName(int Index, const std::string& Name);
+    // The calibration and series of plot Index: Input for the current plot,
+    // the parked input of any other. Changing a plot that is not current
+    // draws nothing until it is.
+    TDataInput& PlotInput(int Index);
+    const TDataInput& PlotInput(int Index) const;
+    std::vector<TRecipe>& PlotRecipes(int Index);
+    const std::vector<TRecipe>& PlotRecipes(int Index) const;
+    // Makes plot Index the one Input shows, and updates Input once (so the
+    // window and the renderer show it); nothing happens for the current one.
+    void SetCurrentPlot(int Index);
+    // Appends a plot named Name (DefaultPlotName when empty) with the
+    // calibration State and the axis labels given, and no series; the
+    // current plot stays current. Returns its index. What a tool that finds
+    // a calibration by itself calls to put it on the picture.
+    int AddPlot(const std::string& Name, const TInputState& State = {}, const std::string& XLabel = "x",
+        const std::string& YLabel = "y");
+    // The same for a calibration whose every point and value is given.
+    int AddPlot(const std::string& Name, const TCalibration& Calibration);
+    // Takes plot Index out (its calibration, series and recipes parked in
+    // it); when it is the current one, the plot after it (else before it)
+    // becomes current first. The last plot is never taken: nullptr.
+    std::unique_ptr<TPlot> TakePlot(int Index);
+    // Puts a taken plot (back) in at Index; the current plot stays current.
+    void InsertPlot(int Index, std::unique_ptr<TPlot> Plot);
+    // Back to one empty plot named DefaultPlotName(0): the current one,
+    // its calibration and series kept.
+    void DropOtherPlots();
+    // Every plot, in order, as an export takes them: TDataExport(Doc.ExportSources())
+    // writes the whole picture.
+    std::vector<TExportPlotSource> ExportSources() const;
     // The picture's size: the decoded picture's, or after loading with
     // Header the size its header declares; empty when there is none.
     QSize PictureSize() const { return Picture.HasGraphic() ? Picture.Image().size() : HeaderSize; }
 
 private:
     void UpdateBackgroundOpaque(const TRect& Bounds);
+    // Trades the current plot's content between Input/Recipes and its park.
+    void SwapCurrent();
+    void ShowOtherPlots();
+
+    std::vector<std::unique_ptr<TPlot>> Plots;
+    int Current = 0;
 
     QSize HeaderSize;
 };

@@ -23,6 +23,10 @@ const char* const MovePoint = "Move point";
 const char* const LoadPicture = "Load picture";
 const char* const ExtractCurve = "Extract curve";
 const char* const ExtractMarkers = "Extract markers";
+const char* const AddPlot = "Add plot";
+const char* const DeletePlot = "Delete plot";
+const char* const RenamePlot = "Rename plot";
+const char* const ChoosePlot = "Choose plot";
 } // namespace EditText
 
 // ---------------------------------------------------------------------------
@@ -35,6 +39,8 @@ TEditCommand::TEditCommand(TEditor& AEditor, const char* Name)
     , Input(AEditor.Input())
     , SeriesBefore(AEditor.CurrentSeries())
     , SeriesAfter(AEditor.CurrentSeries())
+    , PlotBefore(AEditor.Document().CurrentPlot())
+    , PlotAfter(AEditor.Document().CurrentPlot())
 { }
 
 void TEditCommand::redo()
@@ -45,13 +51,19 @@ void TEditCommand::redo()
         Editor.SetCurrentSeries(SeriesAfter);
         return;
     }
+    // The history is linear: the document has the plots it had when the
+    // step was made, so its plot numbers still mean the same plots.
+    Doc.SetCurrentPlot(PlotBefore);
     Redo();
+    Doc.SetCurrentPlot(PlotAfter);
     Editor.Stepped(*this, false);
 }
 
 void TEditCommand::undo()
 {
+    Doc.SetCurrentPlot(PlotAfter);
     Undo();
+    Doc.SetCurrentPlot(PlotBefore);
     Editor.Stepped(*this, true);
 }
 
@@ -341,6 +353,106 @@ private:
     int32_t OldHeight;
 };
 
+// ---------------------------------------------------------------------------
+// Plots
+
+class TAddPlotCommand : public TEditCommand
+{
+public:
+    TAddPlotCommand(TEditor& E, std::string AName, const TInputState& AState)
+        : TEditCommand(E, EditText::AddPlot)
+        , Name(std::move(AName))
+        , State(AState)
+    {
+        PlotAfter = Doc.PlotCount();
+        SeriesAfter = -1;
+    }
+
+protected:
+    void Do() override
+    {
+        Doc.AddPlot(Name, State);
+        Doc.SetCurrentPlot(PlotAfter);
+    }
+    void Redo() override { Doc.InsertPlot(PlotAfter, std::move(Kept)); }
+    void Undo() override { Kept = Doc.TakePlot(PlotAfter); }
+
+private:
+    std::string Name;
+    TInputState State;
+    std::unique_ptr<TPlot> Kept;
+};
+
+class TDeletePlotCommand : public TEditCommand
+{
+public:
+    TDeletePlotCommand(TEditor& E, int AIndex)
+        : TEditCommand(E, EditText::DeletePlot)
+        , Index(AIndex)
+    {
+        // The plot after it, else the one before, numbered as after the step.
+        const int Now = Doc.CurrentPlot();
+        if (Index == Now) {
+            PlotAfter = Index + 1 < Doc.PlotCount() ? Index : Index - 1;
+            SeriesAfter = -1;
+        } else {
+            PlotAfter = Index < Now ? Now - 1 : Now;
+        }
+    }
+
+protected:
+    void Do() override { Kept = Doc.TakePlot(Index); }
+    void Undo() override { Doc.InsertPlot(Index, std::move(Kept)); }
+
+private:
+    int Index;
+    std::unique_ptr<TPlot> Kept;
+};
+
+class TRenamePlotCommand : public TEditCommand
+{
+public:
+    TRenamePlotCommand(TEditor& E, int AIndex, std::string AName)
+        : TEditCommand(E, EditText::RenamePlot)
+        , Index(AIndex)
+        , Old(Doc.PlotName(AIndex))
+        , New(std::move(AName))
+    { }
+
+protected:
+    void Do() override { Set(New); }
+    void Undo() override { Set(Old); }
+
+private:
+    // The window lists the plots again when the input tells of a change.
+    void Set(const std::string& Name)
+    {
+        Doc.SetPlotName(Index, Name);
+        Input.Update();
+    }
+    int Index;
+    std::string Old;
+    std::string New;
+};
+
+class TChoosePlotCommand : public TEditCommand
+{
+public:
+    TChoosePlotCommand(TEditor& E, int AIndex)
+        : TEditCommand(E, EditText::ChoosePlot)
+    {
+        PlotAfter = AIndex;
+        SeriesAfter = Doc.PlotInput(AIndex).SeriesCount() > 0 ? 0 : -1;
+    }
+
+protected:
+    // The step is only the change of the current plot, which redo() and
+    // undo() make around these.
+    void Do() override { Doc.SetCurrentPlot(PlotAfter); }
+    void Redo() override { }
+    void Undo() override { }
+};
+
 bool ValidSeries(const TDataInput& In, int Index)
 {
     return Index >= 0 && Index < In.SeriesCount();
@@ -404,7 +516,7 @@ void TEditor::Stepped(const TEditCommand& C, bool Undone)
     if (Current >= Input().SeriesCount())
         Current = -1;
     if (OnHistoryStep)
-        OnHistoryStep({ Current, Undone });
+        OnHistoryStep({ Current, Undone, Doc.CurrentPlot() });
 }
 
 void TEditor::CheckModified()
@@ -558,4 +670,34 @@ void TEditor::MovePoint(int Index, int Point, TPointF To)
 void TEditor::LoadPicture(const TPicture& Picture, const std::string& Name)
 {
     Push(new TLoadPictureCommand(*this, Picture, Name));
+}
+
+// ---- Plots ----
+
+int TEditor::AddPlot(const std::string& Name, const TInputState& State)
+{
+    Push(new TAddPlotCommand(*this, Name, State));
+    return Doc.CurrentPlot();
+}
+
+bool TEditor::DeletePlot(int Index)
+{
+    if (Doc.PlotCount() <= 1 || Index < 0 || Index >= Doc.PlotCount())
+        return false;
+    Push(new TDeletePlotCommand(*this, Index));
+    return true;
+}
+
+void TEditor::RenamePlot(int Index, const std::string& Name)
+{
+    if (Index < 0 || Index >= Doc.PlotCount() || Doc.PlotName(Index) == Name)
+        return;
+    Push(new TRenamePlotCommand(*this, Index, Name));
+}
+
+void TEditor::SetCurrentPlot(int Index)
+{
+    if (Index < 0 || Index >= Doc.PlotCount() || Index == Doc.CurrentPlot())
+        return;
+    Push(new TChoosePlotCommand(*this, Index));
 }

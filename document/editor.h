@@ -51,10 +51,17 @@ extern const char* const MovePoint; // "Move point"
 extern const char* const LoadPicture; // "Load picture"
 extern const char* const ExtractCurve; // "Extract curve"
 extern const char* const ExtractMarkers; // "Extract markers"
+extern const char* const AddPlot; // "Add plot"
+extern const char* const DeletePlot; // "Delete plot"
+extern const char* const RenamePlot; // "Rename plot"
+extern const char* const ChoosePlot; // "Choose plot"
 } // namespace EditText
 
 // A step of the history. Series is the series the window shows when the
-// step has been done (After) or undone (Before); -1 for none.
+// step has been done (After) or undone (Before); -1 for none. Plot is the
+// document's current plot likewise: a step is made on the current plot, and
+// before it is undone or redone its plot becomes current again, so it acts
+// on the plot it was made on whichever plot the user looks at meanwhile.
 class TEditCommand : public QUndoCommand
 {
 public:
@@ -76,6 +83,8 @@ protected:
     TDataInput& Input;
     int SeriesBefore = -1;
     int SeriesAfter = -1;
+    int PlotBefore = 0;
+    int PlotAfter = 0;
 
 private:
     bool Done = false;
@@ -87,6 +96,7 @@ struct THistoryStep
 {
     int Series = -1; // the series to show, -1 for none
     bool Undone = false;
+    int Plot = 0; // the document's current plot
 };
 
 class TEditor
@@ -154,6 +164,17 @@ public:
     // ---- Picture ----
     // Takes a copy of Picture; the paint box takes its size.
     void LoadPicture(const TPicture& Picture, const std::string& Name);
+
+    // ---- Plots ----
+    // Appends a plot named Name (the default name when empty) with the
+    // calibration State, and makes it current; returns its index.
+    int AddPlot(const std::string& Name, const TInputState& State = {});
+    // Deletes plot Index with its series and recipes; the last plot is
+    // never deleted (false).
+    bool DeletePlot(int Index);
+    void RenamePlot(int Index, const std::string& Name);
+    // Makes plot Index current; the series shown becomes its first, if any.
+    void SetCurrentPlot(int Index);
 
     // ---- History and the modified flag ----
     void Push(TEditCommand* Command);

@@ -77,6 +77,7 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         // Points picked evenly from the curve are picked from one read at
         // every pixel at least.
         L.Step = Settings.Points > 0 ? std::min(Settings.Step, 1.0) : Settings.Step;
+        L.MaxGap = Settings.MaxGap;
         // A pick outside the region says nothing about the curve inside it.
         if (Settings.Start && Settings.Start->x >= Region.Left && Settings.Start->x < Region.Right
             && Settings.Start->y >= Region.Top && Settings.Start->y < Region.Bottom)
@@ -103,12 +104,29 @@ TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region)
     Recipe.Points = Settings.Mode == TRecipe::TMode::Line ? Settings.Points : 0;
     Recipe.MinSize = Settings.MinSize;
     Recipe.MaxSize = Settings.MaxSize;
+    Recipe.MaxGap = Settings.MaxGap;
     Recipe.Units = TRecipe::TUnits::Pixels;
     Recipe.Left = Region.Left;
     Recipe.Top = Region.Top;
     Recipe.Right = Region.Right;
     Recipe.Bottom = Region.Bottom;
     return Recipe;
+}
+
+std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, const TRect& Region, double Scale,
+    std::optional<Extract::TPictureColors>* Colors)
+{
+    TExtractSettings S;
+    S.Mode = Recipe.Mode;
+    S.Color = Recipe.Color;
+    S.Tolerance = Recipe.Tolerance;
+    S.Region = Region;
+    S.Step = Recipe.Step * Scale;
+    S.MinSize = Recipe.MinSize * Scale;
+    S.MaxSize = Recipe.MaxSize * Scale;
+    S.MaxGap = int(std::lround(Recipe.MaxGap * Scale));
+    S.Points = Recipe.Mode == TRecipe::TMode::Line ? Recipe.Points : 0;
+    return RunExtraction(Picture, S, Region, {}, nullptr, Colors);
 }
 
 namespace {

@@ -41,6 +41,7 @@ struct TExtractSettings
     int Points = 0;
     double MinSize = 3.0;
     double MaxSize = 30.0;
+    int MaxGap = 20; // lines: longest gap bridged, picture pixels
     // Where the colour was picked: tells the line extraction which of
     // several curves of the colour is meant.
     std::optional<TPointF> Start;
@@ -67,6 +68,14 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
 // How a run with these settings over Region is recorded in the session, so
 // that apply can make the series again (the series name left to the caller).
 TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region);
+
+// A recorded recipe run again: RunExtraction with the recipe's settings, its
+// lengths (step, marker sizes, gap) times Scale for a picture of another
+// size. Region is where to look on this picture (TRecipe::RegionOn). The
+// one way the window's panel, extract and apply make a series, so all three
+// give the same points in the same order.
+std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, const TRect& Region,
+    double Scale = 1.0, std::optional<Extract::TPictureColors>* Colors = nullptr);
 
 // The colour a press at P means: of the pixels within 2 of it, the one
 // furthest from the picture's background, so a press on the anti-aliased

@@ -304,7 +304,7 @@ void TMainForm::aExportAllExecute()
 {
     if (!Prompter().FileDialog(ExportDialog))
         return;
-    const TDataExport Export(*Document->Input);
+    const TDataExport Export(Document->ExportSources());
     TBusyCursor Busy;
     // A name ending in a format's extension gets that format, as in the
     // batch tool; any other name the format of the filter chosen, and its
