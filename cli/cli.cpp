@@ -99,6 +99,7 @@ const std::vector<TCliOptionInfo>& CliOptions()
         { { "outdir" }, "DIR", { "apply: the folder for the outputs, made when missing" } },
         { { "sessions" }, "", { "apply: write each picture's session too (DIR/NAME.phs)" } },
         { { "jobs", "j" }, "N", { "apply: pictures worked on at once (default: the number of cores)" } },
+        { { "auto-calibrate" }, "", { "apply: calibrate each picture from its own axes and tick labels" } },
         { { "color" }, "#RRGGBB", {} },
         { { "tolerance" }, "N", {} },
         { { "step" }, "PX", {} },
@@ -283,10 +284,10 @@ const std::vector<TCliCommand>& CliCommands()
             { "PICTURE" }, false,
             { "origin", "x-point", "y-point", "log-x", "log-y", "affine", "auto", "xlabel", "ylabel", "output" },
             RunNew },
-        { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]",
+        { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N] [--auto-calibrate]",
             { "run TEMPLATE's calibration and recipes on every PICTURE, writing",
                 "DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
-            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs" }, RunApply },
+            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs", "auto-calibrate" }, RunApply },
         { "extract",
             "extract SESSION --color '#RRGGBB' [--tolerance N] [--step PX]\n"
             "                        [--markers] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--name NAME]\n"

@@ -1,9 +1,13 @@
 // apply TEMPLATE.phs PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]:
 // the template's calibration and recipes run on every picture, each picture
-// on its own thread; one picture's failure never stops the others.
+// on its own thread; one picture's failure never stops the others. With
+// --auto-calibrate each picture is calibrated from its own axes and tick
+// labels instead of the template's calibration; a picture whose axes cannot
+// be read is reported and skipped.
 
 #include "cli.h"
 
+#include "autocal.h"
 #include "dataexport.h"
 #include "datainput.h"
 #include "document.h"
@@ -81,11 +85,13 @@ void CopyCalibration(const TDataInput& From, TDataInput& To, double SX, double S
 class TApply
 {
 public:
-    TApply(const TTemplate& ATemplate, const std::string& AOutDir, TExportFormat AFormat, bool ASessions)
+    TApply(const TTemplate& ATemplate, const std::string& AOutDir, TExportFormat AFormat, bool ASessions,
+        bool AAutoCalibrate)
         : Template(ATemplate)
         , OutDir(AOutDir)
         , Format(AFormat)
         , Sessions(ASessions)
+        , AutoCalibrate(AAutoCalibrate)
     { }
 
     // Name is the picture as given; Base the name its outputs take.
@@ -107,6 +113,11 @@ public:
             }
             TDataInput In;
             CopyCalibration(*Template.Input, In, SX, SY);
+            std::string Why;
+            if (AutoCalibrate && !Calibrate(Picture, In, Why)) {
+                O.Error = Name + ": axes cannot be read, skipped (" + Why + ")";
+                return O;
+            }
             std::vector<TColor> Colors;
             // The picture's colours are read once for every region the recipes share.
             std::vector<std::pair<TRect, Extract::TPictureColors>> Read;
@@ -174,6 +185,30 @@ private:
     std::string OutDir;
     TExportFormat Format;
     bool Sessions;
+    bool AutoCalibrate;
+
+    // The picture's own calibration, read off its axes; false, with what was
+    // found, when none is proposed with confidence.
+    static bool Calibrate(const TPicture& Picture, TDataInput& In, std::string& Why)
+    {
+        const TAutoCalResult Found = ProposeCalibrations(Picture.Image());
+        const TAutoFrame* F = Found.Best();
+        if (!F) {
+            Why = Found.Summary();
+            return false;
+        }
+        const TCalibration& C = F->Calibration;
+        using TPos = decltype(In.Origin);
+        In.SetOrigin(PositionAs<TPos>(C.Origin.x, C.Origin.y));
+        In.SetPointX(PositionAs<TPos>(C.PointX.x, C.PointX.y));
+        In.SetPointY(PositionAs<TPos>(C.PointY.x, C.PointY.y));
+        In.SetOriginValues(C.OriginValueX, C.OriginValueY);
+        In.SetScaleX(C.ValueX);
+        In.SetScaleY(C.ValueY);
+        In.SetAxisKinds(C.KindX, C.KindY);
+        In.SetMapping(C.Mapping);
+        return true;
+    }
     // The compound-file library is not known to be safe across threads.
     mutable std::mutex SessionLock;
 
@@ -285,7 +320,7 @@ int RunApply(const TCliCall& Call)
             Outcomes[i].Error = Pictures[i] + ": its output would replace that of " + It->second;
     }
 
-    const TApply Apply(Template, OutDir, Format, Call.IsSet("sessions"));
+    const TApply Apply(Template, OutDir, Format, Call.IsSet("sessions"), Call.IsSet("auto-calibrate"));
     TProgress Progress(Pictures.size());
     {
         // Decoders' own complaints stay off stderr; each failure is reported once.

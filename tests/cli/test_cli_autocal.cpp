@@ -89,3 +89,50 @@ TEST(CliAutoCalibration, AutoTakesNoPointsBesides)
 }
 
 } // namespace
+
+namespace {
+
+// apply --auto-calibrate: each picture gets its own calibration (a log-log
+// chart through a linear-log template), a picture without readable axes is
+// reported and skipped.
+TEST(CliAutoCalibration, ApplyCalibratesEachPictureOnItsOwn)
+{
+    QTemporaryDir Dir;
+    const QString Session = Dir.filePath("linlog.phs"), Template = Dir.filePath("template.phs");
+    ASSERT_EQ(RunCli({ "new", Chart("engauge_linlog.png"), "--auto", "--output", Session }).Exit, 0);
+    // The drawn line is black; the template records how it was read.
+    const TCliRun E = RunCli({ "extract", Session, "--color", "#000000", "--region", "80,20,400,378", "--output",
+        Template });
+    ASSERT_EQ(E.Exit, 0) << E.Err;
+    QImage Blank(300, 200, QImage::Format_RGB32);
+    Blank.fill(Qt::white);
+    for (int x = 20; x < 280; ++x)
+        Blank.setPixel(x, 180, qRgb(0, 0, 0));
+    for (int y = 20; y <= 180; ++y)
+        Blank.setPixel(20, y, qRgb(0, 0, 0));
+    ASSERT_TRUE(Blank.save(Dir.filePath("frame.png")));
+    const QString Out = Dir.filePath("out");
+    const TCliRun R = RunCli({ "apply", Template, Chart("engauge_loglog.png"), Dir.filePath("frame.png"), "--outdir",
+        Out, "--auto-calibrate", "-j", "1" });
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_THAT(R.Err, HasSubstr("frame.png: axes cannot be read, skipped (found 2 straight lines"));
+    EXPECT_FALSE(QFile::exists(Out + "/frame.csv"));
+    QFile Csv(Out + "/engauge_loglog.csv");
+    ASSERT_TRUE(Csv.open(QIODevice::ReadOnly));
+    // The log-log line runs from (0.001, 1000) to (1000, 0.001): with the
+    // picture's own log X axis the x values span six decades.
+    double MinX = 1e300, MaxX = 0;
+    for (const QByteArray& Line : Csv.readAll().split('\n')) {
+        const QList<QByteArray> F = Line.split(',');
+        bool Ok = false;
+        const double X = F.value(0).toDouble(&Ok);
+        if (!Ok)
+            continue;
+        MinX = std::min(MinX, X);
+        MaxX = std::max(MaxX, X);
+    }
+    EXPECT_LT(MinX, 0.0015);
+    EXPECT_GT(MaxX, 700);
+}
+
+} // namespace
