@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <numeric>
 #include <optional>
 
@@ -684,7 +682,8 @@ std::vector<double> FindTicks(const TRaster& R, const TAxisFrame& F, bool IsY, c
     double Hi = IsY ? std::max(r0, r1) : std::max(s0, s1);
     Lo -= 3;
     Hi += 3;
-    const double Half = L.Thick / 2.0 + 1.5;
+    // From just off the stroke: short ticks (three pixels) must fill much of the band.
+    const double Half = L.Thick / 2.0 + 0.5;
     std::vector<double> Out;
     for (int Side : { -1, 1 }) {
         std::vector<uint8_t> Samples;
@@ -712,14 +711,15 @@ std::vector<double> FindTicks(const TRaster& R, const TAxisFrame& F, bool IsY, c
             Share[size_t(i)] = double(D) / K;
         }
         const int MaxWidth = std::max(4, int(2 * L.Thick + 1));
+        const double MinShare = std::max(0.3, 2.0 / K);
         for (int i = 0; i < N;) {
-            if (Share[size_t(i)] < 0.5) {
+            if (Share[size_t(i)] < MinShare) {
                 ++i;
                 continue;
             }
             int j = i;
             double Sum = 0, Weight = 0;
-            while (j < N && Share[size_t(j)] >= 0.5) {
+            while (j < N && Share[size_t(j)] >= MinShare) {
                 Sum += (Lo + j) * Share[size_t(j)];
                 Weight += Share[size_t(j)];
                 ++j;
@@ -807,9 +807,6 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
     const std::vector<TGlyph> Glyphs = FindGlyphs(R, Text, Map, Result.BlobsFound, Result.BlobLimitHit);
     const std::vector<TWord> Words = FindWords(Glyphs);
     Result.WordsFound = int(Words.size());
-    if (std::getenv("CG_AUTOCAL_DEBUG"))
-        for (const TWord& W : Words)
-            fprintf(stderr, "word %d,%d-%d,%d glyphs %zu h %d\n", W.Box.X0, W.Box.Y0, W.Box.X1, W.Box.Y1, W.Glyphs.size(), W.MainH);
     const std::vector<TCandidate> XC = AxisCandidates(HLines, Words, false);
     const std::vector<TCandidate> YC = AxisCandidates(VLines, Words, true);
     if (XC.empty() || YC.empty()) {

@@ -142,6 +142,40 @@ bool CorrectedValue(TAxisKind Kind, const TLine& L, const std::vector<double>& T
     return std::fabs(L.PositionOf(Candidate) - Position) <= Tol;
 }
 
+// The numbers of a linear axis are whole steps apart. A mark near the line
+// but off the steps (the other axis's "-0.4" under the corner of an axis of
+// 2, 4, 6) is no part of the sequence. The step is the smallest gap between
+// neighbours, and the reference the mark most others agree with.
+std::vector<int> OnTheGrid(TAxisKind Kind, const std::vector<double>& T, const std::vector<int>& Inliers)
+{
+    if (Kind != TAxisKind::Linear || Inliers.size() < 3)
+        return Inliers;
+    std::vector<double> Sorted;
+    for (int i : Inliers)
+        Sorted.push_back(T[size_t(i)]);
+    std::sort(Sorted.begin(), Sorted.end());
+    double Step = std::numeric_limits<double>::infinity();
+    for (size_t i = 1; i < Sorted.size(); ++i)
+        if (Sorted[i] - Sorted[i - 1] > 0)
+            Step = std::min(Step, Sorted[i] - Sorted[i - 1]);
+    if (!std::isfinite(Step))
+        return Inliers;
+    auto OnGrid = [&](double Ref, double V) {
+        const double K = (V - Ref) / Step;
+        return std::fabs(K - std::round(K)) <= 0.02;
+    };
+    std::vector<int> Best;
+    for (int r : Inliers) {
+        std::vector<int> Agree;
+        for (int i : Inliers)
+            if (OnGrid(T[size_t(r)], T[size_t(i)]))
+                Agree.push_back(i);
+        if (Agree.size() > Best.size())
+            Best = Agree;
+    }
+    return Best;
+}
+
 } // namespace
 
 double TAxisFit::ValueAt(double Position) const
@@ -208,15 +242,22 @@ TAxisFit FitAxisMarks(const std::vector<TAxisMark>& Marks, const TAxisFitOptions
     Fit.Kind = Won.Kind;
     TLine Line = Won.Trial.Line;
     std::vector<double> T = Won.T;
-    std::vector<int> Use = Won.Trial.Inliers;
+    std::vector<int> Use = OnTheGrid(Won.Kind, T, Won.Trial.Inliers);
+    if (int(Use.size()) < std::max(2, Options.MinUsed)) {
+        Fit.Problem = "the numbers read form no sequence";
+        return Fit;
+    }
+    if (Use.size() != Won.Trial.Inliers.size())
+        FitLine(P, T, Use, Line);
     for (int i : Use)
         Fit.Marks[size_t(i)].Use = TAxisMarkUse::Used;
+    const std::vector<int> AsRead = Use;
     int Corrected = 0;
     for (size_t i = 0; i < Marks.size(); ++i) {
         if (Fit.Marks[i].Use == TAxisMarkUse::Used || !std::isfinite(P[i]))
             continue;
         double V;
-        if (!CorrectedValue(Won.Kind, Line, T, Won.Trial.Inliers, P[i], Tol, V))
+        if (!CorrectedValue(Won.Kind, Line, T, AsRead, P[i], Tol, V))
             continue;
         // Two marks at one place, or one value twice: not a sequence to trust.
         bool Clash = false;
@@ -246,7 +287,7 @@ TAxisFit FitAxisMarks(const std::vector<TAxisMark>& Marks, const TAxisFitOptions
     // A corrected mark counts half: the sequence had to be guessed there.
     const double Trusted = double(Fit.UsedCount) - 0.5 * Corrected;
     const double Share = Trusted / double(std::max(1, Read));
-    const double Count = std::min(1.0, double(Won.Trial.Inliers.size()) / 4.0);
+    const double Count = std::min(1.0, double(AsRead.size()) / 4.0);
     const double Straight = std::clamp(1.0 - (Fit.RmsPixels - 0.5 * Options.TolerancePixels) / Tol, 0.0, 1.0);
     Fit.Confidence = Share * Count * Straight;
     if (Fit.Confidence < Options.MinConfidence) {

@@ -155,7 +155,12 @@ INSTANTIATE_TEST_SUITE_P(Charts, RealCharts,
             Truth({ 77, 401 }, { 479, 401 }, { 77, 20 }, 0, 0.001, 6, 1000, Lin, Log) },
         // Grid lines two pixels thick: their middles.
         TChartCase { "wpd_Coloradoflowgraph.gif", "",
-            Truth({ 47, 132.6 }, { 486, 132.6 }, { 47, 78.6 }, 1890, 5, 2010, 20, Lin, Lin) }));
+            Truth({ 47, 132.6 }, { 486, 132.6 }, { 47, 78.6 }, 1890, 5, 2010, 20, Lin, Lin) },
+        // Axis lines two pixels thick, ticks three pixels short inside the frame.
+        TChartCase { "engauge_gridlines_log.gif", "",
+            Truth({ 53.5, 443.5 }, { 621.5, 443.5 }, { 53.5, 69.5 }, 1, 1, 10, 500, Lin, Log) },
+        TChartCase { "engauge_pointplot.bmp", "",
+            Truth({ 60, 613 }, { 533, 613 }, { 60, 15 }, 0, -0.3, 30, 0.9, Lin, Lin) }));
 
 // A picture whose axes carry letters, not numbers, gets no proposal, and the
 // reason says what was found.

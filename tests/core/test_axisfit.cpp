@@ -74,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, AxisFitCases,
         TFitCase { "dropped", { { 0, 1890 }, { 50, 1900 }, { 75, 1234 }, { 100, 1910 }, { 150, 1920 } }, true,
             TAxisKind::Linear, 1890, 2090, { U::Used, U::Used, U::Dropped, U::Used, U::Used },
             { 1890, 1900, 0, 1910, 1920 } },
+        // The other axis's "-0.4" under the corner lies near the line of 2, 4, 6, 8
+        // (2.1 px off) but is no step of it.
+        TFitCase { "off the steps", { { 45, -0.4 }, { 124.5, 2 }, { 189, 4 }, { 253.5, 6 }, { 318, 8 } }, true,
+            TAxisKind::Linear, 2 - 124.5 * 2 / 64.5, 2 + (1000 - 124.5) * 2 / 64.5,
+            { U::Dropped, U::Used, U::Used, U::Used, U::Used }, { 0, 2, 4, 6, 8 } },
         TFitCase { "two marks only", { { 0, 0 }, { 100, 1 } }, false, TAxisKind::Linear, 0, 0, {}, {} },
         TFitCase { "no sequence", { { 0, 3 }, { 100, 1 }, { 200, 7 }, { 300, 2 }, { 400, 9 } }, false,
             TAxisKind::Linear, 0, 0, {}, {} }),
