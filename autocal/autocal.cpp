@@ -772,7 +772,7 @@ std::string TAutoCalResult::Summary() const
 {
     std::string S = "found " + std::to_string(LinesFound) + " straight lines, " + std::to_string(BlobsFound)
         + (BlobLimitHit ? "+" : "") + " blobs, " + std::to_string(WordsFound) + " text-like groups; read "
-        + std::to_string(OcrCalls) + " labels";
+        + std::to_string(OcrCalls) + " cut-outs";
     if (const TAutoFrame* F = Best())
         return S + "; calibrated (confidence " + std::to_string(int(std::lround(F->Confidence * 100))) + "%)";
     if (!Problem.empty())

@@ -50,4 +50,32 @@ TEST(AutoCalibration, SyntheticChartsProposedExactlyOrRefused)
     EXPECT_GE(Exact, 0.95 * ShouldPropose);
 }
 
+// Ten thousand digits strewn over a framed picture: nothing along the frame
+// reads as a sequence, so no proposal; the work is bounded and the answer
+// says what was found.
+TEST(AutoCalibration, StrewnDigitsGiveNoProposalAndSayWhatWasFound)
+{
+    QImage I(1000, 1000, QImage::Format_RGB32);
+    I.fill(Qt::white);
+    {
+        QPainter P(&I);
+        P.setPen(Qt::black);
+        P.drawRect(60, 60, 880, 880);
+        QFont F("DejaVu Sans");
+        F.setPixelSize(8);
+        P.setFont(F);
+        std::mt19937 Rng(3);
+        std::uniform_int_distribution<int> Pos(0, 990), Digit(0, 9);
+        for (int i = 0; i < 10000; ++i)
+            P.drawText(Pos(Rng), Pos(Rng) + 8, QString::number(Digit(Rng)));
+    }
+    const TAutoCalResult R = ProposeCalibrations(I);
+    EXPECT_EQ(R.Best(), nullptr);
+    EXPECT_GT(R.BlobsFound, 3000);
+    EXPECT_LE(R.OcrCalls, 2 * 3 * 40 * 2); // three lines per axis, 40 labels each, two reads at most per label
+    const std::string S = R.Summary();
+    EXPECT_NE(S.find(std::to_string(R.BlobsFound) + " blobs"), std::string::npos) << S;
+    EXPECT_NE(S.find("read " + std::to_string(R.OcrCalls) + " cut-outs"), std::string::npos) << S;
+}
+
 } // namespace
