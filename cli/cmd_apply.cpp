@@ -1,10 +1,13 @@
 // apply TEMPLATE.phs PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]:
 // the calibration and recipes of every plot of the template run on every
 // picture, each picture on its own thread; one picture's failure never stops
-// the others.
+// the others. With --auto-calibrate the first plot takes the calibration read
+// off the picture's own axes and tick labels instead of the template's; a
+// picture whose axes cannot be read is reported and skipped.
 
 #include "cli.h"
 
+#include "autocal.h"
 #include "dataexport.h"
 #include "datainput.h"
 #include "document.h"
@@ -101,12 +104,13 @@ class TApply
 {
 public:
     TApply(const TTemplate& ATemplate, const std::string& AOutDir, TExportFormat AFormat, bool ASessions,
-        int ALockWait)
+        int ALockWait, bool AAutoCalibrate)
         : Template(ATemplate)
         , OutDir(AOutDir)
         , Format(AFormat)
         , Sessions(ASessions)
         , LockWait(ALockWait)
+        , AutoCalibrate(AAutoCalibrate)
     { }
 
     // Name is the picture as given; Base the name its outputs take.
@@ -144,6 +148,11 @@ public:
                 M.Name = T.Name;
                 TDataInput& In = *M.Input;
                 CopyCalibration(*T.Input, In, SX, SY);
+                std::string Why;
+                if (p == 0 && AutoCalibrate && !Calibrate(Picture, In, Why)) {
+                    O.Error = Name + ": axes cannot be read, skipped (" + Why + ")";
+                    return O;
+                }
                 for (const TRecipe& R : T.Recipes) {
                     const TRect Region = R.RegionOn(W, H, Template.Width, Template.Height);
                     std::optional<Extract::TPictureColors> Colors = ColorsOf(Region);
@@ -192,6 +201,30 @@ private:
     TExportFormat Format;
     bool Sessions;
     int LockWait; // seconds, for a session another program holds
+    bool AutoCalibrate;
+
+    // The picture's own calibration, read off its axes; false, with what was
+    // found, when none is proposed with confidence.
+    static bool Calibrate(const TPicture& Picture, TDataInput& In, std::string& Why)
+    {
+        const TAutoCalResult Found = ProposeCalibrations(Picture.Image());
+        const TAutoFrame* F = Found.Best();
+        if (!F) {
+            Why = Found.Summary();
+            return false;
+        }
+        const TCalibration& C = F->Calibration;
+        using TPos = decltype(In.Origin);
+        In.SetOrigin(PositionAs<TPos>(C.Origin.x, C.Origin.y));
+        In.SetPointX(PositionAs<TPos>(C.PointX.x, C.PointX.y));
+        In.SetPointY(PositionAs<TPos>(C.PointY.x, C.PointY.y));
+        In.SetOriginValues(C.OriginValueX, C.OriginValueY);
+        In.SetScaleX(C.ValueX);
+        In.SetScaleY(C.ValueY);
+        In.SetAxisKinds(C.KindX, C.KindY);
+        In.SetMapping(C.Mapping);
+        return true;
+    }
     // The compound-file library is not known to be safe across threads.
     mutable std::mutex SessionLock;
 
@@ -340,7 +373,7 @@ int RunApply(const TCliCall& Call)
         }
     }
 
-    const TApply Apply(Template, OutDir, Format, Call.IsSet("sessions"), LockWait);
+    const TApply Apply(Template, OutDir, Format, Call.IsSet("sessions"), LockWait, Call.IsSet("auto-calibrate"));
     TProgress Progress(Pictures.size());
     {
         // Decoders' own complaints stay off stderr; each failure is reported once.

@@ -1,10 +1,12 @@
 // new PICTURE --origin X,Y=VX,VY --x-point X,Y=VX --y-point X,Y=VY ... --output
 // OUT.phs: a session from a picture and a calibration given as numbers, for
 // scripts that know where their axes are. With --plot NAME before each
-// calibration, one plot per --plot.
+// calibration, one plot per --plot. With --auto instead of the three points,
+// the calibration read off the picture's own axes and tick labels.
 
 #include "cli.h"
 
+#include "autocal.h"
 #include "calibration.h"
 #include "datainput.h"
 #include "document.h"
@@ -192,10 +194,53 @@ TPlotSetup ReadPlot(const TPlotOptions& Plot)
     return S;
 }
 
+// The proposal for the first frame found; nothing is written unless both
+// axes were read with confidence.
+int RunNewAuto(const TCliCall& Call)
+{
+    for (const char* Option : { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled" })
+        if (Call.IsSet(Option))
+            throw TCliUsageError { std::string("new: --auto and --") + Option + " cannot be used together" };
+    if (!Call.IsSet("output"))
+        throw TCliUsageError { "new: missing --output OUT.phs" };
+    const std::string& PictureFile = Call.Args[0];
+    TPicture Picture;
+    {
+        TStderrFilter Filter;
+        Picture.LoadFromFile(PictureFile);
+    }
+    const TAutoCalResult Found = ProposeCalibrations(Picture.Image());
+    const TAutoFrame* Frame = Found.Best();
+    if (!Frame)
+        throw std::runtime_error(PictureFile + ": " + Found.Summary());
+    const TCalibration& C = Frame->Calibration;
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.SetPicture(Picture, std::filesystem::path(PictureFile).filename().string(), true);
+    TDataInput& In = *Doc.Input;
+    In.SetOrigin(C.Origin);
+    In.SetPointX(C.PointX);
+    In.SetPointY(C.PointY);
+    In.SetOriginValues(C.OriginValueX, C.OriginValueY);
+    In.SetScaleX(C.ValueX);
+    In.SetScaleY(C.ValueY);
+    In.SetAxisKinds(C.KindX, C.KindY);
+    In.SetMapping(C.Mapping);
+    if (Call.IsSet("xlabel"))
+        In.SetXLabel(Call.Value("xlabel"));
+    if (Call.IsSet("ylabel"))
+        In.SetYLabel(Call.Value("ylabel"));
+    const auto Lock = CliLockSession(Call.Value("output"), CliLockWait(Call));
+    Doc.SaveToFile(Call.Value("output"));
+    return ExitOk;
+}
+
 } // namespace
 
 int RunNew(const TCliCall& Call)
 {
+    if (Call.IsSet("auto"))
+        return RunNewAuto(Call);
     std::vector<TPlotSetup> Plots;
     for (const TPlotOptions& P : ReadPlots(Call))
         Plots.push_back(ReadPlot(P));

@@ -14,6 +14,8 @@ PACKAGES=(
   # PDF pages and Windows metafiles as pictures (libwmf draws text with the
   # URW fonts)
   libpoppler-qt6-dev libemf2svg-dev libwmf-dev fonts-urw-base35 qt6-svg-dev
+  # automatic calibration reads tick labels with Tesseract and its English data
+  libtesseract-dev tesseract-ocr-eng
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   python3 python3-olefile

@@ -1,0 +1,975 @@
+#include "autocal.h"
+
+#include "labelreader.h"
+#include "labeltext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// ---- The picture as grey levels and a mask of dark, uncoloured ink ------
+
+struct TRaster
+{
+    int W = 0, H = 0;
+    int Background = 255; // the commonest grey
+    std::vector<uint8_t> Lum;
+    std::vector<uint8_t> Ink; // text and axis lines: dark and not coloured
+    std::vector<uint8_t> Paint; // anything off the background: ink, curves, bands
+    uint8_t LumAt(int x, int y) const { return Lum[size_t(y) * size_t(W) + size_t(x)]; }
+    bool InkAt(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < W && y < H && Ink[size_t(y) * size_t(W) + size_t(x)];
+    }
+};
+
+TRaster MakeRaster(const QImage& Picture)
+{
+    const QImage Img = Picture.convertToFormat(QImage::Format_RGB32);
+    TRaster R;
+    R.W = Img.width();
+    R.H = Img.height();
+    R.Lum.resize(size_t(R.W) * size_t(R.H));
+    R.Ink.resize(R.Lum.size());
+    R.Paint.resize(R.Lum.size());
+    std::vector<uint8_t> Chroma(R.Lum.size());
+    std::vector<int> Histogram(256, 0);
+    for (int y = 0; y < R.H; ++y) {
+        const QRgb* Line = reinterpret_cast<const QRgb*>(Img.constScanLine(y));
+        for (int x = 0; x < R.W; ++x) {
+            const int r = qRed(Line[x]), g = qGreen(Line[x]), b = qBlue(Line[x]);
+            const int L = (299 * r + 587 * g + 114 * b) / 1000;
+            const size_t i = size_t(y) * size_t(R.W) + size_t(x);
+            R.Lum[i] = uint8_t(L);
+            Chroma[i] = uint8_t(std::max({ r, g, b }) - std::min({ r, g, b }));
+            ++Histogram[size_t(L)];
+        }
+    }
+    // Axes are often grey on white, text black; both stand off the commonest
+    // (background) grey. Curves and coloured backgrounds are seldom grey.
+    const int Background = int(std::max_element(Histogram.begin(), Histogram.end()) - Histogram.begin());
+    const int Dark = std::min(Background - 40, 215);
+    R.Background = Background;
+    for (size_t i = 0; i < R.Lum.size(); ++i)
+    {
+        R.Ink[i] = R.Lum[i] < Dark && Chroma[i] < 90;
+        R.Paint[i] = R.Lum[i] < Dark || Chroma[i] >= 90;
+    }
+    return R;
+}
+
+// ---- Long straight lines near horizontal or near vertical ---------------
+
+// minor = A + B * major; major is x for a horizontal line, y for a vertical one.
+struct TLine
+{
+    bool Vertical = false;
+    double A = 0, B = 0;
+    double Lo = 0, Hi = 0; // major extent
+    double Thick = 1;
+    double Length() const { return Hi - Lo; }
+    double MinorAt(double Major) const { return A + B * Major; }
+    TPointF At(double Major) const
+    {
+        return Vertical ? TPointF { MinorAt(Major), Major } : TPointF { Major, MinorAt(Major) };
+    }
+};
+
+bool InkMM(const TRaster& R, bool Vertical, int Major, int Minor)
+{
+    return Vertical ? R.InkAt(Minor, Major) : R.InkAt(Major, Minor);
+}
+
+std::vector<TLine> HoughCandidates(const TRaster& R, bool Vertical, int MinLen)
+{
+    const int NMajor = Vertical ? R.H : R.W;
+    const int NMinor = Vertical ? R.W : R.H;
+    constexpr double MaxDeg = 15.0, StepDeg = 0.25;
+    const int NAngles = int(2 * MaxDeg / StepDeg) + 1;
+    const int Margin = int(std::ceil(NMajor * std::tan(MaxDeg * Pi / 180.0))) + 2;
+    const int NBins = NMinor + 2 * Margin;
+    std::vector<double> Slopes(static_cast<size_t>(NAngles));
+    for (int a = 0; a < NAngles; ++a)
+        Slopes[size_t(a)] = std::tan((-MaxDeg + a * StepDeg) * Pi / 180.0);
+    std::vector<uint16_t> Acc(size_t(NAngles) * size_t(NBins), 0);
+    for (int y = 0; y < R.H; ++y)
+        for (int x = 0; x < R.W; ++x) {
+            if (!R.Ink[size_t(y) * size_t(R.W) + size_t(x)])
+                continue;
+            const int Major = Vertical ? y : x, Minor = Vertical ? x : y;
+            // Only pixels that continue along the direction vote: text strokes seldom do for long.
+            if (!InkMM(R, Vertical, Major - 1, Minor) && !InkMM(R, Vertical, Major + 1, Minor))
+                continue;
+            for (int a = 0; a < NAngles; ++a) {
+                const int Bin = int(std::lround(Minor - Slopes[size_t(a)] * Major)) + Margin;
+                uint16_t& C = Acc[size_t(a) * size_t(NBins) + size_t(Bin)];
+                if (C < 65535)
+                    ++C;
+            }
+        }
+    struct TPeak
+    {
+        int Count, Angle, Bin;
+    };
+    std::vector<TPeak> Peaks;
+    for (int a = 0; a < NAngles; ++a)
+        for (int b = 0; b < NBins; ++b) {
+            const int C = Acc[size_t(a) * size_t(NBins) + size_t(b)];
+            if (C >= MinLen)
+                Peaks.push_back({ C, a, b });
+        }
+    std::sort(Peaks.begin(), Peaks.end(), [](const TPeak& P, const TPeak& Q) { return P.Count > Q.Count; });
+    std::vector<TLine> Out;
+    const double Mid = NMajor / 2.0;
+    for (const TPeak& P : Peaks) {
+        TLine L;
+        L.Vertical = Vertical;
+        L.B = Slopes[size_t(P.Angle)];
+        L.A = P.Bin - Margin;
+        bool Near = false;
+        for (const TLine& O : Out)
+            Near = Near || (std::fabs(O.MinorAt(Mid) - L.MinorAt(Mid)) < 4 && std::fabs(O.B - L.B) < 0.05);
+        if (Near)
+            continue;
+        L.Lo = 0;
+        L.Hi = NMajor - 1;
+        Out.push_back(L);
+        if (Out.size() >= 40)
+            break;
+    }
+    return Out;
+}
+
+// The candidate fitted to the centre of its stroke, cut to its longest
+// unbroken stretch; nothing when that stretch is short.
+std::optional<TLine> Refine(const TRaster& R, TLine L, int MinLen)
+{
+    const int NMajor = L.Vertical ? R.H : R.W;
+    for (int Round = 0; Round < 2; ++Round) {
+        const int Win = Round == 0 ? 3 : 2;
+        std::vector<double> Centre(size_t(NMajor), 0.0);
+        std::vector<int> Count(size_t(NMajor), 0);
+        for (int m = 0; m < NMajor; ++m) {
+            const double E = L.MinorAt(m);
+            const int E0 = int(std::lround(E));
+            double Sum = 0;
+            int N = 0;
+            for (int k = E0 - Win; k <= E0 + Win; ++k)
+                if (InkMM(R, L.Vertical, m, k)) {
+                    Sum += k;
+                    ++N;
+                }
+            Count[size_t(m)] = N;
+            Centre[size_t(m)] = N ? Sum / N : 0.0;
+        }
+        // Longest stretch with gaps of at most 3; a curve painted over the line is no gap.
+        int BestLo = 0, BestHi = -1, Lo = -1, LastInk = -100;
+        for (int m = 0; m < NMajor; ++m) {
+            if (!Count[size_t(m)]) {
+                const int E0 = int(std::lround(L.MinorAt(m)));
+                const int x = L.Vertical ? E0 : m, y = L.Vertical ? m : E0;
+                if (x >= 0 && y >= 0 && x < R.W && y < R.H && R.Paint[size_t(y) * size_t(R.W) + size_t(x)]
+                    && m - LastInk <= 1)
+                    LastInk = m;
+                continue;
+            }
+            if (m - LastInk > 4)
+                Lo = m;
+            LastInk = m;
+            if (m - Lo > BestHi - BestLo)
+                BestLo = Lo, BestHi = m;
+        }
+        if (BestHi - BestLo < MinLen)
+            return std::nullopt;
+        std::vector<int> Counts;
+        int Support = 0;
+        for (int m = BestLo; m <= BestHi; ++m)
+            if (Count[size_t(m)]) {
+                Counts.push_back(Count[size_t(m)]);
+                ++Support;
+            }
+        if (Support < 0.8 * (BestHi - BestLo))
+            return std::nullopt;
+        std::nth_element(Counts.begin(), Counts.begin() + long(Counts.size() / 2), Counts.end());
+        const int Thick = Counts[Counts.size() / 2];
+        // Where ticks, grid lines or text cross, the stroke is thicker: left out.
+        double Sm = 0, Sc = 0, Smm = 0, Smc = 0;
+        int N = 0;
+        for (int m = BestLo; m <= BestHi; ++m) {
+            if (!Count[size_t(m)] || Count[size_t(m)] > Thick)
+                continue;
+            Sm += m;
+            Sc += Centre[size_t(m)];
+            Smm += double(m) * m;
+            Smc += double(m) * Centre[size_t(m)];
+            ++N;
+        }
+        const double D = N * Smm - Sm * Sm;
+        if (N < MinLen / 2 || D <= 0)
+            return std::nullopt;
+        L.B = (N * Smc - Sm * Sc) / D;
+        L.A = (Sc - L.B * Sm) / N;
+        L.Lo = BestLo;
+        L.Hi = BestHi;
+        L.Thick = Thick;
+    }
+    return L;
+}
+
+std::vector<TLine> FindLines(const TRaster& R, bool Vertical)
+{
+    const int NMajor = Vertical ? R.H : R.W;
+    const int MinLen = std::max(40, int(0.15 * NMajor));
+    std::vector<TLine> Out;
+    for (const TLine& C : HoughCandidates(R, Vertical, MinLen)) {
+        const std::optional<TLine> L = Refine(R, C, MinLen);
+        if (!L)
+            continue;
+        bool Dup = false;
+        for (TLine& O : Out) {
+            const double Mid = (std::max(O.Lo, L->Lo) + std::min(O.Hi, L->Hi)) / 2;
+            if (std::fabs(O.MinorAt(Mid) - L->MinorAt(Mid)) < 3 && std::min(O.Hi, L->Hi) > std::max(O.Lo, L->Lo)) {
+                if (L->Length() > O.Length())
+                    O = *L;
+                Dup = true;
+            }
+        }
+        if (!Dup)
+            Out.push_back(*L);
+    }
+    return Out;
+}
+
+// ---- Text: the mask without lines and tick strokes, in glyphs and words --
+
+// Clears the line's stroke and the thin strokes that leave it at right
+// angles (ticks, the stubs of grid lines), so labels touching them come free.
+void EraseLine(const TRaster& R, std::vector<uint8_t>& Text, const TLine& L)
+{
+    const double Half = L.Thick / 2.0 + 1.0;
+    auto Clear = [&](int Major, int Minor) {
+        const int x = L.Vertical ? Minor : Major, y = L.Vertical ? Major : Minor;
+        if (x >= 0 && y >= 0 && x < R.W && y < R.H)
+            Text[size_t(y) * size_t(R.W) + size_t(x)] = 0;
+    };
+    auto RunAlong = [&](int Major, int Minor) {
+        int N = 1;
+        for (int d = 1; d <= 5 && InkMM(R, L.Vertical, Major - d, Minor); ++d)
+            ++N;
+        for (int d = 1; d <= 5 && InkMM(R, L.Vertical, Major + d, Minor); ++d)
+            ++N;
+        return N;
+    };
+    for (int m = int(L.Lo) - 1; m <= int(L.Hi) + 1; ++m) {
+        const double C = L.MinorAt(m);
+        for (int k = int(std::floor(C - Half)); k <= int(std::ceil(C + Half)); ++k)
+            Clear(m, k);
+        for (int Side : { -1, 1 }) {
+            const int Start = Side > 0 ? int(std::ceil(C + Half)) + 1 : int(std::floor(C - Half)) - 1;
+            for (int k = 0; k < 20; ++k) {
+                const int Minor = Start + Side * k;
+                if (!InkMM(R, L.Vertical, m, Minor) || RunAlong(m, Minor) > 4)
+                    break;
+                Clear(m, Minor);
+            }
+        }
+    }
+}
+
+struct TBox
+{
+    int X0 = 0, Y0 = 0, X1 = -1, Y1 = -1; // inclusive
+    int W() const { return X1 - X0 + 1; }
+    int H() const { return Y1 - Y0 + 1; }
+    double Cx() const { return (X0 + X1) / 2.0; }
+    double Cy() const { return (Y0 + Y1) / 2.0; }
+    void Add(int x, int y)
+    {
+        if (X1 < X0) {
+            X0 = X1 = x;
+            Y0 = Y1 = y;
+            return;
+        }
+        X0 = std::min(X0, x), X1 = std::max(X1, x), Y0 = std::min(Y0, y), Y1 = std::max(Y1, y);
+    }
+    void Add(const TBox& B)
+    {
+        Add(B.X0, B.Y0);
+        Add(B.X1, B.Y1);
+    }
+};
+
+struct TGlyph
+{
+    TBox Box;
+    int Area = 0;
+    int Id = 0; // in the component map
+};
+
+struct TWord
+{
+    TBox Box;
+    std::vector<int> Glyphs; // indices into the glyph list, left to right
+    int MainH = 0;
+};
+
+constexpr int MaxBlobs = 200000;
+
+std::vector<TGlyph> FindGlyphs(const TRaster& R, const std::vector<uint8_t>& Text, std::vector<int32_t>& Map,
+    int& Blobs, bool& LimitHit)
+{
+    Map.assign(Text.size(), -1);
+    std::vector<TGlyph> Out;
+    std::vector<int> Stack;
+    Blobs = 0;
+    for (int y = 0; y < R.H; ++y)
+        for (int x = 0; x < R.W; ++x) {
+            const size_t i0 = size_t(y) * size_t(R.W) + size_t(x);
+            if (!Text[i0] || Map[i0] >= 0)
+                continue;
+            if (Blobs >= MaxBlobs) {
+                LimitHit = true;
+                return Out;
+            }
+            const int Id = Blobs++;
+            TGlyph G;
+            G.Id = Id;
+            Stack.assign(1, int(i0));
+            Map[i0] = Id;
+            while (!Stack.empty()) {
+                const int i = Stack.back();
+                Stack.pop_back();
+                const int px = i % R.W, py = i / R.W;
+                G.Box.Add(px, py);
+                ++G.Area;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        if (qx < 0 || qy < 0 || qx >= R.W || qy >= R.H)
+                            continue;
+                        const size_t j = size_t(qy) * size_t(R.W) + size_t(qx);
+                        if (Text[j] && Map[j] < 0) {
+                            Map[j] = Id;
+                            Stack.push_back(int(j));
+                        }
+                    }
+            }
+            if (G.Box.H() <= 80 && G.Box.W() <= 120)
+                Out.push_back(G);
+        }
+    return Out;
+}
+
+int Find(std::vector<int>& Parent, int i)
+{
+    while (Parent[size_t(i)] != i)
+        i = Parent[size_t(i)] = Parent[size_t(Parent[size_t(i)])];
+    return i;
+}
+
+// Glyphs side by side on one line, close as letters of a number are.
+std::vector<TWord> FindWords(const std::vector<TGlyph>& G)
+{
+    std::vector<int> Order(G.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    std::sort(Order.begin(), Order.end(), [&](int a, int b) { return G[size_t(a)].Box.X0 < G[size_t(b)].Box.X0; });
+    std::vector<int> Parent(G.size());
+    std::iota(Parent.begin(), Parent.end(), 0);
+    for (size_t oi = 0; oi < Order.size(); ++oi) {
+        const TBox& A = G[size_t(Order[oi])].Box;
+        for (size_t oj = oi + 1; oj < Order.size(); ++oj) {
+            const TBox& B = G[size_t(Order[oj])].Box;
+            const int Big = std::max(A.H(), B.H()), Small = std::min(A.H(), B.H());
+            if (B.X0 > A.X1 + std::max(4, int(0.7 * std::max(A.H(), 8))) + 1)
+                break;
+            const int Gap = std::max(B.X0, A.X0) - std::min(B.X1, A.X1) - 1;
+            if (Gap > std::max(3, int(0.6 * Big)))
+                continue;
+            const int Overlap = std::min(A.Y1, B.Y1) - std::max(A.Y0, B.Y0) + 1;
+            const TBox& Tall = A.H() >= B.H() ? A : B;
+            const TBox& Short = A.H() >= B.H() ? B : A;
+            // Points, commas and signs are small but sit within the line.
+            const bool Within = Short.Cy() >= Tall.Y0 - 0.3 * Tall.H() && Short.Cy() <= Tall.Y1 + 0.3 * Tall.H();
+            const bool Tiny = Short.H() <= 0.45 * Tall.H() && Short.W() <= 0.9 * Tall.H() + 1;
+            if ((Overlap >= 0.3 * Small && Big <= 3 * Small) || (Tiny && Within))
+                Parent[size_t(Find(Parent, Order[oi]))] = Find(Parent, Order[oj]);
+        }
+    }
+    std::vector<int> WordOf(G.size(), -1);
+    std::vector<TWord> Words;
+    for (int i : Order) {
+        const int Root = Find(Parent, i);
+        if (WordOf[size_t(Root)] < 0) {
+            WordOf[size_t(Root)] = int(Words.size());
+            Words.emplace_back();
+        }
+        TWord& W = Words[size_t(WordOf[size_t(Root)])];
+        W.Glyphs.push_back(i);
+        W.Box.Add(G[size_t(i)].Box);
+        W.MainH = std::max(W.MainH, G[size_t(i)].Box.H());
+    }
+    // A tick label is a short run of glyphs.
+    std::erase_if(Words, [](const TWord& W) {
+        return W.Glyphs.size() > 14 || W.MainH < 5 || W.Box.W() > 16 * W.MainH;
+    });
+    return Words;
+}
+
+// ---- Lines with a row (or column) of words along their outer side -------
+
+struct TCandidate
+{
+    TLine Line;
+    std::vector<int> Words;
+    int Score = 0;
+};
+
+std::vector<TCandidate> AxisCandidates(const std::vector<TLine>& Lines, const std::vector<TWord>& Words, bool Vertical)
+{
+    std::vector<TCandidate> Out;
+    for (const TLine& L : Lines) {
+        TCandidate C { L, {}, 0 };
+        struct THit
+        {
+            int Word;
+            double Gap;
+        };
+        std::vector<THit> Hits;
+        const double Slack = 0.05 * L.Length() + 20;
+        for (size_t w = 0; w < Words.size(); ++w) {
+            const TWord& W = Words[w];
+            const double Along = Vertical ? W.Box.Cy() : W.Box.Cx();
+            if (Along < L.Lo - Slack || Along > L.Hi + Slack)
+                continue;
+            // X labels below the line, Y labels left of it.
+            const double Gap = Vertical ? L.MinorAt(Along) - W.Box.X1 : W.Box.Y0 - L.MinorAt(Along);
+            if (Gap >= -1 && Gap <= 2.5 * W.MainH + 14)
+                Hits.push_back({ int(w), Gap });
+        }
+        std::sort(Hits.begin(), Hits.end(), [](const THit& a, const THit& b) { return a.Gap < b.Gap; });
+        std::vector<TBox> Taken;
+        for (const THit& H : Hits) {
+            const TBox& B = Words[size_t(H.Word)].Box;
+            bool Clash = false;
+            for (const TBox& T : Taken)
+                Clash = Clash
+                    || (Vertical ? (B.Y0 <= T.Y1 + 1 && B.Y1 >= T.Y0 - 1) : (B.X0 <= T.X1 + 1 && B.X1 >= T.X0 - 1));
+            if (Clash)
+                continue;
+            Taken.push_back(B);
+            C.Words.push_back(H.Word);
+        }
+        if (!Vertical && !C.Words.empty()) {
+            // Labels of an X axis share one row.
+            std::vector<double> Gaps;
+            for (int w : C.Words)
+                Gaps.push_back(Words[size_t(w)].Box.Cy() - L.MinorAt(Words[size_t(w)].Box.Cx()));
+            std::vector<double> S = Gaps;
+            std::nth_element(S.begin(), S.begin() + long(S.size() / 2), S.end());
+            const double Med = S[S.size() / 2];
+            std::vector<int> Kept;
+            for (size_t i = 0; i < C.Words.size(); ++i)
+                if (std::fabs(Gaps[i] - Med) <= 0.6 * Words[size_t(C.Words[i])].MainH + 2)
+                    Kept.push_back(C.Words[i]);
+            C.Words = Kept;
+        }
+        C.Score = int(C.Words.size());
+        if (C.Score >= 2)
+            Out.push_back(C);
+    }
+    // Most labels first; then the lowest X axis, the leftmost Y axis (a frame's other sides come later).
+    std::sort(Out.begin(), Out.end(), [&](const TCandidate& a, const TCandidate& b) {
+        if (a.Score != b.Score)
+            return a.Score > b.Score;
+        const double Ma = a.Line.MinorAt((a.Line.Lo + a.Line.Hi) / 2), Mb = b.Line.MinorAt((b.Line.Lo + b.Line.Hi) / 2);
+        return Vertical ? Ma < Mb : Ma > Mb;
+    });
+    return Out;
+}
+
+// ---- Reading one label --------------------------------------------------
+
+struct TReadLabel
+{
+    std::string Text;
+    std::optional<double> Value;
+};
+
+// The glyphs' own grey levels (anti-aliasing helps small print), everything
+// else in their box white, scaled to the size Tesseract reads best.
+QImage CutOut(const TRaster& R, const std::vector<TGlyph>& G, const std::vector<int>& Which,
+    const std::vector<int32_t>& Map, int MainH)
+{
+    TBox B;
+    for (int i : Which)
+        B.Add(G[size_t(i)].Box);
+    B.X0 = std::max(0, B.X0 - 1), B.Y0 = std::max(0, B.Y0 - 1);
+    B.X1 = std::min(R.W - 1, B.X1 + 1), B.Y1 = std::min(R.H - 1, B.Y1 + 1);
+    std::vector<int32_t> Ids;
+    for (int i : Which)
+        Ids.push_back(G[size_t(i)].Id);
+    auto Mine = [&](size_t p) { return std::find(Ids.begin(), Ids.end(), Map[p]) != Ids.end(); };
+    auto NearMine = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int qx = x + dx, qy = y + dy;
+                if (qx >= 0 && qy >= 0 && qx < R.W && qy < R.H && Mine(size_t(qy) * size_t(R.W) + size_t(qx)))
+                    return true;
+            }
+        return false;
+    };
+    int Lo = 255;
+    QImage Img(B.W(), B.H(), QImage::Format_Grayscale8);
+    for (int y = B.Y0; y <= B.Y1; ++y)
+        for (int x = B.X0; x <= B.X1; ++x) {
+            const size_t p = size_t(y) * size_t(R.W) + size_t(x);
+            int V = 255;
+            if (Mine(p)) {
+                V = R.Lum[p];
+                Lo = std::min(Lo, V);
+            } else if (!R.Ink[p] && NearMine(x, y)) {
+                V = R.Lum[p]; // the soft edge of a glyph
+            }
+            Img.scanLine(y - B.Y0)[x - B.X0] = uint8_t(V);
+        }
+    // Stretched so the ink is black and the background (white, grey or tinted) white.
+    const int Span = std::max(1, R.Background - 10 - Lo);
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x) {
+            uchar& V = Img.scanLine(y)[x];
+            V = uchar(std::clamp((int(V) - Lo) * 255 / Span, 0, 255));
+        }
+    const double Scale = std::clamp(32.0 / std::max(1, MainH), 1.0, 8.0);
+    const QImage Scaled = Img.scaled(std::max(1, int(std::lround(B.W() * Scale))),
+        std::max(1, int(std::lround(B.H() * Scale))), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int Pad = 16;
+    QImage Out(Scaled.width() + 2 * Pad, Scaled.height() + 2 * Pad, QImage::Format_Grayscale8);
+    Out.fill(255);
+    for (int y = 0; y < Scaled.height(); ++y)
+        std::copy_n(Scaled.constScanLine(y), Scaled.width(), Out.scanLine(y + Pad) + Pad);
+    return Out;
+}
+
+std::string Digits(const std::string& S)
+{
+    std::string D;
+    for (char c : S)
+        if (c >= '0' && c <= '9')
+            D += c;
+    return D;
+}
+
+TReadLabel ReadWord(TLabelReader& Reader, const TRaster& R, const std::vector<TGlyph>& G, const TWord& Word,
+    const std::vector<int32_t>& Map)
+{
+    // The main line: glyphs of nearly full height; its baseline their lowest bottom.
+    int MainH = 0;
+    for (int i : Word.Glyphs)
+        MainH = std::max(MainH, G[size_t(i)].Box.H());
+    int Base = 0;
+    for (int i : Word.Glyphs)
+        if (G[size_t(i)].Box.H() >= 0.65 * MainH)
+            Base = std::max(Base, G[size_t(i)].Box.Y1);
+    std::vector<int> Main, Raised;
+    int LastMain = -1;
+    for (size_t k = 0; k < Word.Glyphs.size(); ++k) {
+        const TBox& B = G[size_t(Word.Glyphs[k])].Box;
+        if (B.H() >= 0.65 * MainH && B.Y1 >= Base - 0.15 * MainH)
+            LastMain = int(k);
+    }
+    // A raised, smaller tail after the last full glyph is an exponent (10², 10⁻³).
+    bool TailRaised = LastMain >= 0 && LastMain + 1 < int(Word.Glyphs.size());
+    bool TailHasDigit = false;
+    for (size_t k = size_t(LastMain + 1); TailRaised && k < Word.Glyphs.size(); ++k) {
+        const TBox& B = G[size_t(Word.Glyphs[k])].Box;
+        TailRaised = B.Y1 < Base - 0.3 * MainH;
+        TailHasDigit = TailHasDigit || B.H() >= 0.3 * MainH;
+    }
+    TailRaised = TailRaised && TailHasDigit;
+    for (size_t k = 0; k < Word.Glyphs.size(); ++k)
+        (TailRaised && int(k) > LastMain ? Raised : Main).push_back(Word.Glyphs[k]);
+    if (Main.empty())
+        return {};
+    int RaisedH = 0;
+    for (int i : Raised)
+        RaisedH = std::max(RaisedH, G[size_t(i)].Box.H());
+
+    // Points and minus signs by their shape, for where OCR loses them.
+    int Dot = -1, Dots = 0, Minus = -1, Full = 0;
+    for (size_t k = 0; k < Main.size(); ++k) {
+        const TBox& B = G[size_t(Main[k])].Box;
+        if (B.H() <= 0.3 * MainH && B.W() <= 0.4 * MainH + 1 && B.Y1 >= Base - 0.15 * MainH) {
+            Dot = int(k);
+            ++Dots;
+        } else if (k == 0 && B.W() >= 1.5 * B.H() && B.H() <= 0.3 * MainH && B.Y1 < Base - 0.15 * MainH) {
+            Minus = 0;
+        } else {
+            ++Full;
+        }
+    }
+    const bool One = Main.size() == 1 && Raised.empty();
+    std::string Text = Reader.Read(CutOut(R, G, Main, Map, MainH), One);
+    if (One && Digits(Text).empty())
+        Text = Reader.Read(CutOut(R, G, Main, Map, MainH), false);
+    std::string Clean;
+    for (char c : Text)
+        if (c != ' ' && c != '\n')
+            Clean += c;
+    if (Minus == 0 && (Clean.empty() || Clean.front() != '-'))
+        Clean.insert(Clean.begin(), '-');
+    // "0.5" read as "05": put the point back where the glyphs have it.
+    if (Dots == 1 && Clean.find('.') == std::string::npos && Clean.find(',') == std::string::npos) {
+        const std::string D = Digits(Clean);
+        const bool Plain = D.size() + (Clean.front() == '-' ? 1 : 0) == Clean.size();
+        if (Plain && int(D.size()) == Full) {
+            int Before = 0;
+            for (int k = 0; k < Dot; ++k)
+                Before += k != Minus;
+            Clean.insert(size_t(Before + (Clean.front() == '-' ? 1 : 0)), ".");
+        }
+    }
+    TReadLabel Out;
+    Out.Text = Clean;
+    if (!Raised.empty()) {
+        std::string Exp;
+        for (char c : Reader.Read(CutOut(R, G, Raised, Map, RaisedH), Raised.size() == 1))
+            if (c != ' ' && c != '\n')
+                Exp += c;
+        Out.Text += "^" + Exp;
+        Out.Value = LabelValue(Clean, Exp);
+    } else {
+        Out.Value = LabelValue(Clean);
+    }
+    return Out;
+}
+
+// ---- Ticks along a found axis -------------------------------------------
+
+struct TAxisFrame
+{
+    TPointF C; // where the two axis lines meet
+    TPointF Ex, Ey; // unit vectors: along X (right), along Y (up)
+    // P - C = s * Ex + r * Ey
+    void Coords(TPointF P, double& s, double& r) const
+    {
+        const double dx = P.x - C.x, dy = P.y - C.y;
+        const double Det = Ex.x * Ey.y - Ex.y * Ey.x;
+        s = (dx * Ey.y - dy * Ey.x) / Det;
+        r = (Ex.x * dy - Ex.y * dx) / Det;
+    }
+    TPointF Point(double s, double r) const
+    {
+        return { C.x + s * Ex.x + r * Ey.x, C.y + s * Ex.y + r * Ey.y };
+    }
+};
+
+// Tick strokes (and grid lines) crossing the axis: centres along it, from the
+// darkness of two thin bands beside the line, sampled along the other axis.
+std::vector<double> FindTicks(const TRaster& R, const TAxisFrame& F, bool IsY, const TLine& L, double BandLen)
+{
+    const TPointF Along = IsY ? F.Ey : F.Ex;
+    const TPointF Across = IsY ? F.Ex : F.Ey;
+    double s0, s1, r0, r1;
+    F.Coords(L.At(L.Lo), s0, r0);
+    F.Coords(L.At(L.Hi), s1, r1);
+    double Lo = IsY ? std::min(r0, r1) : std::min(s0, s1);
+    double Hi = IsY ? std::max(r0, r1) : std::max(s0, s1);
+    Lo -= 3;
+    Hi += 3;
+    // From just off the stroke: short ticks (three pixels) must fill much of the band.
+    const double Half = L.Thick / 2.0 + 0.5;
+    std::vector<double> Out;
+    for (int Side : { -1, 1 }) {
+        std::vector<uint8_t> Samples;
+        const int N = int(Hi - Lo) + 1;
+        const int K = int(BandLen);
+        std::vector<uint8_t> Lum(size_t(N) * size_t(K), 255);
+        for (int i = 0; i < N; ++i) {
+            const double t = Lo + i;
+            const TPointF Q { F.C.x + t * Along.x, F.C.y + t * Along.y };
+            for (int k = 0; k < K; ++k) {
+                const double o = Side * (Half + k);
+                const int x = int(std::lround(Q.x + o * Across.x)), y = int(std::lround(Q.y + o * Across.y));
+                if (x >= 0 && y >= 0 && x < R.W && y < R.H)
+                    Lum[size_t(i) * size_t(K) + size_t(k)] = R.LumAt(x, y);
+            }
+        }
+        std::vector<uint8_t> Sorted = Lum;
+        std::nth_element(Sorted.begin(), Sorted.begin() + long(Sorted.size() / 2), Sorted.end());
+        const int Dark = int(Sorted[Sorted.size() / 2]) - 35;
+        std::vector<double> Share(size_t(N), 0.0);
+        for (int i = 0; i < N; ++i) {
+            int D = 0;
+            for (int k = 0; k < K; ++k)
+                D += Lum[size_t(i) * size_t(K) + size_t(k)] < Dark;
+            Share[size_t(i)] = double(D) / K;
+        }
+        const int MaxWidth = std::max(4, int(2 * L.Thick + 1));
+        const double MinShare = std::max(0.3, 2.0 / K);
+        for (int i = 0; i < N;) {
+            if (Share[size_t(i)] < MinShare) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            double Sum = 0, Weight = 0;
+            while (j < N && Share[size_t(j)] >= MinShare) {
+                Sum += (Lo + j) * Share[size_t(j)];
+                Weight += Share[size_t(j)];
+                ++j;
+            }
+            if (j - i <= MaxWidth)
+                Out.push_back(Sum / Weight);
+            i = j;
+        }
+    }
+    std::sort(Out.begin(), Out.end());
+    // A tick drawn through the line shows on both sides: one tick.
+    std::vector<double> Merged;
+    for (double t : Out) {
+        if (!Merged.empty() && t - Merged.back() < 1.5)
+            Merged.back() = (Merged.back() + t) / 2;
+        else
+            Merged.push_back(t);
+    }
+    return Merged;
+}
+
+bool Intersect(const TLine& H, const TLine& V, TPointF& P)
+{
+    // y = Ah + Bh x ; x = Av + Bv y
+    const double D = 1 - H.B * V.B;
+    if (std::fabs(D) < 1e-9)
+        return false;
+    P.y = (H.A + H.B * V.A) / D;
+    P.x = V.A + V.B * P.y;
+    return true;
+}
+
+TPointF Unit(double x, double y)
+{
+    const double N = std::hypot(x, y);
+    return { x / N, y / N };
+}
+
+} // namespace
+
+const TAutoFrame* TAutoCalResult::Best() const
+{
+    for (const TAutoFrame& F : Frames)
+        if (F.Ok)
+            return &F;
+    return nullptr;
+}
+
+std::string TAutoCalResult::Summary() const
+{
+    std::string S = "found " + std::to_string(LinesFound) + " straight lines, " + std::to_string(BlobsFound)
+        + (BlobLimitHit ? "+" : "") + " blobs, " + std::to_string(WordsFound) + " text-like groups; read "
+        + std::to_string(OcrCalls) + " cut-outs";
+    if (const TAutoFrame* F = Best())
+        return S + "; calibrated (confidence " + std::to_string(int(std::lround(F->Confidence * 100))) + "%)";
+    if (!Problem.empty())
+        return S + "; " + Problem;
+    if (!Frames.empty())
+        return S + "; " + Frames.front().Problem;
+    return S;
+}
+
+TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions& Options)
+{
+    TAutoCalResult Result;
+    if (Picture.isNull() || qint64(Picture.width()) * Picture.height() > Options.MaxPixels) {
+        Result.Problem = Picture.isNull() ? "no picture" : "the picture is too large to search for axes";
+        return Result;
+    }
+    const TRaster R = MakeRaster(Picture);
+    const std::vector<TLine> HLines = FindLines(R, false);
+    const std::vector<TLine> VLines = FindLines(R, true);
+    Result.LinesFound = int(HLines.size() + VLines.size());
+    if (HLines.empty() || VLines.empty()) {
+        Result.Problem = std::string("no axes found (no long straight ") + (HLines.empty() ? "horizontal" : "vertical")
+            + " line)";
+        return Result;
+    }
+    std::vector<uint8_t> Text = R.Ink;
+    for (const TLine& L : HLines)
+        EraseLine(R, Text, L);
+    for (const TLine& L : VLines)
+        EraseLine(R, Text, L);
+    std::vector<int32_t> Map;
+    const std::vector<TGlyph> Glyphs = FindGlyphs(R, Text, Map, Result.BlobsFound, Result.BlobLimitHit);
+    const std::vector<TWord> Words = FindWords(Glyphs);
+    Result.WordsFound = int(Words.size());
+    const std::vector<TCandidate> XC = AxisCandidates(HLines, Words, false);
+    const std::vector<TCandidate> YC = AxisCandidates(VLines, Words, true);
+    if (XC.empty() || YC.empty()) {
+        Result.Problem = XC.empty() ? "no axes found (no line with numbers below it)"
+                                    : "no axes found (no line with numbers left of it)";
+        return Result;
+    }
+    TLabelReader Reader;
+    if (!Reader.Ready()) {
+        Result.Problem = Reader.Problem();
+        return Result;
+    }
+
+    // Each candidate's labels are read once, whichever frame it ends up in.
+    constexpr int MaxTries = 3, MaxLabels = 40;
+    std::vector<std::vector<TReadLabel>> XRead, YRead;
+    auto ReadAll = [&](const TCandidate& C) {
+        std::vector<TReadLabel> Out;
+        for (size_t k = 0; k < C.Words.size() && int(k) < MaxLabels; ++k)
+            Out.push_back(ReadWord(Reader, R, Glyphs, Words[size_t(C.Words[k])], Map));
+        return Out;
+    };
+    for (size_t i = 0; i < XC.size() && int(i) < MaxTries; ++i)
+        XRead.push_back(ReadAll(XC[i]));
+    for (size_t i = 0; i < YC.size() && int(i) < MaxTries; ++i)
+        YRead.push_back(ReadAll(YC[i]));
+    Result.OcrCalls = Reader.Calls();
+
+    auto MakeAxis = [&](const TAxisFrame& F, const TCandidate& C, const std::vector<TReadLabel>& Read, bool IsY) {
+        TAutoAxis A;
+        A.Found = true;
+        A.From = C.Line.At(C.Line.Lo);
+        A.To = C.Line.At(C.Line.Hi);
+        double MedH = 0;
+        for (int w : C.Words)
+            MedH += Words[size_t(w)].MainH;
+        MedH /= double(C.Words.size());
+        const std::vector<double> Ticks = FindTicks(R, F, IsY, C.Line, std::clamp(0.6 * MedH, 4.0, 12.0));
+        for (double t : Ticks)
+            A.Ticks.push_back(IsY ? F.Point(0, t) : F.Point(t, 0));
+        std::vector<double> Centres;
+        for (size_t k = 0; k < Read.size(); ++k) {
+            const TBox& B = Words[size_t(C.Words[k])].Box;
+            double s, r;
+            F.Coords({ B.Cx(), B.Cy() }, s, r);
+            Centres.push_back(IsY ? r : s);
+        }
+        std::vector<double> SortedC = Centres;
+        std::sort(SortedC.begin(), SortedC.end());
+        double Spacing = 1e9;
+        for (size_t k = 1; k < SortedC.size(); ++k)
+            Spacing = std::min(Spacing, SortedC[k] - SortedC[k - 1]);
+        std::vector<TAxisMark> Marks;
+        std::vector<int> MarkOf;
+        for (size_t k = 0; k < Read.size(); ++k) {
+            const TWord& Wd = Words[size_t(C.Words[k])];
+            TAutoLabel L;
+            L.BoxTopLeft = { double(Wd.Box.X0), double(Wd.Box.Y0) };
+            L.BoxBottomRight = { double(Wd.Box.X1), double(Wd.Box.Y1) };
+            L.Text = Read[k].Text;
+            double Pos = Centres[k];
+            const double Extent = IsY ? Wd.Box.H() : Wd.Box.W();
+            const double Tol = std::max(2.5, std::min(0.35 * Extent, 0.3 * Spacing));
+            double BestD = Tol;
+            for (double t : Ticks)
+                if (std::fabs(t - Centres[k]) <= BestD) {
+                    BestD = std::fabs(t - Centres[k]);
+                    Pos = t;
+                    L.OnTick = true;
+                }
+            L.At = IsY ? F.Point(0, Pos) : F.Point(Pos, 0);
+            if (Read[k].Value) {
+                L.Readable = true;
+                L.ReadValue = L.Value = *Read[k].Value;
+                MarkOf.push_back(int(A.Labels.size()));
+                Marks.push_back({ Pos, *Read[k].Value });
+            }
+            A.Labels.push_back(L);
+        }
+        TAxisFitOptions O;
+        O.MinConfidence = Options.MinConfidence;
+        A.Fit = FitAxisMarks(Marks, O);
+        for (size_t m = 0; m < Marks.size(); ++m) {
+            TAutoLabel& L = A.Labels[size_t(MarkOf[m])];
+            L.Use = A.Fit.Marks[m].Use;
+            L.Value = A.Fit.Marks[m].Value;
+        }
+        // A label read at its own middle, not at a tick, is only as good as the font's centring.
+        int OffTick = 0;
+        for (const TAutoLabel& L : A.Labels)
+            OffTick += L.Use != TAxisMarkUse::Dropped && !L.OnTick;
+        A.Ok = A.Fit.Ok;
+        if (!A.Ok)
+            A.Problem = std::string("labels unreadable on the ") + (IsY ? "Y" : "X") + " axis: " + A.Fit.Problem;
+        else if (OffTick * 2 > A.Fit.UsedCount)
+            A.Fit.Confidence *= 0.9;
+        return A;
+    };
+
+    for (size_t xi = 0; xi < XRead.size(); ++xi)
+        for (size_t yi = 0; yi < YRead.size(); ++yi) {
+            const TLine& Hl = XC[xi].Line;
+            const TLine& Vl = YC[yi].Line;
+            TAxisFrame F;
+            if (!Intersect(Hl, Vl, F.C))
+                continue;
+            F.Ex = Unit(1, Hl.B);
+            F.Ey = Unit(-Vl.B, -1);
+            TAutoFrame Frame;
+            Frame.X = MakeAxis(F, XC[xi], XRead[xi], false);
+            Frame.Y = MakeAxis(F, YC[yi], YRead[yi], true);
+            Frame.Confidence = std::min(Frame.X.Fit.Confidence, Frame.Y.Fit.Confidence);
+            Frame.Ok = Frame.X.Ok && Frame.Y.Ok;
+            if (!Frame.Ok) {
+                Frame.Problem = !Frame.X.Ok ? Frame.X.Problem : Frame.Y.Problem;
+            } else {
+                // The calibration points at the two extreme ticks in use, placed by the fit.
+                auto Extremes = [](const TAutoAxis& A, double& V0, double& V1) {
+                    double P0 = 1e300, P1 = -1e300;
+                    for (const TAxisFitMark& M : A.Fit.Marks) {
+                        if (M.Use == TAxisMarkUse::Dropped)
+                            continue;
+                        if (M.Position < P0)
+                            P0 = M.Position, V0 = M.Value;
+                        if (M.Position > P1)
+                            P1 = M.Position, V1 = M.Value;
+                    }
+                };
+                double X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+                Extremes(Frame.X, X0, X1);
+                Extremes(Frame.Y, Y0, Y1);
+                const double Sx0 = Frame.X.Fit.PositionOf(X0), Sx1 = Frame.X.Fit.PositionOf(X1);
+                const double Ry0 = Frame.Y.Fit.PositionOf(Y0), Ry1 = Frame.Y.Fit.PositionOf(Y1);
+                TCalibration& Cal = Frame.Calibration;
+                Cal.Origin = F.Point(Sx0, Ry0);
+                Cal.PointX = F.Point(Sx1, Ry0);
+                Cal.PointY = F.Point(Sx0, Ry1);
+                Cal.OriginValueX = X0;
+                Cal.ValueX = X1;
+                Cal.OriginValueY = Y0;
+                Cal.ValueY = Y1;
+                Cal.KindX = Frame.X.Fit.Kind;
+                Cal.KindY = Frame.Y.Fit.Kind;
+                // Axes off a right angle by more than a hair (a sheared scan) map exactly through the three points.
+                const double Cos = F.Ex.x * F.Ey.x + F.Ex.y * F.Ey.y;
+                Cal.Mapping = std::fabs(Cos) > std::sin(0.3 * Pi / 180.0) ? TMapping::Affine : TMapping::Turned;
+            }
+            Result.Frames.push_back(std::move(Frame));
+        }
+    std::stable_sort(Result.Frames.begin(), Result.Frames.end(), [](const TAutoFrame& a, const TAutoFrame& b) {
+        if (a.Ok != b.Ok)
+            return a.Ok;
+        return a.Confidence > b.Confidence;
+    });
+    // Two proposals over the same axes are one frame: keep the best of each pair of lines.
+    std::vector<TAutoFrame> Kept;
+    for (TAutoFrame& F : Result.Frames) {
+        bool Same = false;
+        for (const TAutoFrame& K : Kept)
+            Same = Same || (K.X.From == F.X.From && K.X.To == F.X.To) || (K.Y.From == F.Y.From && K.Y.To == F.Y.To);
+        if (!Same)
+            Kept.push_back(std::move(F));
+    }
+    Result.Frames = std::move(Kept);
+    return Result;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// A calibration proposed from the picture alone: the axis lines found at any
+// angle (turned or sheared), the ticks along them, the numbers printed at the
+// ticks read one cut-out at a time, and a fit of value against position that
+// every consistent tick takes part in. One proposal per frame found; a frame
+// whose axes cannot be read with confidence gets none, with the reason.
+
+#include "axisfit.h"
+#include "calibration.h"
+#include "types.h"
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+// One number printed along an axis, and what became of it.
+struct TAutoLabel
+{
+    TPointF At; // its place on the axis line (its tick, else its middle)
+    bool OnTick = false; // At is a tick's (or grid line's), not the label's middle
+    TPointF BoxTopLeft, BoxBottomRight; // where the label was read
+    std::string Text; // as read
+    bool Readable = false; // Text is a number
+    double ReadValue = 0.0;
+    double Value = 0.0; // used (read, or corrected from its neighbours)
+    TAxisMarkUse Use = TAxisMarkUse::Dropped;
+};
+
+struct TAutoAxis
+{
+    bool Found = false; // a line with numbers along it
+    bool Ok = false; // its numbers give a confident fit
+    std::string Problem;
+    TPointF From, To; // the axis line as found
+    std::vector<TAutoLabel> Labels;
+    std::vector<TPointF> Ticks; // every tick stroke found on the line
+    TAxisFit Fit; // value against position along From -> To, in pixels from From
+};
+
+struct TAutoFrame
+{
+    TAutoAxis X, Y;
+    bool Ok = false;
+    std::string Problem; // why no proposal, when !Ok
+    double Confidence = 0.0; // the smaller of the two axes'
+    TCalibration Calibration; // the proposal, when Ok
+};
+
+struct TAutoCalResult
+{
+    std::vector<TAutoFrame> Frames; // the best frame first
+    // What was found, for a user whose picture gave no proposal.
+    int LinesFound = 0;
+    int BlobsFound = 0;
+    int WordsFound = 0;
+    int OcrCalls = 0;
+    bool BlobLimitHit = false;
+    std::string Problem; // set when nothing at all could be tried (no OCR data, no axes)
+
+    // The first frame with a proposal, or null.
+    const TAutoFrame* Best() const;
+    // One line: what was found and, failing, why.
+    std::string Summary() const;
+};
+
+struct TAutoCalOptions
+{
+    // Pictures larger than this are not worked on (pixels).
+    qint64 MaxPixels = 40'000'000;
+    // Below this confidence an axis gives no proposal.
+    double MinConfidence = 0.6;
+};
+
+TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions& Options = {});
