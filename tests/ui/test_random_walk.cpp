@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <random>
@@ -184,6 +185,23 @@ protected:
     std::mt19937 Random { EnvNumber("CG_WALK_SEED", 20261215) };
     std::deque<std::string> Trace;
 
+    // The five modes of the picture, in the order of the System menu.
+    std::array<QAction*, 5> Modes() const
+    {
+        return { Form->aModeDefineOrigo, Form->aModeDefineXAxis, Form->aModeDefineYAxis, Form->aModeGatherData,
+            Form->aModeEditPoints };
+    }
+    // Presses and drags on the picture with the left button, by the mode
+    // they met.
+    std::array<int, 5> PressesInMode {};
+    void CountPress()
+    {
+        const std::array<QAction*, 5> M = Modes();
+        for (size_t i = 0; i < M.size(); ++i)
+            if (M[i]->isChecked())
+                ++PressesInMode[i];
+    }
+
     size_t Pick(size_t N) { return std::uniform_int_distribution<size_t>(0, N - 1)(Random); }
     int Between(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); }
     void Note(const std::string& What)
@@ -249,6 +267,16 @@ protected:
     {
         const size_t Kind = Pick(100);
         QWidget* Box = Form->pbDocument;
+        // Left alone, the walk spends nearly all its presses in "Gather
+        // Data": a series click selects it, and a click that defines the
+        // origin or an axis point moves on to the next mode. So half of the
+        // presses and drags first choose one of the five modes, as a user
+        // picks the tool before clicking, and each mode gets its share.
+        if (Kind < 33 && Pick(2) == 0) {
+            QAction* Mode = Modes()[Pick(Modes().size())];
+            Note("mode " + Mode->objectName().toStdString());
+            Mode->trigger();
+        }
         if (Kind < 30) {
             const int X = Between(-10, Box->width() + 10), Y = Between(-10, Box->height() + 10);
             const Qt::MouseButton B = Pick(8) == 0 ? Qt::RightButton : Qt::LeftButton;
@@ -257,6 +285,7 @@ protected:
                 + (B == Qt::RightButton ? " right" : "") + (M ? " mod" : ""));
             if (B == Qt::RightButton)
                 return; // would open a pop-up menu, which waits for the user
+            CountPress();
             SendClick(Box, QPoint(X, Y), B, M);
         } else if (Kind < 33) {
             // A drag with the left button: in the edit-points mode it may
@@ -279,6 +308,7 @@ protected:
                 QMouseEvent E(Type, At, Box->mapToGlobal(At), Button, Held, Qt::NoModifier);
                 QApplication::sendEvent(Box, &E);
             };
+            CountPress();
             Send(QEvent::MouseButtonPress, QPointF(X, Y), Qt::LeftButton, Qt::LeftButton);
             Send(QEvent::MouseMove, QPointF((X + ToX) / 2, (Y + ToY) / 2), Qt::NoButton, Qt::LeftButton);
             Send(QEvent::MouseMove, QPointF(ToX, ToY), Qt::NoButton, Qt::LeftButton);
@@ -477,9 +507,16 @@ TEST_F(RandomWalkTest, ThousandsOfActionsKeepTheDocumentConsistent)
     EXPECT_GT(Answers.Questions, int(Steps / 50));
     EXPECT_GT(Changes, int(Steps / 50));
     EXPECT_GT(PointEdits, 0);
+    // Every mode met its share of presses.
+    for (size_t i = 0; i < PressesInMode.size(); ++i)
+        EXPECT_GE(PressesInMode[i], int(Steps / 100)) << Modes()[i]->objectName().toStdString();
     std::printf("random walk: seed %u, %u steps, %d questions, %d changes of the series, %d points moved or "
                 "deleted on the picture\n",
         Seed, Steps, Answers.Questions, Changes, PointEdits);
+    std::printf("presses on the picture by mode:");
+    for (size_t i = 0; i < PressesInMode.size(); ++i)
+        std::printf(" %s %d", Modes()[i]->objectName().toUtf8().constData(), PressesInMode[i]);
+    std::printf("\n");
 }
 
 } // namespace
