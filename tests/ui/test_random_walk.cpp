@@ -262,6 +262,21 @@ protected:
         return Result;
     }
 
+    // A place within 3 pixels of a point of the shown series, when it has
+    // one.
+    void NearShownPoint(int& X, int& Y)
+    {
+        const int Line = Form->SelectedSeriesLine();
+        const TDataInput& In = *Form->Document->Input;
+        if (Line < 0 || Line >= In.SeriesCount() || In.GetSeries(Line)->Count() == 0)
+            return;
+        const TDataSet& S = *In.GetSeries(Line);
+        const QPointF V
+            = Form->pbDocument->ViewTransform().PictureToView(S.GetPoint(int(Pick(size_t(S.Count())))));
+        X = int(V.x()) + Between(-3, 3);
+        Y = int(V.y()) + Between(-3, 3);
+    }
+
     // One step; its description goes to the trace.
     void Step(const std::vector<QAction*>& All)
     {
@@ -277,8 +292,12 @@ protected:
             Note("mode " + Mode->objectName().toStdString());
             Mode->trigger();
         }
-        if (Kind < 30) {
-            const int X = Between(-10, Box->width() + 10), Y = Between(-10, Box->height() + 10);
+        if (Kind < 25) {
+            int X = Between(-10, Box->width() + 10), Y = Between(-10, Box->height() + 10);
+            // In the edit-points mode half of them aim at a point of the
+            // shown series, which a press anywhere would rarely hit.
+            if (Form->aModeEditPoints->isChecked() && Pick(2) == 0)
+                NearShownPoint(X, Y);
             const Qt::MouseButton B = Pick(8) == 0 ? Qt::RightButton : Qt::LeftButton;
             const Qt::KeyboardModifiers M = Modifiers();
             Note("press " + std::to_string(X) + "," + std::to_string(Y)
@@ -289,18 +308,11 @@ protected:
             SendClick(Box, QPoint(X, Y), B, M);
         } else if (Kind < 33) {
             // A drag with the left button: in the edit-points mode it may
-            // move a point.
+            // move a point (a press alone only picks one).
             int X = Between(0, Box->width()), Y = Between(0, Box->height());
             // Half of them start on a point of the shown series.
-            const int Line = Form->SelectedSeriesLine();
-            const TDataInput& In = *Form->Document->Input;
-            if (Pick(2) == 0 && Line >= 0 && Line < In.SeriesCount() && In.GetSeries(Line)->Count() > 0) {
-                const TDataSet& S = *In.GetSeries(Line);
-                const QPointF V = Form->pbDocument->ViewTransform().PictureToView(
-                    S.GetPoint(int(Pick(size_t(S.Count())))));
-                X = int(V.x()) + Between(-3, 3);
-                Y = int(V.y()) + Between(-3, 3);
-            }
+            if (Pick(2) == 0)
+                NearShownPoint(X, Y);
             const int ToX = Between(-10, Box->width() + 10), ToY = Between(-10, Box->height() + 10);
             Note("drag " + std::to_string(X) + "," + std::to_string(Y) + " to " + std::to_string(ToX) + ","
                 + std::to_string(ToY));
