@@ -1,6 +1,8 @@
 # make run   - install missing packages, build and start the program
-# make test  - install missing packages, build everything with ASan/UBSan, fuzz each fuzz
-#              target for FUZZ_TEST_SECONDS (when clang's libFuzzer is there), run every test
+# make test  - install missing packages, build everything with ASan/UBSan (with clang and
+#              libFuzzer's coverage when they are there, so the fuzz targets link the
+#              tests' objects; otherwise with the default compiler and no fuzzing), compile
+#              the benchmarks, fuzz each fuzz target for FUZZ_TEST_SECONDS, run every test
 # make fuzz-long - fuzz each target for FUZZ_SECONDS (default an hour each)
 # make bench - build and run the benchmarks (optimised, not part of the tests)
 
@@ -26,9 +28,10 @@ run: deps
 	./$(APP_DIR)/app/curvegleaner $(ARGS)
 
 test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCG_SANITIZE=ON -DCG_WERROR=$(WERROR)
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCG_SANITIZE=ON -DCG_WERROR=$(WERROR) \
+	  $$(bash tests/fuzz/compilers.sh)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	bash tests/fuzz/run.sh build/fuzz $(JOBS) $(FUZZ_TEST_SECONDS)
+	bash tests/fuzz/run.sh $(TEST_DIR) $(JOBS) $(FUZZ_TEST_SECONDS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 fuzz-long: deps

@@ -101,7 +101,7 @@ void BM_ValuesOfAllPoints(benchmark::State& State)
     for (auto _ : State) {
         double Sum = 0;
         for (int i = 0; i < In.SeriesCount(); ++i)
-            for (const TPoint& P : In.GetSeries(i)->Points) {
+            for (const TPointF& P : In.GetSeries(i)->Points) {
                 const TValuePoint V = In.PixelToValue(P);
                 Sum += V.x + V.y;
             }

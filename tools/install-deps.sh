@@ -16,6 +16,9 @@ PACKAGES=(
   libpoppler-qt6-dev libemf2svg-dev libwmf-dev fonts-urw-base35 qt6-svg-dev
   # automatic calibration reads tick labels with Tesseract and its English data
   libtesseract-dev tesseract-ocr-eng
+  # libwmf's pkg-config file asks the link for -lexpat -ljpeg -lpng, but
+  # libwmf-dev does not bring their development packages
+  libexpat1-dev libjpeg-dev libpng-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   python3 python3-olefile
@@ -23,6 +26,9 @@ PACKAGES=(
   # the install test: validators of the desktop entry and metainfo, the MIME
   # database and the file-type query; the .deb's library dependencies
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
+  # CPack picks the programs out of the .deb's files with `file` to work out
+  # its library dependencies
+  file
   # the settings test runs a part of itself as an unprivileged user
   util-linux
   # the batch tool's README runs apply through GNU parallel in a test

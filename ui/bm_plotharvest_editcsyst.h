@@ -37,21 +37,21 @@ public:
     // one they go straight into the input.
     void SetEditor(TEditor* AEditor) { Editor = AEditor; }
 
-    QFrame* fldCSyst;
-    QLabel* imgCSyst;
-    QLabel* lblDeltaY;
-    QLabel* lblDeltaX;
-    QLabel* lblAlpha;
-    QLabel* lblPointY;
-    QLabel* lblPointX;
-    QLabel* lblOrigin;
-    QLabel* lblOriginValue; // the plot values at the origin, "x; y"
-    QCheckBox* cbLogX;
-    QCheckBox* cbLogY;
-    QComboBox* cbMapping; // right-angled (turned) or skewed (affine)
-    QTableWidget* vleAdditional;
-    QLabel* lblAdditional;
-    QLineEdit* ebEdit;
+    QFrame* fldCSyst = nullptr;
+    QLabel* imgCSyst = nullptr;
+    QLabel* lblDeltaY = nullptr;
+    QLabel* lblDeltaX = nullptr;
+    QLabel* lblAlpha = nullptr;
+    QLabel* lblPointY = nullptr;
+    QLabel* lblPointX = nullptr;
+    QLabel* lblOrigin = nullptr;
+    QLabel* lblOriginValue = nullptr; // the plot values at the origin, "x; y"
+    QCheckBox* cbLogX = nullptr;
+    QCheckBox* cbLogY = nullptr;
+    QComboBox* cbMapping = nullptr; // right-angled (turned) or skewed (affine)
+    QTableWidget* vleAdditional = nullptr;
+    QLabel* lblAdditional = nullptr;
+    QLineEdit* ebEdit = nullptr;
 
     // The working copy of the defining values.
     TPointF Origin;

@@ -127,7 +127,7 @@ void TWizardForm::CreateControls()
     imgText->setGeometry(8, 8, 354, 345);
     imgText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto MakeButton = [this](auto* Button, const char* Name, int Left, int Top, int Width, int Height) {
+    auto MakeButton = [](auto* Button, const char* Name, int Left, int Top, int Width, int Height) {
         Button->setObjectName(QString::fromLatin1(Name));
         Button->setGeometry(Left, Top, Width, Height);
         Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

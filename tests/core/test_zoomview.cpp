@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr TColor White = RGBColor(255, 255, 255);
 constexpr TColor Blue = RGBColor(0, 0, 255);
 constexpr TColor Red = RGBColor(255, 0, 0);
 constexpr TColor Grey = RGBColor(0x60, 0x70, 0x80);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a bounded time, one
-# after the other. Skipped (exit 0) when clang or its libFuzzer runtime is
-# missing. A crash input is kept in tests/data/fuzz-regress/ (session files,
-# which a normal test loads from then on) or tests/data/fuzz-regress/TARGET/,
-# and the run fails.
+# Builds the fuzz targets and runs each for a bounded time, one after the
+# other. BUILD_DIR is a tree configured with tests/fuzz/compilers.sh (make
+# test passes its test tree, whose libraries the targets link); a folder not
+# configured yet becomes a fuzz-only tree (optimised, no tests). Skipped (exit
+# 0) when the tree was built without clang's libFuzzer. A crash input is kept
+# in tests/data/fuzz-regress/ (session files, which a normal test loads from
+# then on) or tests/data/fuzz-regress/TARGET/, and the run fails.
 #   tests/fuzz/run.sh BUILD_DIR [JOBS] [SECONDS_PER_TARGET] [TARGET...]
 # TARGET is session, settings, picture, number, exact (every one by default).
 set -euo pipefail
@@ -18,20 +20,22 @@ TARGETS=("$@")
 # takes the same path again; FUZZ_SEED=0 lets libFuzzer pick one (long runs).
 SEED=${FUZZ_SEED:-1}
 
-if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
-  echo "fuzz: clang not found, fuzzing skipped"
+# A tree of the former stand-alone fuzz project is made anew.
+if grep -qx 'CMAKE_PROJECT_NAME:STATIC=CurveGleanerFuzz' "$BUILD/CMakeCache.txt" 2>/dev/null; then
+  rm -rf "$BUILD"
+fi
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  # compilers.sh says why when there is no libFuzzer.
+  options=$(bash tests/fuzz/compilers.sh)
+  [ -n "$options" ] || exit 0
+  # shellcheck disable=SC2086
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCG_SANITIZE=ON -DCG_BUILD_TESTS=OFF \
+    $options >/dev/null
+fi
+if ! grep -qx 'CG_FUZZ:BOOL=ON' "$BUILD/CMakeCache.txt"; then
+  echo "fuzz: $BUILD was built without clang's libFuzzer (clang or libclang-rt-dev missing), fuzzing skipped"
   exit 0
 fi
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
-echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe/p.cpp"
-if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; then
-  echo "fuzz: clang's libFuzzer runtime (libclang-rt-dev) not found, fuzzing skipped"
-  exit 0
-fi
-
-cmake -S tests/fuzz -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]/#/fuzz_}"
 
 # The longest input worth trying for each target.
@@ -51,7 +55,7 @@ max_len() {
 FUZZ_TMP=${TMPDIR:-/tmp}
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   FUZZ_TMP=$(mktemp -d /dev/shm/cgfuzz.XXXXXX)
-  trap 'rm -rf "$probe" "$FUZZ_TMP"' EXIT
+  trap 'rm -rf "$FUZZ_TMP"' EXIT
 fi
 
 failed=()

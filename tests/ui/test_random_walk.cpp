@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <random>
@@ -185,6 +186,23 @@ protected:
     std::mt19937 Random { EnvNumber("CG_WALK_SEED", 20261215) };
     std::deque<std::string> Trace;
 
+    // The five modes of the picture, in the order of the System menu.
+    std::array<QAction*, 5> Modes() const
+    {
+        return { Form->aModeDefineOrigo, Form->aModeDefineXAxis, Form->aModeDefineYAxis, Form->aModeGatherData,
+            Form->aModeEditPoints };
+    }
+    // Presses and drags on the picture with the left button, by the mode
+    // they met.
+    std::array<int, 5> PressesInMode {};
+    void CountPress()
+    {
+        const std::array<QAction*, 5> M = Modes();
+        for (size_t i = 0; i < M.size(); ++i)
+            if (M[i]->isChecked())
+                ++PressesInMode[i];
+    }
+
     size_t Pick(size_t N) { return std::uniform_int_distribution<size_t>(0, N - 1)(Random); }
     int Between(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); }
     void Note(const std::string& What)
@@ -245,34 +263,57 @@ protected:
         return Result;
     }
 
+    // A place within 3 pixels of a point of the shown series, when it has
+    // one.
+    void NearShownPoint(int& X, int& Y)
+    {
+        const int Line = Form->SelectedSeriesLine();
+        const TDataInput& In = *Form->Document->Input;
+        if (Line < 0 || Line >= In.SeriesCount() || In.GetSeries(Line)->Count() == 0)
+            return;
+        const TDataSet& S = *In.GetSeries(Line);
+        const QPointF V
+            = Form->pbDocument->ViewTransform().PictureToView(S.GetPoint(int(Pick(size_t(S.Count())))));
+        X = int(V.x()) + Between(-3, 3);
+        Y = int(V.y()) + Between(-3, 3);
+    }
+
     // One step; its description goes to the trace.
     void Step(const std::vector<QAction*>& All)
     {
         const size_t Kind = Pick(100);
         QWidget* Box = Form->pbDocument;
-        if (Kind < 30) {
-            const int X = Between(-10, Box->width() + 10), Y = Between(-10, Box->height() + 10);
+        // Left alone, the walk spends nearly all its presses in "Gather
+        // Data": a series click selects it, and a click that defines the
+        // origin or an axis point moves on to the next mode. So half of the
+        // presses and drags first choose one of the five modes, as a user
+        // picks the tool before clicking, and each mode gets its share.
+        if (Kind < 33 && Pick(2) == 0) {
+            QAction* Mode = Modes()[Pick(Modes().size())];
+            Note("mode " + Mode->objectName().toStdString());
+            Mode->trigger();
+        }
+        if (Kind < 25) {
+            int X = Between(-10, Box->width() + 10), Y = Between(-10, Box->height() + 10);
+            // In the edit-points mode half of them aim at a point of the
+            // shown series, which a press anywhere would rarely hit.
+            if (Form->aModeEditPoints->isChecked() && Pick(2) == 0)
+                NearShownPoint(X, Y);
             const Qt::MouseButton B = Pick(8) == 0 ? Qt::RightButton : Qt::LeftButton;
             const Qt::KeyboardModifiers M = Modifiers();
             Note("press " + std::to_string(X) + "," + std::to_string(Y)
                 + (B == Qt::RightButton ? " right" : "") + (M ? " mod" : ""));
             if (B == Qt::RightButton)
                 return; // would open a pop-up menu, which waits for the user
+            CountPress();
             SendClick(Box, QPoint(X, Y), B, M);
         } else if (Kind < 33) {
             // A drag with the left button: in the edit-points mode it may
-            // move a point.
+            // move a point (a press alone only picks one).
             int X = Between(0, Box->width()), Y = Between(0, Box->height());
             // Half of them start on a point of the shown series.
-            const int Line = Form->SelectedSeriesLine();
-            const TDataInput& In = *Form->Document->Input;
-            if (Pick(2) == 0 && Line >= 0 && Line < In.SeriesCount() && In.GetSeries(Line)->Count() > 0) {
-                const TDataSet& S = *In.GetSeries(Line);
-                const QPointF V = Form->pbDocument->ViewTransform().PictureToView(
-                    S.GetPoint(int(Pick(size_t(S.Count())))));
-                X = int(V.x()) + Between(-3, 3);
-                Y = int(V.y()) + Between(-3, 3);
-            }
+            if (Pick(2) == 0)
+                NearShownPoint(X, Y);
             const int ToX = Between(-10, Box->width() + 10), ToY = Between(-10, Box->height() + 10);
             Note("drag " + std::to_string(X) + "," + std::to_string(Y) + " to " + std::to_string(ToX) + ","
                 + std::to_string(ToY));
@@ -280,6 +321,7 @@ protected:
                 QMouseEvent E(Type, At, Box->mapToGlobal(At), Button, Held, Qt::NoModifier);
                 QApplication::sendEvent(Box, &E);
             };
+            CountPress();
             Send(QEvent::MouseButtonPress, QPointF(X, Y), Qt::LeftButton, Qt::LeftButton);
             Send(QEvent::MouseMove, QPointF((X + ToX) / 2, (Y + ToY) / 2), Qt::NoButton, Qt::LeftButton);
             Send(QEvent::MouseMove, QPointF(ToX, ToY), Qt::NoButton, Qt::LeftButton);
@@ -478,9 +520,16 @@ TEST_F(RandomWalkTest, ThousandsOfActionsKeepTheDocumentConsistent)
     EXPECT_GT(Answers.Questions, int(Steps / 50));
     EXPECT_GT(Changes, int(Steps / 50));
     EXPECT_GT(PointEdits, 0);
+    // Every mode met its share of presses.
+    for (size_t i = 0; i < PressesInMode.size(); ++i)
+        EXPECT_GE(PressesInMode[i], int(Steps / 100)) << Modes()[i]->objectName().toStdString();
     std::printf("random walk: seed %u, %u steps, %d questions, %d changes of the series, %d points moved or "
                 "deleted on the picture\n",
         Seed, Steps, Answers.Questions, Changes, PointEdits);
+    std::printf("presses on the picture by mode:");
+    for (size_t i = 0; i < PressesInMode.size(); ++i)
+        std::printf(" %s %d", Modes()[i]->objectName().toUtf8().constData(), PressesInMode[i]);
+    std::printf("\n");
 }
 
 } // namespace
