@@ -10,10 +10,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -25,8 +27,10 @@ namespace {
 class TCliPrompter final : public TPrompter
 {
 public:
-    explicit TCliPrompter(bool AKeepGoing)
+    // Detail turns a problem's bare text into the one printed.
+    explicit TCliPrompter(bool AKeepGoing, std::function<std::string(const std::string&)> ADetail = {})
         : KeepGoing(AKeepGoing)
+        , Detail(std::move(ADetail))
         , Previous(SetPrompter(this))
     { }
     ~TCliPrompter() override { SetPrompter(Previous); }
@@ -37,7 +41,7 @@ public:
         const std::string&, const std::string& Text, TMsgKind, TMsgButtons Buttons) override
     {
         if (KeepGoing && (Buttons & mbIgnore)) {
-            CliPrintErr("warning: " + BareMessage(Text) + "\n");
+            CliPrintErr("warning: " + (Detail ? Detail(BareMessage(Text)) : BareMessage(Text)) + "\n");
             return TModalResult::Ignore;
         }
         // Loading then ends with the bare message, which the caller prints.
@@ -53,6 +57,7 @@ public:
 
 private:
     bool KeepGoing;
+    std::function<std::string(const std::string&)> Detail;
     TPrompter* Previous;
 
     // The question's text without the question appended to the problem.
@@ -98,6 +103,12 @@ const std::vector<TCliOptionInfo>& CliOptions()
         { { "outdir" }, "DIR", { "apply: the folder for the outputs, made when missing" } },
         { { "sessions" }, "", { "apply: write each picture's session too (DIR/NAME.phs)" } },
         { { "jobs", "j" }, "N", { "apply: pictures worked on at once (default: the number of cores)" } },
+        { { "memory-budget" }, "MB",
+            { "apply: memory for the pictures worked on at once; a picture waits until",
+                "it fits (default: half the machine's memory)" } },
+        { { "max-megapixels" }, "N",
+            { "the largest picture loaded, in megapixels (default 400); a larger one",
+                "is refused before it is decoded" } },
         { { "color" }, "#RRGGBB", {} },
         { { "tolerance" }, "N", {} },
         { { "step" }, "PX", {} },
@@ -222,7 +233,8 @@ TParsed Parse(QCommandLineParser& Parser, const std::vector<std::string>& Args)
     }
     for (const TCliOptionInfo& O : CliOptions()) {
         const QString& Option = O.Names[0];
-        if (Option == "keep-going" || Option == "help" || Option == "version" || Takes(C, Option)
+        if (Option == "keep-going" || Option == "max-megapixels" || Option == "help" || Option == "version"
+            || Takes(C, Option)
             || !Parser.isSet(Option))
             continue;
         R.Problem = Name + ": " + OptionText(Option) + " is for " + CommandsTaking(Option) + " only";
@@ -280,10 +292,10 @@ const std::vector<TCliCommand>& CliCommands()
                 "allowed) and their values" },
             { "PICTURE" }, false,
             { "origin", "x-point", "y-point", "log-x", "log-y", "affine", "xlabel", "ylabel", "output" }, RunNew },
-        { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]",
+        { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N] [--memory-budget MB]",
             { "run TEMPLATE's calibration and recipes on every PICTURE, writing",
                 "DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
-            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs" }, RunApply },
+            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs", "memory-budget" }, RunApply },
         { "extract",
             "extract SESSION --color '#RRGGBB' [--tolerance N] [--step PX]\n"
             "                        [--markers] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--name NAME]\n"
@@ -372,10 +384,20 @@ void CliWriteOut(const std::string& Bytes)
 
 void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing, TDocument::TPictureLoading Loading)
 {
-    TCliPrompter Prompts(KeepGoing);
-    {
+    // The window asks only whether to go on without the picture; here the
+    // problem is all there is, so it names the session, the picture and why.
+    const auto Detailed = [&](const std::string& Bare) {
+        return Bare == TextCannotLoadPicture && !Doc.PictureProblem.empty() ? Session + ": " + Doc.PictureProblem
+                                                                            : Bare;
+    };
+    TCliPrompter Prompts(KeepGoing, Detailed);
+    try {
         TStderrFilter Filter;
         Doc.LoadFromFile(Session, Loading);
+    } catch (const std::runtime_error& E) {
+        if (E.what() == std::string_view(TextCannotLoadPicture))
+            throw std::runtime_error(Detailed(E.what()));
+        throw;
     }
     Doc.FileName = Session;
 }
@@ -398,6 +420,14 @@ int RunCli(const std::vector<std::string>& Args)
     };
     if (!P.Problem.empty())
         return Usage(P.Problem);
+    if (Parser.isSet("max-megapixels")) {
+        const std::string Text = ToBytes(Parser.value("max-megapixels"));
+        int64_t N = 0;
+        const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), N);
+        if (R.ec != std::errc() || R.ptr != Text.data() + Text.size() || N < 1 || N > 1000000)
+            return Usage("--max-megapixels takes a number of megapixels from 1 to 1000000, not \"" + Text + "\"");
+        TPicture::SetMaxMegapixels(N);
+    }
     try {
         return P.Command->Run(TCliCall(Parser, P.Args, Parser.isSet("keep-going")));
     } catch (const TCliUsageError& E) {

@@ -1,6 +1,7 @@
-// apply TEMPLATE.phs PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]:
-// the template's calibration and recipes run on every picture, each picture
-// on its own thread; one picture's failure never stops the others.
+// apply TEMPLATE.phs PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]
+// [--memory-budget MB]: the template's calibration and recipes run on every
+// picture, each picture on its own thread, as many at once as their memory
+// fits in the budget; one picture's failure never stops the others.
 
 #include "cli.h"
 
@@ -9,6 +10,7 @@
 #include "document.h"
 #include "lineextract.h"
 #include "markerextract.h"
+#include "memorybudget.h"
 #include "colormatch.h"
 #include "paintbox.h"
 #include "picture.h"
@@ -16,6 +18,7 @@
 #include "stderrfilter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <mutex>
 #include <type_traits>
 #include <unistd.h>
@@ -48,6 +52,26 @@ struct TTemplate
     int Width = 0;
     int Height = 0;
 };
+
+// What one picture in flight takes, a pixel: the decoded image and the
+// prepared copy the extraction reads (4 bytes each), and the extraction's
+// masks and colour tables, about as much again.
+constexpr int64_t BytesPerPixelInFlight = 12;
+
+// The memory a picture will take while it is worked on, told from its
+// header without decoding it. Throws the loader's message when the header
+// is refused already.
+int64_t BytesInFlight(const std::string& Name)
+{
+    QFile File(QString::fromStdString(Name)); // as the picture loader opens it
+    if (!File.open(QIODevice::ReadOnly) || File.size() > TPicture::MaxImageBytes)
+        return 0; // loading it says why
+    const QByteArray Bytes = File.readAll();
+    const QSize Size = TPicture::DeclaredSize(
+        std::span(reinterpret_cast<const uint8_t*>(Bytes.constData()), size_t(Bytes.size())),
+        PictureFileExtension(Name), Name);
+    return int64_t(Bytes.size()) + int64_t(Size.width()) * Size.height() * BytesPerPixelInFlight;
+}
 
 struct TOutcome
 {
@@ -81,11 +105,13 @@ void CopyCalibration(const TDataInput& From, TDataInput& To, double SX, double S
 class TApply
 {
 public:
-    TApply(const TTemplate& ATemplate, const std::string& AOutDir, TExportFormat AFormat, bool ASessions)
+    TApply(const TTemplate& ATemplate, const std::string& AOutDir, TExportFormat AFormat, bool ASessions,
+        TMemoryBudget& ABudget)
         : Template(ATemplate)
         , OutDir(AOutDir)
         , Format(AFormat)
         , Sessions(ASessions)
+        , Budget(ABudget)
     { }
 
     // Name is the picture as given; Base the name its outputs take.
@@ -93,6 +119,9 @@ public:
     {
         TOutcome O;
         try {
+            // Decoded only once its memory fits beside the pictures in
+            // flight: -j N must not multiply the peak by N.
+            const TMemoryBudget::THold Hold(Budget, BytesInFlight(Name));
             TPicture Picture;
             Picture.LoadFromFile(Name);
             const QImage Image = Extract::PreparePicture(Picture.Image());
@@ -174,6 +203,7 @@ private:
     std::string OutDir;
     TExportFormat Format;
     bool Sessions;
+    TMemoryBudget& Budget;
     // The compound-file library is not known to be safe across threads.
     mutable std::mutex SessionLock;
 
@@ -248,6 +278,19 @@ int JobsOption(const TCliCall& Call)
     return N;
 }
 
+int64_t MemoryBudgetOption(const TCliCall& Call)
+{
+    if (!Call.IsSet("memory-budget"))
+        return TMemoryBudget::HalfTheMachine();
+    const std::string Text = Call.Value("memory-budget");
+    int64_t MB = 0;
+    const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), MB);
+    if (R.ec != std::errc() || R.ptr != Text.data() + Text.size() || MB < 1 || MB > (int64_t(1) << 30))
+        throw TCliUsageError { "apply: --memory-budget takes a number of megabytes from 1 to 1073741824, not \""
+            + Text + "\"" };
+    return MB << 20;
+}
+
 } // namespace
 
 int RunApply(const TCliCall& Call)
@@ -261,6 +304,7 @@ int RunApply(const TCliCall& Call)
             throw TCliUsageError { "unknown format \"" + Call.Value("format") + "\" (" + ExportFormatNames() + ")" };
     }
     const int Jobs = JobsOption(Call);
+    TMemoryBudget Budget(MemoryBudgetOption(Call));
     const std::string OutDir = Call.Value("outdir");
 
     // The template's picture is never decoded: its size is in the session.
@@ -285,7 +329,7 @@ int RunApply(const TCliCall& Call)
             Outcomes[i].Error = Pictures[i] + ": its output would replace that of " + It->second;
     }
 
-    const TApply Apply(Template, OutDir, Format, Call.IsSet("sessions"));
+    const TApply Apply(Template, OutDir, Format, Call.IsSet("sessions"), Budget);
     TProgress Progress(Pictures.size());
     {
         // Decoders' own complaints stay off stderr; each failure is reported once.
