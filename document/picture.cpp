@@ -245,6 +245,9 @@ QSize CheckHeader(QImageReader& Reader, const TPictureFormat& Format, std::span<
 
     const QSize S = Reader.size();
     if (S.isValid()) {
+        // The decoder's own idea of the size may differ from the header's.
+        if (const std::string Why = TPicture::SizeProblem(S.width(), S.height()); !Why.empty())
+            LoadError(Name, Why);
         // The picture is shown through an image of 32 bits a pixel, however
         // few its file has.
         const QImage::Format PixelFormat = Reader.imageFormat();
