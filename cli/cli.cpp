@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -28,8 +29,10 @@ namespace {
 class TCliPrompter final : public TPrompter
 {
 public:
-    explicit TCliPrompter(bool AKeepGoing)
+    // Detail turns a problem's bare text into the one printed.
+    explicit TCliPrompter(bool AKeepGoing, std::function<std::string(const std::string&)> ADetail = {})
         : KeepGoing(AKeepGoing)
+        , Detail(std::move(ADetail))
         , Previous(SetPrompter(this))
     { }
     ~TCliPrompter() override { SetPrompter(Previous); }
@@ -40,7 +43,7 @@ public:
         const std::string&, const std::string& Text, TMsgKind, TMsgButtons Buttons) override
     {
         if (KeepGoing && (Buttons & mbIgnore)) {
-            CliPrintErr("warning: " + BareMessage(Text) + "\n");
+            CliPrintErr("warning: " + (Detail ? Detail(BareMessage(Text)) : BareMessage(Text)) + "\n");
             return TModalResult::Ignore;
         }
         // Loading then ends with the bare message, which the caller prints.
@@ -56,6 +59,7 @@ public:
 
 private:
     bool KeepGoing;
+    std::function<std::string(const std::string&)> Detail;
     TPrompter* Previous;
 
     // The question's text without the question appended to the problem.
@@ -114,6 +118,12 @@ const std::vector<TCliOptionInfo>& CliOptions()
             { "new, apply, extract: how long to wait for a session another program",
                 "holds (default 30; 0 tries once)" } },
         { { "auto-calibrate" }, "", { "apply: calibrate each picture from its own axes and tick labels" } },
+        { { "memory-budget" }, "MB",
+            { "apply: memory for the pictures worked on at once; a picture waits until",
+                "it fits (default: half the machine's memory)" } },
+        { { "max-megapixels" }, "N",
+            { "the largest picture loaded, in megapixels (default 400); a larger one",
+                "is refused before it is decoded" } },
         { { "color" }, "#RRGGBB", {} },
         { { "tolerance" }, "N", {} },
         { { "step" }, "PX", {} },
@@ -239,7 +249,8 @@ TParsed Parse(QCommandLineParser& Parser, const std::vector<std::string>& Args)
     }
     for (const TCliOptionInfo& O : CliOptions()) {
         const QString& Option = O.Names[0];
-        if (Option == "keep-going" || Option == "help" || Option == "version" || Takes(C, Option)
+        if (Option == "keep-going" || Option == "max-megapixels" || Option == "help" || Option == "version"
+            || Takes(C, Option)
             || !Parser.isSet(Option))
             continue;
         R.Problem = Name + ": " + OptionText(Option) + " is for " + CommandsTaking(Option) + " only";
@@ -310,10 +321,12 @@ const std::vector<TCliCommand>& CliCommands()
             { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled", "auto", "xlabel",
                 "ylabel", "output", "lock-wait" },
             RunNew },
-        { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N] [--auto-calibrate]",
+        { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N] [--auto-calibrate]\n"
+            "                        [--memory-budget MB]",
             { "run TEMPLATE's calibrations and recipes (of every plot) on every PICTURE,",
                 "writing DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
-            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs", "lock-wait", "auto-calibrate" },
+            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs", "lock-wait", "auto-calibrate",
+                "memory-budget" },
             RunApply },
         { "extract",
             "extract SESSION --color '#RRGGBB' [--tolerance N] [--step PX | --points N]\n"
@@ -406,10 +419,20 @@ void CliWriteOut(const std::string& Bytes)
 
 void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing, TDocument::TPictureLoading Loading)
 {
-    TCliPrompter Prompts(KeepGoing);
-    {
+    // The window asks only whether to go on without the picture; here the
+    // problem is all there is, so it names the session, the picture and why.
+    const auto Detailed = [&](const std::string& Bare) {
+        return Bare == TextCannotLoadPicture && !Doc.PictureProblem.empty() ? Session + ": " + Doc.PictureProblem
+                                                                            : Bare;
+    };
+    TCliPrompter Prompts(KeepGoing, Detailed);
+    try {
         TStderrFilter Filter;
         Doc.LoadFromFile(Session, Loading);
+    } catch (const std::runtime_error& E) {
+        if (E.what() == std::string_view(TextCannotLoadPicture))
+            throw std::runtime_error(Detailed(E.what()));
+        throw;
     }
     Doc.FileName = Session;
 }
@@ -456,6 +479,14 @@ int RunCli(const std::vector<std::string>& Args)
     };
     if (!P.Problem.empty())
         return Usage(P.Problem);
+    if (Parser.isSet("max-megapixels")) {
+        const std::string Text = ToBytes(Parser.value("max-megapixels"));
+        int64_t N = 0;
+        const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), N);
+        if (R.ec != std::errc() || R.ptr != Text.data() + Text.size() || N < 1 || N > 1000000)
+            return Usage("--max-megapixels takes a number of megapixels from 1 to 1000000, not \"" + Text + "\"");
+        TPicture::SetMaxMegapixels(N);
+    }
     try {
         TCliCall Call(Parser, P.Args, Parser.isSet("keep-going"));
         Call.Line = Args;

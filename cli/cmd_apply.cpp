@@ -1,6 +1,7 @@
-// apply TEMPLATE.phs PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]:
-// the calibration and recipes of every plot of the template run on every
-// picture, each picture on its own thread; one picture's failure never stops
+// apply TEMPLATE.phs PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N]
+// [--memory-budget MB]: the calibration and recipes of every plot of the
+// template run on every picture, each picture on its own thread, as many at
+// once as their memory fits in the budget; one picture's failure never stops
 // the others. With --auto-calibrate the first plot takes the calibration read
 // off the picture's own axes and tick labels instead of the template's; a
 // picture whose axes cannot be read is reported and skipped.
@@ -14,6 +15,7 @@
 #include "extraction.h"
 #include "lineextract.h"
 #include "markerextract.h"
+#include "memorybudget.h"
 #include "colormatch.h"
 #include "paintbox.h"
 #include "picture.h"
@@ -22,6 +24,7 @@
 #include "stderrfilter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -31,6 +34,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <mutex>
 #include <type_traits>
 #include <unistd.h>
@@ -71,6 +75,26 @@ struct TMadePlot
     std::vector<TColor> Colors;
 };
 
+// What one picture in flight takes, a pixel: the decoded image and the
+// prepared copy the extraction reads (4 bytes each), and the extraction's
+// masks and colour tables, about as much again.
+constexpr int64_t BytesPerPixelInFlight = 12;
+
+// The memory a picture will take while it is worked on, told from its
+// header without decoding it. Throws the loader's message when the header
+// is refused already.
+int64_t BytesInFlight(const std::string& Name)
+{
+    QFile File(QString::fromStdString(Name)); // as the picture loader opens it
+    if (!File.open(QIODevice::ReadOnly) || File.size() > TPicture::MaxImageBytes)
+        return 0; // loading it says why
+    const QByteArray Bytes = File.readAll();
+    const QSize Size = TPicture::DeclaredSize(
+        std::span(reinterpret_cast<const uint8_t*>(Bytes.constData()), size_t(Bytes.size())),
+        PictureFileExtension(Name), Name);
+    return int64_t(Bytes.size()) + int64_t(Size.width()) * Size.height() * BytesPerPixelInFlight;
+}
+
 struct TOutcome
 {
     std::vector<std::string> Warnings;
@@ -104,13 +128,14 @@ class TApply
 {
 public:
     TApply(const TTemplate& ATemplate, const std::string& AOutDir, TExportFormat AFormat, bool ASessions,
-        int ALockWait, bool AAutoCalibrate)
+        int ALockWait, bool AAutoCalibrate, TMemoryBudget& ABudget)
         : Template(ATemplate)
         , OutDir(AOutDir)
         , Format(AFormat)
         , Sessions(ASessions)
         , LockWait(ALockWait)
         , AutoCalibrate(AAutoCalibrate)
+        , Budget(ABudget)
     { }
 
     // Name is the picture as given; Base the name its outputs take.
@@ -118,6 +143,9 @@ public:
     {
         TOutcome O;
         try {
+            // Decoded only once its memory fits beside the pictures in
+            // flight: -j N must not multiply the peak by N.
+            const TMemoryBudget::THold Hold(Budget, BytesInFlight(Name));
             TPicture Picture;
             Picture.LoadFromFile(Name);
             const QImage Image = Extract::PreparePicture(Picture.Image());
@@ -225,6 +253,7 @@ private:
         In.SetMapping(C.Mapping);
         return true;
     }
+    TMemoryBudget& Budget;
     // The compound-file library is not known to be safe across threads.
     mutable std::mutex SessionLock;
 
@@ -316,6 +345,19 @@ bool SameFile(const std::string& A, const std::string& B)
     return std::filesystem::equivalent(A, B, Error) && !Error;
 }
 
+int64_t MemoryBudgetOption(const TCliCall& Call)
+{
+    if (!Call.IsSet("memory-budget"))
+        return TMemoryBudget::HalfTheMachine();
+    const std::string Text = Call.Value("memory-budget");
+    int64_t MB = 0;
+    const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), MB);
+    if (R.ec != std::errc() || R.ptr != Text.data() + Text.size() || MB < 1 || MB > (int64_t(1) << 30))
+        throw TCliUsageError { "apply: --memory-budget takes a number of megabytes from 1 to 1073741824, not \""
+            + Text + "\"" };
+    return MB << 20;
+}
+
 } // namespace
 
 int RunApply(const TCliCall& Call)
@@ -330,6 +372,7 @@ int RunApply(const TCliCall& Call)
     }
     const int Jobs = JobsOption(Call);
     const int LockWait = CliLockWait(Call);
+    TMemoryBudget Budget(MemoryBudgetOption(Call));
     const std::string OutDir = Call.Value("outdir");
 
     // The template's picture is never decoded: its size is in the session.
@@ -373,7 +416,8 @@ int RunApply(const TCliCall& Call)
         }
     }
 
-    const TApply Apply(Template, OutDir, Format, Call.IsSet("sessions"), LockWait, Call.IsSet("auto-calibrate"));
+    const TApply Apply(
+        Template, OutDir, Format, Call.IsSet("sessions"), LockWait, Call.IsSet("auto-calibrate"), Budget);
     TProgress Progress(Pictures.size());
     {
         // Decoders' own complaints stay off stderr; each failure is reported once.

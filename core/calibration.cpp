@@ -18,6 +18,17 @@ bool SameName(std::string_view A, std::string_view B)
     return true;
 }
 
+// ln(V1 / V0) for values greater than 0. The quotient of values far apart
+// (1e-200 and 1e200) leaves the range of a double; their logarithms' difference
+// does not. Where the quotient fits, it is used as it always was.
+double LogSpan(double V0, double V1)
+{
+    const double Ratio = V1 / V0;
+    if (std::isfinite(Ratio) && Ratio > 0)
+        return std::log(Ratio);
+    return std::log(V1) - std::log(V0);
+}
+
 } // namespace
 
 const char* AxisKindName(TAxisKind Kind)
@@ -128,8 +139,8 @@ TCalibrationMap TCalibrationMap::Build(const TCalibration& Cal)
     const bool LogY = Cal.KindY == TAxisKind::Log10 && !IsNearZero(d2)
         && AxisValuesProblem("Y", Cal.KindY, Cal.OriginValueY, Cal.ValueY).empty();
     // What the whole axis spans, in the unit its law is linear in.
-    const double SpanX = LogX ? std::log(Cal.ValueX / Cal.OriginValueX) : Cal.ValueX - Cal.OriginValueX;
-    const double SpanY = LogY ? std::log(Cal.ValueY / Cal.OriginValueY) : Cal.ValueY - Cal.OriginValueY;
+    const double SpanX = LogX ? LogSpan(Cal.OriginValueX, Cal.ValueX) : Cal.ValueX - Cal.OriginValueX;
+    const double SpanY = LogY ? LogSpan(Cal.OriginValueY, Cal.ValueY) : Cal.ValueY - Cal.OriginValueY;
     M.X = { Cal.OriginValueX, 0.0, LogX };
     M.Y = { Cal.OriginValueY, 0.0, LogY };
 

@@ -124,8 +124,15 @@ private:
 
 inline double TCalibrationMap::TAxisLaw::Value(double t) const
 {
-    if (Log)
-        return Offset * std::exp(t * Factor);
+    if (Log) {
+        // Computed in log space where the factor alone leaves the range of
+        // a double (an axis from 1e-200 to 1e200), so the value stays finite
+        // wherever it is representable.
+        const double Growth = std::exp(t * Factor);
+        if (std::isfinite(Growth) && Growth != 0.0)
+            return Offset * Growth;
+        return std::exp(std::log(Offset) + t * Factor);
+    }
     // An origin value of 0 adds nothing, and leaves the sign of a zero as it was.
     return Offset == 0.0 ? t * Factor : Offset + t * Factor;
 }

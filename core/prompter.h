@@ -78,7 +78,8 @@ struct TPageRequest
     std::string FileName; // the document's file, for the prompt
     int PageCount = 1;
     // Page (from 1) drawn within MaxSide pixels either way; a null image when
-    // it cannot be drawn. Asked for only as pages come into view.
+    // it cannot be drawn. Asked for only as pages come into view, on a thread
+    // other than the window's, one call at a time.
     std::function<QImage(int Page, int MaxSide)> Thumbnail;
     int Page = 1; // in: pre-selected; out: chosen
     int Dpi = 300; // in: proposed; out: chosen

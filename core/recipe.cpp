@@ -36,6 +36,11 @@ bool ReadColor(std::string_view Text, TColor& C)
     return true;
 }
 
+std::string RegionText(const TRecipe& R)
+{
+    return Number(R.Left) + "," + Number(R.Top) + "," + Number(R.Right) + "," + Number(R.Bottom);
+}
+
 } // namespace
 
 TRect TRecipe::RegionOn(int Width, int Height, int TemplateWidth, int TemplateHeight) const
@@ -67,8 +72,7 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
             Line(Out, "Points", Number(R.Points));
         Line(Out, "MaxGap", Number(R.MaxGap));
         Line(Out, "Units", R.Units == TRecipe::TUnits::Relative ? "Relative" : "Pixels");
-        Line(Out, "Region",
-            Number(R.Left) + "," + Number(R.Top) + "," + Number(R.Right) + "," + Number(R.Bottom));
+        Line(Out, "Region", RegionText(R));
         Line(Out, "MinSize", Number(R.MinSize));
         Line(Out, "MaxSize", Number(R.MaxSize));
     }
@@ -77,16 +81,27 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
 
 std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string>* Problems)
 {
+    using namespace RecipeLimits;
     std::vector<TRecipe> Out;
     bool InBlock = false, Usable = false;
+    const auto Problem = [&](std::string Message) {
+        if (Problems)
+            Problems->push_back(std::move(Message));
+    };
+    const auto Series = [&] { return "Recipe of series \"" + Out.back().Series + "\": "; };
     const auto Finish = [&] {
-        if (InBlock && !Usable)
+        if (InBlock && !Usable) {
+            Problem(Series() + "no Mode (Line or Markers); the recipe is skipped");
             Out.pop_back();
+        }
         InBlock = false;
     };
-    const auto Skip = [&](std::string_view L) {
-        if (Problems)
-            Problems->push_back("Recipes: line \"" + std::string(L) + "\" skipped");
+    const auto Skip = [&](std::string_view L) { Problem("Recipes: line \"" + std::string(L) + "\" skipped"); };
+    // A value that cannot run: what runs instead is said.
+    const auto Replaced = [&](std::string_view Key, std::string_view Value, const std::string& Needs,
+                              const std::string& Used) {
+        Problem(Series() + std::string(Key) + "=" + std::string(Value) + " cannot be used (" + Needs + "); "
+            + Used + " is used");
     };
     while (!Text.empty()) {
         size_t End = Text.find_first_of("\r\n");
@@ -102,6 +117,11 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
         const std::string_view Key = L.substr(0, Eq), Value = L.substr(Eq + 1);
         if (Key == "Series") {
             Finish();
+            if (Out.size() >= MaxRecipes) {
+                Problem("Recipes: more than " + std::to_string(MaxRecipes) + " recipes; only the first "
+                    + std::to_string(MaxRecipes) + " are read");
+                return Out;
+            }
             Out.emplace_back();
             Out.back().Series = std::string(Value);
             InBlock = true;
@@ -113,23 +133,33 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
             continue;
         }
         TRecipe& R = Out.back();
+        const TRecipe Default;
         double V = 0;
-        bool Ok = true;
         if (Key == "Mode") {
-            Ok = Value == "Line" || Value == "Markers";
-            R.Mode = Value == "Markers" ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
-            Usable = Usable || Ok;
+            if (Value == "Line" || Value == "Markers") {
+                R.Mode = Value == "Markers" ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
+                Usable = true;
+            } else {
+                Skip(L);
+            }
         } else if (Key == "Color") {
-            Ok = ReadColor(Value, R.Color);
+            if (!ReadColor(Value, R.Color)) {
+                R.Color = Default.Color;
+                Replaced(Key, Value, "a colour as #RRGGBB", "#000000");
+            }
         } else if (Key == "Units") {
-            Ok = Value == "Relative" || Value == "Pixels";
-            R.Units = Value == "Pixels" ? TRecipe::TUnits::Pixels : TRecipe::TUnits::Relative;
+            if (Value == "Relative" || Value == "Pixels")
+                R.Units = Value == "Pixels" ? TRecipe::TUnits::Pixels : TRecipe::TUnits::Relative;
+            else
+                Replaced(Key, Value, "Relative or Pixels", R.Units == TRecipe::TUnits::Pixels ? "Pixels" : "Relative");
         } else if (Key == "Region") {
             double P[4];
+            bool Ok = true;
             std::string_view Rest = Value;
             for (int i = 0; i < 4 && Ok; ++i) {
                 const size_t Comma = i < 3 ? Rest.find(',') : Rest.size();
-                Ok = Comma != std::string_view::npos && ReadNumber(Rest.substr(0, Comma), P[i]);
+                Ok = Comma != std::string_view::npos && ReadNumber(Rest.substr(0, Comma), P[i])
+                    && std::fabs(P[i]) < MaxNumber;
                 if (Ok)
                     Rest = Comma < Rest.size() ? Rest.substr(Comma + 1) : std::string_view();
             }
@@ -138,30 +168,81 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
                 R.Top = P[1];
                 R.Right = P[2];
                 R.Bottom = P[3];
+            } else {
+                R.Left = R.Top = R.Right = R.Bottom = 0.0;
+                Replaced(Key, Value, "four numbers: left, top, right, bottom", "the whole picture");
             }
         } else if (Key == "Points") {
             // A whole count of at least 2; 0 is the step again.
-            Ok = ReadNumber(Value, V) && V >= 0 && V < 1e7 && V == std::floor(V) && V != 1;
-            if (Ok)
+            if (ReadNumber(Value, V) && V >= 0 && V < 1e7 && V == std::floor(V) && V != 1)
                 R.Points = int(V);
-        } else if (Key == "Tolerance" || Key == "Step" || Key == "MaxGap" || Key == "MinSize" || Key == "MaxSize") {
-            Ok = ReadNumber(Value, V) && V >= 0 && V < 1e6;
-            if (Ok) {
-                if (Key == "Tolerance")
-                    R.Tolerance = V;
-                else if (Key == "Step")
-                    Ok = V > 0 && (R.Step = V, true);
-                else if (Key == "MaxGap")
-                    R.MaxGap = int(V);
-                else if (Key == "MinSize")
-                    R.MinSize = V;
-                else
-                    R.MaxSize = V;
+            else {
+                R.Points = Default.Points;
+                Replaced(Key, Value, "a whole number of points, 0 or from 2", Number(Default.Points));
             }
+        } else if (Key == "Tolerance") {
+            if (ReadNumber(Value, V) && V >= 0 && V <= MaxTolerance)
+                R.Tolerance = V;
+            else {
+                R.Tolerance = Default.Tolerance;
+                Replaced(Key, Value, "a number from 0 to " + Number(MaxTolerance), Number(Default.Tolerance));
+            }
+        } else if (Key == "Step") {
+            if (ReadNumber(Value, V) && V >= LeastStep && V < MaxNumber)
+                R.Step = V;
+            else if (ReadNumber(Value, V) && V > 0 && V < LeastStep) {
+                R.Step = LeastStep; // the extraction's finest step
+                Replaced(Key, Value, "the finest step is " + Number(LeastStep) + " pixels", Number(LeastStep));
+            } else {
+                R.Step = Default.Step;
+                Replaced(Key, Value,
+                    "a number of pixels from " + Number(LeastStep) + " to below " + std::to_string(int64_t(MaxNumber)),
+                    Number(Default.Step));
+            }
+        } else if (Key == "MaxGap" || Key == "MinSize" || Key == "MaxSize") {
+            const bool Ok = ReadNumber(Value, V) && V >= 0 && V < MaxNumber;
+            if (Key == "MaxGap") {
+                R.MaxGap = Ok ? int(V) : Default.MaxGap;
+                if (Ok && double(R.MaxGap) != V)
+                    Replaced(Key, Value, "a whole number of pixels", Number(R.MaxGap));
+            } else if (Key == "MinSize")
+                R.MinSize = Ok ? V : Default.MinSize;
+            else
+                R.MaxSize = Ok ? V : Default.MaxSize;
+            if (!Ok)
+                Replaced(Key, Value, "a number of pixels from 0 to below " + std::to_string(int64_t(MaxNumber)),
+                    Number(Key == "MaxGap" ? double(Default.MaxGap)
+                            : Key == "MinSize" ? Default.MinSize
+                                               : Default.MaxSize));
         } // other keys: from a later version, ignored
-        if (!Ok)
-            Skip(L);
     }
     Finish();
+    // A marker would have to be smaller than the smallest and larger than
+    // the largest: nothing would ever be found.
+    const TRecipe Default;
+    for (TRecipe& R : Out)
+        if (R.Mode == TRecipe::TMode::Markers && R.MinSize > R.MaxSize) {
+            Problem("Recipe of series \"" + R.Series + "\": MinSize=" + Number(R.MinSize)
+                + " is larger than MaxSize=" + Number(R.MaxSize) + "; " + Number(Default.MinSize) + " and "
+                + Number(Default.MaxSize) + " are used");
+            R.MinSize = Default.MinSize;
+            R.MaxSize = Default.MaxSize;
+        }
     return Out;
+}
+
+std::string FitRecipeRegion(TRecipe& R, int Width, int Height)
+{
+    if (R.WholePicture())
+        return {};
+    const bool Relative = R.Units == TRecipe::TUnits::Relative;
+    const double W = Relative ? 1.0 : Width, H = Relative ? 1.0 : Height;
+    if (R.Left < W && R.Top < H && R.Right > 0 && R.Bottom > 0)
+        return {};
+    const std::string Region = RegionText(R);
+    R.Left = R.Top = R.Right = R.Bottom = 0.0;
+    return "Recipe of series \"" + R.Series + "\": Region=" + Region + " lies wholly outside the picture ("
+        + (Relative ? std::string("0,0,1,1 in Relative units")
+                    : std::to_string(Width) + " x " + std::to_string(Height) + " pixels")
+        + "); the whole picture is used";
 }

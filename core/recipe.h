@@ -56,8 +56,29 @@ struct TRecipe
     TRect RegionOn(int Width, int Height, int TemplateWidth, int TemplateHeight) const;
 };
 
+// The most recipes a session holds: far more series than any chart has, yet
+// few enough that running them all on a picture stays quick. Blocks beyond
+// it are not read.
+constexpr size_t MaxRecipes = 500;
+
+// What a recipe's numbers may be: what the extraction runs with. A step
+// below the least runs at the least.
+namespace RecipeLimits {
+constexpr double MaxTolerance = 1000.0; // far beyond any two colours' distance
+constexpr double LeastStep = 0.05;
+constexpr double MaxNumber = 1e6; // steps, gaps and sizes in pixels
+} // namespace RecipeLimits
+
 // The stream's bytes, lines ended by CR LF.
 std::string RecipesText(const std::vector<TRecipe>& Recipes);
-// Reads the stream. Lines it does not understand are skipped, and so is a
-// block without a usable mode; Problems gets one text per line skipped.
+// Reads the stream. Lines it does not understand are skipped, a value the
+// extraction cannot run with is replaced (by the default, or a step below
+// the least by the least), a block without a usable mode is skipped, and
+// blocks beyond MaxRecipes are not read; Problems gets one text for each,
+// naming the series, the key and the value. What is returned is what runs,
+// and what is written back.
 std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string>* Problems = nullptr);
+// When the recipe's region lies wholly outside a picture of Width x Height
+// pixels (the session's), it becomes the whole picture and the problem is
+// returned, naming the series and the region; empty otherwise.
+std::string FitRecipeRegion(TRecipe& Recipe, int Width, int Height);

@@ -277,13 +277,34 @@ std::string PictureTempExtension(std::string_view PictureName)
     return FindPictureFormat(Ext) ? std::string(Ext) : std::string();
 }
 
-// Loads the picture through a temporary file; false when it does not load.
-// The temporary file is gone when this returns, whatever happened.
-bool LoadPictureStream(TPicture& Picture, TStgStream& Stream, const std::string& PictureName)
+// Why the picture named Name cannot be used, as a whole message:
+// "Cannot load picture "chart.gif": Reason".
+std::string PictureProblemText(const std::string& Name, const std::string& Reason)
+{
+    return std::string(TextCannotLoadPicture) + " \"" + Name + "\": " + Reason;
+}
+
+// A picture loader's message about a temporary copy, about the picture of
+// the session instead.
+std::string AboutThePicture(std::string Message, const std::string& TempName, const std::string& Name)
+{
+    const std::string Quoted = "\"" + TempName + "\"";
+    const size_t At = Message.find(Quoted);
+    if (At != std::string::npos)
+        Message.replace(At, Quoted.size(), "\"" + Name + "\"");
+    return Message;
+}
+
+// Loads the picture through a temporary file; false, with the reason in
+// Problem, when it does not load. The temporary file is gone when this
+// returns, whatever happened.
+bool LoadPictureStream(TPicture& Picture, TStgStream& Stream, const std::string& PictureName, std::string& Problem)
 {
     const std::string Ext = PictureTempExtension(PictureName);
-    if (Ext.empty())
+    if (Ext.empty()) {
+        Problem = PictureProblemText(PictureName, "its name has no picture extension");
         return false;
+    }
     QTemporaryFile Tmp(QDir::tempPath() + QStringLiteral("/cgpicXXXXXX.") + QString::fromStdString(Ext));
     if (!Tmp.open())
         throw std::runtime_error("Cannot create a temporary file in " + QDir::tempPath().toStdString() + ": "
@@ -306,27 +327,48 @@ bool LoadPictureStream(TPicture& Picture, TStgStream& Stream, const std::string&
     Tmp.close();
     try {
         Picture.LoadFromFile(Tmp.fileName().toStdString());
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
         Picture.Clear();
+        Problem = AboutThePicture(E.what(), Tmp.fileName().toStdString(), PictureName);
         return false;
     }
     return true;
 }
 
-// The size the picture's header declares, without decoding it; false when
-// it cannot be told, as when the picture does not load.
-bool ReadPictureHeader(QSize& Size, TStgStream& Stream, const std::string& Ext)
+// The size the picture's header declares, without decoding it; false, with
+// the reason in Problem, when it cannot be told, as when the picture does
+// not load.
+bool ReadPictureHeader(QSize& Size, TStgStream& Stream, const std::string& PictureName, std::string& Problem)
 {
-    if (Ext.empty() || Stream.Remaining() > TPicture::MaxImageBytes)
+    const std::string Ext = PictureTempExtension(PictureName);
+    if (Ext.empty()) {
+        Problem = PictureProblemText(PictureName, "its name has no picture extension");
         return false;
+    }
+    if (Stream.Remaining() > TPicture::MaxImageBytes) {
+        Problem = PictureProblemText(PictureName,
+            "the picture data is too large (more than " + std::to_string(TPicture::MaxImageBytes >> 20) + " MB)");
+        return false;
+    }
     const std::string Bytes = ReadWholeStream(Stream);
     try {
         Size = TPicture::DeclaredSize(
-            std::span(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()), Ext);
-    } catch (const std::exception&) {
+            std::span(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()), Ext, PictureName);
+    } catch (const std::exception& E) {
         Size = QSize();
+        Problem = E.what();
     }
     return Size.isValid() && !Size.isEmpty();
+}
+
+// Whether a metafile drawn at Drawn was digitized on a drawing of W x H
+// pixels instead: the paint box's size in the session has the drawing's
+// shape but another size.
+bool DigitizedAtOtherSize(QSize Drawn, int32_t W, int32_t H)
+{
+    const double Shape = double(Drawn.width()) / Drawn.height();
+    const double Saved = double(W) / H;
+    return QSize(W, H) != Drawn && std::abs(Shape / Saved - 1) <= 0.02;
 }
 
 // A metafile is drawn at the resolution chosen when it was loaded; the points
@@ -335,9 +377,7 @@ bool ReadPictureHeader(QSize& Size, TStgStream& Stream, const std::string& Ext)
 // be the picture's (another shape), when the default drawing stays.
 void DrawAtDigitizedSize(TPicture& Picture, int32_t W, int32_t H)
 {
-    const double Shape = double(Picture.Width()) / Picture.Height();
-    const double Saved = double(W) / H;
-    if (QSize(W, H) == Picture.Image().size() || std::abs(Shape / Saved - 1) > 0.02)
+    if (!DigitizedAtOtherSize(Picture.Image().size(), W, H))
         return;
     try {
         Picture.RenderMetafile(QSize(W, H));
@@ -386,12 +426,6 @@ bool TrySessionNumber(std::string_view Text, double& V)
         || TryNumberText(Text, V, LocaleDecimalSeparator());
 }
 
-double SessionNumberDefault(std::string_view Text, double Default)
-{
-    double V;
-    return TrySessionNumber(Text, V) ? V : Default;
-}
-
 // An optional number key: absent is Default; unreadable is Default after
 // asking whether to go on.
 double OptionalNumber(const TTextLines& Doc, std::string_view Key, double Default)
@@ -402,6 +436,28 @@ double OptionalNumber(const TTextLines& Doc, std::string_view Key, double Defaul
     double V;
     if (TrySessionNumber(Text, V) && std::isfinite(V))
         return V;
+    ConfirmContinue(SessionText::FormatText(TextUnreadableValue, std::string(Key) + " (" + Text + ")"));
+    return Default;
+}
+
+// A calibration number that is there (ScaleX, ScaleY): unreadable, or
+// not finite, is Default after asking whether to go on.
+double CalibrationNumber(std::string_view Key, const std::string& Text, double Default)
+{
+    double V;
+    if (TrySessionNumber(Text, V) && std::isfinite(V))
+        return V;
+    ConfirmContinue(SessionText::FormatText(TextUnreadableValue, std::string(Key) + " (" + Text + ")"));
+    return Default;
+}
+
+// A calibration position that is there (Origin, PointX, PointY), as
+// CalibrationNumber.
+TPoint CalibrationPoint(std::string_view Key, const std::string& Text, TPoint Default)
+{
+    TPoint P;
+    if (TryStrToPoint(Text, P))
+        return P;
     ConfirmContinue(SessionText::FormatText(TextUnreadableValue, std::string(Key) + " (" + Text + ")"));
     return Default;
 }
@@ -791,16 +847,18 @@ void ReadCalibrationKeys(const TTextLines& Doc, TDataInput& In)
     In.SetXLabel(StrDefault(Doc.Value("XLabel"), "x"));
     In.SetYLabel(StrDefault(Doc.Value("YLabel"), "y"));
     std::string V;
+    // An unreadable calibration value is asked about: a silent default
+    // would give every value read off the plot wrongly.
     if (Doc.Find("Origin", V))
-        In.SetOrigin(ExactPosition(Doc, "OriginF", StrToPointDefault(V, 320, 240)));
+        In.SetOrigin(ExactPosition(Doc, "OriginF", CalibrationPoint("Origin", V, { 320, 240 })));
     if (Doc.Find("PointX", V))
-        In.SetPointX(ExactPosition(Doc, "PointXF", StrToPointDefault(V, 640, 240)));
+        In.SetPointX(ExactPosition(Doc, "PointXF", CalibrationPoint("PointX", V, { 640, 240 })));
     if (Doc.Find("PointY", V))
-        In.SetPointY(ExactPosition(Doc, "PointYF", StrToPointDefault(V, 320, 0)));
+        In.SetPointY(ExactPosition(Doc, "PointYF", CalibrationPoint("PointY", V, { 320, 0 })));
     if (Doc.Find("ScaleX", V))
-        In.SetScaleX(SessionNumberDefault(V, 1));
+        In.SetScaleX(CalibrationNumber("ScaleX", V, 1));
     if (Doc.Find("ScaleY", V))
-        In.SetScaleY(SessionNumberDefault(V, 1));
+        In.SetScaleY(CalibrationNumber("ScaleY", V, 1));
     // Absent, these mean the calibration as it was before they existed:
     // origin (0, 0), linear axes, the turned mapping.
     const double X0 = OptionalNumber(Doc, "OriginValueX", 0.0);
@@ -822,12 +880,21 @@ void ReadCalibrationKeys(const TTextLines& Doc, TDataInput& In)
     In.SetMapping(OptionalName(Doc, "Mapping", TMapping::Turned, MappingFromName));
 }
 
-std::vector<TRecipe> ReadRecipesStream(TStorage& Parent, uint16_t Mode)
+// What cannot run is said, never silently replaced: the recipes kept are
+// the ones that run and are saved again. W x H is the picture's size.
+std::vector<TRecipe> ReadRecipesStream(TStorage& Parent, uint16_t Mode, int32_t W, int32_t H)
 {
     if (!Parent.StreamExists("Recipes"))
         return {};
     TStgStream S("Recipes", Parent, Mode);
-    return ParseRecipes(ReadWholeStream(S));
+    std::vector<std::string> Problems;
+    std::vector<TRecipe> Recipes = ParseRecipes(ReadWholeStream(S), &Problems);
+    for (TRecipe& R : Recipes)
+        if (std::string Outside = FitRecipeRegion(R, W, H); !Outside.empty())
+            Problems.push_back(std::move(Outside));
+    for (const std::string& Problem : Problems)
+        ConfirmContinue(Problem);
+    return Recipes;
 }
 
 // The series of Parent's storage "Series" into In (emptied first). Loaded
@@ -984,29 +1051,31 @@ void TDocument::LoadFromFile(const std::string& AFileName, TPictureLoading Loadi
     PaintBox->SetSize(W, H);
     ReadCalibrationKeys(Doc, *Input);
 
-    Recipes = ReadRecipesStream(Root, Mode);
+    Recipes = ReadRecipesStream(Root, Mode, W, H);
 
     Picture.Clear();
     HeaderSize = QSize();
+    PictureProblem.clear();
     UpdateBackgroundOpaque(Draw->Bounds);
-    if (PictureFilePart(PictureName).empty())
+    if (PictureFilePart(PictureName).empty()) {
+        PictureProblem = std::string(TextCannotLoadPicture) + ": the session names no picture";
         ConfirmContinue(TextCannotLoadPicture);
+    }
     if (Loading == TPictureLoading::Header && Root.StreamExists("Picture")) {
-        const std::string Ext = PictureTempExtension(PictureName);
-        const TPictureFormat* Format = FindPictureFormat(Ext);
-        if (Format && Format->Metafile)
-            Loading = TPictureLoading::Decode;
-        else {
-            TStgStream S("Picture", Root, Mode);
-            if (!ReadPictureHeader(HeaderSize, S, Ext))
-                ConfirmContinue(TextCannotLoadPicture);
-        }
+        TStgStream S("Picture", Root, Mode);
+        if (!ReadPictureHeader(HeaderSize, S, PictureName, PictureProblem))
+            ConfirmContinue(TextCannotLoadPicture);
+        // A metafile is drawn at the size it was digitized at (as below).
+        const TPictureFormat* Format = FindPictureFormat(PictureTempExtension(PictureName));
+        if (Format && Format->Metafile && !HeaderSize.isEmpty() && DigitizedAtOtherSize(HeaderSize, W, H)
+            && TPicture::SizeProblem(W, H).empty())
+            HeaderSize = QSize(W, H);
     }
     if (Loading == TPictureLoading::Decode && Root.StreamExists("Picture")) {
         bool Loaded;
         {
             TStgStream S("Picture", Root, Mode);
-            Loaded = LoadPictureStream(Picture, S, PictureName);
+            Loaded = LoadPictureStream(Picture, S, PictureName, PictureProblem);
         }
         if (Loaded && Picture.IsMetafile())
             DrawAtDigitizedSize(Picture, W, H);
@@ -1033,7 +1102,7 @@ void TDocument::LoadFromFile(const std::string& AFileName, TPictureLoading Loadi
             New->Name = StrDefault(PlotDoc.Value(PlotNameKey), DefaultPlotName(p));
             TDataInput& In = *New->Parked;
             ReadCalibrationKeys(PlotDoc, In);
-            New->Recipes = ReadRecipesStream(Plot, Mode);
+            New->Recipes = ReadRecipesStream(Plot, Mode, W, H);
             ReadSeriesStorage(Plot, In, Mode, SeriesBytes, FileSize);
             InsertPlot(PlotCount(), std::move(New));
         }

@@ -120,14 +120,19 @@ public:
     // the same series: the extraction calls it when it fills a series.
     void AddRecipe(const TRecipe& Recipe);
 
+    // After LoadFromFile, why the picture could not be used, naming it and
+    // the reason ("Cannot load picture "chart.gif": ..."); empty when it was
+    // (the question asked says only "Cannot load picture").
+    std::string PictureProblem;
+
     // Skip leaves the picture unread (Picture stays empty): for work that
     // needs only the calibration and the series, a large picture then costs
     // neither the time to decode it nor the memory it would take. Header
     // reads only what the picture's header says (PictureSize), so a quick
     // look at a large scan does not decode it either; a picture whose header
     // cannot be read is the same problem as one that does not load, damage
-    // after the header is not noticed. A metafile is drawn as with Decode,
-    // its size being the drawing's.
+    // after the header is not noticed. A metafile is not drawn either: its
+    // size is read from its header, at the size it was digitized at.
     enum class TPictureLoading
     {
         Decode,

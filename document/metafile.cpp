@@ -9,24 +9,42 @@
 #include <cmath>
 #include <stdexcept>
 
-TMetafile::TMetafile(const uint8_t* Bytes, size_t Size, std::string_view Extension)
+namespace {
+
+// "emf" or "wmf"; throws for any other extension.
+std::string MetafileKind(std::string_view Extension)
 {
     std::string Ext(Extension);
     if (!Ext.empty() && Ext.front() == '.')
         Ext.erase(0, 1);
     for (char& C : Ext)
         C = char(std::tolower(static_cast<unsigned char>(C)));
-    TMetafileSvg Converted;
-    if (Ext == "emf")
-        Converted = EmfToSvg(Bytes, Size);
-    else if (Ext == "wmf")
-        Converted = WmfToSvg(Bytes, Size);
-    else
+    if (Ext != "emf" && Ext != "wmf")
         throw std::runtime_error("no metafile extension");
-    if (!(Converted.WidthInches > 0 && Converted.HeightInches > 0 && Converted.FrameWidth > 0
-            && Converted.FrameHeight > 0)
-        || Converted.WidthInches > 1000 || Converted.HeightInches > 1000)
+    return Ext;
+}
+
+void CheckSensibleSize(const TMetafileSvg& M)
+{
+    if (!(M.WidthInches > 0 && M.HeightInches > 0 && M.FrameWidth > 0 && M.FrameHeight > 0)
+        || M.WidthInches > 1000 || M.HeightInches > 1000)
         throw std::runtime_error("the metafile gives the picture no sensible size");
+}
+
+} // namespace
+
+QSizeF TMetafile::SizeInchesOf(const uint8_t* Bytes, size_t Size, std::string_view Extension)
+{
+    const TMetafileSvg M = MetafileKind(Extension) == "emf" ? EmfSize(Bytes, Size) : WmfSize(Bytes, Size);
+    CheckSensibleSize(M);
+    return QSizeF(M.WidthInches, M.HeightInches);
+}
+
+TMetafile::TMetafile(const uint8_t* Bytes, size_t Size, std::string_view Extension)
+{
+    const TMetafileSvg Converted
+        = MetafileKind(Extension) == "emf" ? EmfToSvg(Bytes, Size) : WmfToSvg(Bytes, Size);
+    CheckSensibleSize(Converted);
     SvgText = QByteArray::fromStdString(Converted.Svg);
     Frame = QSizeF(Converted.FrameWidth, Converted.FrameHeight);
     Inches = QSizeF(Converted.WidthInches, Converted.HeightInches);
@@ -35,7 +53,7 @@ TMetafile::TMetafile(const uint8_t* Bytes, size_t Size, std::string_view Extensi
         throw std::runtime_error("the metafile's drawing cannot be read");
 }
 
-QSize TMetafile::PixelsAt(int Dpi) const
+QSize TMetafile::PixelsAt(QSizeF Inches, int Dpi)
 {
     return QSize(std::max(1, int(std::lround(Inches.width() * Dpi))),
         std::max(1, int(std::lround(Inches.height() * Dpi))));

@@ -27,7 +27,14 @@ public:
     // The picture's size on paper.
     QSizeF SizeInches() const { return Inches; }
     // Its size in pixels at Dpi, at least one pixel either way.
-    QSize PixelsAt(int Dpi) const;
+    QSize PixelsAt(int Dpi) const { return PixelsAt(Inches, Dpi); }
+    static QSize PixelsAt(QSizeF Inches, int Dpi);
+    // The size on paper of the metafile Bytes hold, after the same checks as
+    // the constructor's but without converting or drawing it (a metafile of
+    // many records takes long to draw): an enhanced metafile's from its
+    // header, a Windows metafile's from a scan of its records. Throws as the
+    // constructor does.
+    static QSizeF SizeInchesOf(const uint8_t* Bytes, size_t Size, std::string_view Extension);
     // Drawn to fill Pixels, on white paper; a null image when Pixels is
     // empty.
     QImage Render(QSize Pixels) const;

@@ -95,7 +95,7 @@ size_t CheckWmf(const uint8_t* B, size_t N)
 
 } // namespace
 
-TMetafileSvg EmfToSvg(const uint8_t* Bytes, size_t Size)
+TMetafileSvg EmfSize(const uint8_t* Bytes, size_t Size)
 {
     CheckEmf(Bytes, Size);
     TMetafileSvg R;
@@ -123,7 +123,12 @@ TMetafileSvg EmfToSvg(const uint8_t* Bytes, size_t Size)
     } else {
         Bad("the header gives the picture no size");
     }
+    return R;
+}
 
+TMetafileSvg EmfToSvg(const uint8_t* Bytes, size_t Size)
+{
+    TMetafileSvg R = EmfSize(Bytes, Size);
     std::vector<char> Copy(Bytes, Bytes + Size); // the converter takes a non-const buffer
     generatorOptions Options {};
     Options.nameSpace = nullptr;
@@ -146,11 +151,14 @@ TMetafileSvg EmfToSvg(const uint8_t* Bytes, size_t Size)
     return R;
 }
 
-TMetafileSvg WmfToSvg(const uint8_t* Bytes, size_t Size)
+namespace {
+
+// Reads a Windows metafile's size in points, then plays it to Device when
+// one is asked for. The caller holds ConverterLock.
+TMetafileSvg ReadWmf(const uint8_t* Bytes, size_t Size, bool Convert)
 {
     CheckWmf(Bytes, Size);
     TMetafileSvg R;
-    const std::lock_guard<std::mutex> Lock(ConverterLock);
     wmfAPI_Options Options;
     std::memset(&Options, 0, sizeof Options);
     Options.function = wmf_svg_function;
@@ -180,6 +188,12 @@ TMetafileSvg WmfToSvg(const uint8_t* Bytes, size_t Size)
         Bad("the Windows metafile gives the picture no size");
     const double Width = Fine / 100.0;
     const double Height = FineH / 100.0;
+    R.FrameWidth = Width;
+    R.FrameHeight = Height;
+    R.WidthInches = Width / 72.0;
+    R.HeightInches = Height / 72.0;
+    if (!Convert)
+        return R;
     wmf_svg_t* Device = WMF_SVG_GetData(Api);
     Device->out = wmf_stream_create(Api, nullptr);
     static char Description[] = "Curve Gleaner";
@@ -198,9 +212,19 @@ TMetafileSvg WmfToSvg(const uint8_t* Bytes, size_t Size)
     if (Played_ != wmf_E_None || !Out)
         Bad("the Windows metafile cannot be converted");
     R.Svg.assign(Out, OutLength);
-    R.FrameWidth = Width;
-    R.FrameHeight = Height;
-    R.WidthInches = Width / 72.0;
-    R.HeightInches = Height / 72.0;
     return R;
+}
+
+} // namespace
+
+TMetafileSvg WmfSize(const uint8_t* Bytes, size_t Size)
+{
+    const std::lock_guard<std::mutex> Lock(ConverterLock);
+    return ReadWmf(Bytes, Size, false);
+}
+
+TMetafileSvg WmfToSvg(const uint8_t* Bytes, size_t Size)
+{
+    const std::lock_guard<std::mutex> Lock(ConverterLock);
+    return ReadWmf(Bytes, Size, true);
 }

@@ -22,3 +22,11 @@ struct TMetafileSvg
 // not a sound metafile of that kind or the converter fails.
 TMetafileSvg EmfToSvg(const uint8_t* Bytes, size_t Size);
 TMetafileSvg WmfToSvg(const uint8_t* Bytes, size_t Size);
+
+// The picture's size alone, in the same units as the conversions give it,
+// after the same record checks, without converting or drawing anything: an
+// enhanced metafile's from its header, a Windows metafile's from the
+// reader's scan of its records (without playing them). Throw as the
+// conversions do.
+TMetafileSvg EmfSize(const uint8_t* Bytes, size_t Size);
+TMetafileSvg WmfSize(const uint8_t* Bytes, size_t Size);

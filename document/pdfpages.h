@@ -4,7 +4,8 @@
 // named after the PDF and the page ("paper-p3.png").
 //
 // A TPdfPages is read once from the file's bytes and answers questions about
-// them on the thread that made it. RenderPage reads the bytes afresh, so it
+// them on one thread at a time (the page chooser draws its thumbnails on a
+// thread of its own). RenderPage reads the bytes afresh, so it
 // can run on any thread while the window goes on.
 
 #include <QByteArray>

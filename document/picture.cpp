@@ -14,6 +14,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
+#include <atomic>
+#include <cstdio>
 #include <span>
 #include <stdexcept>
 
@@ -51,6 +54,8 @@ std::string MegaBytes(int64_t Bytes)
 {
     return std::to_string(Bytes >> 20) + " MB";
 }
+
+std::atomic<int64_t> LargestMegapixels { TPicture::DefaultMaxMegapixels };
 
 // QImageReader refuses images above a process-wide limit (256 MB by default),
 // which a large scan passes. Raise it to ours, so our own check, with its
@@ -214,19 +219,35 @@ bool Complete(const TPictureFormat& F, std::span<const uint8_t> Bytes)
 // it, the size (when the decoder tells it) is within what may be decoded,
 // and the bytes can hold what the header declares. With WholeFile, bytes
 // cut off before the image ends are refused too, which means reading them
-// all. Returns the size, invalid when the decoder cannot tell it.
+// all. Returns the size: the decoder's, or the header's when the decoder cannot tell it.
 QSize CheckHeader(QImageReader& Reader, const TPictureFormat& Format, std::span<const uint8_t> Bytes,
     const std::string& Name, bool WholeFile)
 {
     const TPictureFormat* F = &Format;
     const std::string Invalid = "not a valid " + F->Name + " picture";
-    if (!Reader.canRead())
-        LoadError(Name, Invalid);
     if (WholeFile && !Complete(*F, Bytes))
         LoadError(Name, Invalid + " (the file is cut short)");
+    // The size the header declares is checked before the decoder is asked
+    // anything: the GIF decoder answers canRead() by decoding, whatever the
+    // signature bytes say. Every decoder needs the header to read a
+    // picture, so one whose header tells no size is no picture.
+    const std::optional<TDeclaredPicture> Declared = DeclaredPicture(*F, Bytes);
+    if (!Declared)
+        LoadError(Name, Invalid + " (its header cannot be read)");
+    if (const std::string Why = TPicture::SizeProblem(Declared->Width, Declared->Height); !Why.empty())
+        LoadError(Name, Why);
+    // A tiny file must not make the decoder allocate a gigabyte.
+    if (const std::optional<std::string> Why = PictureTooSmallForItsSize(*F, Bytes))
+        LoadError(Name, Invalid + ": " + *Why);
+
+    if (!Reader.canRead())
+        LoadError(Name, Invalid);
 
     const QSize S = Reader.size();
     if (S.isValid()) {
+        // The decoder's own idea of the size may differ from the header's.
+        if (const std::string Why = TPicture::SizeProblem(S.width(), S.height()); !Why.empty())
+            LoadError(Name, Why);
         // The picture is shown through an image of 32 bits a pixel, however
         // few its file has.
         const QImage::Format PixelFormat = Reader.imageFormat();
@@ -238,15 +259,40 @@ QSize CheckHeader(QImageReader& Reader, const TPictureFormat& Format, std::span<
             LoadError(Name,
                 "the picture of " + std::to_string(S.width()) + " x " + std::to_string(S.height())
                     + " pixels is too large (more than " + MegaBytes(TPicture::MaxImageBytes) + " decoded)");
+        return S;
     }
-
-    // A tiny file must not make the decoder allocate a gigabyte.
-    if (const std::optional<std::string> Why = PictureTooSmallForItsSize(*F, Bytes))
-        LoadError(Name, Invalid + ": " + *Why);
-    return S;
+    // The header's own size when the decoder cannot tell it early.
+    return QSize(int(Declared->Width), int(Declared->Height));
 }
 
 } // namespace
+
+int64_t TPicture::MaxMegapixels()
+{
+    return LargestMegapixels.load();
+}
+
+void TPicture::SetMaxMegapixels(int64_t Megapixels)
+{
+    LargestMegapixels.store(std::max<int64_t>(Megapixels, 1));
+}
+
+std::string TPicture::SizeProblem(int64_t Width, int64_t Height)
+{
+    const std::string Size = std::to_string(Width) + " x " + std::to_string(Height) + " pixels";
+    const int64_t Largest = MaxMegapixels();
+    if (!ProductWithin({ Width, Height }, CheckedProduct({ Largest, 1000000 }).value_or(INT64_MAX))) {
+        char Mega[32];
+        std::snprintf(Mega, sizeof Mega, "%.0f", std::ceil(double(Width) * double(Height) / 1e6));
+        return "the picture of " + Size + " is too large (" + Mega
+            + " megapixels, more than the largest picture allowed, " + std::to_string(Largest)
+            + " megapixels)";
+    }
+    // Shown through an image of 32 bits a pixel.
+    if (!ProductWithin({ Width, Height, 4 }, MaxImageBytes))
+        return "the picture of " + Size + " is too large (more than " + MegaBytes(MaxImageBytes) + " decoded)";
+    return {};
+}
 
 const std::vector<TPictureFormat>& PictureFormats()
 {
@@ -365,6 +411,8 @@ void TPicture::RenderMetafile(QSize Pixels)
         throw std::runtime_error("Cannot draw the picture at " + std::to_string(Pixels.width()) + " x "
             + std::to_string(Pixels.height()) + " pixels: it would be too large (more than "
             + MegaBytes(MaxImageBytes) + ")");
+    if (const std::string Why = SizeProblem(Pixels.width(), Pixels.height()); !Why.empty())
+        throw std::runtime_error("Cannot draw the picture: " + Why);
     const TMetafile M(Data.data(), Data.size(), Ext);
     QImage Drawn = M.Render(Pixels);
     if (Drawn.isNull())
@@ -447,10 +495,12 @@ void TPicture::LoadFromBytes(
     if (F->Metafile) {
         QImage Drawn;
         try {
+            // Its size first: a metafile too large to draw is not converted.
+            const QSize Pixels = TMetafile::PixelsAt(
+                TMetafile::SizeInchesOf(Bytes.data(), Bytes.size(), E), TMetafile::DefaultDpi);
+            if (const std::string Why = SizeProblem(Pixels.width(), Pixels.height()); !Why.empty())
+                throw std::runtime_error(Why);
             const TMetafile M(Bytes.data(), Bytes.size(), E);
-            const QSize Pixels = M.PixelsAt(TMetafile::DefaultDpi);
-            if (!ProductWithin({ Pixels.width(), Pixels.height(), 4 }, MaxImageBytes))
-                throw std::runtime_error("the picture is too large");
             Drawn = M.Render(Pixels);
         } catch (const std::exception& Error) {
             LoadError(Name, Invalid + " (" + Error.what() + ")");
@@ -486,8 +536,21 @@ QSize TPicture::DeclaredSize(std::span<const uint8_t> Bytes, std::string_view Ex
 {
     const std::string E = LowerAscii(Extension.starts_with('.') ? Extension.substr(1) : Extension);
     const TPictureFormat* F = FindPictureFormat(E);
-    if (!F || F->Paged || F->Metafile || Bytes.empty()) {
-        // Refused, or a drawing whose size is the drawing's: as loading it.
+    if (F && F->Metafile && !Bytes.empty()) {
+        // Drawing a metafile of many records takes long; its size does not.
+        QSize Pixels;
+        try {
+            Pixels = TMetafile::PixelsAt(
+                TMetafile::SizeInchesOf(Bytes.data(), Bytes.size(), E), TMetafile::DefaultDpi);
+        } catch (const std::exception& Error) {
+            LoadError(FileName, "not a valid " + F->Name + " picture (" + Error.what() + ")");
+        }
+        if (const std::string Why = SizeProblem(Pixels.width(), Pixels.height()); !Why.empty())
+            LoadError(FileName, "not a valid " + F->Name + " picture (" + Why + ")");
+        return Pixels;
+    }
+    if (!F || F->Paged || Bytes.empty()) {
+        // Refused: as loading it.
         TPicture P;
         P.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), E, FileName);
         return P.Img.size();

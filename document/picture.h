@@ -56,6 +56,20 @@ public:
     // 1200 dpi in colour; above it loading fails instead of exhausting memory.
     static constexpr int64_t MaxImageBytes = int64_t(1) << 30;
 
+    // The largest picture loaded, in megapixels (millions of pixels): a
+    // picture whose header declares more is refused before it is decoded,
+    // with a message naming the limit. One value for the whole program: the
+    // window's settings ([Pictures] MaxMegapixels) and the batch tool's
+    // --max-megapixels set it. MaxImageBytes stays a limit of its own.
+    static constexpr int64_t DefaultMaxMegapixels = 400;
+    static int64_t MaxMegapixels();
+    // At least 1; larger values are kept as they are (MaxImageBytes still
+    // applies).
+    static void SetMaxMegapixels(int64_t Megapixels);
+    // Why a picture of Width x Height pixels may not be loaded (too many
+    // megapixels or decoded bytes), as the end of a message; empty when it may.
+    static std::string SizeProblem(int64_t Width, int64_t Height);
+
     TPicture() = default;
 
     // Copies are independent: the image is shared copy-on-write.
@@ -90,8 +104,9 @@ public:
     // decoding it: a quick look at a large picture. The header must pass
     // what loading checks before it decodes (format, size limits), else it
     // throws as LoadFromBytes does; damage after the header goes unnoticed.
-    // A metafile, or a picture whose decoder cannot tell its size early, is
-    // decoded to learn it.
+    // A metafile's size is read without drawing it (TMetafile::SizeInchesOf),
+    // at the default resolution; a picture whose decoder cannot tell its
+    // size early is decoded to learn it.
     static QSize DeclaredSize(
         std::span<const uint8_t> Bytes, std::string_view Extension, const std::string& FileName = {});
     // Reads the stream from its position to its end.

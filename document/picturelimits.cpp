@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -129,8 +130,11 @@ std::optional<TDeclaredPicture> Png(std::span<const uint8_t> Bytes)
 
 std::optional<TDeclaredPicture> Gif(std::span<const uint8_t> Bytes)
 {
+    // Qt's decoder never looks at the six signature bytes: "GIF99a", or
+    // anything else, is read as a GIF when the GIF decoder is asked to read
+    // it. So the size is read whatever they are.
     const THeader H(Bytes);
-    if (!(H.Starts("GIF87a") || H.Starts("GIF89a")) || !H.Has(0, 13))
+    if (!H.Has(0, 13))
         return std::nullopt;
     int64_t W = H.U16(6), Ht = H.U16(8);
     // A first image reaching beyond the screen widens what is decoded.
@@ -293,28 +297,57 @@ std::optional<TDeclaredPicture> Tiff(std::span<const uint8_t> Bytes)
     const uint64_t Count = Big ? H.U64(Ifd) : H.U16(Ifd);
     const uint64_t First = Ifd + (Big ? 8 : 2);
     int64_t W = -1, Ht = -1, Bits = 1, Samples = 1, Compression = 1;
+    std::set<uint32_t> Seen;
     for (uint64_t i = 0; i < Count && H.Has(First + i * EntrySize, EntrySize); ++i) {
         const uint64_t E = First + i * EntrySize;
         const uint32_t Tag = H.U16(E), Type = H.U16(E + 2);
         const uint64_t N = Big ? H.U64(E + 4) : H.U32(E + 4);
         const uint64_t Field = E + (Big ? 12 : 8);
         const uint64_t InlineBytes = Big ? 8 : 4;
-        // The first value of a SHORT or LONG field, in place or where the
-        // field points.
-        const uint64_t Width = Type == 3 ? 2 : Type == 4 ? 4 : Type == 16 ? 8 : 0;
+        // The first value of an integer field, in place or where the field
+        // points. libtiff takes every integer type for the sizes, signed
+        // ones and bytes included. Of a repeated tag the largest size
+        // counts, and the first of anything else.
+        uint64_t Width = 0;
+        switch (Type) {
+        case 1: // BYTE
+        case 6: // SBYTE
+            Width = 1;
+            break;
+        case 3: // SHORT
+        case 8: // SSHORT
+            Width = 2;
+            break;
+        case 4: // LONG
+        case 9: // SLONG
+        case 13: // IFD
+            Width = 4;
+            break;
+        case 16: // LONG8
+        case 17: // SLONG8
+        case 18: // IFD8
+            Width = 8;
+            break;
+        default:
+            break;
+        }
         if (Width == 0 || N == 0)
             continue;
         const uint64_t At = Width * N <= InlineBytes ? Field : (Big ? H.U64(Field) : H.U32(Field));
-        const int64_t V = Width == 2 ? H.U16(At)
-            : Width == 4             ? H.U32(At)
-                                     : int64_t(H.U64(At) & 0x7FFFFFFFFFFFFFFF);
+        const bool Signed = Type == 6 || Type == 8 || Type == 9 || Type == 17;
+        int64_t V = Width == 1 ? int64_t(H.U8(At))
+            : Width == 2       ? int64_t(H.U16(At))
+            : Width == 4       ? int64_t(H.U32(At))
+                               : int64_t(H.U64(At) & 0x7FFFFFFFFFFFFFFF);
+        if (Signed && Width < 8 && (V >> (8 * Width - 1)) != 0)
+            V -= int64_t(1) << (8 * Width); // negative: no size libtiff takes
+        if (Tag == 256 || Tag == 257) {
+            (Tag == 256 ? W : Ht) = std::max(Tag == 256 ? W : Ht, V);
+            continue;
+        }
+        if (!Seen.insert(Tag).second)
+            continue;
         switch (Tag) {
-        case 256:
-            W = V;
-            break;
-        case 257:
-            Ht = V;
-            break;
         case 258:
             Bits = V;
             break;

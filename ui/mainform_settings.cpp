@@ -1,5 +1,6 @@
 // The settings file: window placement, panel sizes, the file dialogs' last
-// names, the export format and the grid's column widths, read once at
+// names, the export format, the grid's column widths and the largest
+// picture loaded, read once at
 // creation and written once when the window closes.
 //
 // Several windows (each its own process: New starts one) share the file. The
@@ -18,6 +19,7 @@
 
 #include "bm_plotharvest_mainform.h"
 #include "dataexport.h"
+#include "picture.h"
 
 #include "savefile.h"
 #include "settingslocation.h"
@@ -168,6 +170,9 @@ void TMainForm::LoadSettings()
     for (size_t i = 0; i < SavedColWidths.size(); ++i)
         SavedColWidths[i] = Clamp(Ini.ColWidths[i].value_or(SavedColWidths[i]), LeastColumn, MaxWidth);
     SetRecentFiles(Ini.RecentFiles);
+    // Not 0 or below: that would refuse every picture.
+    const int Megapixels = Ini.MaxMegapixels.value_or(int(TPicture::DefaultMaxMegapixels));
+    TPicture::SetMaxMegapixels(Megapixels >= 1 ? Megapixels : TPicture::DefaultMaxMegapixels);
 }
 
 void TMainForm::ApplyDialogPaths(const TSettingsValues& Ini)
@@ -316,6 +321,7 @@ bool TMainForm::WriteSettings(const std::string& Path)
         S.setValue("View/ToolBoxSize", ToolBoxSize());
         S.setValue("View/SeriesListSize", SeriesListSize());
         S.setValue("View/ZoomSize", ZoomSize());
+        S.setValue("Pictures/MaxMegapixels", qint64(TPicture::MaxMegapixels()));
 
         S.setValue("DialogPaths/Open", Q(OpenDialog.FileName));
         S.setValue("DialogPaths/Save", Q(SaveDialog.FileName));

@@ -7,12 +7,16 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int ThumbSide = 128;
+// Pages asked for and not drawn yet: a fast scroll through a long document
+// asks for many that are out of view again before their turn.
+constexpr size_t MaxWanted = 64;
 
 // A blank sheet standing in for a page not drawn yet.
 QPixmap Placeholder()
@@ -25,11 +29,34 @@ QPixmap Placeholder()
     return P;
 }
 
+// A page's entry: its icon is asked of the chooser whenever the list paints
+// it, so nothing is drawn for pages never in view.
+class TPageItem final : public QListWidgetItem
+{
+public:
+    TPageItem(TPageChooser* AChooser, int APage, const QString& Text, QListWidget* List)
+        : QListWidgetItem(Text, List)
+        , Chooser(AChooser)
+        , Page(APage)
+    { }
+    QVariant data(int Role) const override
+    {
+        if (Role == Qt::DecorationRole)
+            return Chooser->PageIcon(Page);
+        return QListWidgetItem::data(Role);
+    }
+
+private:
+    TPageChooser* Chooser;
+    int Page;
+};
+
 } // namespace
 
 TPageChooser::TPageChooser(const TPageRequest& ARequest, QWidget* Parent)
     : QDialog(Parent)
     , Request(ARequest)
+    , Blank(Placeholder())
 {
     setObjectName(QStringLiteral("PageChooser"));
     setWindowTitle(QString::fromStdString(Request.Title));
@@ -44,12 +71,13 @@ TPageChooser::TPageChooser(const TPageRequest& ARequest, QWidget* Parent)
     List->setIconSize(QSize(ThumbSide, ThumbSide));
     List->setResizeMode(QListView::Adjust);
     List->setMovement(QListView::Static);
+    // Every item's size is the first's: the list never asks the others'
+    // icons to lay them out.
     List->setUniformItemSizes(true);
     List->setSpacing(6);
     List->setMinimumSize(4 * (ThumbSide + 24), 2 * (ThumbSide + 40));
-    const QPixmap Blank = Placeholder();
     for (int i = 1; i <= Request.PageCount; ++i)
-        new QListWidgetItem(QIcon(Blank), tr("Page %1").arg(i), List);
+        new TPageItem(this, i, tr("Page %1").arg(i), List);
     List->setCurrentRow(std::clamp(Request.Page, 1, std::max(1, Request.PageCount)) - 1);
     Layout->addWidget(List, 1);
 
@@ -68,24 +96,74 @@ TPageChooser::TPageChooser(const TPageRequest& ARequest, QWidget* Parent)
     connect(List, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     Layout->addWidget(Buttons);
 
-    // Thumbnails are drawn a few at a time from the event loop, so a long
-    // document opens its chooser at once and the dialog stays usable.
-    Drawing = new QTimer(this);
-    Drawing->setInterval(0);
-    connect(Drawing, &QTimer::timeout, this, &TPageChooser::DrawSomeThumbnails);
+    // Drawing a page can take long: the window's thread only asks and shows.
     if (Request.Thumbnail)
-        Drawing->start();
+        Drawer = std::thread([this] { DrawPages(); });
 }
 
-void TPageChooser::DrawSomeThumbnails()
+TPageChooser::~TPageChooser()
 {
-    for (int n = 0; n < 2 && NextThumbnail <= Request.PageCount; ++n, ++NextThumbnail) {
-        const QImage Thumb = Request.Thumbnail(NextThumbnail, ThumbSide);
-        if (!Thumb.isNull())
-            List->item(NextThumbnail - 1)->setIcon(QIcon(QPixmap::fromImage(Thumb)));
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        Stopping = true;
     }
-    if (NextThumbnail > Request.PageCount)
-        Drawing->stop();
+    Asked.notify_all();
+    if (Drawer.joinable())
+        Drawer.join();
+    // The items ask this chooser for their icons: they go first.
+    List->clear();
+}
+
+QIcon TPageChooser::PageIcon(int Page)
+{
+    if (const QPixmap* Kept = Thumbnails.object(Page))
+        return QIcon(*Kept);
+    // The list asks for a few items out of view too (its last, to lay
+    // itself out): only pages in view are drawn.
+    const QRect Where = List->visualItemRect(List->item(Page - 1));
+    if (Request.Thumbnail && Where.intersects(List->viewport()->rect())) {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        if (Pending.insert(Page).second) {
+            Wanted.push_back(Page);
+            if (Wanted.size() > MaxWanted) {
+                Pending.erase(Wanted.front());
+                Wanted.pop_front();
+            }
+            Asked.notify_one();
+        }
+    }
+    return Blank;
+}
+
+void TPageChooser::DrawPages()
+{
+    for (;;) {
+        int Page;
+        {
+            std::unique_lock<std::mutex> Lock(Mutex);
+            Asked.wait(Lock, [this] { return Stopping || !Wanted.empty(); });
+            if (Stopping)
+                return;
+            // The newest request is the page in view now.
+            Page = Wanted.back();
+            Wanted.pop_back();
+        }
+        const QImage Thumb = Request.Thumbnail(Page, ThumbSide);
+        // Dropped with the chooser if it is gone by then.
+        QMetaObject::invokeMethod(this, [this, Page, Thumb] { Keep(Page, Thumb); }, Qt::QueuedConnection);
+    }
+}
+
+void TPageChooser::Keep(int Page, const QImage& Thumb)
+{
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        Pending.erase(Page);
+    }
+    if (Thumb.isNull() || Page < 1 || Page > List->count())
+        return; // the blank sheet stays
+    Thumbnails.insert(Page, new QPixmap(QPixmap::fromImage(Thumb)));
+    List->update(List->model()->index(Page - 1, 0));
 }
 
 int TPageChooser::Page() const

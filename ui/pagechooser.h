@@ -1,35 +1,67 @@
 #pragma once
 // The page chooser: the pages of a PDF (or the one page of a metafile) as
-// thumbnails, drawn as they come into view, and the resolution the chosen
-// page is rendered at.
+// thumbnails, and the resolution the chosen page is rendered at.
+//
+// A document may have tens of thousands of pages, so the chooser holds no
+// thumbnail per page: only pages in view are drawn, on a thread of their
+// own (one page at a time, so the request's Thumbnail is never called twice
+// at once), and only the most recently shown MaxThumbnails are kept; a page
+// scrolled back into view is drawn again.
 
 #include "prompter.h"
 
+#include <QCache>
 #include <QDialog>
+#include <QPixmap>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
 
 class QListWidget;
 class QSpinBox;
-class QTimer;
 
 class TPageChooser final : public QDialog
 {
     Q_OBJECT
 public:
+    // Thumbnails kept at once (about 50 KB each).
+    static constexpr int MaxThumbnails = 256;
+
     TPageChooser(const TPageRequest& Request, QWidget* Parent = nullptr);
+    ~TPageChooser() override;
 
     int Page() const;
     int Dpi() const;
     QListWidget* Pages() const { return List; }
     QSpinBox* Resolution() const { return DpiBox; }
+    // How many thumbnails are kept now.
+    int ThumbnailsKept() const { return int(Thumbnails.size()); }
+
+    // The icon of page Page (from 1): its thumbnail when kept, else a blank
+    // sheet, and the page is asked to be drawn. For the list's items, which
+    // ask only while they are painted, that is while they are in view.
+    QIcon PageIcon(int Page);
 
 private:
-    // Draws the next few thumbnails still missing, then lets the window
-    // breathe before the next ones.
-    void DrawSomeThumbnails();
+    // On the drawing thread: draws the pages asked for, newest first.
+    void DrawPages();
+    // On the window's thread: keeps a drawn page and shows it.
+    void Keep(int Page, const QImage& Thumb);
 
     TPageRequest Request;
     QListWidget* List = nullptr;
     QSpinBox* DpiBox = nullptr;
-    QTimer* Drawing = nullptr;
-    int NextThumbnail = 1;
+    QIcon Blank;
+    QCache<int, QPixmap> Thumbnails { MaxThumbnails };
+
+    // Shared with the drawing thread.
+    std::mutex Mutex;
+    std::condition_variable Asked;
+    std::deque<int> Wanted; // newest last
+    std::set<int> Pending; // wanted or being drawn
+    bool Stopping = false;
+    std::thread Drawer;
 };

@@ -97,6 +97,7 @@ std::optional<TSettingsValues> ReadSettingsFile(const QString& File)
     V.ToolBoxSize = Ini.Integer("View", "ToolBoxSize");
     V.SeriesListSize = Ini.Integer("View", "SeriesListSize");
     V.ZoomSize = Ini.Integer("View", "ZoomSize");
+    V.MaxMegapixels = Ini.Integer("Pictures", "MaxMegapixels");
     V.Open = Ini.String("DialogPaths", "Open");
     V.Save = Ini.String("DialogPaths", "Save");
     V.Export = Ini.String("DialogPaths", "Export");

@@ -31,6 +31,8 @@ struct TSettingsValues
     std::optional<int> ExportFilter;
     // [Columns] Col0Width to Col2Width
     std::array<std::optional<int>, 3> ColWidths;
+    // [Pictures] the largest picture loaded, in megapixels
+    std::optional<int> MaxMegapixels;
     // [RecentFiles] File1 to File8, most recent first; missing and empty
     // keys left out
     QStringList RecentFiles;

@@ -18,12 +18,14 @@
 
 #include <gmock/gmock.h>
 #include "clirun.h"
+#include "hostilepictures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -314,6 +316,13 @@ TEST_F(TApplyFixture, WrongUsesOfApply)
         { { "apply", Pictures[0], Pictures[1], "--outdir", PathOf("o") }, 1, "error: " },
         { { "apply", Template, Pictures[0], PathOf("sub/chart0.png"), "--outdir", PathOf("o") }, 1,
             "error: " + PathOf("sub/chart0.png").toStdString() + ": its output would replace that of " },
+        { { "apply", Template, Pictures[0], "--outdir", PathOf("o"), "--memory-budget", "0" }, 2,
+            "curvegleaner-cli: apply: --memory-budget takes a number of megabytes from 1 to 1073741824, not "
+            "\"0\"\n" },
+        { { "apply", Template, Pictures[0], "--outdir", PathOf("o"), "--max-megapixels", "lots" }, 2,
+            "curvegleaner-cli: --max-megapixels takes a number of megapixels from 1 to 1000000, not \"lots\"\n" },
+        { { "export", Template, PathOf("o.csv"), "--memory-budget", "5" }, 2,
+            "curvegleaner-cli: export: --memory-budget is for apply only\n" },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Args.join(' ').toStdString());
@@ -321,6 +330,58 @@ TEST_F(TApplyFixture, WrongUsesOfApply)
         EXPECT_EQ(R.Exit, C.Exit);
         EXPECT_THAT(R.Err, ::testing::StartsWith(C.Err));
     }
+}
+
+// A 2 KB fax-coded TIFF declaring 16000 x 16000 pixels: above the largest
+// picture given, it is refused before it is decoded, naming the limit, and
+// the other pictures are done. A small memory budget (less than one picture
+// needs) runs the pictures one at a time, with the same results.
+TEST_F(TApplyFixture, TheLargestPictureAndTheMemoryBudgetBoundWhatIsDecoded)
+{
+    const QString Fax = PathOf("fax.tif");
+    {
+        const std::vector<uint8_t> Tif = HostilePictures::G4Tiff();
+        QFile F(Fax);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(reinterpret_cast<const char*>(Tif.data()), qint64(Tif.size()));
+    }
+    const QString Out = PathOf("out");
+    const TRun R = RunCli({ "apply", Template, Pictures[0], Fax, Pictures[1], "--outdir", Out, "--format", "json",
+        "-j", "3", "--memory-budget", "1", "--max-megapixels", "100" });
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_THAT(R.Err,
+        HasSubstr("error: Cannot load picture \"" + Fax.toStdString()
+            + "\": the picture of 16000 x 16000 pixels is too large (256 megapixels, more than the largest "
+              "picture allowed, 100 megapixels)\n"));
+    EXPECT_THAT(R.Err, HasSubstr("apply: 2 of 3 pictures done, 1 failed\n"));
+    ExpectDataOf(0, Out + "/chart0.json");
+    ExpectDataOf(1, Out + "/chart1.json");
+}
+
+// Bad recipe values in the template are problems of loading it, named by
+// series, key and value: an error unless --keep-going, when what runs is
+// the default said.
+TEST_F(TApplyFixture, BadRecipeValuesAreNamedNotReplacedInSilence)
+{
+    const QString Bad = PathOf("bad.phs");
+    {
+        TScriptedPrompter P;
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        Doc.LoadFromFile(Template.toStdString());
+        Doc.Recipes[0].Tolerance = 1e308;
+        Doc.SaveToFile(Bad.toStdString());
+    }
+    const std::string Problem
+        = "Recipe of series \"curve\": Tolerance=1e+308 cannot be used (a number from 0 to 1000); 20 is used\n";
+    TRun R = RunCli({ "apply", Bad, Pictures[0], "--outdir", PathOf("o") });
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_EQ(R.Err, "error: " + Problem);
+    EXPECT_FALSE(QFile::exists(PathOf("o/chart0.csv")));
+    R = RunCli({ "--keep-going", "apply", Bad, Pictures[0], "--outdir", PathOf("o"), "--format", "json" });
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_THAT(R.Err, StartsWith("warning: " + Problem));
+    ExpectDataOf(0, PathOf("o/chart0.json"));
 }
 
 } // namespace

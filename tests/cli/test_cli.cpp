@@ -19,9 +19,11 @@
 
 #include <gmock/gmock.h>
 #include "clirun.h"
+#include "hostilepictures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -710,7 +712,9 @@ TEST_F(TCliFixture, AProblemWhileLoadingIsAnErrorUnlessKeepGoing)
 
     R = RunCli({ "--keep-going", "info", File });
     EXPECT_EQ(R.Exit, 0);
-    EXPECT_EQ(R.Err, "warning: " + Version + "\nwarning: Cannot load picture\n");
+    EXPECT_EQ(R.Err,
+        "warning: " + Version + "\nwarning: " + File.toStdString()
+            + ": Cannot load picture: the session names no picture\n");
     const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
     EXPECT_EQ(O["xLabel"].toString(), "kept");
 
@@ -748,17 +752,47 @@ TEST_F(TCliFixture, ADamagedPictureHeaderIsOneWarningAndNoDecoderNoise)
                 { "Document", "PictureName=chart." + std::string(Format) + "\r\n" },
                 { "Picture", Bytes.toStdString() } });
 
+        // The problem names the session, the picture and why, on one line.
+        const std::string Problem = File.toStdString() + ": Cannot load picture \"chart." + Format
+            + "\": not a valid ";
         TRun R = RunCli({ "--keep-going", "info", File });
         EXPECT_EQ(R.Exit, 0);
-        EXPECT_EQ(R.Err, "warning: Cannot load picture\n");
+        EXPECT_THAT(R.Err, StartsWith("warning: " + Problem));
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1);
         EXPECT_EQ(
             QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object()["hasPicture"].toBool(true),
             false);
         R = RunCli({ "info", File });
         EXPECT_EQ(R.Exit, 1);
-        EXPECT_EQ(R.Err, "error: Cannot load picture\n");
+        EXPECT_THAT(R.Err, StartsWith("error: " + Problem));
+        EXPECT_EQ(std::count(R.Err.begin(), R.Err.end(), '\n'), 1);
         EXPECT_EQ(R.Out, "");
     }
+}
+
+// A GIF of 29 bytes under the signature "GIF99a" declaring 16000 x 16000
+// pixels: info refuses it from its header, naming the session, the picture
+// and the reason, and decodes nothing.
+TEST_F(TCliFixture, InfoOnATinyGifDeclaringAGigabyteNamesTheProblem)
+{
+    const std::vector<uint8_t> Gif = HostilePictures::TinyGif("GIF99a");
+    const QString File = PathOf("tinygif.phs");
+    WriteStreams(File,
+        { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
+            { "Document", "PictureName=tiny.gif\r\n" },
+            { "Picture", std::string(Gif.begin(), Gif.end()) } });
+    const std::string Problem = File.toStdString()
+        + ": Cannot load picture \"tiny.gif\": not a valid GIF picture: it declares 16000 x 16000 pixels, more "
+          "than its 29 bytes can hold (GIF with LZW needs at least 93750 bytes)\n";
+    TRun R = RunCli({ "--keep-going", "info", File });
+    EXPECT_EQ(R.Exit, 0);
+    EXPECT_EQ(R.Err, "warning: " + Problem);
+    const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+    EXPECT_EQ(O["hasPicture"].toBool(true), false);
+    EXPECT_TRUE(O["pictureWidth"].isNull());
+    R = RunCli({ "info", File });
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_EQ(R.Err, "error: " + Problem);
 }
 
 // info is a quick look: the picture's size is read from its header, so a

@@ -158,6 +158,13 @@ const TCase Cases[] = {
     // log on both axes with origin values: x0 = 0.001, x1 = 1000 (6 decades / 300 px);
     // y0 = 2, y1 = 20000 (4 decades / 200 px); (200, 250) is u = 1/3, v = 0.75
     { "log log", Cal(O, PX, PY, 0.001, 1000, 2, 20000, Log, Log), { 200, 250 }, 0.1, 2000, 1e-13 },
+    // log x from 1e-200 to 1e200 (400 decades over 300 px), whose quotient no
+    // double holds: u = 0.5 gives 10^0, u = 0.75 gives 10^100, u = 1.25 10^300
+    { "log wide half way", Cal(O, PX, PY, 1e-200, 1e200, 0, 1, Log, Lin), { 250, 400 }, 1, 0, 1e-12 },
+    { "log wide", Cal(O, PX, PY, 1e-200, 1e200, 0, 1, Log, Lin), { 325, 400 }, 1e100, 0, 1e-12 },
+    { "log wide beyond", Cal(O, PX, PY, 1e-200, 1e200, 0, 1, Log, Lin), { 475, 400 }, 1e300, 0, 1e-12 },
+    // and downwards, from 1e200 to 1e-200: u = 0.25 gives 10^100
+    { "log wide down", Cal(O, PX, PY, 1e200, 1e-200, 0, 1, Log, Lin), { 175, 400 }, 1e100, 0, 1e-12 },
 };
 
 TEST(CalibrationLaw, HandComputedCases)

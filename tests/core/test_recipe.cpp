@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(Recipe, TextReadsBackAsTheSameRecipes)
@@ -54,7 +58,110 @@ TEST(Recipe, ReadingSkipsWhatItCannotUse)
     EXPECT_EQ(R[1].Mode, TRecipe::TMode::Markers);
     EXPECT_TRUE(R[1].WholePicture());
     EXPECT_EQ(R[1].MaxSize, 9.0);
-    EXPECT_EQ(Problems.size(), 4u); // Tolerance outside a block, Step, Color, Region
+    // Tolerance outside a block, Step, Color, the block without a mode, Region
+    EXPECT_EQ(Problems.size(), 5u);
+}
+
+// Values the extraction cannot run with: each is said, naming the series,
+// the key and the value, and replaced by what runs, which is what is
+// written back.
+struct THostile
+{
+    const char* Line; // within a block of series "s"
+    const char* Problem; // the whole problem text after the series
+    std::function<bool(const TRecipe&)> Runs;
+    const char* WrittenBack; // the line as the recipe is written again
+};
+
+TEST(Recipe, HostileValuesAreNamedAndWhatRunsIsWhatIsWritten)
+{
+    const std::vector<THostile> Cases {
+        { "Tolerance=1e308", "Tolerance=1e308 cannot be used (a number from 0 to 1000); 20 is used",
+            [](const TRecipe& R) { return R.Tolerance == 20.0; }, "Tolerance=20" },
+        { "Tolerance=-3", "Tolerance=-3 cannot be used (a number from 0 to 1000); 20 is used",
+            [](const TRecipe& R) { return R.Tolerance == 20.0; }, "Tolerance=20" },
+        { "Step=0", "Step=0 cannot be used (a number of pixels from 0.05 to below 1000000); 1 is used",
+            [](const TRecipe& R) { return R.Step == 1.0; }, "Step=1" },
+        { "Step=-1", "Step=-1 cannot be used (a number of pixels from 0.05 to below 1000000); 1 is used",
+            [](const TRecipe& R) { return R.Step == 1.0; }, "Step=1" },
+        { "Step=0.0001", "Step=0.0001 cannot be used (the finest step is 0.05 pixels); 0.05 is used",
+            [](const TRecipe& R) { return R.Step == 0.05; }, "Step=0.05" },
+        { "Region=nan,0,1,1",
+            "Region=nan,0,1,1 cannot be used (four numbers: left, top, right, bottom); the whole picture is used",
+            [](const TRecipe& R) { return R.WholePicture(); }, "Region=0,0,0,0" },
+        { "Region=0,0,1e300,1",
+            "Region=0,0,1e300,1 cannot be used (four numbers: left, top, right, bottom); the whole picture is used",
+            [](const TRecipe& R) { return R.WholePicture(); }, "Region=0,0,0,0" },
+        { "Color=#zzzzzz", "Color=#zzzzzz cannot be used (a colour as #RRGGBB); #000000 is used",
+            [](const TRecipe& R) { return R.Color == 0u; }, "Color=#000000" },
+        { "MinSize=50\r\nMaxSize=10", "MinSize=50 is larger than MaxSize=10; 3 and 30 are used",
+            [](const TRecipe& R) { return R.MinSize == 3.0 && R.MaxSize == 30.0; }, "MinSize=3" },
+        { "MaxGap=2.5", "MaxGap=2.5 cannot be used (a whole number of pixels); 2 is used",
+            [](const TRecipe& R) { return R.MaxGap == 2; }, "MaxGap=2" },
+        { "MaxSize=inf", "MaxSize=inf cannot be used (a number of pixels from 0 to below 1000000); 30 is used",
+            [](const TRecipe& R) { return R.MaxSize == 30.0; }, "MaxSize=30" },
+    };
+    for (const THostile& C : Cases) {
+        SCOPED_TRACE(C.Line);
+        std::string Line = C.Line;
+        for (size_t At; (At = Line.find("\\r\\n")) != std::string::npos;)
+            Line.replace(At, 4, "\r\n");
+        std::vector<std::string> Problems;
+        const std::vector<TRecipe> R
+            = ParseRecipes("Series=s\r\nMode=Markers\r\nColor=#102030\r\n" + Line + "\r\n", &Problems);
+        ASSERT_EQ(R.size(), 1u);
+        EXPECT_EQ(Problems, std::vector<std::string> { std::string("Recipe of series \"s\": ") + C.Problem });
+        EXPECT_TRUE(C.Runs(R[0]));
+        const std::string Written = RecipesText(R);
+        EXPECT_NE(Written.find(std::string("\r\n") + C.WrittenBack + "\r\n"), std::string::npos) << Written;
+        // Read again, it is what ran, without a word.
+        Problems.clear();
+        EXPECT_EQ(ParseRecipes(Written, &Problems), R);
+        EXPECT_TRUE(Problems.empty());
+    }
+}
+
+TEST(Recipe, ARegionWhollyOutsideThePictureIsSaidAndBecomesTheWholePicture)
+{
+    TRecipe R;
+    R.Series = "s";
+    R.Units = TRecipe::TUnits::Pixels;
+    R.Left = 700;
+    R.Top = 10;
+    R.Right = 800;
+    R.Bottom = 100;
+    EXPECT_EQ(FitRecipeRegion(R, 640, 480),
+        "Recipe of series \"s\": Region=700,10,800,100 lies wholly outside the picture (640 x 480 pixels); "
+        "the whole picture is used");
+    EXPECT_TRUE(R.WholePicture());
+    TRecipe Rel;
+    Rel.Series = "r";
+    Rel.Left = -0.5;
+    Rel.Top = 0.2;
+    Rel.Right = -0.1;
+    Rel.Bottom = 0.9;
+    EXPECT_FALSE(FitRecipeRegion(Rel, 640, 480).empty());
+    EXPECT_TRUE(Rel.WholePicture());
+    // Partly inside stays as it is (the extraction clips it).
+    TRecipe Part = R;
+    Part.Left = 600;
+    Part.Right = 700;
+    Part.Bottom = 100;
+    EXPECT_EQ(FitRecipeRegion(Part, 640, 480), "");
+    EXPECT_EQ(Part.Left, 600.0);
+}
+
+TEST(Recipe, NoMoreThanTheLargestNumberOfRecipesIsRead)
+{
+    std::string Text;
+    for (size_t i = 0; i < MaxRecipes + 20; ++i)
+        Text += "Series=s" + std::to_string(i) + "\r\nMode=Line\r\n";
+    std::vector<std::string> Problems;
+    const std::vector<TRecipe> R = ParseRecipes(Text, &Problems);
+    ASSERT_EQ(R.size(), MaxRecipes);
+    EXPECT_EQ(R.back().Series, "s" + std::to_string(MaxRecipes - 1));
+    EXPECT_EQ(Problems, std::vector<std::string> { "Recipes: more than " + std::to_string(MaxRecipes)
+                            + " recipes; only the first " + std::to_string(MaxRecipes) + " are read" });
 }
 
 TEST(Recipe, APointCountIsKeptOnlyWhenSetAndReadAsAWholeCountOfAtLeastTwo)

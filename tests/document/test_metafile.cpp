@@ -106,6 +106,45 @@ TEST(Metafile, ASessionDrawsItAgainAtTheSizeItWasDigitizedAt)
     }
 }
 
+// A quick look (info) at a metafile reads its size without drawing it: the
+// size is the one the drawing gets, at the default resolution or at the
+// size the session was digitized at, and no picture is made.
+TEST(Metafile, ItsSizeIsReadWithoutDrawingIt)
+{
+    QTemporaryDir Dir;
+    for (const TKind& K : Kinds) {
+        SCOPED_TRACE(K.Ext);
+        const std::vector<uint8_t> Bytes = Vec(K.Make());
+        const TMetafile M(Bytes.data(), Bytes.size(), K.Ext);
+        EXPECT_EQ(TMetafile::SizeInchesOf(Bytes.data(), Bytes.size(), K.Ext), M.SizeInches());
+        EXPECT_EQ(TPicture::DeclaredSize(Bytes, K.Ext, "chart"), QSize(192, 96));
+        for (const QSize Digitized : { QSize(192, 96), QSize(600, 300) }) {
+            SCOPED_TRACE(Digitized.width());
+            const std::string Session = Dir.filePath(QStringLiteral("h.phs")).toStdString();
+            {
+                TMemoryPaintBox Box;
+                TDocument Doc(&Box);
+                TPicture P;
+                P.LoadFromBytes(Bytes, K.Ext);
+                if (Digitized != P.Image().size())
+                    P.RenderMetafile(Digitized);
+                Doc.SetPicture(P, std::string("chart.") + K.Ext, true);
+                Doc.SaveToFile(Session);
+            }
+            TMemoryPaintBox Box;
+            TDocument Doc(&Box);
+            Doc.LoadFromFile(Session, TDocument::TPictureLoading::Header);
+            EXPECT_FALSE(Doc.Picture.HasGraphic());
+            EXPECT_EQ(Doc.PictureSize(), Digitized);
+            EXPECT_EQ(Doc.PictureProblem, "");
+        }
+    }
+    // The same checks as drawing it: a damaged one is refused.
+    std::vector<uint8_t> Cut = Vec(MetafileFixture::Emf());
+    Cut.resize(Cut.size() - 4);
+    EXPECT_THROW(TPicture::DeclaredSize(Cut, "emf", "cut.emf"), std::runtime_error);
+}
+
 TEST(Metafile, DamagedMetafilesAreRefusedWithTheirName)
 {
     const QByteArray Emf = MetafileFixture::Emf();

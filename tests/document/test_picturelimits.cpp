@@ -2,6 +2,7 @@
 // is refused before it is decoded; real pictures of every format, large
 // sparse ones included, still open.
 
+#include "hostilepictures.h"
 #include "picture.h"
 #include "picturelimits.h"
 
@@ -439,4 +440,108 @@ TEST(PictureLimits, CutHeadersAreLeftToTheDecoder)
     }
 }
 
+std::string ErrorOf(const std::function<void()>& F)
+{
+    try {
+        F();
+    } catch (const std::exception& E) {
+        return E.what();
+    }
+    return "no error";
+}
+
+// Qt's GIF decoder reads any six bytes as the signature (and answers
+// canRead() by decoding): the declared size is checked whatever they are,
+// before the decoder is asked anything.
+TEST(PictureLimits, TheGifSizeIsCheckedWhateverItsSignature)
+{
+    for (const char* Signature : { "GIF89a", "GIF87a", "GIF99a", "GIF00b", "XXXXXX" }) {
+        SCOPED_TRACE(Signature);
+        const TBytes Bytes = HostilePictures::TinyGif(Signature);
+        ASSERT_EQ(Bytes.size(), 29u);
+        const std::optional<TDeclaredPicture> D = DeclaredPicture(*FindPictureFormat("gif"), Bytes);
+        ASSERT_TRUE(D.has_value());
+        EXPECT_EQ(D->Width, 16000);
+        EXPECT_EQ(D->Height, 16000);
+        TPicture P;
+        const std::string Msg = ErrorOf([&] { P.LoadFromBytes(Bytes, "gif", "tiny.gif"); });
+        EXPECT_THAT(Msg, HasSubstr("\"tiny.gif\""));
+        EXPECT_THAT(Msg, HasSubstr("16000 x 16000 pixels, more than its 29 bytes can hold"));
+        EXPECT_TRUE(P.Empty());
+        EXPECT_THAT(ErrorOf([&] { TPicture::DeclaredSize(Bytes, "gif", "tiny.gif"); }),
+            HasSubstr("more than its 29 bytes can hold"));
+    }
+}
+
+// libtiff takes the sizes in any integer type: a width stored as a signed
+// or 8-byte number is read too, and a header that tells no size is no
+// picture for any decoder.
+TEST(PictureLimits, TiffSizesOfEveryIntegerTypeAreRead)
+{
+    for (const uint16_t Type : { 1, 3, 4, 6, 8, 9, 13 }) {
+        SCOPED_TRACE(Type);
+        TBytes Tif = HostilePictures::G4Tiff(100, 16000);
+        // The first entry, ImageWidth, at offset 10: its type, then the value in place.
+        Tif[12] = uint8_t(Type);
+        Tif[13] = 0;
+        const std::optional<TDeclaredPicture> D = DeclaredPicture(*FindPictureFormat("tif"), Tif);
+        ASSERT_TRUE(D.has_value());
+        EXPECT_EQ(D->Width, 100);
+        EXPECT_EQ(D->Height, 16000);
+    }
+    // A repeated length: the largest counts.
+    TBytes Tif = HostilePictures::G4Tiff(200, 100);
+    Tif[10 + 12 * 2] = 1; // BitsPerSample becomes a second ImageLength (tag 257)
+    Tif[10 + 12 * 2 + 8] = 200;
+    Tif[10 + 12 * 2 + 9] = 0xFF; // as a SHORT: 65480
+    const std::optional<TDeclaredPicture> D = DeclaredPicture(*FindPictureFormat("tif"), Tif);
+    ASSERT_TRUE(D.has_value());
+    EXPECT_EQ(D->Height, 65480);
+    // No width at all.
+    TBytes NoWidth = HostilePictures::G4Tiff(200, 100);
+    NoWidth[10] = 0x10; // tag 256 becomes 272, which says nothing of the size
+    EXPECT_FALSE(DeclaredPicture(*FindPictureFormat("tif"), NoWidth).has_value());
+    TPicture P;
+    EXPECT_THAT(ErrorOf([&] { P.LoadFromBytes(NoWidth, "tif", "nowidth.tif"); }),
+        HasSubstr("not a valid TIFF picture (its header cannot be read)"));
+}
+
+// A 2 KB fax-coded TIFF can hold 16000 x 16000 pixels (a white page takes a
+// bit a row); the largest picture setting refuses it before decoding, with a
+// message naming the limit.
+TEST(PictureLimits, TheLargestPictureSettingRefusesBeforeDecoding)
+{
+    struct TRestore
+    {
+        ~TRestore() { TPicture::SetMaxMegapixels(TPicture::DefaultMaxMegapixels); }
+    } Restore;
+    EXPECT_EQ(TPicture::MaxMegapixels(), 400);
+    const TBytes Tif = HostilePictures::G4Tiff();
+    ASSERT_LT(Tif.size(), 2200u);
+    EXPECT_FALSE(PictureTooSmallForItsSize(*FindPictureFormat("tif"), Tif).has_value());
+    TPicture::SetMaxMegapixels(100);
+    TPicture P;
+    const std::string Msg = ErrorOf([&] { P.LoadFromBytes(Tif, "tif", "fax.tif"); });
+    EXPECT_EQ(Msg,
+        "Cannot load picture \"fax.tif\": the picture of 16000 x 16000 pixels is too large (256 megapixels, "
+        "more than the largest picture allowed, 100 megapixels)");
+    EXPECT_TRUE(P.Empty());
+    EXPECT_EQ(ErrorOf([&] { TPicture::DeclaredSize(Tif, "tif", "fax.tif"); }), Msg);
+    // Just within it, the header is read (and would be decoded).
+    TPicture::SetMaxMegapixels(256);
+    EXPECT_EQ(TPicture::DeclaredSize(Tif, "tif", "fax.tif"), QSize(16000, 16000));
+    // The limit is at least one megapixel.
+    TPicture::SetMaxMegapixels(0);
+    EXPECT_EQ(TPicture::MaxMegapixels(), 1);
+    // A real picture under it loads.
+    const TBytes Png = Encode(Chart(640, 480), "png");
+    EXPECT_NO_THROW(P.LoadFromBytes(Png, "png", "chart.png"));
+    EXPECT_EQ(P.Width(), 640);
+    const TBytes Big = Encode(Chart(1200, 900), "png");
+    EXPECT_THAT(ErrorOf([&] { P.LoadFromBytes(Big, "png", "big.png"); }),
+        HasSubstr("the picture of 1200 x 900 pixels is too large (2 megapixels, more than the largest picture "
+                  "allowed, 1 megapixels)"));
+}
+
 } // namespace
+

@@ -593,11 +593,30 @@ const std::vector<TLoadCase>& LoadCases()
                 EXPECT_TRUE(D.Input->ScaleXSet);
                 EXPECT_EQ(D.Input->ScaleY, 1.5);
             } },
-        { "UnreadableScaleStillFallsBackToOne", GoodContent,
-            Lines({ "PictureName=p.png", "ScaleX=2;5", "ScaleY=1.5.0" }), {}, {},
+        // An unreadable scale or position is asked about, naming the key and
+        // the text; going on takes the default.
+        { "UnreadableScaleAsksThenFallsBackToOne", GoodContent,
+            Lines({ "PictureName=p.png", "ScaleX=2;5", "ScaleY=1.5.0" }), {},
+            { "Unreadable ScaleX (2;5)", "Unreadable ScaleY (1.5.0)" },
             [](const TDocument& D) {
                 EXPECT_EQ(D.Input->ScaleX, 1.0);
                 EXPECT_EQ(D.Input->ScaleY, 1.0);
+            } },
+        { "ScalesThatAreNoNumbersAsk", GoodContent,
+            Lines({ "PictureName=p.png", "ScaleX=NaN", "ScaleY=" }), {},
+            { "Unreadable ScaleX (NaN)", "Unreadable ScaleY ()" },
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->ScaleX, 1.0);
+                EXPECT_EQ(D.Input->ScaleY, 1.0);
+            } },
+        { "ScaleOfLettersAndInfinityAsk", GoodContent,
+            Lines({ "PictureName=p.png", "ScaleX=abc", "ScaleY=1e999", "Origin=(a,b)", "PointX=" }), {},
+            { "Unreadable Origin ((a,b))", "Unreadable PointX ()", "Unreadable ScaleX (abc)",
+                "Unreadable ScaleY (1e999)" },
+            [](const TDocument& D) {
+                EXPECT_EQ(D.Input->Origin, (TPoint { 320, 240 }));
+                EXPECT_EQ(D.Input->PointX, (TPoint { 640, 240 }));
+                EXPECT_EQ(D.Input->ScaleX, 1.0);
             } },
         { "OriginValuesAxisKindsAndMapping", GoodContent,
             Lines({ "PictureName=p.png", "ScaleX=1000", "ScaleY=2", "OriginValueX=0.001", "OriginValueY=-2,5",
@@ -638,7 +657,7 @@ const std::vector<TLoadCase>& LoadCases()
         { "CalibrationValuesAndTheirDefaults", GoodContent,
             Lines({ "PictureName=p.png", "Origin=(12,5)", "PointX= ( 100 , 5 ) ", "PointY=(1;2)",
                 "ScaleX=1E-7" }),
-            {}, {},
+            {}, { "Unreadable PointY ((1;2))" },
             [](const TDocument& D) {
                 EXPECT_EQ(D.Input->Origin, (TPoint { 12, 5 }));
                 EXPECT_EQ(D.Input->PointX, (TPoint { 100, 5 }));
@@ -790,6 +809,45 @@ TEST_P(LoadCase, PromptsAndResult)
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadCase, ::testing::ValuesIn(LoadCases()),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Recipe values the extraction cannot run with are loading problems, named
+// by series, key and value; going on, what runs is what is saved again.
+TEST_F(TSessionFixture, HostileRecipesAreAskedAboutAndWhatRunsIsSaved)
+{
+    const std::string File = PathOf("recipes.phs");
+    WriteCompound(File,
+        { { "Content", GoodContent },
+            { "Document", Lines({ "PictureName=p.png", "Width=640", "Height=480" }) },
+            { "Recipes",
+                Lines({ "Series=a", "Mode=Line", "Step=0.0001", "Tolerance=1e308", "Series=b", "Mode=Markers",
+                    "Units=Pixels", "Region=700,10,800,100", "MinSize=9", "MaxSize=2" }) } });
+    TScriptedPrompter P;
+    for (int i = 0; i < 4; ++i)
+        P.AnswerMessage(TModalResult::Ignore);
+    Doc.LoadFromFile(File);
+    EXPECT_EQ(P.Messages(),
+        (std::vector<std::string> {
+            "Recipe of series \"a\": Step=0.0001 cannot be used (the finest step is 0.05 pixels); 0.05 is used"
+                + Ask,
+            "Recipe of series \"a\": Tolerance=1e308 cannot be used (a number from 0 to 1000); 20 is used" + Ask,
+            "Recipe of series \"b\": MinSize=9 is larger than MaxSize=2; 3 and 30 are used" + Ask,
+            "Recipe of series \"b\": Region=700,10,800,100 lies wholly outside the picture (640 x 480 pixels); "
+            "the whole picture is used"
+                + Ask }));
+    ASSERT_EQ(Doc.Recipes.size(), 2u);
+    EXPECT_EQ(Doc.Recipes[0].Step, 0.05);
+    EXPECT_EQ(Doc.Recipes[0].Tolerance, 20.0);
+    EXPECT_TRUE(Doc.Recipes[1].WholePicture());
+    // Saved and read again: what ran, without a question.
+    const std::string Again = PathOf("again.phs");
+    Doc.SaveToFile(Again);
+    TScriptedPrompter None;
+    TMemoryPaintBox Box2;
+    TDocument Doc2(&Box2);
+    Doc2.LoadFromFile(Again);
+    EXPECT_TRUE(None.Asked.empty());
+    EXPECT_EQ(Doc2.Recipes, Doc.Recipes);
+}
 
 TEST_F(TSessionFixture, AbortStopsWithTheBareMessageAndKeepsWhatWasDone)
 {

@@ -15,9 +15,15 @@
 #include <exception>
 #include <vector>
 
+// The largest picture allowed here: 16 megapixels decode to 64 MB at 4
+// bytes a pixel (128 MB at 8), so with run.sh's -malloc_limit_mb=256 any
+// larger allocation means a picture got past the size checks.
+constexpr int64_t FuzzMegapixels = 16;
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QGuiApplication App(*argc, *argv);
+    TPicture::SetMaxMegapixels(FuzzMegapixels);
     return 0;
 }
 
@@ -32,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     // The header alone (the batch tool's info): a size or an exception.
     try {
         const QSize Declared = TPicture::DeclaredSize(Bytes, F.Extensions.front(), "fuzz");
-        if (TooSmall || int64_t(Declared.width()) * Declared.height() * 4 > TPicture::MaxImageBytes)
+        if (TooSmall || int64_t(Declared.width()) * Declared.height() > FuzzMegapixels * 1000000)
             std::abort();
     } catch (const std::exception&) {
     }
@@ -44,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             std::abort(); // a failed load leaves no picture
         return 0;
     }
-    if (TooSmall || P.Empty() || int64_t(P.Width()) * P.Height() * 4 > TPicture::MaxImageBytes)
+    if (TooSmall || P.Empty() || int64_t(P.Width()) * P.Height() > FuzzMegapixels * 1000000)
         std::abort();
     return 0;
 }

@@ -72,10 +72,14 @@ for t in "${TARGETS[@]}"; do
   find "$regress" -maxdepth 1 -type f -exec cp -n {} "$corpus/" \; 2>/dev/null || true
   rm -f "$artifacts"/*
 
+  # A picture that passes the size checks stays far below 256 MB (its
+  # target allows small pictures only): a larger allocation is a failure.
+  limit=()
+  [ "$t" = picture ] && limit=(-malloc_limit_mb=256)
   status=0
   TMPDIR="$FUZZ_TMP" QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions=tests/lsan.supp:print_suppressions=0 \
-    "$BUILD/fuzz_$t" -max_total_time="$SECONDS_TO_RUN" -seed="$SEED" -timeout=20 -rss_limit_mb=4096 \
+    "$BUILD/fuzz_$t" -max_total_time="$SECONDS_TO_RUN" -seed="$SEED" -timeout=20 -rss_limit_mb=4096 "${limit[@]}" \
     -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
     >"$BUILD/fuzz_$t.log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$BUILD/fuzz_$t.log" | tail -n 1)

@@ -5,6 +5,9 @@
 #include "dataexport.h"
 #include "zoomlens.h"
 
+#include "picture.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -276,6 +279,46 @@ TEST_F(SettingsTest, ReadsHexadecimalAndKeysSpelledInAnyCase)
     EXPECT_EQ(Form->ZoomSize(), 64);
     EXPECT_EQ(Form->ExportDialog.FilterIndex, 2);
     EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 40, 100, 77 }));
+}
+
+// The largest picture loaded is a setting: read at start, used by every
+// picture loaded, written back at close; a value below 1 or none gives the
+// default of 400 megapixels.
+TEST_F(SettingsTest, TheLargestPictureIsASetting)
+{
+    struct TRestore
+    {
+        ~TRestore() { TPicture::SetMaxMegapixels(TPicture::DefaultMaxMegapixels); }
+    } Restore;
+    WriteIni("[pictures]\nmaxmegapixels=2\n");
+    Restart();
+    EXPECT_EQ(TPicture::MaxMegapixels(), 2);
+    QImage Big(2000, 1500, QImage::Format_RGB32);
+    Big.fill(Qt::white);
+    QByteArray Png;
+    QBuffer Buf(&Png);
+    Buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Big.save(&Buf, "png"));
+    TPicture P;
+    try {
+        P.LoadFromBytes(std::vector<uint8_t>(Png.begin(), Png.end()), "png", "big.png");
+        ADD_FAILURE() << "a 3 megapixel picture loaded under a limit of 2";
+    } catch (const std::runtime_error& E) {
+        EXPECT_NE(std::string(E.what()).find("more than the largest picture allowed, 2 megapixels"),
+            std::string::npos)
+            << E.what();
+    }
+    ASSERT_TRUE(Form->close());
+    EXPECT_EQ(Value("Pictures/MaxMegapixels"), "2");
+
+    for (const char* Text : { "[Pictures]\nMaxMegapixels=0\n", "[Pictures]\nMaxMegapixels=many\n", "" }) {
+        SCOPED_TRACE(Text);
+        WriteIni(Text);
+        Restart();
+        EXPECT_EQ(TPicture::MaxMegapixels(), 400);
+    }
+    ASSERT_TRUE(Form->close());
+    EXPECT_EQ(Value("Pictures/MaxMegapixels"), "400");
 }
 
 TEST_F(SettingsTest, ValuesThatAreNoIntegersGiveTheDefaults)
