@@ -119,6 +119,13 @@ public:
                 return Read.back().second;
             };
             for (const TRecipe& R : Template.Recipes) {
+                if (R.Mode == TRecipe::TMode::Vector) {
+                    // Its points came from a PDF page's drawing, which a
+                    // picture does not have.
+                    O.Warnings.push_back(Name + ": series \"" + R.Series
+                        + "\" was read from a PDF page's drawing and is left out");
+                    continue;
+                }
                 const TRect Region = R.RegionOn(W, H, Template.Width, Template.Height);
                 std::vector<TPointF> Found;
                 if (R.Mode == TRecipe::TMode::Line) {

@@ -36,6 +36,25 @@ bool ReadColor(std::string_view Text, TColor& C)
     return true;
 }
 
+const char* ModeName(TRecipe::TMode M)
+{
+    switch (M) {
+    case TRecipe::TMode::Markers:
+        return "Markers";
+    case TRecipe::TMode::Vector:
+        return "Vector";
+    case TRecipe::TMode::Line:
+        break;
+    }
+    return "Line";
+}
+
+bool ReadInteger(std::string_view Text, int64_t& V)
+{
+    const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), V);
+    return R.ec == std::errc() && R.ptr == Text.data() + Text.size();
+}
+
 } // namespace
 
 TRect TRecipe::RegionOn(int Width, int Height, int TemplateWidth, int TemplateHeight) const
@@ -56,7 +75,7 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
     std::string Out;
     for (const TRecipe& R : Recipes) {
         Line(Out, "Series", R.Series);
-        Line(Out, "Mode", R.Mode == TRecipe::TMode::Line ? "Line" : "Markers");
+        Line(Out, "Mode", ModeName(R.Mode));
         char Color[8];
         std::snprintf(Color, sizeof Color, "#%02x%02x%02x", ColorRed(R.Color), ColorGreen(R.Color),
             ColorBlue(R.Color));
@@ -69,6 +88,10 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
             Number(R.Left) + "," + Number(R.Top) + "," + Number(R.Right) + "," + Number(R.Bottom));
         Line(Out, "MinSize", Number(R.MinSize));
         Line(Out, "MaxSize", Number(R.MaxSize));
+        if (R.Mode == TRecipe::TMode::Vector) {
+            Line(Out, "Page", std::to_string(R.Page));
+            Line(Out, "Path", std::to_string(R.Path));
+        }
     }
     return Out;
 }
@@ -78,7 +101,8 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
     std::vector<TRecipe> Out;
     bool InBlock = false, Usable = false;
     const auto Finish = [&] {
-        if (InBlock && !Usable)
+        // A vector recipe that does not say where its path is cannot run.
+        if (InBlock && (!Usable || (Out.back().Mode == TRecipe::TMode::Vector && (Out.back().Page < 1 || Out.back().Path < 0))))
             Out.pop_back();
         InBlock = false;
     };
@@ -114,8 +138,10 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
         double V = 0;
         bool Ok = true;
         if (Key == "Mode") {
-            Ok = Value == "Line" || Value == "Markers";
-            R.Mode = Value == "Markers" ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
+            Ok = Value == "Line" || Value == "Markers" || Value == "Vector";
+            R.Mode = Value == "Markers" ? TRecipe::TMode::Markers
+                : Value == "Vector"     ? TRecipe::TMode::Vector
+                                        : TRecipe::TMode::Line;
             Usable = Usable || Ok;
         } else if (Key == "Color") {
             Ok = ReadColor(Value, R.Color);
@@ -151,6 +177,13 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
                 else
                     R.MaxSize = V;
             }
+        } else if (Key == "Page" || Key == "Path") {
+            int64_t N = 0;
+            Ok = ReadInteger(Value, N) && N >= (Key == "Page" ? 1 : 0) && N <= (Key == "Page" ? 1000000 : INT64_C(1) << 40);
+            if (Ok && Key == "Page")
+                R.Page = int(N);
+            else if (Ok)
+                R.Path = N;
         } // other keys: from a later version, ignored
         if (!Ok)
             Skip(L);
