@@ -3,6 +3,7 @@
 #include "datainput.h"
 #include "document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -57,15 +58,14 @@ bool CalibrateFromVectorFrame(TDataInput& In, const TVecFrame& Frame, double Dpi
             Problem = std::string("its ") + Name + " axis cannot be read: " + Axis->Fit.Problem;
             return false;
         }
-    // The outermost labelled values, placed where the fit puts them: the fit
-    // evens out the rounding of every tick's position.
-    const auto Ends = [](const TVecAxis& A, double& First, double& Last) {
+    // The smallest and largest labelled values, placed where the fit puts
+    // them: the fit evens out the rounding of every tick's position.
+    const auto Ends = [](const TVecAxis& A, double& Low, double& High) {
         bool Any = false;
         for (const TVecTick& T : A.Ticks)
             if (T.Labelled) {
-                if (!Any)
-                    First = T.Value;
-                Last = T.Value;
+                Low = Any ? std::min(Low, T.Value) : T.Value;
+                High = Any ? std::max(High, T.Value) : T.Value;
                 Any = true;
             }
     };
@@ -74,6 +74,9 @@ bool CalibrateFromVectorFrame(TDataInput& In, const TVecFrame& Frame, double Dpi
     Ends(Frame.Y, Y0, Y1);
     const double PX0 = Frame.X.Fit.PositionOf(X0), PX1 = Frame.X.Fit.PositionOf(X1);
     const double PY0 = Frame.Y.Fit.PositionOf(Y0), PY1 = Frame.Y.Fit.PositionOf(Y1);
+    // The turned mapping takes the Y axis a right angle counter-clockwise
+    // from the X axis; a reversed axis is mapped exactly through the points.
+    const bool Standard = PX1 > PX0 && PY1 < PY0;
     TInputState S = In.State();
     TCalibration& C = S.Calibration;
     C.Origin = VectorToPicture(PX0, PY0, Dpi);
@@ -85,7 +88,7 @@ bool CalibrateFromVectorFrame(TDataInput& In, const TVecFrame& Frame, double Dpi
     C.ValueY = Y1;
     C.KindX = Frame.X.Fit.Log ? TAxisKind::Log10 : TAxisKind::Linear;
     C.KindY = Frame.Y.Fit.Log ? TAxisKind::Log10 : TAxisKind::Linear;
-    C.Mapping = TMapping::Turned;
+    C.Mapping = Standard ? TMapping::Turned : TMapping::Affine;
     S.OriginSet = S.PointXSet = S.PointYSet = S.ScaleXSet = S.ScaleYSet = true;
     In.SetState(S);
     return true;

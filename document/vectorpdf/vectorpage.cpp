@@ -33,8 +33,10 @@ constexpr double FlattenTolerance = 0.01;
 // Outlines of at most this many points are shared between paths of the same
 // shape (markers); longer ones are curves, each drawn once.
 constexpr size_t ShareLimit = 96;
-// Two outlines are the same shape when every point agrees within this (points).
-constexpr double ShapeTolerance = 1e-6;
+// Two outlines are the same shape when every point agrees within this
+// (points): programs that write each marker out in full round its points to
+// a few decimals at each place.
+constexpr double ShapeTolerance = 2e-3;
 
 uint32_t Rgb(const GfxRGB& C)
 {
@@ -247,11 +249,12 @@ private:
         const bool Shared = Scratch.size() <= ShareLimit;
         if (Shared) {
             // Coarser than the tolerance, so that shapes equal within it
-            // almost always share a key; a miss only costs a copy.
+            // almost always share a key; a miss costs a copy (and the
+            // analysis still finds the two alike).
             Key = 1469598103934665603ull ^ Scratch.size();
             for (const TVecPoint& P : Scratch)
                 for (double V : { P.X, P.Y }) {
-                    Key ^= uint64_t(int64_t(std::llround(V * 1e4)));
+                    Key ^= uint64_t(int64_t(std::llround(V * 100)));
                     Key *= 1099511628211ull;
                 }
             if (auto It = ShapesByKey.find(Key); It != ShapesByKey.end())

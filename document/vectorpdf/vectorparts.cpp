@@ -105,6 +105,16 @@ bool IsMinusBar(const TVectorPage& Page, size_t Path)
     return W >= 1 && W <= 12 && H > 0 && H <= 0.25 * W && H <= 1.6;
 }
 
+bool AlikeShapes(const TVecShape& A, const TVecShape& B)
+{
+    if (A.Points.size() != B.Points.size() || A.Starts != B.Starts)
+        return false;
+    for (size_t i = 0; i < A.Points.size(); ++i)
+        if (std::fabs(A.Points[i].X - B.Points[i].X) > 0.01 || std::fabs(A.Points[i].Y - B.Points[i].Y) > 0.01)
+            return false;
+    return true;
+}
+
 struct TItem
 {
     char32_t Code;
@@ -533,9 +543,26 @@ struct TAnalysis
             const auto NameOf = [&](size_t p, bool Marker) {
                 for (const TVecLegendEntry& E : F.Legend)
                     if (E.Marker == Marker && Page.Paths[E.SamplePath].Style == Page.Paths[p].Style
-                        && (!Marker || Page.Paths[E.SamplePath].Shape == Page.Paths[p].Shape))
+                        && (!Marker || AlikeShapes(Page.ShapeOf(E.SamplePath), Page.ShapeOf(p))))
                         return E.Text;
                 return std::string();
+            };
+            // Shapes alike within the reader's rounding are one marker's.
+            std::map<uint32_t, uint32_t> Canonical;
+            std::vector<uint32_t> Kinds;
+            const auto KindOf = [&](uint32_t Shape) {
+                if (auto It = Canonical.find(Shape); It != Canonical.end())
+                    return It->second;
+                uint32_t Kind = Shape;
+                for (uint32_t K : Kinds)
+                    if (AlikeShapes(Page.Shapes[K], Page.Shapes[Shape])) {
+                        Kind = K;
+                        break;
+                    }
+                if (Kind == Shape)
+                    Kinds.push_back(Shape);
+                Canonical[Shape] = Kind;
+                return Kind;
             };
             std::map<std::pair<uint32_t, uint32_t>, size_t> SetOf;
             for (size_t p : Rest) {
@@ -543,7 +570,7 @@ struct TAnalysis
                     continue;
                 const TVecStyle& St = Page.StyleOf(p);
                 if (IsSmallShape(p)) {
-                    const std::pair<uint32_t, uint32_t> Key { Page.Paths[p].Shape, Page.Paths[p].Style };
+                    const std::pair<uint32_t, uint32_t> Key { KindOf(Page.Paths[p].Shape), Page.Paths[p].Style };
                     auto It = SetOf.find(Key);
                     if (It == SetOf.end()) {
                         It = SetOf.emplace(Key, F.Markers.size()).first;
