@@ -272,7 +272,22 @@ struct TAnalysis
                     Vertical.push_back({ A, Z });
             }
         }
-        // Two axis lines meeting at the lower left corner.
+        // Two axis lines meeting at the lower left corner. A page of
+        // thousands of long lines (hatching) is no plot's axes: only the
+        // longest are paired.
+        const auto Longest = [](std::vector<std::pair<TVecPoint, TVecPoint>>& L) {
+            constexpr size_t Keep = 256;
+            if (L.size() <= Keep)
+                return;
+            const auto Length = [](const std::pair<TVecPoint, TVecPoint>& S) {
+                return std::hypot(S.second.X - S.first.X, S.second.Y - S.first.Y);
+            };
+            std::nth_element(L.begin(), L.begin() + Keep, L.end(),
+                [&](const auto& a, const auto& b) { return Length(a) > Length(b); });
+            L.resize(Keep);
+        };
+        Longest(Horizontal);
+        Longest(Vertical);
         for (const auto& [HA, HZ] : Horizontal)
             for (const auto& [VA, VZ] : Vertical) {
                 const double Left = std::min(HA.X, HZ.X), Right = std::max(HA.X, HZ.X);
