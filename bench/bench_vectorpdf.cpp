@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <poppler-qt6.h>
 
