@@ -336,42 +336,49 @@ struct TAnalysis
     }
 
     // Gives each tick the number of the label beside it. Side: where labels
-    // stand: 0 below, 1 above, 2 left, 3 right of the edge at Edge.
+    // stand: 0 below, 1 above, 2 left, 3 right of the edge at Edge. A label
+    // goes to the tick nearest its middle, so that a minor tick beside a
+    // major one does not take the major one's label.
     void Label(std::vector<TVecTick>& Ticks, int Side, double Edge)
     {
-        for (TVecTick& T : Ticks) {
-            double Best = 1e300;
-            size_t Found = Words.size();
+        struct TPair
+        {
+            double Along;
+            size_t Tick, Word;
+        };
+        std::vector<TPair> Pairs;
+        for (size_t t = 0; t < Ticks.size(); ++t)
             for (size_t w = 0; w < Words.size(); ++w) {
                 if (WordUsed[w])
                     continue;
                 const TVecWord& W = Words[w];
-                double Off, Across;
+                double Off, Along, Reach;
                 if (Side <= 1) {
                     Off = Side == 0 ? W.Box.Top - Edge : Edge - W.Box.Bottom;
-                    Across = std::fabs(W.Box.CenterX() - T.Position) - (0.5 * W.Box.Width() + 1);
+                    Along = std::fabs(W.Box.CenterX() - Ticks[t].Position);
+                    Reach = 0.5 * W.Box.Width() + 1;
                 } else {
                     Off = Side == 2 ? Edge - W.Box.Right : W.Box.Left - Edge;
-                    Across = std::fabs(W.BaseBox.CenterY() - T.Position) - (0.5 * W.BaseBox.Height() + 1);
+                    Along = std::fabs(W.BaseBox.CenterY() - Ticks[t].Position);
+                    Reach = 0.5 * W.BaseBox.Height() + 1;
                 }
-                if (Off < -1 || Off > LabelReach || Across > 0)
+                if (Off < -1 || Off > LabelReach || Along > Reach)
                     continue;
-                if (Off < Best) {
-                    Best = Off;
-                    Found = w;
-                }
+                if (!ParseTickLabel(W.Text))
+                    continue;
+                Pairs.push_back({ Along, t, w });
             }
-            if (Found == Words.size())
+        std::sort(Pairs.begin(), Pairs.end(), [](const TPair& a, const TPair& b) { return a.Along < b.Along; });
+        for (const TPair& P : Pairs) {
+            TVecTick& T = Ticks[P.Tick];
+            if (T.Labelled || WordUsed[P.Word])
                 continue;
             bool Power = false;
-            const auto V = ParseTickLabel(Words[Found].Text, &Power);
-            if (!V)
-                continue;
+            T.Value = *ParseTickLabel(Words[P.Word].Text, &Power);
             T.Labelled = true;
-            T.Label = Words[Found].Text;
-            T.Value = *V;
+            T.Label = Words[P.Word].Text;
             T.PowerOfTen = Power;
-            WordUsed[Found] = true;
+            WordUsed[P.Word] = true;
         }
     }
 

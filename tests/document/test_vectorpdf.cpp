@@ -229,6 +229,43 @@ TEST(VectorFigure, ReadsTicksLegendAndScalesOfTwoPanels)
     EXPECT_TRUE(Figure.Frames[0].Markers.empty());
 }
 
+// A frame drawn by hand: major ticks with labels and, just before each, a
+// shorter minor tick close enough to the label to be taken for its tick.
+TEST(VectorFigure, LabelsGoToTheTickAtTheirMiddle)
+{
+    std::string C = "0.5 w 40 20 m 260 20 l 260 190 l 40 190 l h S\n";
+    char Buf[160];
+    const double Digit = 5.56; // Helvetica's digits at 10 pt
+    for (int i = 0; i < 4; ++i) {
+        const double X = 50 + 50 * i, Y = 180 - 50 * i;
+        std::snprintf(Buf, sizeof Buf, "%g 190 m %g 194 l S %g 190 m %g 192 l S 36 %g m 40 %g l S 38 %g m 40 %g l S\n", X, X,
+            X - 2.5, X - 2.5, Y, Y, Y - 2.5, Y - 2.5);
+        C += Buf;
+        std::snprintf(Buf, sizeof Buf, "BT /F1 10 Tf 1 0 0 -1 %g 205 Tm (%d) Tj ET\n", X - Digit / 2, i);
+        C += Buf;
+        std::snprintf(Buf, sizeof Buf, "BT /F1 10 Tf 1 0 0 -1 %g %g Tm (%d0) Tj ET\n", 34 - 2 * Digit, Y + 3.6, i + 1);
+        C += Buf;
+    }
+    C += "1 0 0 RG 1 w 50 150 m 100 100 l 150 120 l S\n";
+    const std::string Pdf = RawPdf(C, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+    const TVecFigure Figure = AnalyzeVectorPage(ReadVectorPage(Pdf, 1, "ticks.pdf"));
+    ASSERT_EQ(Figure.Frames.size(), 1u);
+    const TVecFrame& F = Figure.Frames[0];
+    std::vector<std::pair<double, double>> X, Y;
+    for (const TVecTick& T : F.X.Ticks)
+        if (T.Labelled)
+            X.push_back({ T.Position, T.Value });
+    for (const TVecTick& T : F.Y.Ticks)
+        if (T.Labelled)
+            Y.push_back({ T.Position, T.Value });
+    EXPECT_EQ(X, (std::vector<std::pair<double, double>> { { 50, 0 }, { 100, 1 }, { 150, 2 }, { 200, 3 } }));
+    EXPECT_EQ(Y, (std::vector<std::pair<double, double>> { { 30, 40 }, { 80, 30 }, { 130, 20 }, { 180, 10 } }));
+    ASSERT_TRUE(F.Calibrated());
+    EXPECT_NEAR(F.X.Fit.ValueAt(125), 1.5, 1e-9);
+    EXPECT_NEAR(F.Y.Fit.ValueAt(105), 25, 1e-9);
+    EXPECT_EQ(F.Curves.size(), 1u);
+}
+
 // ---- Pure functions: labels and fits ----
 
 struct TLabelCase

@@ -9,13 +9,14 @@
 
 // A one-page PDF of 288 x 216 points whose content stream is Content, in
 // page points from the top left (the stream starts by turning y over).
-inline std::string RawPdf(const std::string& Content)
+// Resources: the page's resource dictionary (fonts for text).
+inline std::string RawPdf(const std::string& Content, const std::string& Resources = "<< >>")
 {
     const std::string Stream = "1 0 0 -1 0 216 cm\n" + Content;
     const std::vector<std::string> Objects {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 216] /Contents 4 0 R /Resources << >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 216] /Contents 4 0 R /Resources " + Resources + " >>",
         "<< /Length " + std::to_string(Stream.size()) + " >>\nstream\n" + Stream + "\nendstream",
     };
     std::string Pdf = "%PDF-1.4\n";
