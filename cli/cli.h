@@ -110,6 +110,11 @@ int RunExport(const TCliCall& Call);
 int RunNew(const TCliCall& Call);
 int RunApply(const TCliCall& Call);
 int RunExtract(const TCliCall& Call);
+int RunVectors(const TCliCall& Call);
+
+// --page N (1 when not given); a usage error naming Command for anything but
+// a page number.
+int ReadPageOption(const TCliCall& Call, const char* Command);
 
 // The loaded session as the JSON object of "info" (no trailing newline),
 // put to Out piece by piece.

@@ -182,6 +182,13 @@ public:
                     return O;
                 }
                 for (const TRecipe& R : T.Recipes) {
+                    if (R.Mode == TRecipe::TMode::Vector) {
+                        // Its points came from a PDF page's drawing, which a
+                        // picture does not have.
+                        O.Warnings.push_back(Name + ": series \"" + R.Series
+                            + "\" was read from a PDF page's drawing and is left out");
+                        continue;
+                    }
                     const TRect Region = R.RegionOn(W, H, Template.Width, Template.Height);
                     std::optional<Extract::TPictureColors> Colors = ColorsOf(Region);
                     // The one run the window's panel and extract make too.

@@ -2,7 +2,9 @@
 // OUT.phs: a session from a picture and a calibration given as numbers, for
 // scripts that know where their axes are. With --plot NAME before each
 // calibration, one plot per --plot. With --auto instead of the three points,
-// the calibration read off the picture's own axes and tick labels.
+// the calibration read off the picture's own axes and tick labels. A PDF page
+// is rendered to be the picture; its drawing may give the series (--vectors)
+// and the calibration (--auto) instead.
 
 #include "cli.h"
 
@@ -11,15 +13,18 @@
 #include "datainput.h"
 #include "document.h"
 #include "paintbox.h"
+#include "pdfpages.h"
 #include "picture.h"
 #include "sessionlock.h"
 #include "stderrfilter.h"
+#include "vectorimport.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -235,27 +240,88 @@ int RunNewAuto(const TCliCall& Call)
     return ExitOk;
 }
 
+// The page's drawing into Doc: the first frame's series (--vectors) and
+// calibration (--auto). One frame per session until a session holds several
+// plots: the frames left out are named in a warning.
+void TakeVectors(TDocument& Doc, const TPdfPages& Pdf, int Page, int Dpi, bool Series, bool Calibrate)
+{
+    const std::string& File = Pdf.FileName();
+    const TVectorPage Drawing
+        = ReadVectorPage(std::string_view(Pdf.Bytes().constData(), size_t(Pdf.Bytes().size())), Page, File);
+    const std::string Where = File + " page " + std::to_string(Page);
+    if (!Drawing.HasDrawing()) {
+        CliPrintErr("warning: " + Where + ": " + TextNoVectorDrawing + "\n");
+        return;
+    }
+    const TVecFigure Figure = AnalyzeVectorPage(Drawing);
+    if (Figure.Frames.empty()) {
+        CliPrintErr("warning: " + Where + ": no plot frame found in the drawing\n");
+        return;
+    }
+    for (size_t f = 1; f < Figure.Frames.size(); ++f)
+        CliPrintErr("warning: " + Where + ": " + VectorFrameName(Figure.Frames[f], f)
+            + " is left out (a session holds one plot)\n");
+    const TVecFrame& Frame = Figure.Frames[0];
+    if (Series && AddVectorSeries(Doc, Drawing, Frame, Page, Dpi) == 0)
+        CliPrintErr("warning: " + Where + ": " + VectorFrameName(Frame, 0) + " holds no curve or markers\n");
+    std::string Problem;
+    if (Calibrate && !CalibrateFromVectorFrame(*Doc.Input, Frame, Dpi, Problem))
+        CliPrintErr("warning: " + Where + ": " + VectorFrameName(Frame, 0) + " is left uncalibrated: " + Problem + "\n");
+}
+
+int ReadDpi(const TCliCall& Call)
+{
+    if (!Call.IsSet("dpi"))
+        return TPdfPages::DefaultDpi;
+    const std::string T = Call.Value("dpi");
+    double V = 0;
+    if (!ReadNumber(T, V) || V != std::floor(V) || V < TPdfPages::MinDpi || V > TPdfPages::MaxDpi)
+        throw TCliUsageError { "new: --dpi \"" + T + "\" is not a whole number from " + std::to_string(TPdfPages::MinDpi)
+            + " to " + std::to_string(TPdfPages::MaxDpi) };
+    return int(V);
+}
+
 } // namespace
 
 int RunNew(const TCliCall& Call)
 {
-    if (Call.IsSet("auto"))
+    const std::string& PictureFile = Call.Args[0];
+    const TPictureFormat* Format = FindPictureFormat(std::filesystem::path(PictureFile).extension().string());
+    const bool Paged = Format && Format->Paged;
+    const bool Vectors = Call.IsSet("vectors"), Auto = Call.IsSet("auto");
+    // On a picture, --auto reads its axes and tick labels off the pixels; on
+    // a PDF page, off the page's drawing.
+    if (Auto && !Paged)
         return RunNewAuto(Call);
+    if (!Paged && (Vectors || Call.IsSet("page") || Call.IsSet("dpi")))
+        throw TCliUsageError { "new: --page, --dpi and --vectors are for PDF files only" };
+    const bool Manual = Call.IsSet("origin") || Call.IsSet("x-point") || Call.IsSet("y-point") || Call.IsSet("plot");
+    if (Auto && Manual)
+        throw TCliUsageError { "new: --auto calibrates from the drawing; give it or --origin, --x-point, --y-point" };
+    const bool Calibrated = !Auto && (Manual || !Vectors);
     std::vector<TPlotSetup> Plots;
-    for (const TPlotOptions& P : ReadPlots(Call))
-        Plots.push_back(ReadPlot(P));
+    if (Calibrated)
+        for (const TPlotOptions& P : ReadPlots(Call))
+            Plots.push_back(ReadPlot(P));
     if (!Call.IsSet("output"))
         throw TCliUsageError { "new: missing --output OUT.phs" };
 
-    const std::string& PictureFile = Call.Args[0];
     TPicture Picture;
-    {
+    std::string PictureName = std::filesystem::path(PictureFile).filename().string();
+    std::optional<TPdfPages> Pdf;
+    const int Page = ReadPageOption(Call, "new");
+    const int Dpi = ReadDpi(Call);
+    if (Paged) {
+        Pdf.emplace(TPdfPages::FromFile(PictureFile));
+        Picture.SetGenerated(TPdfPages::RenderPage(Pdf->Bytes(), Page, Dpi, PictureFile));
+        PictureName = TPdfPages::PageFileName(PictureFile, Page);
+    } else {
         TStderrFilter Filter;
         Picture.LoadFromFile(PictureFile);
     }
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
-    Doc.SetPicture(Picture, std::filesystem::path(PictureFile).filename().string(), true);
+    Doc.SetPicture(Picture, PictureName, true);
     for (size_t p = 0; p < Plots.size(); ++p) {
         const TPlotSetup& S = Plots[p];
         if (p > 0) {
@@ -269,6 +335,16 @@ int RunNew(const TCliCall& Call)
         if (!S.Name.empty())
             Doc.SetPlotName(0, S.Name);
     }
+    if (!Calibrated) {
+        TDataInput& In = *Doc.Input;
+        In.SetMapping(Call.IsSet("right-angled") ? TMapping::Turned : NewCalibrationMapping);
+        if (Call.IsSet("xlabel"))
+            In.SetXLabel(Call.Value("xlabel"));
+        if (Call.IsSet("ylabel"))
+            In.SetYLabel(Call.Value("ylabel"));
+    }
+    if (Vectors || Auto)
+        TakeVectors(Doc, *Pdf, Page, Dpi, Vectors, Auto);
     const auto Lock = CliLockSession(Call.Value("output"), CliLockWait(Call));
     Doc.SaveToFile(Call.Value("output"));
     return ExitOk;

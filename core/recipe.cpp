@@ -41,6 +41,25 @@ std::string RegionText(const TRecipe& R)
     return Number(R.Left) + "," + Number(R.Top) + "," + Number(R.Right) + "," + Number(R.Bottom);
 }
 
+const char* ModeName(TRecipe::TMode M)
+{
+    switch (M) {
+    case TRecipe::TMode::Markers:
+        return "Markers";
+    case TRecipe::TMode::Vector:
+        return "Vector";
+    case TRecipe::TMode::Line:
+        break;
+    }
+    return "Line";
+}
+
+bool ReadInteger(std::string_view Text, int64_t& V)
+{
+    const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), V);
+    return R.ec == std::errc() && R.ptr == Text.data() + Text.size();
+}
+
 } // namespace
 
 TRect TRecipe::RegionOn(int Width, int Height, int TemplateWidth, int TemplateHeight) const
@@ -61,7 +80,7 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
     std::string Out;
     for (const TRecipe& R : Recipes) {
         Line(Out, "Series", R.Series);
-        Line(Out, "Mode", R.Mode == TRecipe::TMode::Line ? "Line" : "Markers");
+        Line(Out, "Mode", ModeName(R.Mode));
         char Color[8];
         std::snprintf(Color, sizeof Color, "#%02x%02x%02x", ColorRed(R.Color), ColorGreen(R.Color),
             ColorBlue(R.Color));
@@ -75,6 +94,10 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
         Line(Out, "Region", RegionText(R));
         Line(Out, "MinSize", Number(R.MinSize));
         Line(Out, "MaxSize", Number(R.MaxSize));
+        if (R.Mode == TRecipe::TMode::Vector) {
+            Line(Out, "Page", std::to_string(R.Page));
+            Line(Out, "Path", std::to_string(R.Path));
+        }
     }
     return Out;
 }
@@ -90,8 +113,13 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
     };
     const auto Series = [&] { return "Recipe of series \"" + Out.back().Series + "\": "; };
     const auto Finish = [&] {
-        if (InBlock && !Usable) {
-            Problem(Series() + "no Mode (Line or Markers); the recipe is skipped");
+        // A vector recipe that does not say where its path is cannot run.
+        if (InBlock && Usable && Out.back().Mode == TRecipe::TMode::Vector
+            && (Out.back().Page < 1 || Out.back().Path < 0)) {
+            Problem(Series() + "Mode=Vector without Page and Path; the recipe is skipped");
+            Out.pop_back();
+        } else if (InBlock && !Usable) {
+            Problem(Series() + "no Mode (Line, Markers or Vector); the recipe is skipped");
             Out.pop_back();
         }
         InBlock = false;
@@ -136,8 +164,10 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
         const TRecipe Default;
         double V = 0;
         if (Key == "Mode") {
-            if (Value == "Line" || Value == "Markers") {
-                R.Mode = Value == "Markers" ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
+            if (Value == "Line" || Value == "Markers" || Value == "Vector") {
+                R.Mode = Value == "Markers" ? TRecipe::TMode::Markers
+                    : Value == "Vector"     ? TRecipe::TMode::Vector
+                                            : TRecipe::TMode::Line;
                 Usable = true;
             } else {
                 Skip(L);
@@ -214,6 +244,15 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
                     Number(Key == "MaxGap" ? double(Default.MaxGap)
                             : Key == "MinSize" ? Default.MinSize
                                                : Default.MaxSize));
+        } else if (Key == "Page" || Key == "Path") {
+            int64_t N = 0;
+            if (ReadInteger(Value, N) && N >= (Key == "Page" ? 1 : 0) && N <= (Key == "Page" ? 1000000 : INT64_C(1) << 40)) {
+                if (Key == "Page")
+                    R.Page = int(N);
+                else
+                    R.Path = N;
+            } else
+                Replaced(Key, Value, Key == "Page" ? "a page number from 1" : "a path number from 0", "none");
         } // other keys: from a later version, ignored
     }
     Finish();

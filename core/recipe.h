@@ -20,7 +20,11 @@ struct TRecipe
     enum class TMode
     {
         Line,
-        Markers
+        Markers,
+        // Read from the drawing of a PDF page, not its pixels: Page and Path
+        // say which page and which of its paths (the first of a marker set).
+        // Readers before it know no such mode and skip the block.
+        Vector
     };
     enum class TUnits
     {
@@ -46,6 +50,8 @@ struct TRecipe
     double Bottom = 0.0;
     double MinSize = 3.0; // markers: smallest and largest, pixels across
     double MaxSize = 30.0;
+    int Page = 0; // vector: the PDF page, from 1
+    int64_t Path = -1; // vector: the path's index in the page's drawing order
 
     friend bool operator==(const TRecipe&, const TRecipe&) = default;
 

@@ -11,6 +11,8 @@ PACKAGES=(
   zlib1g-dev
   # the batch tool silences libtiff's messages through its handlers
   libtiff-dev
+  # the drawing of PDF pages (paths and text) through poppler's own interface
+  libpoppler-private-dev
   # PDF pages and Windows metafiles as pictures (libwmf draws text with the
   # URW fonts)
   libpoppler-qt6-dev libemf2svg-dev libwmf-dev fonts-urw-base35 qt6-svg-dev

@@ -191,6 +191,42 @@ TEST(Recipe, APointCountIsKeptOnlyWhenSetAndReadAsAWholeCountOfAtLeastTwo)
     EXPECT_EQ(Problems.size(), 3u);
 }
 
+// A series read from a PDF page's drawing keeps its page and path; a block
+// of that mode that does not say where its path is cannot run and is
+// dropped, as readers before the mode drop every such block (they know only
+// Line and Markers).
+TEST(Recipe, VectorRecipesKeepTheirPageAndPath)
+{
+    TRecipe V;
+    V.Series = "Sine wave";
+    V.Mode = TRecipe::TMode::Vector;
+    V.Color = RGBColor(0x1f, 0x77, 0xb4);
+    V.Page = 3;
+    V.Path = 17;
+    TRecipe Line;
+    Line.Series = "plain";
+    const std::string Text = RecipesText({ V, Line });
+    EXPECT_NE(Text.find("Mode=Vector\r\n"), std::string::npos);
+    EXPECT_NE(Text.find("Page=3\r\nPath=17\r\n"), std::string::npos);
+    // Only the vector block says where it came from.
+    EXPECT_EQ(Text.find("Page="), Text.rfind("Page="));
+    std::vector<std::string> Problems;
+    const std::vector<TRecipe> Back = ParseRecipes(Text, &Problems);
+    ASSERT_EQ(Back.size(), 2u);
+    EXPECT_EQ(Back[0], V);
+    EXPECT_EQ(Back[1], Line);
+    EXPECT_TRUE(Problems.empty());
+
+    const std::vector<TRecipe> R = ParseRecipes("Series=a\nMode=Vector\nPage=2\n"
+                                                "Series=b\nMode=Vector\nPage=0\nPath=4\n"
+                                                "Series=c\nMode=Vector\nPage=1\nPath=-1\n"
+                                                "Series=d\nMode=Vector\nPage=1\nPath=0\n",
+        &Problems);
+    ASSERT_EQ(R.size(), 1u);
+    EXPECT_EQ(R[0].Series, "d");
+    EXPECT_EQ(R[0].Path, 0);
+}
+
 TEST(Recipe, RegionsFollowThePicture)
 {
     TRecipe R;

@@ -7,7 +7,7 @@
 # in tests/data/fuzz-regress/ (session files, which a normal test loads from
 # then on) or tests/data/fuzz-regress/TARGET/, and the run fails.
 #   tests/fuzz/run.sh BUILD_DIR [JOBS] [SECONDS_PER_TARGET] [TARGET...]
-# TARGET is session, settings, picture, number, exact (every one by default).
+# TARGET is session, settings, picture, number, exact, vectorpdf (every one by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${1:-build/fuzz}
@@ -15,7 +15,7 @@ JOBS=${2:-2}
 SECONDS_TO_RUN=${3:-30}
 shift $(( $# < 3 ? $# : 3 ))
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(session settings picture number exact)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(session settings picture number exact vectorpdf)
 # The tests' short runs start from a fixed seed, so a run that passed here
 # takes the same path again; FUZZ_SEED=0 lets libFuzzer pick one (long runs).
 SEED=${FUZZ_SEED:-1}
