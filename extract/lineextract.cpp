@@ -40,6 +40,8 @@ public:
     { }
 
     bool Scan();
+    void MarkInterruptedRules(const std::vector<int>& Xs, const std::vector<int>& Ys, const std::vector<int>& RowCount,
+                              const std::vector<int>& ColumnCount);
     std::vector<TPointF> Run();
 
 private:
@@ -101,6 +103,10 @@ bool TLineFinder::Scan()
         RuleRow[size_t(i)] = W >= 20 && RowCount[size_t(i)] >= 0.9 * W;
     for (int i = 0; i < W; ++i)
         RuleColumn[size_t(i)] = H >= 20 && ColumnCount[size_t(i)] >= 0.9 * H;
+    // A grid line that a legend or a text box interrupts fills less of its
+    // row, but what it fills lies in long straight runs, which a curve only
+    // makes where it is flat for a long way.
+    MarkInterruptedRules(SeedXs, SeedYs, RowCount, ColumnCount);
     // Beside a rule, its blurred or anti-aliased fringe.
     for (int i = 0; i < H; ++i)
         if (!RuleRow[size_t(i)] && ((i > 0 && RuleRow[size_t(i - 1)] == 1) || (i + 1 < H && RuleRow[size_t(i + 1)] == 1)))
@@ -123,6 +129,82 @@ bool TLineFinder::Scan()
     RunsReady.assign(size_t(W), 0);
     Runs.assign(size_t(W), {});
     return true;
+}
+
+void TLineFinder::MarkInterruptedRules(const std::vector<int>& Xs, const std::vector<int>& Ys, const std::vector<int>& RowCount,
+                                       const std::vector<int>& ColumnCount)
+{
+    const int W = R.Width(), H = R.Height();
+    if (W < 20 || H < 20)
+        return;
+    // Only rows and columns holding enough of the colour are looked at.
+    const double Share = 0.35;
+    std::vector<int> Rows, Columns;
+    for (int i = 0; i < H; ++i)
+        if (!RuleRow[size_t(i)] && RowCount[size_t(i)] >= Share * W)
+            Rows.push_back(i);
+    for (int i = 0; i < W; ++i)
+        if (!RuleColumn[size_t(i)] && ColumnCount[size_t(i)] >= Share * H)
+            Columns.push_back(i);
+    if (Rows.empty() && Columns.empty())
+        return;
+    // Seeds of those rows and columns, in scan order (by row, then column).
+    std::vector<int> RowIndex(size_t(H), -1), ColumnIndex(size_t(W), -1);
+    for (size_t k = 0; k < Rows.size(); ++k)
+        RowIndex[size_t(Rows[k])] = int(k);
+    for (size_t k = 0; k < Columns.size(); ++k)
+        ColumnIndex[size_t(Columns[k])] = int(k);
+    std::vector<std::vector<int>> InRow(Rows.size()), InColumn(Columns.size());
+    for (size_t k = 0; k < Xs.size(); ++k)
+    {
+        const int x = Xs[k] - R.Left, y = Ys[k] - R.Top;
+        if (RowIndex[size_t(y)] >= 0)
+            InRow[size_t(RowIndex[size_t(y)])].push_back(x);
+        if (ColumnIndex[size_t(x)] >= 0)
+            InColumn[size_t(ColumnIndex[size_t(x)])].push_back(y);
+    }
+    // Pixels in runs of at least MinRun, and the stretch from the first of
+    // those runs to the end of the last: a grid line reaches across the
+    // region, a flat stretch of a curve only part of the way.
+    auto InLongRuns = [](std::vector<int>& P, int MinRun, int& Span) {
+        std::sort(P.begin(), P.end());
+        int Total = 0, From = -1, To = -1;
+        for (size_t i = 0; i < P.size();)
+        {
+            size_t j = i;
+            while (j + 1 < P.size() && P[j + 1] - P[j] <= 1)
+                ++j;
+            if (int(j - i + 1) >= MinRun)
+            {
+                Total += int(j - i + 1);
+                From = From < 0 ? P[i] : From;
+                To = P[j];
+            }
+            i = j + 1;
+        }
+        Span = From < 0 ? 0 : To - From + 1;
+        return Total;
+    };
+    int Span = 0;
+    for (size_t k = 0; k < Rows.size(); ++k)
+        if (InLongRuns(InRow[k], std::max(16, W / 32), Span) >= Share * W && Span >= 0.7 * W)
+            RuleRow[size_t(Rows[k])] = 3;
+    for (size_t k = 0; k < Columns.size(); ++k)
+        if (InLongRuns(InColumn[k], std::max(16, H / 32), Span) >= Share * H && Span >= 0.7 * H)
+            RuleColumn[size_t(Columns[k])] = 3;
+    // Their fringe only where there is one: a picture drawn without
+    // anti-aliasing has none, and a curve crossing the rule keeps its
+    // pixels beside it.
+    for (int i = 0; i < H; ++i)
+        if (RuleRow[size_t(i)] == 3)
+            for (int j : {i - 1, i + 1})
+                if (j >= 0 && j < H && !RuleRow[size_t(j)] && RowCount[size_t(j)] >= 0.3 * RowCount[size_t(i)])
+                    RuleRow[size_t(j)] = 2;
+    for (int i = 0; i < W; ++i)
+        if (RuleColumn[size_t(i)] == 3)
+            for (int j : {i - 1, i + 1})
+                if (j >= 0 && j < W && !RuleColumn[size_t(j)] && ColumnCount[size_t(j)] >= 0.3 * ColumnCount[size_t(i)])
+                    RuleColumn[size_t(j)] = 2;
 }
 
 const std::vector<TStripRun>& TLineFinder::ColumnRuns(int x)
@@ -436,51 +518,80 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
         while (i >= 0 && i < long(n))
         {
             // A line y = a + b (x - x0) + c (x - x0)^2 through the last kept points.
+            // The course: y = a + b u + c u^2 with u = x - x0, fitted to the
+            // last kept points (one pass over a fixed count; the loop form
+            // leaves room to try fewer where a longer stretch fits badly).
             const double x0 = T[Kept.back()].X;
-            double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
-            size_t Use = 0;
-            for (size_t k = Kept.size(); k-- > 0 && Use < 16;)
+            double Ca = T[Kept.back()].Y, Cb = 0.0, Cc = 0.0;
+            for (size_t Want : {16u})
             {
-                if (T[Kept[k]].Weight < Faint && Kept.size() > 8)
+                std::vector<size_t> Use;
+                for (size_t k = Kept.size(); k-- > 0 && Use.size() < Want;)
+                    if (T[Kept[k]].Weight >= Faint || Kept.size() <= 8)
+                        Use.push_back(Kept[k]);
+                if (Use.size() < 2)
                     continue;
-                ++Use;
-                const double u = T[Kept[k]].X - x0, y = T[Kept[k]].Y;
-                double p = 1.0;
-                for (int e = 0; e < 5; ++e, p *= u)
+                double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
+                for (size_t k : Use)
                 {
-                    S[e] += p;
-                    if (e < 3)
-                        Sy[e] += p * y;
+                    const double u = T[k].X - x0, y = T[k].Y;
+                    double p = 1.0;
+                    for (int e = 0; e < 5; ++e, p *= u)
+                    {
+                        S[e] += p;
+                        if (e < 3)
+                            Sy[e] += p * y;
+                    }
                 }
+                double a = 0, b = 0, c = 0;
+                const double M[3][3] = {{S[0], S[1], S[2]}, {S[1], S[2], S[3]}, {S[2], S[3], S[4]}};
+                auto Det3 = [](const double A[3][3]) {
+                    return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0])
+                           + A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
+                };
+                const double D = Det3(M);
+                // A bend is only told from aliasing steps over some length,
+                // or where a longer stretch fitted no course.
+                if (Use.size() >= 6 && std::abs(T[Use.front()].X - T[Use.back()].X) >= 12 && std::abs(D) > 1e-6)
+                {
+                    double Abc[3];
+                    for (int Col = 0; Col < 3; ++Col)
+                    {
+                        double A[3][3];
+                        for (int r = 0; r < 3; ++r)
+                            for (int q = 0; q < 3; ++q)
+                                A[r][q] = q == Col ? Sy[r] : M[r][q];
+                        Abc[Col] = Det3(A) / D;
+                    }
+                    a = Abc[0], b = Abc[1], c = Abc[2];
+                }
+                else
+                {
+                    const double D2 = S[0] * S[2] - S[1] * S[1];
+                    b = std::abs(D2) > 1e-9 ? (S[0] * Sy[1] - S[1] * Sy[0]) / D2 : 0.0;
+                    a = (Sy[0] - b * S[1]) / S[0];
+                }
+                // Fitting well overall, and at its newest end (where a bend
+                // begins) too.
+                double Sq = 0.0;
+                std::vector<double> Recent;
+                for (size_t m = 0; m < Use.size(); ++m)
+                {
+                    const double u = T[Use[m]].X - x0, e = T[Use[m]].Y - (a + b * u + c * u * u);
+                    Sq += e * e / (1.0 + b * b);
+                    if (m < 5)
+                        Recent.push_back(std::abs(e) / std::sqrt(1.0 + b * b));
+                }
+                Ca = a, Cb = b, Cc = c;
+                // The median of the newest, so one blot does not count as a bend.
+                std::sort(Recent.begin(), Recent.end());
+                if (Sq / double(Use.size()) <= 0.36 && Recent[Recent.size() / 2] <= 0.5)
+                    break;
             }
             auto Predict = [&](double x, double& Slope) {
                 const double u = x - x0;
-                // Quadratic with at least 6 points, else a straight line.
-                if (Use >= 6)
-                {
-                    const double M[3][3] = {{S[0], S[1], S[2]}, {S[1], S[2], S[3]}, {S[2], S[3], S[4]}};
-                    const double D = M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) - M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0])
-                                     + M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
-                    if (std::abs(D) > 1e-9)
-                    {
-                        auto Det = [&](int Col) {
-                            double A[3][3];
-                            for (int r = 0; r < 3; ++r)
-                                for (int c = 0; c < 3; ++c)
-                                    A[r][c] = c == Col ? Sy[r] : M[r][c];
-                            return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0])
-                                   + A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
-                        };
-                        const double a = Det(0) / D, b = Det(1) / D, c = Det(2) / D;
-                        Slope = b + 2 * c * u;
-                        return a + b * u + c * u * u;
-                    }
-                }
-                const double D = S[0] * S[2] - S[1] * S[1];
-                const double b = std::abs(D) > 1e-9 ? (S[0] * Sy[1] - S[1] * Sy[0]) / D : 0.0;
-                const double a = (Sy[0] - b * S[1]) / S[0];
-                Slope = b;
-                return a + b * u;
+                Slope = Cb + 2 * Cc * u;
+                return Ca + Cb * u + Cc * u * u;
             };
             // Loose: how far a point may stray to be taken as the course
             // found again after a stretch the follower got wrong.
