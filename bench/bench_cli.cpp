@@ -62,7 +62,7 @@ void MakeSession(const std::string& File)
         TDataSet* S = Doc.Input->AddSeries();
         S->SetName("series " + std::to_string(s));
         for (int k = 0; k < 25000; ++k)
-            S->Points.push_back({ 100 + (k * 7) % 4800, 100 + (k * 13 + s * 101) % 4800 });
+            S->Points.push_back({ double(100 + (k * 7) % 4800), double(100 + (k * 13 + s * 101) % 4800) });
     }
     Doc.SaveToFile(File);
 }

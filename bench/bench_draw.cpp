@@ -38,9 +38,9 @@ struct TScene
         : Screen(Side, Side)
         , Picture(MakePicture(Side, Side))
     {
-        Input.SetOrigin({ Side / 10, Side - Side / 10 });
-        Input.SetPointX({ Side - Side / 10, Side - Side / 8 });
-        Input.SetPointY({ Side / 8, Side / 10 });
+        Input.SetOrigin({ double(Side / 10), double(Side - Side / 10) });
+        Input.SetPointX({ double(Side - Side / 10), double(Side - Side / 8) });
+        Input.SetPointY({ double(Side / 8), double(Side / 10) });
         Input.SetScaleX(100);
         Input.SetScaleY(50);
         uint32_t Seed = 12345;

@@ -102,9 +102,9 @@ struct TWindow
         Form = std::make_unique<TMainForm>();
         Form->Document->SetPicture(MakePicture(Side, Side), "chart.png", true);
         TDataInput& In = *Form->Document->Input;
-        In.SetOrigin({ Side / 10, Side - Side / 10 });
-        In.SetPointX({ Side - Side / 10, Side - Side / 10 });
-        In.SetPointY({ Side / 10, Side / 10 });
+        In.SetOrigin({ double(Side / 10), double(Side - Side / 10) });
+        In.SetPointX({ double(Side - Side / 10), double(Side - Side / 10) });
+        In.SetPointY({ double(Side / 10), double(Side / 10) });
         In.SetScaleX(100);
         In.SetScaleY(50);
         TDataSet* S = In.AddSeries();

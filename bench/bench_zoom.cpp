@@ -45,9 +45,9 @@ struct TScene
         : Screen(Side, Side)
         , Picture(MakePicture(Side, Side))
     {
-        Input.SetOrigin({ Side / 10, Side - Side / 10 });
-        Input.SetPointX({ Side - Side / 10, Side - Side / 8 });
-        Input.SetPointY({ Side / 8, Side / 10 });
+        Input.SetOrigin({ double(Side / 10), double(Side - Side / 10) });
+        Input.SetPointX({ double(Side - Side / 10), double(Side - Side / 8) });
+        Input.SetPointY({ double(Side / 8), double(Side / 10) });
         Input.SetScaleX(100);
         Input.SetScaleY(50);
         uint32_t Seed = 12345;
@@ -58,7 +58,7 @@ struct TScene
         for (int s = 0; s < 10; ++s) {
             TDataSet* S = Input.AddSeries();
             for (int i = 0; i < 10000; ++i)
-                S->Points.push_back({ int(Next() % uint32_t(Side)), int(Next() % uint32_t(Side)) });
+                S->Points.push_back({ double(int(Next() % uint32_t(Side))), double(int(Next() % uint32_t(Side))) });
         }
         Draw = std::make_unique<TDataDraw>(&Input, &Screen, TRect { 0, 0, Side, Side });
         Draw->OnDrawBackground = [this](TObject*, QImage& Canvas, const TRect& R) {

@@ -84,12 +84,12 @@ bool Number(std::string_view T, double& V)
 
 } // namespace
 
-double TAxisFit::PositionOf(double Value) const
+double TTickAxisFit::PositionOf(double Value) const
 {
     return A + B * (Log ? std::log10(Value) : Value);
 }
 
-double TAxisFit::ValueAt(double Position) const
+double TTickAxisFit::ValueAt(double Position) const
 {
     const double T = (Position - A) / B;
     return Log ? std::pow(10.0, T) : T;
@@ -129,9 +129,9 @@ std::optional<double> ParseTickLabel(std::string_view Utf8, bool* PowerOfTen)
     return V;
 }
 
-TAxisFit FitAxis(const std::vector<TTickValue>& Ticks)
+TTickAxisFit FitAxis(const std::vector<TTickValue>& Ticks)
 {
-    TAxisFit Fit;
+    TTickAxisFit Fit;
     if (Ticks.size() < 2) {
         Fit.Problem = "fewer than two ticks have a readable label";
         return Fit;

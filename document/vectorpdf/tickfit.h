@@ -15,7 +15,7 @@ struct TTickValue
     bool PowerOfTen = false; // written "10^n" (a log axis' label)
 };
 
-struct TAxisFit
+struct TTickAxisFit
 {
     bool Ok = false;
     bool Log = false;
@@ -33,7 +33,7 @@ struct TAxisFit
 // more the scale that fits better is taken, and it must fit every tick to
 // within a thousandth of their span (at least 0.05 pt); with two ticks the
 // labels decide: powers of ten written 10^n make a log axis.
-TAxisFit FitAxis(const std::vector<TTickValue>& Ticks);
+TTickAxisFit FitAxis(const std::vector<TTickValue>& Ticks);
 
 // A tick label's number: "0.5", "−2", "1e3", "1.5E-2", "10^3", "2×10^-3",
 // "10³", with an ASCII or Unicode minus; spaces around are ignored. '^' marks

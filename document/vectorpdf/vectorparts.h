@@ -33,7 +33,7 @@ struct TVecTick
 struct TVecAxis
 {
     std::vector<TVecTick> Ticks; // in order of position
-    TAxisFit Fit;
+    TTickAxisFit Fit;
 };
 
 struct TVecCurve

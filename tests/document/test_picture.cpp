@@ -435,7 +435,10 @@ TEST_F(PictureTest, HugePictureIsRefusedWithAClearMessage)
         EXPECT_THAT(Msg, HasSubstr("too large"));
         EXPECT_TRUE(P.Empty());
         // Telling the size from the header refuses it just the same.
-        const std::string HeaderMsg = ErrorOf([&] { TPicture::DeclaredSize(Bytes, std::string(Name).substr(4), File); });
+        // (Named copies: a lambda may not capture a structured binding.)
+        const auto& Data = Bytes;
+        const std::string Extension = std::string(Name).substr(4);
+        const std::string HeaderMsg = ErrorOf([&] { TPicture::DeclaredSize(Data, Extension, File); });
         EXPECT_THAT(HeaderMsg, HasSubstr(Size));
         EXPECT_THAT(HeaderMsg, HasSubstr("too large"));
     }

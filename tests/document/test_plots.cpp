@@ -174,14 +174,14 @@ TEST_F(TPlotsFixture, SwitchingPlotsShowsEachPlotsOwnCalibrationSeriesAndRecipes
     Changes = 0;
     Doc.SetCurrentPlot(1);
     EXPECT_EQ(Changes, 1); // the window hears of it once, through the same input
-    EXPECT_EQ(Doc.Input->Origin, TPointF(300, 150));
+    EXPECT_EQ(Doc.Input->Origin, (TPointF { 300, 150 }));
     EXPECT_TRUE(Doc.Input->IsComplete());
     EXPECT_EQ(Doc.Input->SeriesCount(), 0);
     EXPECT_TRUE(Doc.Recipes.empty());
     // The first plot, parked, keeps its content; its series object moved
     // with it and reports to its new owner.
     const TDataInput& First = Doc.PlotInput(0);
-    EXPECT_EQ(First.Origin, TPointF(5, 6));
+    EXPECT_EQ(First.Origin, (TPointF { 5, 6 }));
     ASSERT_EQ(First.SeriesCount(), 1);
     EXPECT_EQ(First.GetSeries(0), FirstSeries);
     EXPECT_EQ(FirstSeries->Owner, &First);

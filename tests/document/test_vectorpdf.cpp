@@ -97,7 +97,7 @@ void Calibrate(TReadFrame& R, const TVecFrame& Frame)
     R.In.Update();
     R.LogX = Frame.X.Fit.Log;
     R.LogY = Frame.Y.Fit.Log;
-    const auto Span = [](const TAxisFit& F, double A, double B) {
+    const auto Span = [](const TTickAxisFit& F, double A, double B) {
         const double V0 = F.ValueAt(A), V1 = F.ValueAt(B);
         return F.Log ? std::fabs(std::log10(V1) - std::log10(V0)) : std::fabs(V1 - V0);
     };
@@ -312,7 +312,7 @@ TEST(TickLabels, ReadEveryFormOfNumber)
 TEST(AxisFit, TellsLinearFromLogAndRefusesWhatIsNeither)
 {
     // Linear: position = 100 + 20 v.
-    TAxisFit F = FitAxis({ { 100, 0 }, { 120, 1 }, { 140, 2 }, { 160, 3 } });
+    TTickAxisFit F = FitAxis({ { 100, 0 }, { 120, 1 }, { 140, 2 }, { 160, 3 } });
     ASSERT_TRUE(F.Ok);
     EXPECT_FALSE(F.Log);
     EXPECT_NEAR(F.A, 100, 1e-9);
