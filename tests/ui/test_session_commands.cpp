@@ -119,7 +119,7 @@ TEST_F(SessionTest, SetsUpTheSessionAndExportDialogs)
     EXPECT_EQ(Export.Title, "");
     EXPECT_EQ(Export.Filter,
         "Comma Separated Value File (*.csv);;Tab Separated Text File (*.txt);;HTML Table (*.html);;"
-        "MatLab Script (*.m)");
+        "MatLab Script (*.m);;JSON Data (*.json)");
     EXPECT_EQ(Export.FilterIndex, 1);
     EXPECT_EQ(Export.DefaultExt, "");
     EXPECT_FALSE(Export.OverwritePrompt);
