@@ -456,18 +456,7 @@ std::string TDataExport::CsvBlock() const
         for (int c = 0; c < ColCount; ++c) {
             if (c > 0)
                 Out += ',';
-            const std::string_view Cell = Table.Cell(r, c);
-            if (Cell.find_first_of(",\"\r\n") == std::string_view::npos) {
-                Out += Cell;
-                continue;
-            }
-            Out += '"';
-            for (char Ch : Cell) {
-                if (Ch == '"')
-                    Out += '"';
-                Out += Ch;
-            }
-            Out += '"';
+            AppendCsvCell(Out, Table.Cell(r, c));
         }
         Out += EOL;
     }
