@@ -22,7 +22,8 @@ PACKAGES=(
   # libwmf-dev does not bring their development packages
   libexpat1-dev libjpeg-dev libpng-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-dev
+  # the test tree: clang with libFuzzer, linked by lld (much quicker than ld)
+  clang libclang-rt-dev lld
   python3 python3-olefile
   fonts-dejavu-core
   # the install test: validators of the desktop entry and metainfo, the MIME

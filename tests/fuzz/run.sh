@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets and runs each for a bounded time, one after the
-# other. BUILD_DIR is a tree configured with tests/fuzz/compilers.sh (make
+# Builds the fuzz targets and runs each for a bounded time, JOBS at a
+# time. BUILD_DIR is a tree configured with tests/fuzz/compilers.sh (make
 # test passes its test tree, whose libraries the targets link); a folder not
 # configured yet becomes a fuzz-only tree (optimised, no tests). Skipped (exit
 # 0) when the tree was built without clang's libFuzzer. A crash input is kept
@@ -52,19 +52,20 @@ max_len() {
 # layer to open; on a disk shared with a build that I/O, not the code under
 # test, set the pace (about 800 inputs/s against 6,000 on a memory file
 # system). Use shared memory when there is some.
-FUZZ_TMP=${TMPDIR:-/tmp}
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  FUZZ_TMP=$(mktemp -d /dev/shm/cgfuzz.XXXXXX)
-  trap 'rm -rf "$FUZZ_TMP"' EXIT
-fi
+FUZZ_BASE=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && FUZZ_BASE=/dev/shm
+FUZZ_TMP=$(mktemp -d "$FUZZ_BASE/cgfuzz.XXXXXX")
+trap 'rm -rf "$FUZZ_TMP"' EXIT
 
-failed=()
-for t in "${TARGETS[@]}"; do
+# Each target runs on one core for its time; JOBS of them run at once, so
+# the fuzzing of `make test` takes its seconds per target on every core.
+fuzz_one() {
+  local t=$1
   # The fuzzer adds inputs to its working corpus; the seeds in the
   # repository stay as they are.
-  corpus="$BUILD/corpus/$t"
-  artifacts="$BUILD/artifacts/$t"
-  regress="tests/data/fuzz-regress"
+  local corpus="$BUILD/corpus/$t"
+  local artifacts="$BUILD/artifacts/$t"
+  local regress="tests/data/fuzz-regress"
   [ "$t" = session ] || regress="$regress/$t"
   mkdir -p "$corpus" "$artifacts"
   cp -n "tests/fuzz/corpus/$t"/* "$corpus/" 2>/dev/null || true
@@ -74,14 +75,24 @@ for t in "${TARGETS[@]}"; do
 
   # A picture that passes the size checks stays far below 256 MB (its
   # target allows small pictures only): a larger allocation is a failure.
-  limit=()
+  local limit=()
   [ "$t" = picture ] && limit=(-malloc_limit_mb=256)
-  status=0
-  TMPDIR="$FUZZ_TMP" QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=allocator_may_return_null=1 \
+  # Targets running side by side each get their own temporary folder.
+  mkdir -p "$FUZZ_TMP/$t"
+  TMPDIR="$FUZZ_TMP/$t" QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions=tests/lsan.supp:print_suppressions=0 \
     "$BUILD/fuzz_$t" -max_total_time="$SECONDS_TO_RUN" -seed="$SEED" -timeout=20 -rss_limit_mb=4096 "${limit[@]}" \
     -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
-    >"$BUILD/fuzz_$t.log" 2>&1 || status=$?
+    >"$BUILD/fuzz_$t.log" 2>&1
+}
+
+# Reports a finished target; a failing one keeps its inputs and fails the run.
+report() {
+  local t=$1 status=$2
+  local artifacts="$BUILD/artifacts/$t"
+  local regress="tests/data/fuzz-regress"
+  [ "$t" = session ] || regress="$regress/$t"
+  local runs cov
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$BUILD/fuzz_$t.log" | tail -n 1)
   cov=$(grep -o 'cov: [0-9]*' "$BUILD/fuzz_$t.log" | tail -n 1 || true)
   if [ "$status" -ne 0 ]; then
@@ -98,5 +109,21 @@ for t in "${TARGETS[@]}"; do
   else
     echo "fuzz: $t: no failure in ${SECONDS_TO_RUN}s, ${runs:-?} inputs, ${cov:-cov: ?}"
   fi
+}
+
+failed=()
+[ "$JOBS" -ge 1 ] 2>/dev/null || JOBS=1
+for ((i = 0; i < ${#TARGETS[@]}; i += JOBS)); do
+  batch=("${TARGETS[@]:i:JOBS}")
+  pids=()
+  for t in "${batch[@]}"; do
+    fuzz_one "$t" &
+    pids+=($!)
+  done
+  for k in "${!batch[@]}"; do
+    status=0
+    wait "${pids[$k]}" || status=$?
+    report "${batch[$k]}" "$status"
+  done
 done
 [ ${#failed[@]} -eq 0 ] || exit 1
