@@ -263,8 +263,9 @@ protected:
         return Result;
     }
 
-    // A place within 3 pixels of a point of the shown series, when it has
-    // one.
+    // A place within 3 pixels of a point of the shown series that the view
+    // shows, when it has one: after zooming most points lie outside the
+    // visible part, and a press there would never reach one.
     void NearShownPoint(int& X, int& Y)
     {
         const int Line = Form->SelectedSeriesLine();
@@ -272,10 +273,17 @@ protected:
         if (Line < 0 || Line >= In.SeriesCount() || In.GetSeries(Line)->Count() == 0)
             return;
         const TDataSet& S = *In.GetSeries(Line);
-        const QPointF V
-            = Form->pbDocument->ViewTransform().PictureToView(S.GetPoint(int(Pick(size_t(S.Count())))));
-        X = int(V.x()) + Between(-3, 3);
-        Y = int(V.y()) + Between(-3, 3);
+        const QWidget* Box = Form->pbDocument;
+        const QRect Visible = Box->visibleRegion().boundingRect().adjusted(4, 4, -4, -4);
+        for (int Try = 0; Try < 8; ++Try) {
+            const QPointF V
+                = Form->pbDocument->ViewTransform().PictureToView(S.GetPoint(int(Pick(size_t(S.Count())))));
+            if (!Visible.contains(V.toPoint()) && Try < 7)
+                continue;
+            X = int(V.x()) + Between(-3, 3);
+            Y = int(V.y()) + Between(-3, 3);
+            return;
+        }
     }
 
     // One step; its description goes to the trace.
@@ -311,8 +319,10 @@ protected:
             // A drag with the left button: in the edit-points mode it may
             // move a point (a press alone only picks one).
             int X = Between(0, Box->width()), Y = Between(0, Box->height());
-            // Half of them start on a point of the shown series.
-            if (Pick(2) == 0)
+            // In the edit-points mode they start on a point of the shown
+            // series (a drag from anywhere else moves nothing); in the other
+            // modes half of them do.
+            if (Form->aModeEditPoints->isChecked() || Pick(2) == 0)
                 NearShownPoint(X, Y);
             const int ToX = Between(-10, Box->width() + 10), ToY = Between(-10, Box->height() + 10);
             Note("drag " + std::to_string(X) + "," + std::to_string(Y) + " to " + std::to_string(ToX) + ","
@@ -501,8 +511,9 @@ TEST_F(RandomWalkTest, ThousandsOfActionsKeepTheDocumentConsistent)
     int PointEdits = 0;
     for (size_t i = 0; i < Steps; ++i) {
         const int Before = Form->Editor->Stack().index();
-        const bool Editing = Form->aModeEditPoints->isChecked();
         Step(All);
+        // The step may have chosen the mode before its press.
+        const bool Editing = Form->aModeEditPoints->isChecked();
         // Points moved or deleted in the edit-points mode.
         const QString Done = Form->Editor->Stack().undoText();
         PointEdits += Editing && Form->Editor->Stack().index() == Before + 1
@@ -519,7 +530,8 @@ TEST_F(RandomWalkTest, ThousandsOfActionsKeepTheDocumentConsistent)
     // The walk met questions and changed the series on the way.
     EXPECT_GT(Answers.Questions, int(Steps / 50));
     EXPECT_GT(Changes, int(Steps / 50));
-    EXPECT_GT(PointEdits, 0);
+    // Points are moved and deleted on the picture, not only once by chance.
+    EXPECT_GE(PointEdits, int(Steps / 500));
     // Every mode met its share of presses.
     for (size_t i = 0; i < PressesInMode.size(); ++i)
         EXPECT_GE(PressesInMode[i], int(Steps / 100)) << Modes()[i]->objectName().toStdString();
