@@ -92,12 +92,7 @@ const unsigned char CfbSignature[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A
 // would end the message there.
 std::string Quoted(const std::string& S)
 {
-    // Built by appending: gcc 12 at -O2 warns falsely (-Wrestrict) on a
-    // literal + std::string.
-    std::string Result(1, '"');
-    Result += PrintableText(S);
-    Result += '"';
-    return Result;
+    return "\"" + PrintableText(S) + "\"";
 }
 
 // ---------------------------------------------------------------------------

@@ -166,14 +166,7 @@ std::string PointFToStr(TPointF P)
 {
     if (P.IsWhole() && std::fabs(P.x) <= 2147483647.0 && std::fabs(P.y) <= 2147483647.0)
         return PointToStr(RoundPoint(P), false);
-    // Built by appending: gcc 12 at -O2 warns falsely (-Wrestrict) on a
-    // literal + std::string.
-    std::string Result(1, '(');
-    Result += ExactNumberText(P.x);
-    Result += ',';
-    Result += ExactNumberText(P.y);
-    Result += ')';
-    return Result;
+    return "(" + ExactNumberText(P.x) + "," + ExactNumberText(P.y) + ")";
 }
 
 bool EndsWithText(std::string_view Suffix, std::string_view Text)
