@@ -102,6 +102,64 @@ public:
         }
     }
 
+    // The mark of Style at P. The default style is exactly Cross.
+    void Mark(TPoint P, uint32_t C, const TMarkStyle& Style)
+    {
+        if (!Bits)
+            return;
+        if (Style.Shape == TMarkShape::Plus && Style.Size == TDataDraw::CrossSize * 2 + 1 && Style.Width == 1) {
+            Cross(P, C);
+            return;
+        }
+        const int64_t x = P.x, y = P.y;
+        const int64_t h = Style.Size / 2, w = Style.Width;
+        // A line w pixels wide is laid from -(w - 1) / 2 to w / 2 across.
+        const int64_t T0 = -(w - 1) / 2, T1 = w / 2;
+        switch (Style.Shape) {
+        case TMarkShape::Plus:
+            for (int64_t t = T0; t <= T1; ++t)
+                for (int64_t d = -h; d <= h; ++d) {
+                    Put(x + d, y + t, C);
+                    Put(x + t, y + d, C);
+                }
+            return;
+        case TMarkShape::Cross:
+            for (int64_t t = T0; t <= T1; ++t)
+                for (int64_t d = -h; d <= h; ++d) {
+                    Put(x + d + t, y + d, C);
+                    Put(x + d + t, y - d, C);
+                }
+            return;
+        default:
+            break;
+        }
+        // Outlines w pixels thick, inward from the mark's edge.
+        const double Outer = (double(h) + 0.5) * (double(h) + 0.5);
+        const double InnerR = std::max(double(h - w) + 0.5, 0.0);
+        const double Inner = double(h - w) + 0.5 < 0 ? -1.0 : InnerR * InnerR;
+        for (int64_t dy = -h; dy <= h; ++dy)
+            for (int64_t dx = -h; dx <= h; ++dx) {
+                bool On = false;
+                if (Style.Shape == TMarkShape::Square)
+                    On = std::max(std::llabs(dx), std::llabs(dy)) > h - w;
+                else if (Style.Shape == TMarkShape::Diamond) {
+                    const int64_t D = std::llabs(dx) + std::llabs(dy);
+                    On = D <= h && D > h - w;
+                } else {
+                    const double R2 = double(dx * dx + dy * dy);
+                    On = R2 <= Outer && R2 > Inner;
+                }
+                if (On)
+                    Put(x + dx, y + dy, C);
+            }
+    }
+
+    void Put(int64_t x, int64_t y, uint32_t C)
+    {
+        if (x >= X0 && x < X1 && y >= Y0 && y < Y1)
+            Bits[(y - Y0) * Stride + (x - X0)] = C;
+    }
+
     // Move to (X0, Y0), line to (X1, Y1): the end points are rounded to the
     // nearest integer, halves to even, and the end pixel is not drawn.
     void Line(double X0, double Y0, double X1, double Y1, uint32_t C)
@@ -340,6 +398,28 @@ TDataDraw::~TDataDraw()
         Target->ShowBuffer(nullptr, { Bounds.Left, Bounds.Top });
 }
 
+TColor TDataDraw::SeriesDrawColor(const TDataInput& In, int i) const
+{
+    if (i >= 0 && i < In.SeriesCount() && In.GetSeries(i)->Style.HasColor)
+        return In.GetSeries(i)->Style.Color;
+    return GetColor(i);
+}
+
+int TDataDraw::MarkReach() const
+{
+    int Reach = CrossSize;
+    const auto Look = [&Reach](const TDataInput& In) {
+        for (int i = 0; i < In.SeriesCount(); ++i)
+            Reach = std::max(Reach, In.GetSeries(i)->Style.Reach());
+    };
+    if (Input)
+        Look(*Input);
+    for (const TOtherPlot& O : Others)
+        if (O.Input)
+            Look(*O.Input);
+    return Reach;
+}
+
 TColor TDataDraw::GetColor(int i) const
 {
     const int N = ColorCount();
@@ -415,22 +495,26 @@ void TDataDraw::DrawPlotMarks(
 
     if (!Only) {
         for (int i = 0; i < In.SeriesCount(); ++i) {
-            const uint32_t C = DrawColor(GetColor(i), Plot);
+            const uint32_t C = DrawColor(SeriesDrawColor(In, i), Plot);
+            const TMarkStyle& Style = In.GetSeries(i)->Style;
             const std::vector<TPointF>& Points = In.GetSeries(i)->Points;
             for (size_t j = 0; j < Points.size(); ++j)
                 if (!(i == HidSer && int(j) == HidIdx))
-                    Px.Cross(RoundPoint(Points[j]), C);
+                    Px.Mark(RoundPoint(Points[j]), C, Style);
         }
         return;
     }
-    // Only the crosses reaching into the area, found by place, in the same
+    // Only the marks reaching into the area, found by place, in the same
     // order as above.
-    const TRect Look { Clamp32(int64_t(Only->Left) - CrossSize), Clamp32(int64_t(Only->Top) - CrossSize),
-        Clamp32(int64_t(Only->Right) + CrossSize), Clamp32(int64_t(Only->Bottom) + CrossSize) };
+    const int64_t Reach = MarkReach();
+    const TRect Look { Clamp32(int64_t(Only->Left) - Reach), Clamp32(int64_t(Only->Top) - Reach),
+        Clamp32(int64_t(Only->Right) + Reach), Clamp32(int64_t(Only->Bottom) + Reach) };
     Index.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
         if (E.Series == HidSer && E.Index == HidIdx)
             return;
-        Px.Cross(RoundPoint(E.At), DrawColor(GetColor(E.Series), Plot));
+        if (E.Series < 0 || E.Series >= In.SeriesCount())
+            return;
+        Px.Mark(RoundPoint(E.At), DrawColor(SeriesDrawColor(In, E.Series), Plot), In.GetSeries(E.Series)->Style);
     });
 }
 
@@ -477,8 +561,9 @@ std::optional<TRect> TDataDraw::CrossRect(int Series, int Index) const
         || Index >= Input->GetSeries(Series)->Count())
         return std::nullopt;
     const TPoint P = RoundPoint(Input->GetSeries(Series)->GetPoint(Index));
-    return TRect { Clamp32(int64_t(P.x) - CrossSize), Clamp32(int64_t(P.y) - CrossSize),
-        Clamp32(int64_t(P.x) + CrossSize + 1), Clamp32(int64_t(P.y) + CrossSize + 1) };
+    const int64_t Reach = std::max(int64_t(CrossSize), int64_t(Input->GetSeries(Series)->Style.Reach()));
+    return TRect { Clamp32(int64_t(P.x) - Reach), Clamp32(int64_t(P.y) - Reach),
+        Clamp32(int64_t(P.x) + Reach + 1), Clamp32(int64_t(P.y) + Reach + 1) };
 }
 
 void TDataDraw::HidePoint(int Series, int Index)
@@ -634,8 +719,8 @@ void TDataDraw::DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTran
     const TPoint PartAt { int32_t(L), int32_t(Tp) };
     TMarkPixels Px(Part);
 
-    // The picture pixels whose crosses can reach into the part.
-    const int64_t Reach = CrossSize + 1;
+    // The picture pixels whose marks can reach into the part.
+    const int64_t Reach = MarkReach() + 1;
     const TRect Look { Clamp32(T.PictureColumn(L - Reach) - 1), Clamp32(T.PictureRow(Tp - Reach) - 1),
         Clamp32(T.PictureColumn(R + Reach) + 2), Clamp32(T.PictureRow(B + Reach) + 2) };
     for (size_t k = 0; k < Others.size() && k < OtherMarks.size(); ++k)
@@ -679,7 +764,7 @@ void TDataDraw::DrawZoomedPlot(TMarkPixels& Px, TPoint PartAt, const TRect& Area
     const double Z = T.Zoom(), Ox = T.Offset().x() - PartAt.x, Oy = T.Offset().y() - PartAt.y;
     std::vector<uint32_t> SeriesColors(size_t(std::max(In.SeriesCount(), 0)));
     for (size_t i = 0; i < SeriesColors.size(); ++i)
-        SeriesColors[i] = DrawColor(GetColor(int(i)), Plot);
+        SeriesColors[i] = DrawColor(SeriesDrawColor(In, int(i)), Plot);
     Index.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
         const double X = std::floor((E.At.x + 0.5) * Z + Ox), Y = std::floor((E.At.y + 0.5) * Z + Oy);
         if (!(std::fabs(X) < 1e9 && std::fabs(Y) < 1e9))
@@ -687,7 +772,7 @@ void TDataDraw::DrawZoomedPlot(TMarkPixels& Px, TPoint PartAt, const TRect& Area
         if (E.Series == HidSer && E.Index == HidIdx)
             return;
         if (size_t(E.Series) < SeriesColors.size())
-            Px.Cross({ int32_t(X), int32_t(Y) }, SeriesColors[size_t(E.Series)]);
+            Px.Mark({ int32_t(X), int32_t(Y) }, SeriesColors[size_t(E.Series)], In.GetSeries(E.Series)->Style);
     });
 }
 

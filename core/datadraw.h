@@ -113,6 +113,12 @@ public:
 
     // i is taken modulo ColorCount, so series i has colour i mod 8.
     TColor GetColor(int i) const;
+    // The colour series i of In is drawn in: its own when its style has
+    // one, otherwise GetColor(i).
+    TColor SeriesDrawColor(const TDataInput& In, int i) const;
+    // How far any mark of the drawn plots reaches from its centre: what a
+    // partial redraw must look around an area for.
+    int MarkReach() const;
 
     // The picture's other plots, drawn under Input: each its reference
     // marks, axes and crosses in a colour family of its own (PlotColor), so

@@ -321,6 +321,9 @@ void TakeSeries(std::vector<TExportSeries>& Entries, const TDataInput& Input, co
             E.Color = Draw->GetColor(i % Draw->ColorCount());
         else
             E.Color = Colors ? SeriesColor(i) : 0;
+        // A colour the user chose for the series is its colour everywhere.
+        if (Colors && S.Style.HasColor)
+            E.Color = S.Style.Color;
         E.Values.reserve(S.Points.size());
         for (const TPointF& P : S.Points)
             E.Values.push_back(Input.PixelToValue(P));

@@ -76,6 +76,14 @@ void TDataSet::SetName(const std::string& S)
     Changed();
 }
 
+void TDataSet::SetStyle(const TMarkStyle& S)
+{
+    if (S == Style)
+        return;
+    Style = S;
+    Changed();
+}
+
 void TDataSet::AddPoint(double X, double Y)
 {
     Points.push_back({ X, Y });

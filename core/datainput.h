@@ -5,6 +5,7 @@
 
 #include "bytestream.h"
 #include "calibration.h"
+#include "markstyle.h"
 #include "prompter.h"
 #include "types.h"
 
@@ -32,11 +33,14 @@ public:
     TDataInput* Owner;
     std::string Name = "<Unnamed>";
     std::vector<TPointF> Points;
+    // How its points are marked on the picture.
+    TMarkStyle Style;
     TNotifyEvent OnChange;
 
     int Count() const { return int(Points.size()); }
     TPointF GetPoint(int i) const { return Points[size_t(i)]; }
     void SetName(const std::string& S);
+    void SetStyle(const TMarkStyle& S);
     void AddPoint(double X, double Y);
     // Each of these changes the points once, with one notification.
     void AddPoints(const std::vector<TPointF>& More);

@@ -223,7 +223,7 @@ void TZoomedView::RenewPatched(TZoomedTiles& Tiles, const TZoomedTiles::TKey& Ke
         ++From;
     }
     const TViewTransform& T = Tiles.Mapping;
-    const int64_t Reach = TDataDraw::CrossSize + 1;
+    const int64_t Reach = Draw.MarkReach() + 1;
     for (size_t i = From; i < Log.size(); ++i) {
         // The crosses of the area at their view pixels, at their screen size.
         const TRect& A = Log[i].Area;

@@ -402,6 +402,8 @@ void SanePaintBoxSize(int32_t& W, int32_t& H)
 
 // The stream beside "Serie%d" holding its exact positions.
 const char* const ExactStreamSuffix = "F";
+// Beside the series' streams: "SerieN=<marker style>" for each styled one.
+const char* const StylesStream = "Styles";
 
 // The exact position of Key when it reads and agrees with Whole, the pixel
 // its partner key gives; otherwise Whole.
@@ -839,6 +841,14 @@ void WriteSeriesStorage(TStorage& Parent, const TDataInput& In, uint16_t Mode)
     TTextWriter Specs;
     Specs.Raw(SpecsText);
     WriteStream(Series, "Specs", Specs.Text);
+    // Marker styles only where a series has one, so a session nobody
+    // styled keeps the streams it always had.
+    TTextWriter Styles;
+    for (int i = 0; i < In.SeriesCount(); ++i)
+        if (!In.GetSeries(i)->Style.IsDefault())
+            Styles.Line("Serie" + std::to_string(i), MarkStyleText(In.GetSeries(i)->Style));
+    if (!Styles.Text.empty())
+        WriteStream(Series, StylesStream, Styles.Text);
 }
 
 // The calibration keys of Doc into In, asking about what it cannot take.
@@ -930,6 +940,8 @@ void ReadSeriesStorage(TStorage& Parent, TDataInput& In, uint16_t Mode, int64_t&
     // so more series than streams, or more points than the file holds,
     // is damage, and would otherwise cost time and memory without bound.
     const int MaxSeries = int(Streams.size());
+    // The series by the folded name of their stream, for their styles.
+    QHash<QString, TDataSet*> ByStream;
     Rest = Names.Bytes;
     while (NextLine(Rest, Line)) {
         const std::string Key = SessionText::DecodeText(RawKey(Line));
@@ -943,6 +955,8 @@ void ReadSeriesStorage(TStorage& Parent, TDataInput& In, uint16_t Mode, int64_t&
             throw std::runtime_error(TextSeriesListDamaged);
         TDataSet* Set = In.AddSeries();
         Set->SetName(FirstValue.value(Folded));
+        if (!ByStream.contains(Folded))
+            ByStream.insert(Folded, Set);
         TStgStream S(*Found, Series, Mode);
         Loaded += S.Size();
         if (Loaded > FileSize)
@@ -958,6 +972,24 @@ void ReadSeriesStorage(TStorage& Parent, TDataInput& In, uint16_t Mode, int64_t&
                 throw std::runtime_error(TextSeriesListDamaged);
             Set->LoadExactFromStream(F);
         }
+    }
+
+    // A style that cannot be read leaves its series marked as by default:
+    // nothing of the data depends on it.
+    const auto StylesFound = Streams.constFind(FoldKey(StylesStream));
+    if (StylesFound == Streams.constEnd())
+        return;
+    TStgStream St(*StylesFound, Series, Mode);
+    Loaded += St.Size();
+    if (Loaded > FileSize)
+        throw std::runtime_error(TextSeriesListDamaged);
+    const std::string StyleBytes = ReadWholeStream(St);
+    Rest = StyleBytes;
+    while (NextLine(Rest, Line)) {
+        TDataSet* Set = ByStream.value(FoldKey(SessionText::DecodeText(RawKey(Line))), nullptr);
+        TMarkStyle Style;
+        if (Set && ParseMarkStyle(SessionText::DecodeText(LineValue(Line)), Style))
+            Set->SetStyle(Style);
     }
 }
 

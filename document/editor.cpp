@@ -15,6 +15,7 @@ const char* const SetYLabel = "Set Y label";
 const char* const InsertSeries = "Insert series";
 const char* const DeleteSeries = "Delete series";
 const char* const RenameSeries = "Rename series";
+const char* const ChangeMarker = "Change marker";
 const char* const AddPoint = "Add point";
 const char* const AddPoints = "Add points";
 const char* const DeletePoints = "Delete points";
@@ -156,6 +157,7 @@ protected:
         TDataSet* S = Input.AddSeries();
         S->SetName(Name);
         SeriesAfter = Input.SeriesCount() - 1;
+        S->Style = Editor.StyleForNewSeries(SeriesAfter);
     }
     void Redo() override { Input.InsertSeries(SeriesAfter, std::move(Kept)); }
     void Undo() override { Kept = Input.TakeSeries(SeriesAfter); }
@@ -208,6 +210,28 @@ private:
     std::string New;
 };
 
+class TSeriesStyleCommand : public TEditCommand
+{
+public:
+    TSeriesStyleCommand(TEditor& E, int AIndex, const TMarkStyle& AStyle)
+        : TEditCommand(E, EditText::ChangeMarker)
+        , Index(AIndex)
+        , Old(Input.GetSeries(AIndex)->Style)
+        , New(AStyle)
+    {
+        SeriesBefore = SeriesAfter = Index;
+    }
+
+protected:
+    void Do() override { Input.GetSeries(Index)->SetStyle(New); }
+    void Undo() override { Input.GetSeries(Index)->SetStyle(Old); }
+
+private:
+    int Index;
+    TMarkStyle Old;
+    TMarkStyle New;
+};
+
 // ---------------------------------------------------------------------------
 // Points
 
@@ -235,6 +259,8 @@ protected:
     void Do() override
     {
         TDataSet* S = MakesSeries ? Input.AddSeries() : Input.GetSeries(Index);
+        if (MakesSeries)
+            S->Style = Editor.StyleForNewSeries(Index);
         if (Points.size() == 1)
             S->AddPoint(Points[0].x, Points[0].y);
         else
@@ -611,6 +637,12 @@ void TEditor::RenameSeries(int Index, const std::string& Name)
 {
     if (ValidSeries(Input(), Index))
         Push(new TRenameSeriesCommand(*this, Index, Name));
+}
+
+void TEditor::SetSeriesStyle(int Index, const TMarkStyle& Style)
+{
+    if (ValidSeries(Input(), Index) && !(Input().GetSeries(Index)->Style == Style))
+        Push(new TSeriesStyleCommand(*this, Index, Style));
 }
 
 // ---- Points ----

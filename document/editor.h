@@ -43,6 +43,7 @@ extern const char* const SetYLabel; // "Set Y label"
 extern const char* const InsertSeries; // "Insert series"
 extern const char* const DeleteSeries; // "Delete series"
 extern const char* const RenameSeries; // "Rename series"
+extern const char* const ChangeMarker; // "Change marker"
 extern const char* const AddPoint; // "Add point"
 extern const char* const AddPoints; // "Add points"
 extern const char* const DeletePoints; // "Delete points"
@@ -146,6 +147,13 @@ public:
     int InsertSeries(const std::string& Name);
     void DeleteSeries(int Index);
     void RenameSeries(int Index, const std::string& Name);
+    // Shape, size, line width or colour of the series' marks; one step.
+    void SetSeriesStyle(int Index, const TMarkStyle& Style);
+    // What a series made from now on is marked with, by its place (the
+    // default style when unset): the window gives one that stands apart
+    // from the picture's colours.
+    void SetNewSeriesStyle(std::function<TMarkStyle(int Index)> F) { NewStyle = std::move(F); }
+    TMarkStyle StyleForNewSeries(int Index) const { return NewStyle ? NewStyle(Index) : TMarkStyle(); }
 
     // ---- Points ----
     // Adds P to series Index; with no series at all, first adds one with the
@@ -200,6 +208,7 @@ private:
     int Current = -1;
     bool ForcedModified = false;
     bool WasModified = false;
+    std::function<TMarkStyle(int)> NewStyle;
     void CheckModified();
 };
 

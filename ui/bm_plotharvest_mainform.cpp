@@ -87,6 +87,7 @@ void TMainForm::FormCreate()
     Editor = std::make_unique<TEditor>(*Document);
     Editor->OnHistoryStep = [this](const THistoryStep& Step) { HistoryStepped(Step); };
     Editor->OnModifiedChanged = [this] { SyncModified(); };
+    CreateMarkerMenu();
     QUndoStack* Stack = &Editor->Stack();
     connect(Stack, &QUndoStack::indexChanged, this, [this] { UpdateUndoActions(); });
     connect(Stack, &QUndoStack::cleanChanged, this, [this] { UpdateUndoActions(); });
@@ -198,7 +199,9 @@ void TMainForm::ConnectHandlers()
     const int ItemHeight = std::max(13, lbSeries->fontMetrics().height());
     ListDelegate = new TSeriesListDelegate(
         [this](
-            int Index) { return Document && Document->Draw ? Document->Draw->GetColor(Index) : TColor(0); },
+            int Index) {
+            return Document && Document->Draw ? Document->Draw->SeriesDrawColor(*Document->Input, Index) : TColor(0);
+        },
         ItemHeight, lbSeries);
     lbSeries->setItemDelegate(ListDelegate);
     lbSeries->installEventFilter(this);

@@ -63,6 +63,7 @@ class QToolButton;
 class TPaintBoxWidget;
 class TSeriesGridModel;
 class TSeriesListDelegate;
+class TSeriesMarkerMenu;
 class TExtractPanel;
 class TZoomLens;
 
@@ -513,6 +514,13 @@ private:
     TCommandRunner Runner;
     TSeriesGridModel* GridModel = nullptr;
     TSeriesListDelegate* ListDelegate = nullptr;
+    // The series' "Marker" menu (in the Series menu and the list's pop-up),
+    // and what new series are marked with on this picture.
+    TSeriesMarkerMenu* MarkerMenu = nullptr;
+    void CreateMarkerMenu();
+    std::vector<TColor> PictureColors();
+    qint64 PictureColorsKey = 0;
+    std::vector<TColor> PictureColorsCache;
     std::array<QLabel*, 6> Panels {};
     std::string AppTitleText;
     // Set while the program itself changes the list's selection, so only the

@@ -136,7 +136,7 @@ void TMainForm::EditPointsMouseMove(TPointF At)
         Document->Draw->HidePoint(Line, Drag.Point);
     }
     Drag.To = At;
-    pbDocument->SetDragMark(At, Document->Draw->GetColor(Line));
+    pbDocument->SetDragMark(At, Document->Draw->SeriesDrawColor(*Document->Input, Line));
     const TValuePoint V = Document->Input->PositionToValue(At);
     const std::string Sep = LocaleDecimalSeparator();
     SetPanelText(5,

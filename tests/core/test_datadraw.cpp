@@ -807,3 +807,100 @@ TEST(DataDraw, HidingMovesFromOnePointToTheNextAndKeepsTheHighlight)
 }
 
 } // namespace
+
+// ---- marker styles ----
+
+namespace {
+
+struct TShapeCase
+{
+    const char* Name;
+    TMarkStyle Style;
+    // The pixels of a mark at (10, 10), relative to it, listed by hand.
+    std::vector<TPoint> Offsets;
+};
+
+TMarkStyle Styled(TMarkShape Shape, int Size, int Width)
+{
+    TMarkStyle S;
+    S.Shape = Shape;
+    S.Size = Size;
+    S.Width = Width;
+    return S;
+}
+
+const TShapeCase ShapeCases[] = {
+    { "plus5", Styled(TMarkShape::Plus, 5, 1),
+        { { -2, 0 }, { -1, 0 }, { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, -2 }, { 0, -1 }, { 0, 1 }, { 0, 2 } } },
+    { "plus5wide", Styled(TMarkShape::Plus, 5, 2),
+        { { -2, 0 }, { -1, 0 }, { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, -2 }, { 0, -1 }, { 0, 1 }, { 0, 2 },
+            { -2, 1 }, { -1, 1 }, { 1, 1 }, { 2, 1 }, { 1, -2 }, { 1, -1 }, { 1, 0 }, { 1, 2 } } },
+    { "cross5", Styled(TMarkShape::Cross, 5, 1),
+        { { -2, -2 }, { -1, -1 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { -2, 2 }, { -1, 1 }, { 1, -1 }, { 2, -2 } } },
+    { "square5", Styled(TMarkShape::Square, 5, 1),
+        { { -2, -2 }, { -1, -2 }, { 0, -2 }, { 1, -2 }, { 2, -2 }, { -2, 2 }, { -1, 2 }, { 0, 2 }, { 1, 2 },
+            { 2, 2 }, { -2, -1 }, { -2, 0 }, { -2, 1 }, { 2, -1 }, { 2, 0 }, { 2, 1 } } },
+    { "diamond5", Styled(TMarkShape::Diamond, 5, 1),
+        { { 0, -2 }, { -1, -1 }, { 1, -1 }, { -2, 0 }, { 2, 0 }, { -1, 1 }, { 1, 1 }, { 0, 2 } } },
+    // Distances from the centre between 1.5 and 2.5 pixels: squared 4 or 5.
+    { "circle5", Styled(TMarkShape::Circle, 5, 1),
+        { { -2, 0 }, { 2, 0 }, { 0, -2 }, { 0, 2 }, { -2, -1 }, { -2, 1 }, { 2, -1 }, { 2, 1 }, { -1, -2 },
+            { 1, -2 }, { -1, 2 }, { 1, 2 } } },
+};
+
+class MarkShapes : public ::testing::TestWithParam<TShapeCase>
+{ };
+
+TEST_P(MarkShapes, MarkPixelsAsListedByHand)
+{
+    const TShapeCase& C = GetParam();
+    TRig R(21, 21);
+    TDataSet* S = R.Input.AddSeries();
+    S->SetStyle(C.Style);
+    S->AddPoint(10, 10);
+    TModel M(21, 21);
+    for (const TPoint& O : C.Offsets)
+        M.Set(10 + O.x, 10 + O.y, R.Draw->GetColor(0));
+    EXPECT_TRUE(SameImage(R.Draw->Buffer, M));
+}
+
+INSTANTIATE_TEST_SUITE_P(DataDraw, MarkShapes, ::testing::ValuesIn(ShapeCases),
+    [](const ::testing::TestParamInfo<TShapeCase>& I) { return std::string(I.param.Name); });
+
+TEST(DataDraw, ASeriesColourOfItsOwnIsDrawnAndExported)
+{
+    TRig R(21, 21);
+    TDataSet* S = R.Input.AddSeries();
+    TMarkStyle Style;
+    Style.HasColor = true;
+    Style.Color = RGBColor(10, 20, 30);
+    S->SetStyle(Style);
+    S->AddPoint(10, 10);
+    EXPECT_EQ(At(R.Draw->Buffer, 10, 10), RGBColor(10, 20, 30));
+    EXPECT_EQ(At(R.Draw->Buffer, 13, 10), RGBColor(10, 20, 30));
+    EXPECT_EQ(R.Draw->SeriesDrawColor(R.Input, 0), RGBColor(10, 20, 30));
+    EXPECT_EQ(R.Draw->GetColor(0), RGBColor(255, 0, 0)); // the palette is unchanged
+}
+
+// A large mark of one series reaches into the square of a point of
+// another that is left out: the square is laid out again with it.
+TEST(DataDraw, APointLeftOutBesideALargeMarkKeepsTheLargeMarkWhole)
+{
+    auto Make = [](TRig& R, bool WithSmall) {
+        TDataSet* Big = R.Input.AddSeries();
+        Big->SetStyle(Styled(TMarkShape::Circle, 21, 2));
+        Big->AddPoint(20, 20);
+        TDataSet* Small = R.Input.AddSeries();
+        if (WithSmall)
+            Small->AddPoint(29, 20);
+    };
+    TRig Expected(40, 40, true);
+    Make(Expected, false);
+    TRig R(40, 40, true);
+    Make(R, true);
+    R.Draw->HidePoint(1, 0);
+    EXPECT_TRUE(SameImage(R.Draw->Buffer, TModel(Expected.Draw->Buffer)));
+    EXPECT_EQ(R.Draw->MarkReach(), 11);
+}
+
+} // namespace

@@ -267,6 +267,19 @@ TEST_F(Export, ColoursComeFromTheRendererBlackWithoutOne)
     EXPECT_EQ(Drawn.GetColor(0), RGBColor(1, 2, 3));
     EXPECT_EQ(Drawn.GetColor(1), RGBColor(0, 128, 255));
     EXPECT_EQ(Drawn.GetColor(8), RGBColor(1, 2, 3));
+
+    // A colour chosen for a series is its colour in the export; without a
+    // renderer the export stays black, as before.
+    TMarkStyle Own;
+    Own.HasColor = true;
+    Own.Color = RGBColor(0, 0, 0x80);
+    In.GetSeries(1)->SetStyle(Own);
+    const TDataExport Styled(In);
+    EXPECT_EQ(Styled.GetColor(1), RGBColor(0, 0, 0x80));
+    EXPECT_EQ(Styled.GetColor(2), RGBColor(0, 192, 0));
+    EXPECT_NE(Styled.MatLabText("t").find("          [0.0000 0.0000 0.5020], ..."), std::string::npos);
+    In.Draw = nullptr;
+    EXPECT_EQ(TDataExport(In).GetColor(1), 0u);
 }
 
 TEST_F(Export, EmptyFirstName)

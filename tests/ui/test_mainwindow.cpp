@@ -234,8 +234,10 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
             "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-",
             "aEditCSyst" }));
-    EXPECT_EQ(ActionNames(Form->hmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
-    EXPECT_EQ(ActionNames(Form->pmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
+    EXPECT_EQ(ActionNames(Form->hmSeries),
+        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aMarkerMenu" }));
+    EXPECT_EQ(ActionNames(Form->pmSeries),
+        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aMarkerMenu" }));
     EXPECT_EQ(ActionNames(Form->hmData),
         QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExtractCurve", "aExtractMarkers", "-",
             "aExportAll" }));
