@@ -20,6 +20,8 @@
 //   mainform_editpoints.cpp      the edit-points mode: selecting, dragging,
 //                                nudging and deleting single points
 //   mainform_extract.cpp         the extraction panel, snapping presses
+//   mainform_plots.cpp           the plot list and the plot commands
+//   mainform_help.cpp            the Help menu's windows
 
 #include "commandrunner.h"
 #include "coordgrid.h"
@@ -53,6 +55,7 @@ class QKeyEvent;
 class QWheelEvent;
 class QActionGroup;
 class QLabel;
+class QListView;
 class QListWidget;
 class QMenu;
 class QScrollArea;
@@ -61,6 +64,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TPaintBoxWidget;
+class TPlotListModel;
 class TSeriesGridModel;
 class TSeriesListDelegate;
 class TExtractPanel;
@@ -114,6 +118,9 @@ public:
     QScrollArea* sbWorkspace = nullptr;
     TPaintBoxWidget* pbDocument = nullptr;
     QWidget* fldToolBox = nullptr;
+    // The plots of the picture, the current one selected.
+    QLabel* lblPlots = nullptr;
+    QListView* lvPlots = nullptr;
     QLabel* lblDataSeries = nullptr;
     QWidget* Bevel1 = nullptr;
     QSplitter* spToolBox
@@ -160,6 +167,14 @@ public:
     QAction* aActualSize = nullptr;
     QAction* aExtractCurve = nullptr;
     QAction* aExtractMarkers = nullptr;
+    QAction* aAddPlot = nullptr;
+    QAction* aRenamePlot = nullptr;
+    QAction* aDeletePlot = nullptr;
+    QAction* aNextPlot = nullptr;
+    QAction* aPreviousPlot = nullptr;
+    QAction* aHelp = nullptr;
+    QAction* aShortcuts = nullptr;
+    QAction* aAbout = nullptr;
     QActionGroup* ModeGroup = nullptr; // the five mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
@@ -170,6 +185,9 @@ public:
     QMenu* hmSeries = nullptr;
     QMenu* hmData = nullptr;
     QMenu* hmView = nullptr;
+    QMenu* hmPlots = nullptr;
+    QMenu* hmHelp = nullptr;
+    QMenu* pmPlots = nullptr;
     QMenu* pmSystem = nullptr;
     QMenu* pmSeries = nullptr;
     QMenu* pmDataMenu = nullptr;
@@ -299,6 +317,42 @@ public:
     std::string GridCell(int Col, int Row) const;
     TGridRect GridSelection() const;
     void SetGridSelection(const TGridRect& R);
+
+    // ---- Plots (mainform_plots.cpp) ----
+    // Each appends a plot, named "Plot N" after the plots there are, and
+    // makes it current: it then wants calibrating, so the origin mode starts.
+    void aAddPlotExecute();
+    // Edits the current plot's name in the list.
+    void aRenamePlotExecute();
+    // Deletes the current plot, asking first when it holds points; the last
+    // plot is refused with a message.
+    void aDeletePlotExecute();
+    void aNextPlotExecute();
+    void aPreviousPlotExecute();
+    // Makes plot Index current, as a click on its line does.
+    void ChoosePlot(int Index);
+    // A name typed into the list for plot Index.
+    void RenamePlot(int Index, const std::string& Name);
+    // The list, the series, the grid, the calibration actions and the
+    // caption after the current plot changed (or may have).
+    void ShowCurrentPlot();
+    // The list's lines as the document's plots, the current one selected.
+    void SyncPlotList();
+    // The line selected in the plot list; -1 for none.
+    int SelectedPlotLine() const;
+    // Rename, delete, next and previous as the plots allow.
+    void UpdatePlotActions();
+
+    // ---- Help (mainform_help.cpp) ----
+    // The quick start, in a window of its own beside the main window.
+    void aHelpExecute();
+    // Every action that has a key, with its key, from the action table.
+    void aShortcutsExecute();
+    void aAboutExecute();
+    // Lines of "menu title, action text, key" for the shortcut list.
+    QList<QStringList> ShortcutRows() const;
+    QWidget* HelpWindow = nullptr;
+    QWidget* ShortcutsWindow = nullptr;
 
     // ---- Picture commands ----
     void aLoadPicExecute();
@@ -512,6 +566,9 @@ private:
 
     TCommandRunner Runner;
     TSeriesGridModel* GridModel = nullptr;
+    TPlotListModel* PlotsModel = nullptr;
+    // Set while the program itself selects a line of the plot list.
+    bool ChangingPlotSelection = false;
     TSeriesListDelegate* ListDelegate = nullptr;
     std::array<QLabel*, 6> Panels {};
     std::string AppTitleText;
