@@ -62,7 +62,7 @@ TMainForm::TMainForm(QWidget* Parent)
     CreateToolBox();
     spVSplit->installEventFilter(this);
     spToolBox->installEventFilter(this);
-    SetToolBoxSize(273);
+    SetToolBoxSize(DefaultToolBoxSize());
     SetSeriesListSize(153);
     SetZoomSize(128);
     OpenPictureDialog.Kind = TFileDialogRequest::TKind::Open;

@@ -118,13 +118,15 @@ public:
     QScrollArea* sbWorkspace = nullptr;
     TPaintBoxWidget* pbDocument = nullptr;
     QWidget* fldToolBox = nullptr;
-    // The plots of the picture, the current one selected.
+    // The plots of the picture, the current one selected, beside the series
+    // list; both lists are fldLists, the first part of spToolBox.
     QLabel* lblPlots = nullptr;
     QListView* lvPlots = nullptr;
+    QWidget* fldLists = nullptr;
     QLabel* lblDataSeries = nullptr;
     QWidget* Bevel1 = nullptr;
     QSplitter* spToolBox
-        = nullptr; // holds lbSeries, grCoords and pbZoom; its handles are Splitter1 and Splitter2
+        = nullptr; // holds fldLists, grCoords and pbZoom; its handles are Splitter1 and Splitter2
     QListWidget* lbSeries = nullptr;
     TCoordGrid* grCoords = nullptr;
     TZoomLens* pbZoom = nullptr;
@@ -342,6 +344,8 @@ public:
     int SelectedPlotLine() const;
     // Rename, delete, next and previous as the plots allow.
     void UpdatePlotActions();
+    // Tells the list's model of a change the document has made.
+    void TellPlotList(const std::function<void(TPlotListModel&)>& Change);
 
     // ---- Help (mainform_help.cpp) ----
     // The quick start, in a window of its own beside the main window.
@@ -490,6 +494,10 @@ public:
     void DestroyExtraction();
 
     // ---- Sizes of the side panels (kept by the settings file) ----
+    // The side panel's width until the user or the settings file set one:
+    // 273, or wider where the grid's three columns need more, so its values
+    // show whole beside its scroll bar.
+    int DefaultToolBoxSize() const { return ToolBoxDefault; }
     int ToolBoxSize() const;
     void SetToolBoxSize(int Width);
     int SeriesListSize() const;
@@ -579,6 +587,7 @@ private:
     // Tool panel width, series list and lens heights waiting for their
     // splitter to be shown; -1 when applied.
     std::array<int, 3> PendingSizes { -1, -1, -1 };
+    int ToolBoxDefault = 273;
     // Ctrl+wheel turns not yet worth a zoom step (fine-grained wheels).
     int WheelZoomRest = 0;
 };

@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -479,26 +480,24 @@ void TMainForm::CreateToolBox()
     Layout->setContentsMargins(8, 8, 8, 8);
     Layout->setSpacing(0);
 
-    // The plots above the series: picking a plot changes what the series
-    // list and the grid below show.
+    // The plots beside the series, each list under its name: picking a plot
+    // changes what the series list and the grid below show. Side by side,
+    // the plot list costs the window no height.
+    const auto Column = [](QWidget* W) {
+        W->setSizePolicy(QSizePolicy::Ignored, W->sizePolicy().verticalPolicy());
+        return W;
+    };
+    constexpr int PlotsStretch = 2, SeriesStretch = 3, Between = 4;
+    auto* Heads = new QHBoxLayout;
+    Heads->setContentsMargins(0, 0, 0, 0);
+    Heads->setSpacing(Between);
     lblPlots = new QLabel(QStringLiteral("Plots:"), fldToolBox);
     lblPlots->setObjectName(QStringLiteral("lblPlots"));
-    Layout->addWidget(lblPlots);
-    Layout->addSpacing(4);
-    lvPlots = new QListView(fldToolBox);
-    lvPlots->setObjectName(QStringLiteral("lvPlots"));
-    lvPlots->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvPlots->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    lvPlots->setUniformItemSizes(true);
-    lvPlots->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Four plots show without scrolling; more scroll.
-    lvPlots->setFixedHeight(4 * (lvPlots->fontMetrics().height() + 4) + 2 * lvPlots->frameWidth());
-    Layout->addWidget(lvPlots);
-    Layout->addSpacing(8);
-
+    Heads->addWidget(Column(lblPlots), PlotsStretch);
     lblDataSeries = new QLabel(QStringLiteral("Data Series:"), fldToolBox);
     lblDataSeries->setObjectName(QStringLiteral("lblDataSeries"));
-    Layout->addWidget(lblDataSeries);
+    Heads->addWidget(Column(lblDataSeries), SeriesStretch);
+    Layout->addLayout(Heads);
     Bevel1 = new QWidget(fldToolBox);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFixedHeight(4);
@@ -511,12 +510,26 @@ void TMainForm::CreateToolBox()
     spToolBox->setOpaqueResize(false);
     Layout->addWidget(spToolBox, 1);
 
-    lbSeries = new QListWidget(spToolBox);
+    fldLists = new QWidget(spToolBox);
+    fldLists->setObjectName(QStringLiteral("fldLists"));
+    auto* Lists = new QHBoxLayout(fldLists);
+    Lists->setContentsMargins(0, 0, 0, 0);
+    Lists->setSpacing(Between);
+    lvPlots = new QListView(fldLists);
+    lvPlots->setObjectName(QStringLiteral("lvPlots"));
+    lvPlots->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvPlots->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    lvPlots->setUniformItemSizes(true);
+    lvPlots->setContextMenuPolicy(Qt::CustomContextMenu);
+    Lists->addWidget(Column(lvPlots), PlotsStretch);
+
+    lbSeries = new QListWidget(fldLists);
     lbSeries->setObjectName(QStringLiteral("lbSeries"));
     lbSeries->setSelectionMode(QAbstractItemView::SingleSelection);
     lbSeries->setUniformItemSizes(true);
     lbSeries->setMinimumHeight(100);
     lbSeries->setContextMenuPolicy(Qt::CustomContextMenu);
+    Lists->addWidget(Column(lbSeries), SeriesStretch);
 
     grCoords = new TCoordGrid(spToolBox);
     grCoords->setObjectName(QStringLiteral("grCoords"));
@@ -546,14 +559,15 @@ void TMainForm::CreateToolBox()
     const int GridBar = grCoords->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grCoords);
     const int GridFrame = 2 * grCoords->frameWidth();
     const QMargins Around = Layout->contentsMargins();
-    fldToolBox->setMinimumWidth(Around.left() + Around.right() + GridFrame + GridBar + TCoordGrid::IndexColumnWidth
-        + grCoords->ValueColumnWidth());
+    const int GridAround = Around.left() + Around.right() + GridFrame + GridBar + TCoordGrid::IndexColumnWidth;
+    fldToolBox->setMinimumWidth(GridAround + grCoords->ValueColumnWidth());
+    ToolBoxDefault = std::max(273, GridAround + 2 * grCoords->ValueColumnWidth());
 
     pbZoom = new TZoomLens(spToolBox);
     pbZoom->setObjectName(QStringLiteral("pbZoom"));
     pbZoom->setMinimumHeight(33);
 
-    spToolBox->addWidget(lbSeries);
+    spToolBox->addWidget(fldLists);
     spToolBox->addWidget(grCoords);
     spToolBox->addWidget(pbZoom);
     spToolBox->setStretchFactor(0, 0);

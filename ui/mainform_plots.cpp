@@ -19,11 +19,26 @@ int TMainForm::SelectedPlotLine() const
     return Rows.isEmpty() ? -1 : Rows.first().row();
 }
 
+void TMainForm::TellPlotList(const std::function<void(TPlotListModel&)>& Change)
+{
+    // Rows that come and go move the view's selection: that is not the
+    // user's pick.
+    const bool Was = ChangingPlotSelection;
+    ChangingPlotSelection = true;
+    try {
+        Change(*PlotsModel);
+    } catch (...) {
+        ChangingPlotSelection = Was;
+        throw;
+    }
+    ChangingPlotSelection = Was;
+}
+
 void TMainForm::SyncPlotList()
 {
     if (!PlotsModel)
         return;
-    PlotsModel->Sync();
+    TellPlotList([](TPlotListModel& M) { M.Sync(); });
     const bool Was = ChangingPlotSelection;
     ChangingPlotSelection = true;
     lvPlots->selectionModel()->setCurrentIndex(
@@ -95,7 +110,7 @@ void TMainForm::aAddPlotExecute()
     TInputState State;
     State.Calibration.Mapping = NewCalibrationMapping;
     const int Index = Editor->AddPlot(DefaultPlotName(Number), State);
-    PlotsModel->PlotAdded(Index);
+    TellPlotList([Index](TPlotListModel& M) { M.PlotAdded(Index); });
     ShowCurrentPlot();
     // It has no coordinate system yet: the next presses define one.
     aModeDefineOrigoExecute();
@@ -114,7 +129,7 @@ void TMainForm::RenamePlot(int Index, const std::string& Name)
     if (Index < 0 || Index >= Document->PlotCount() || Document->PlotName(Index) == Name)
         return;
     Editor->RenamePlot(Index, Name);
-    PlotsModel->PlotRenamed(Index);
+    TellPlotList([Index](TPlotListModel& M) { M.PlotRenamed(Index); });
 }
 
 void TMainForm::aDeletePlotExecute()
@@ -142,6 +157,6 @@ void TMainForm::aDeletePlotExecute()
             return;
     }
     Editor->DeletePlot(Index);
-    PlotsModel->PlotRemoved(Index);
+    TellPlotList([Index](TPlotListModel& M) { M.PlotRemoved(Index); });
     ShowCurrentPlot();
 }

@@ -88,7 +88,10 @@ TEST_F(MainWindowTest, LaysOutItsControlsByName)
 
     Form->show();
     QApplication::processEvents();
-    EXPECT_EQ(Form->ToolBoxSize(), 273);
+    // Wide enough for the grid's three columns beside its scroll bar.
+    EXPECT_EQ(Form->ToolBoxSize(), Form->DefaultToolBoxSize());
+    EXPECT_GE(Form->ToolBoxSize(), 273);
+    EXPECT_GE(Form->grCoords->viewport()->width(), TCoordGrid::IndexColumnWidth + 2 * Form->grCoords->ValueColumnWidth());
     EXPECT_EQ(Form->SeriesListSize(), 153);
     EXPECT_EQ(Form->ZoomSize(), 128);
     EXPECT_GT(Form->grCoords->height(), 33);
