@@ -433,9 +433,11 @@ TEST_F(PlotsTest, ASavedSessionOpensWithItsPlots)
     Script.AnswerFile(Path);
     Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1", "Lower panel" }));
-    EXPECT_EQ(SelectedPlot(), Form->Document->CurrentPlot());
+    // The first plot is current after opening.
+    EXPECT_EQ(Form->Document->CurrentPlot(), 0);
+    EXPECT_EQ(SelectedPlot(), 0);
+    EXPECT_EQ(ListedSeries(), QStringList({ "rising" }));
     // Each plot with its own axes: a plot picked shows its first series.
-    ClickPlot(1 - Form->Document->CurrentPlot());
     ClickPlot(1);
     EXPECT_EQ(ListedSeries(), QStringList({ "falling" }));
     EXPECT_EQ(GridValues(), SecondValues);
