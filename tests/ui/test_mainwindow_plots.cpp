@@ -22,10 +22,33 @@ namespace {
 
 using TRows = std::vector<std::pair<std::string, std::string>>;
 
+// What the model tester found wrong with the list's model; the other
+// messages go where they always go.
+std::vector<std::string> ModelFaults;
+QtMessageHandler OtherMessages = nullptr;
+void CatchModelFaults(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
+{
+    if (Context.category && std::string(Context.category) == "qt.modeltest")
+        ModelFaults.push_back(Text.toStdString());
+    else if (OtherMessages)
+        OtherMessages(Type, Context, Text);
+}
+
 class PlotsTest : public MainWindowTest
 {
 protected:
-    PlotsTest() { ShowForm(); }
+    PlotsTest()
+    {
+        ModelFaults.clear();
+        OtherMessages = qInstallMessageHandler(CatchModelFaults);
+        ShowForm();
+    }
+    ~PlotsTest() override
+    {
+        Tester.reset();
+        qInstallMessageHandler(OtherMessages);
+        EXPECT_TRUE(ModelFaults.empty()) << ModelFaults.front();
+    }
 
     void ShowForm()
     {
