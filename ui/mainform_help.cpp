@@ -100,8 +100,9 @@ QList<QStringList> TMainForm::ShortcutRows() const
             for (const QKeySequence& K : A->shortcuts())
                 Keys << K.toString(QKeySequence::NativeText);
             // Undo and Redo carry the step they take in their captions.
-            const QString Name = A == aUndo ? QStringLiteral("Undo") : A == aRedo ? QStringLiteral("Redo")
-                                                                                   : Plain(A->text());
+            const QString Name = A == aUndo ? QStringLiteral("Undo")
+                : A == aRedo                ? QStringLiteral("Redo")
+                                            : Plain(A->text());
             Rows.push_back({ Title, Name, Keys.join(QStringLiteral(", ")) });
         }
     };
@@ -119,12 +120,13 @@ void TMainForm::aShortcutsExecute()
         auto* Table = new QTableWidget;
         Table->setObjectName(QStringLiteral("grShortcuts"));
         Table->setColumnCount(3);
-        Table->setHorizontalHeaderLabels({ QStringLiteral("Menu or place"), QStringLiteral("Command"),
-            QStringLiteral("Key") });
+        Table->setHorizontalHeaderLabels(
+            { QStringLiteral("Menu or place"), QStringLiteral("Command"), QStringLiteral("Key") });
         Table->verticalHeader()->hide();
         Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         Table->horizontalHeader()->setStretchLastSection(true);
-        ShortcutsWindow = MakeHelpWindow(this, "ShortcutsWindow", QStringLiteral("Keyboard Shortcuts"), Table);
+        ShortcutsWindow
+            = MakeHelpWindow(this, "ShortcutsWindow", QStringLiteral("Keyboard Shortcuts"), Table);
         ShortcutsWindow->resize(560, 560);
     }
     // Filled at every show: the keys are the actions' own.

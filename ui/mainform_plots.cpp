@@ -149,10 +149,10 @@ void TMainForm::aDeletePlotExecute()
         Points += In.GetSeries(i)->Count();
     // An empty plot goes at once; undo brings either back.
     if (Points > 0) {
-        const TModalResult Answer = ReportMessage(
-            FormatText("Delete plot \"%s\" with its %d series and %d points?",
-                { Name, std::to_string(In.SeriesCount()), std::to_string(Points) }),
-            TMsgKind::Confirmation, mbYes | mbNo);
+        const TModalResult Answer
+            = ReportMessage(FormatText("Delete plot \"%s\" with its %d series and %d points?",
+                                { Name, std::to_string(In.SeriesCount()), std::to_string(Points) }),
+                TMsgKind::Confirmation, mbYes | mbNo);
         if (Answer != TModalResult::Yes)
             return;
     }

@@ -497,7 +497,8 @@ TEST_F(PlotsTest, TheShortcutListShowsTheKeys)
 {
     const QList<QStringList> Rows = Form->ShortcutRows();
     const auto Has = [&Rows](const QStringList& Row) { return Rows.contains(Row); };
-    EXPECT_TRUE(Has({ "Plots", "Next Plot", QKeySequence(Qt::CTRL | Qt::Key_PageDown).toString(QKeySequence::NativeText) }));
+    EXPECT_TRUE(Has({ "Plots", "Next Plot",
+        QKeySequence(Qt::CTRL | Qt::Key_PageDown).toString(QKeySequence::NativeText) }));
     EXPECT_TRUE(Has({ "Data > Series", "Rename", "F2" }));
     EXPECT_TRUE(Has({ "Calibrate", "Define Origin", "F5" }));
     EXPECT_TRUE(Has({ "Plot list", "Rename the plot in place", "F2 or double-click" }));
