@@ -115,11 +115,15 @@ void WriteInfoSeries(const TExportSink& Out, const TDataInput& In, int Depth)
 
 void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out)
 {
-    // The top level is the first plot, as it always was; "plots" has every
-    // plot, the first one included.
+    // The top level is the first plot, as it always was. A picture of several
+    // plots adds "plots", every plot with the first one included; a one-plot
+    // session prints what it printed before plots existed, so its series are
+    // not there twice (a reader takes a missing "plots" as the top level's
+    // one plot).
     QJsonObject J = CalibrationJson(Doc.PlotInput(0));
+    const bool ListPlots = Doc.PlotCount() > 1;
     QJsonArray Plots;
-    for (int p = 0; p < Doc.PlotCount(); ++p) {
+    for (int p = 0; ListPlots && p < Doc.PlotCount(); ++p) {
         QJsonObject P = p == 0 ? J : CalibrationJson(Doc.PlotInput(p));
         P.insert("name", Text(Doc.PlotName(p)));
         Plots.append(P);
@@ -132,7 +136,8 @@ void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out)
     J.insert("hasPicture", HasPicture);
     J.insert("pictureWidth", HasPicture ? QJsonValue(PictureSize.width()) : QJsonValue());
     J.insert("pictureHeight", HasPicture ? QJsonValue(PictureSize.height()) : QJsonValue());
-    J.insert("plots", Plots);
+    if (ListPlots)
+        J.insert("plots", Plots);
 
     // Everything but the series is small: QJsonDocument writes it, with
     // empty arrays in the series' places. The series may hold a great many
@@ -154,7 +159,7 @@ void WriteSessionInfoJson(TDocument& Doc, const TExportSink& Out)
             WriteInfoSeries(Out, In, Depth);
         From = At + Empty.size();
     };
-    for (int p = 0; p < Doc.PlotCount(); ++p)
+    for (int p = 0; ListPlots && p < Doc.PlotCount(); ++p)
         Splice(InPlot, Doc.PlotInput(p), 3);
     Splice(OnTop, Doc.PlotInput(0), 1);
     // Without the document's last line end.

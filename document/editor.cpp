@@ -419,8 +419,11 @@ public:
         // The plot after it, else the one before, numbered as after the step.
         const int Now = Doc.CurrentPlot();
         if (Index == Now) {
-            PlotAfter = Index + 1 < Doc.PlotCount() ? Index : Index - 1;
-            SeriesAfter = -1;
+            // The plot that takes its place shows its first series, as a
+            // plot chosen does.
+            const int Next = Index + 1 < Doc.PlotCount() ? Index + 1 : Index - 1;
+            PlotAfter = Next > Index ? Index : Next;
+            SeriesAfter = Doc.PlotInput(Next).SeriesCount() > 0 ? 0 : -1;
         } else {
             PlotAfter = Index < Now ? Now - 1 : Now;
         }

@@ -4,6 +4,7 @@
 #include "numtext.h"
 #include "paintboxwidget.h"
 #include "picture.h"
+#include "plotlistmodel.h"
 #include "seriesgridmodel.h"
 #include "serieslistdelegate.h"
 #include "uitext.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
@@ -60,7 +62,7 @@ TMainForm::TMainForm(QWidget* Parent)
     CreateToolBox();
     spVSplit->installEventFilter(this);
     spToolBox->installEventFilter(this);
-    SetToolBoxSize(273);
+    SetToolBoxSize(DefaultToolBoxSize());
     SetSeriesListSize(153);
     SetZoomSize(128);
     OpenPictureDialog.Kind = TFileDialogRequest::TKind::Open;
@@ -121,6 +123,8 @@ void TMainForm::FormDestroy()
     // The grid and the list read the document on demand: detach them first.
     if (GridModel)
         GridModel->Fill(-1);
+    if (PlotsModel)
+        PlotsModel->Detach();
     DestroyExtraction();
     Editor.reset();
     Document.reset();
@@ -171,6 +175,14 @@ void TMainForm::ConnectHandlers()
     BindAction(aActualSize, [this] { aActualSizeExecute(); });
     BindAction(aExtractCurve, [this] { aExtractExecute(false); });
     BindAction(aExtractMarkers, [this] { aExtractExecute(true); });
+    BindAction(aAddPlot, [this] { aAddPlotExecute(); });
+    BindAction(aRenamePlot, [this] { aRenamePlotExecute(); });
+    BindAction(aDeletePlot, [this] { aDeletePlotExecute(); });
+    BindAction(aNextPlot, [this] { aNextPlotExecute(); });
+    BindAction(aPreviousPlot, [this] { aPreviousPlotExecute(); });
+    BindAction(aHelp, [this] { aHelpExecute(); });
+    BindAction(aShortcuts, [this] { aShortcutsExecute(); });
+    BindAction(aAbout, [this] { aAboutExecute(); });
 
     // Picture area and lens.
     pbDocument->PaintGuard = [this](const std::function<void()>& Paint) { RunCommand(Paint); };
@@ -218,6 +230,22 @@ void TMainForm::ConnectHandlers()
     });
     connect(lbSeries, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& At) { pmSeries->popup(lbSeries->viewport()->mapToGlobal(At)); });
+
+    // Plot list: a click picks the current plot, a name edited in place
+    // renames it.
+    PlotsModel = new TPlotListModel(Document.get(), this);
+    PlotsModel->OnRename = [this](int Index, const std::string& Name) {
+        RunCommand([&] { RenamePlot(Index, Name); });
+    };
+    lvPlots->setModel(PlotsModel);
+    lvPlots->installEventFilter(this);
+    connect(lvPlots->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!ChangingPlotSelection)
+            RunCommand([this] { ChoosePlot(SelectedPlotLine()); });
+    });
+    connect(lvPlots, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& At) { pmPlots->popup(lvPlots->viewport()->mapToGlobal(At)); });
+    SyncPlotList();
 
     // Value grid.
     GridModel = new TSeriesGridModel(Document->Input.get(), this);
@@ -317,10 +345,13 @@ void TMainForm::UpdateUndoActions()
 
 void TMainForm::HistoryStepped(const THistoryStep& Step)
 {
+    // The step may have been made on another plot, which is current now.
+    SyncPlotList();
     RefreshSeriesList();
     SelectSeriesLine(Step.Series);
     lbSeriesClick();
     GridModel->HeadersChanged();
+    SyncCalibrationActions();
 }
 
 void TMainForm::SyncModified()
@@ -378,6 +409,23 @@ bool TMainForm::event(QEvent* Event)
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == lvPlots && (Event->type() == QEvent::ShortcutOverride || Event->type() == QEvent::KeyPress)) {
+        // F2 in the plot list edits the plot's name there (the window's F2
+        // renames a series); Delete deletes the plot.
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        const bool Plain = (Key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        // (Keys typed into the name's editor go to the editor, not here.)
+        if (Plain && (Key->key() == Qt::Key_F2 || Key->key() == Qt::Key_Delete)) {
+            if (Event->type() == QEvent::ShortcutOverride) {
+                Event->accept();
+                return true;
+            }
+            if (Key->key() == Qt::Key_Delete) {
+                RunCommand([this] { aDeletePlotExecute(); });
+                return true;
+            }
+        }
+    }
     if (Watched == lbSeries && Event->type() == QEvent::KeyPress) {
         bool Handled = false;
         RunCommand([&] { Handled = lbSeriesKeyDown(static_cast<QKeyEvent*>(Event)->key()); });

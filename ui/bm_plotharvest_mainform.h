@@ -20,6 +20,8 @@
 //   mainform_editpoints.cpp      the edit-points mode: selecting, dragging,
 //                                nudging and deleting single points
 //   mainform_extract.cpp         the extraction panel, snapping presses
+//   mainform_plots.cpp           the plot list and the plot commands
+//   mainform_help.cpp            the Help menu's windows
 
 #include "commandrunner.h"
 #include "coordgrid.h"
@@ -53,6 +55,7 @@ class QKeyEvent;
 class QWheelEvent;
 class QActionGroup;
 class QLabel;
+class QListView;
 class QListWidget;
 class QMenu;
 class QScrollArea;
@@ -61,6 +64,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TPaintBoxWidget;
+class TPlotListModel;
 class TSeriesGridModel;
 class TSeriesListDelegate;
 class TSeriesMarkerMenu;
@@ -115,10 +119,15 @@ public:
     QScrollArea* sbWorkspace = nullptr;
     TPaintBoxWidget* pbDocument = nullptr;
     QWidget* fldToolBox = nullptr;
+    // The plots of the picture, the current one selected, beside the series
+    // list; both lists are fldLists, the first part of spToolBox.
+    QLabel* lblPlots = nullptr;
+    QListView* lvPlots = nullptr;
+    QWidget* fldLists = nullptr;
     QLabel* lblDataSeries = nullptr;
     QWidget* Bevel1 = nullptr;
     QSplitter* spToolBox
-        = nullptr; // holds lbSeries, grCoords and pbZoom; its handles are Splitter1 and Splitter2
+        = nullptr; // holds fldLists, grCoords and pbZoom; its handles are Splitter1 and Splitter2
     QListWidget* lbSeries = nullptr;
     TCoordGrid* grCoords = nullptr;
     TZoomLens* pbZoom = nullptr;
@@ -161,6 +170,14 @@ public:
     QAction* aActualSize = nullptr;
     QAction* aExtractCurve = nullptr;
     QAction* aExtractMarkers = nullptr;
+    QAction* aAddPlot = nullptr;
+    QAction* aRenamePlot = nullptr;
+    QAction* aDeletePlot = nullptr;
+    QAction* aNextPlot = nullptr;
+    QAction* aPreviousPlot = nullptr;
+    QAction* aHelp = nullptr;
+    QAction* aShortcuts = nullptr;
+    QAction* aAbout = nullptr;
     QActionGroup* ModeGroup = nullptr; // the five mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
@@ -171,6 +188,9 @@ public:
     QMenu* hmSeries = nullptr;
     QMenu* hmData = nullptr;
     QMenu* hmView = nullptr;
+    QMenu* hmPlots = nullptr;
+    QMenu* hmHelp = nullptr;
+    QMenu* pmPlots = nullptr;
     QMenu* pmSystem = nullptr;
     QMenu* pmSeries = nullptr;
     QMenu* pmDataMenu = nullptr;
@@ -300,6 +320,44 @@ public:
     std::string GridCell(int Col, int Row) const;
     TGridRect GridSelection() const;
     void SetGridSelection(const TGridRect& R);
+
+    // ---- Plots (mainform_plots.cpp) ----
+    // Each appends a plot, named "Plot N" after the plots there are, and
+    // makes it current: it then wants calibrating, so the origin mode starts.
+    void aAddPlotExecute();
+    // Edits the current plot's name in the list.
+    void aRenamePlotExecute();
+    // Deletes the current plot, asking first when it holds points; the last
+    // plot is refused with a message.
+    void aDeletePlotExecute();
+    void aNextPlotExecute();
+    void aPreviousPlotExecute();
+    // Makes plot Index current, as a click on its line does.
+    void ChoosePlot(int Index);
+    // A name typed into the list for plot Index.
+    void RenamePlot(int Index, const std::string& Name);
+    // The list, the series, the grid, the calibration actions and the
+    // caption after the current plot changed (or may have).
+    void ShowCurrentPlot();
+    // The list's lines as the document's plots, the current one selected.
+    void SyncPlotList();
+    // The line selected in the plot list; -1 for none.
+    int SelectedPlotLine() const;
+    // Rename, delete, next and previous as the plots allow.
+    void UpdatePlotActions();
+    // Tells the list's model of a change the document has made.
+    void TellPlotList(const std::function<void(TPlotListModel&)>& Change);
+
+    // ---- Help (mainform_help.cpp) ----
+    // The quick start, in a window of its own beside the main window.
+    void aHelpExecute();
+    // Every action that has a key, with its key, from the action table.
+    void aShortcutsExecute();
+    void aAboutExecute();
+    // Lines of "menu title, action text, key" for the shortcut list.
+    QList<QStringList> ShortcutRows() const;
+    QWidget* HelpWindow = nullptr;
+    QWidget* ShortcutsWindow = nullptr;
 
     // ---- Picture commands ----
     void aLoadPicExecute();
@@ -437,6 +495,10 @@ public:
     void DestroyExtraction();
 
     // ---- Sizes of the side panels (kept by the settings file) ----
+    // The side panel's width until the user or the settings file set one:
+    // 273, or wider where the grid's three columns need more, so its values
+    // show whole beside its scroll bar.
+    int DefaultToolBoxSize() const { return ToolBoxDefault; }
     int ToolBoxSize() const;
     void SetToolBoxSize(int Width);
     int SeriesListSize() const;
@@ -513,6 +575,9 @@ private:
 
     TCommandRunner Runner;
     TSeriesGridModel* GridModel = nullptr;
+    TPlotListModel* PlotsModel = nullptr;
+    // Set while the program itself selects a line of the plot list.
+    bool ChangingPlotSelection = false;
     TSeriesListDelegate* ListDelegate = nullptr;
     // The series' "Marker" menu (in the Series menu and the list's pop-up),
     // and what new series are marked with on this picture.
@@ -530,6 +595,7 @@ private:
     // Tool panel width, series list and lens heights waiting for their
     // splitter to be shown; -1 when applied.
     std::array<int, 3> PendingSizes { -1, -1, -1 };
+    int ToolBoxDefault = 273;
     // Ctrl+wheel turns not yet worth a zoom step (fine-grained wheels).
     int WheelZoomRest = 0;
 };

@@ -139,6 +139,9 @@ void TWizardForm::CreateControls()
     btnPrev->setText(QStringLiteral("<< Previous"));
     btnNext = MakeButton(new QToolButton(fldStep), "btnNext", 288, 360, 73, 22);
     btnNext->setText(QStringLiteral("Next >>"));
+    btnClose = MakeButton(new QToolButton(fldStep), "btnClose", 11, 360, 73, 22);
+    btnClose->setText(QStringLiteral("Close"));
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
     connect(btnPrev, &QToolButton::clicked, this, [this] { btnPrevClick(); });
     connect(btnNext, &QToolButton::clicked, this, [this] { btnNextClick(); });
 

@@ -85,6 +85,8 @@ public:
     QLabel* imgText = nullptr;
     QToolButton* btnPrev = nullptr;
     QToolButton* btnNext = nullptr;
+    // Closes the wizard as its title bar's button does.
+    QToolButton* btnClose = nullptr;
     TActionButton* btnLoadPic = nullptr;
     TActionButton* btnModeOrigo = nullptr;
     TActionButton* btnModeXAxis = nullptr;

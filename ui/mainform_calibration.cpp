@@ -1,5 +1,5 @@
 // The calibration's values at the origin, the kind of each axis and the
-// mapping: the origin question and the System menu's log and mapping actions.
+// mapping: the origin question and the Calibrate menu's log and mapping actions.
 
 #include "bm_plotharvest_mainform.h"
 
@@ -135,7 +135,7 @@ QString TMainForm::AxesNoteText(const TDataInput& In)
     // The discrepancy is not wrapped; how far off a right angle the axes are is.
     const double Off = std::fabs(std::remainder(In.Discrepancy, 2 * std::numbers::pi)) * 180 / std::numbers::pi;
     return QString::fromStdString(
-        FormatText("Axes %s\u00B0 off a right angle: System > Skewed axes maps exactly along both axes",
+        FormatText("Axes %s\u00B0 off a right angle: Calibrate > Skewed axes maps exactly along both axes",
             { NumberText(Off, 2) }));
 }
 

@@ -60,19 +60,11 @@ QStringList DroppedFiles(const QMimeData& Data, int& Others)
 
 void TMainForm::CreateDesktopCommands()
 {
-    // The Edit menu follows File; it may already hold the undo commands.
-    if (!hmEdit) {
-        hmEdit = new QMenu(QStringLiteral("&Edit"), this);
-        hmEdit->setObjectName(QStringLiteral("hmEdit"));
-        menuBar()->insertMenu(hmSystem->menuAction(), hmEdit);
-    } else if (!hmEdit->isEmpty()) {
-        hmEdit->addSeparator();
-    }
-    hmEdit->addAction(aPaste);
+    // Paste Picture sits in the Edit menu (the menu table).
     BindAction(aPaste, [this] { aPasteExecute(); });
 
-    // The recent sessions sit between Wizard and Quit, hidden while there
-    // are none.
+    // The recent sessions sit between the export and Quit, hidden while
+    // there are none.
     RecentSeparator = hmFile->insertSeparator(aQuit);
     for (size_t i = 0; i < aRecent.size(); ++i) {
         auto* A = new QAction(this);

@@ -11,6 +11,7 @@
 #include <QActionGroup>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,9 +21,11 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -105,7 +108,68 @@ const TActionDef ActionDefs[] = {
         "Fit picture|Shows the whole picture" },
     { &TMainForm::aActualSize, "aActualSize", "View", "&Actual Size", "Ctrl+1", 25,
         "Actual size|Shows the picture at 100 %, one screen pixel for every picture pixel" },
+    { &TMainForm::aAddPlot, "aAddPlot", "Plots", "&Add Plot", "Ctrl+Shift+N", -1,
+        "Add plot|Adds a plot with a coordinate system of its own to the picture and makes it current; "
+        "calibrate it next" },
+    { &TMainForm::aRenamePlot, "aRenamePlot", "Plots", "&Rename Plot", "Shift+F2", -1,
+        "Rename plot|Edits the name of the current plot in the plot list" },
+    { &TMainForm::aDeletePlot, "aDeletePlot", "Plots", "&Delete Plot", "", -1,
+        "Delete plot|Deletes the current plot with its coordinate system and series" },
+    { &TMainForm::aNextPlot, "aNextPlot", "Plots", "&Next Plot", "Ctrl+PgDown", -1,
+        "Next plot|Makes the next plot of the list the current one" },
+    { &TMainForm::aPreviousPlot, "aPreviousPlot", "Plots", "&Previous Plot", "Ctrl+PgUp", -1,
+        "Previous plot|Makes the previous plot of the list the current one" },
+    { &TMainForm::aHelp, "aHelp", "Help", "&Quick Start", "F1", -1,
+        "Quick start|Shows the steps from a picture to numbers and where to read more" },
+    { &TMainForm::aShortcuts, "aShortcuts", "Help", "&Keyboard Shortcuts", "", -1,
+        "Keyboard shortcuts|Lists every command that has a key, with its key" },
+    { &TMainForm::aAbout, "aAbout", "Help", "&About Curve Gleaner", "", -1,
+        "About|Shows the program's name and version" },
 };
+
+// The menu bar, one line per menu in the order shown; nullptr in a list of
+// actions is a separator. Every place that shows a menu reads it from here.
+struct TMenuDef
+{
+    QMenu* TMainForm::*Field;
+    const char* Name;
+    const char* Caption;
+    std::vector<QAction* TMainForm::*> Actions;
+};
+
+// A separator in a menu's list.
+constexpr QAction* TMainForm::*Sep = nullptr;
+
+const TMenuDef MenuDefs[] = {
+    // The session, its picture, its export; the recent sessions are put in
+    // before the last separator.
+    { &TMainForm::hmFile, "hmFile", "&File",
+        { &TMainForm::aNew, Sep, &TMainForm::aOpen, Sep, &TMainForm::aSave, &TMainForm::aSaveAs, Sep,
+            &TMainForm::aLoadPic, &TMainForm::aSavePic, Sep, &TMainForm::aExportAll, Sep, &TMainForm::aQuit } },
+    { &TMainForm::hmEdit, "hmEdit", "&Edit",
+        { &TMainForm::aUndo, &TMainForm::aRedo, Sep, &TMainForm::aCopySelection, &TMainForm::aPaste,
+            &TMainForm::aDeleteSelection, &TMainForm::aSelectAll } },
+    { &TMainForm::hmView, "hmView", "&View",
+        { &TMainForm::aZoomIn, &TMainForm::aZoomOut, Sep, &TMainForm::aFitPicture, &TMainForm::aActualSize } },
+    { &TMainForm::hmSystem, "hmSystem", "&Calibrate",
+        { &TMainForm::aWizard, Sep, &TMainForm::aModeDefineOrigo, &TMainForm::aModeDefineXAxis,
+            &TMainForm::aModeDefineYAxis, Sep, &TMainForm::aLogX, &TMainForm::aLogY, Sep,
+            &TMainForm::aMappingTurned, &TMainForm::aMappingAffine, Sep, &TMainForm::aLabelX,
+            &TMainForm::aLabelY, Sep, &TMainForm::aEditCSyst } },
+    // The series sub-menu goes in after the modes.
+    { &TMainForm::hmData, "hmData", "&Data",
+        { &TMainForm::aModeGatherData, &TMainForm::aModeEditPoints, Sep, Sep, &TMainForm::aExtractCurve,
+            &TMainForm::aExtractMarkers } },
+    { &TMainForm::hmPlots, "hmPlots", "&Plots",
+        { &TMainForm::aAddPlot, &TMainForm::aRenamePlot, &TMainForm::aDeletePlot, Sep, &TMainForm::aNextPlot,
+            &TMainForm::aPreviousPlot } },
+    { &TMainForm::hmHelp, "hmHelp", "&Help",
+        { &TMainForm::aHelp, &TMainForm::aShortcuts, Sep, &TMainForm::aAbout } },
+};
+
+// The series commands: a sub-menu of Data, and the series list's pop-up.
+const std::vector<QAction* TMainForm::*> SeriesActions
+    = { &TMainForm::aInsertSeries, &TMainForm::aDeleteSeries, &TMainForm::aRenameSerie };
 
 QString IconPath(int Image)
 {
@@ -122,6 +186,16 @@ void AddActions(QWidget* Target, std::initializer_list<QAction*> Actions)
             Menu->addSeparator();
         else if (auto* Bar = qobject_cast<QToolBar*>(Target))
             Bar->addSeparator();
+    }
+}
+
+void AddActions(TMainForm& F, QMenu* Target, const std::vector<QAction* TMainForm::*>& Actions)
+{
+    for (QAction* TMainForm::*A : Actions) {
+        if (A)
+            Target->addAction(F.*A);
+        else
+            Target->addSeparator();
     }
 }
 
@@ -194,33 +268,28 @@ void TMainForm::CreateMenus()
         M->setObjectName(QString::fromUtf8(Name));
         return M;
     };
-    hmFile = MakeMenu("hmFile", "&File");
-    AddActions(hmFile, { aNew, nullptr, aOpen, nullptr, aSave, aSaveAs, nullptr, aWizard, nullptr, aQuit });
-    hmEdit = MakeMenu("hmEdit", "&Edit");
-    AddActions(hmEdit, { aUndo, aRedo });
-    hmSystem = MakeMenu("hmSystem", "&System");
-    AddActions(hmSystem,
-        { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
-            aModeEditPoints, nullptr, aLogX, aLogY, nullptr, aMappingTurned, aMappingAffine, nullptr, aLabelX,
-            aLabelY, nullptr, aEditCSyst });
-    hmSeries = MakeMenu("hmSeries", "S&eries");
-    AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
-    hmData = MakeMenu("hmData", "&Data");
-    AddActions(hmData,
-        { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExtractCurve, aExtractMarkers, nullptr, aExportAll });
-    hmView = MakeMenu("hmView", "&View");
-    AddActions(hmView, { aZoomIn, aZoomOut, nullptr, aFitPicture, aActualSize });
-    for (QMenu* M : { hmFile, hmEdit, hmSystem, hmView, hmSeries, hmData })
+    for (const TMenuDef& D : MenuDefs) {
+        QMenu* M = MakeMenu(D.Name, D.Caption);
+        AddActions(*this, M, D.Actions);
+        this->*D.Field = M;
         Bar->addMenu(M);
+    }
+    hmSeries = MakeMenu("hmSeries", "S&eries");
+    AddActions(*this, hmSeries, SeriesActions);
+    // Between the two separators after the modes.
+    const QList<QAction*> DataItems = hmData->actions();
+    hmData->insertMenu(DataItems[3], hmSeries);
 
     pmSystem = MakeMenu("pmSystem", "");
     AddActions(pmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
             aModeEditPoints, nullptr, aLogX, aLogY, nullptr, aLabelX, aLabelY, nullptr, aEditCSyst });
     pmSeries = MakeMenu("pmSeries", "");
-    AddActions(pmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
+    AddActions(*this, pmSeries, SeriesActions);
     pmDataMenu = MakeMenu("pmDataMenu", "");
     AddActions(pmDataMenu, { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExportAll });
+    pmPlots = MakeMenu("pmPlots", "");
+    AddActions(pmPlots, { aAddPlot, aRenamePlot, aDeletePlot, nullptr, aNextPlot, aPreviousPlot });
 }
 
 void TMainForm::CreateToolBar()
@@ -411,9 +480,24 @@ void TMainForm::CreateToolBox()
     Layout->setContentsMargins(8, 8, 8, 8);
     Layout->setSpacing(0);
 
+    // The plots beside the series, each list under its name: picking a plot
+    // changes what the series list and the grid below show. Side by side,
+    // the plot list costs the window no height.
+    const auto Column = [](QWidget* W) {
+        W->setSizePolicy(QSizePolicy::Ignored, W->sizePolicy().verticalPolicy());
+        return W;
+    };
+    constexpr int PlotsStretch = 2, SeriesStretch = 3, Between = 4;
+    auto* Heads = new QHBoxLayout;
+    Heads->setContentsMargins(0, 0, 0, 0);
+    Heads->setSpacing(Between);
+    lblPlots = new QLabel(QStringLiteral("Plots:"), fldToolBox);
+    lblPlots->setObjectName(QStringLiteral("lblPlots"));
+    Heads->addWidget(Column(lblPlots), PlotsStretch);
     lblDataSeries = new QLabel(QStringLiteral("Data Series:"), fldToolBox);
     lblDataSeries->setObjectName(QStringLiteral("lblDataSeries"));
-    Layout->addWidget(lblDataSeries);
+    Heads->addWidget(Column(lblDataSeries), SeriesStretch);
+    Layout->addLayout(Heads);
     Bevel1 = new QWidget(fldToolBox);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFixedHeight(4);
@@ -426,12 +510,26 @@ void TMainForm::CreateToolBox()
     spToolBox->setOpaqueResize(false);
     Layout->addWidget(spToolBox, 1);
 
-    lbSeries = new QListWidget(spToolBox);
+    fldLists = new QWidget(spToolBox);
+    fldLists->setObjectName(QStringLiteral("fldLists"));
+    auto* Lists = new QHBoxLayout(fldLists);
+    Lists->setContentsMargins(0, 0, 0, 0);
+    Lists->setSpacing(Between);
+    lvPlots = new QListView(fldLists);
+    lvPlots->setObjectName(QStringLiteral("lvPlots"));
+    lvPlots->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvPlots->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    lvPlots->setUniformItemSizes(true);
+    lvPlots->setContextMenuPolicy(Qt::CustomContextMenu);
+    Lists->addWidget(Column(lvPlots), PlotsStretch);
+
+    lbSeries = new QListWidget(fldLists);
     lbSeries->setObjectName(QStringLiteral("lbSeries"));
     lbSeries->setSelectionMode(QAbstractItemView::SingleSelection);
     lbSeries->setUniformItemSizes(true);
     lbSeries->setMinimumHeight(100);
     lbSeries->setContextMenuPolicy(Qt::CustomContextMenu);
+    Lists->addWidget(Column(lbSeries), SeriesStretch);
 
     grCoords = new TCoordGrid(spToolBox);
     grCoords->setObjectName(QStringLiteral("grCoords"));
@@ -461,14 +559,15 @@ void TMainForm::CreateToolBox()
     const int GridBar = grCoords->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grCoords);
     const int GridFrame = 2 * grCoords->frameWidth();
     const QMargins Around = Layout->contentsMargins();
-    fldToolBox->setMinimumWidth(Around.left() + Around.right() + GridFrame + GridBar + TCoordGrid::IndexColumnWidth
-        + grCoords->ValueColumnWidth());
+    const int GridAround = Around.left() + Around.right() + GridFrame + GridBar + TCoordGrid::IndexColumnWidth;
+    fldToolBox->setMinimumWidth(GridAround + grCoords->ValueColumnWidth());
+    ToolBoxDefault = std::max(273, GridAround + 2 * grCoords->ValueColumnWidth());
 
     pbZoom = new TZoomLens(spToolBox);
     pbZoom->setObjectName(QStringLiteral("pbZoom"));
     pbZoom->setMinimumHeight(33);
 
-    spToolBox->addWidget(lbSeries);
+    spToolBox->addWidget(fldLists);
     spToolBox->addWidget(grCoords);
     spToolBox->addWidget(pbZoom);
     spToolBox->setStretchFactor(0, 0);

@@ -196,6 +196,7 @@ void TMainForm::OpenSession(const std::string& FileName)
         // load that failed before touching anything leaves the document as
         // changed as it was.
         try {
+            SyncPlotList();
             RefreshSeriesList();
             lbSeriesClick();
         } catch (const std::exception& E) {
@@ -210,8 +211,10 @@ void TMainForm::OpenSession(const std::string& FileName)
     SessionLock = std::move(Lock);
     DocumentModified = false;
     UpdateCaption();
+    SyncPlotList();
     RefreshSeriesList();
     lbSeriesClick();
+    SyncCalibrationActions();
     ForgetExtractionResult();
     StartPictureView();
     NoteRecentFile(FileName);

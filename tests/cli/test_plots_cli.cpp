@@ -310,3 +310,55 @@ TEST_F(TPlotsCli, ThePanelExtractAndApplyGiveTheSamePoints)
     EXPECT_EQ(ByExtract, ByPanel);
     EXPECT_EQ(ByApply, ByPanel);
 }
+
+// info of a one-plot session prints its series once, at the top level, as it
+// did before plots existed; a session of two plots adds "plots" with both.
+TEST_F(TPlotsCli, InfoListsPlotsOnlyWhenThereAreSeveral)
+{
+    for (const int Count : { 1, 2 }) {
+        SCOPED_TRACE(Count);
+        TMemoryPaintBox Box;
+        TDocument Doc(&Box);
+        Doc.Input->SetOrigin({ 10, 80 });
+        Doc.Input->SetPointX({ 110, 80 });
+        Doc.Input->SetPointY({ 10, 30 });
+        Doc.Input->SetScaleX(10);
+        Doc.Input->SetScaleY(5);
+        TDataSet* S = Doc.Input->AddSeries();
+        S->SetName("first-plot-series");
+        S->Points = { { 60, 55 } };
+        if (Count == 2) {
+            Doc.AddPlot("lower");
+            Doc.SetCurrentPlot(1);
+            Doc.Input->AddSeries()->SetName("second-plot-series");
+            Doc.SetCurrentPlot(0);
+        }
+        const QString File = PathOf(QString("plots%1.phs").arg(Count));
+        Doc.SaveToFile(File.toStdString());
+
+        const TCliRun R = Cli({ "--keep-going", "info", File });
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        const QJsonObject Info = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+        ASSERT_FALSE(Info.isEmpty()) << R.Out;
+        // The top level is the first plot: (60, 55) reads (5, 2.5).
+        const QJsonArray Series = Info["series"].toArray();
+        ASSERT_EQ(Series.size(), 1);
+        EXPECT_EQ(Series[0].toObject()["values"].toArray()[0].toArray(), (QJsonArray { 5.0, 2.5 }));
+        // Counted in the text: once for one plot, once more in "plots" for two.
+        qsizetype Times = 0;
+        for (qsizetype At = 0; (At = QString::fromStdString(R.Out).indexOf("first-plot-series", At)) >= 0; ++At)
+            ++Times;
+        if (Count == 1) {
+            EXPECT_FALSE(Info.contains("plots"));
+            EXPECT_EQ(Times, 1);
+        } else {
+            const QJsonArray Plots = Info["plots"].toArray();
+            ASSERT_EQ(Plots.size(), 2);
+            EXPECT_EQ(Plots[0].toObject()["name"].toString(), "Plot 1");
+            EXPECT_EQ(Plots[1].toObject()["name"].toString(), "lower");
+            EXPECT_EQ(Plots[1].toObject()["series"].toArray()[0].toObject()["name"].toString(),
+                "second-plot-series");
+            EXPECT_EQ(Times, 2);
+        }
+    }
+}

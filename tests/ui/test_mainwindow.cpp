@@ -18,7 +18,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
+#include <map>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -75,7 +78,8 @@ TEST_F(MainWindowTest, LaysOutItsControlsByName)
     for (const char* Name :
         { "tbMain", "sbState", "fldToolBox", "lblDataSeries", "Bevel1", "lbSeries", "grCoords", "pbZoom",
             "spVSplit", "sbWorkspace", "pbDocument", "Splitter1", "Splitter2", "mmMainMenu", "hmFile", "hmEdit",
-            "hmSystem", "hmSeries", "hmData", "pmSystem", "pmSeries", "pmDataMenu", "alActions" })
+            "hmSystem", "hmSeries", "hmData", "hmPlots", "hmHelp", "pmSystem", "pmSeries", "pmDataMenu", "pmPlots",
+            "alActions", "lblPlots", "lvPlots" })
         EXPECT_NE(Form->findChild<QObject*>(Name), nullptr) << Name;
     EXPECT_EQ(Form->lblDataSeries->text(), "Data Series:");
     EXPECT_EQ(Form->pbDocument->size(), QSize(640, 480));
@@ -84,7 +88,10 @@ TEST_F(MainWindowTest, LaysOutItsControlsByName)
 
     Form->show();
     QApplication::processEvents();
-    EXPECT_EQ(Form->ToolBoxSize(), 273);
+    // Wide enough for the grid's three columns beside its scroll bar.
+    EXPECT_EQ(Form->ToolBoxSize(), Form->DefaultToolBoxSize());
+    EXPECT_GE(Form->ToolBoxSize(), 273);
+    EXPECT_GE(Form->grCoords->viewport()->width(), TCoordGrid::IndexColumnWidth + 2 * Form->grCoords->ValueColumnWidth());
     EXPECT_EQ(Form->SeriesListSize(), 153);
     EXPECT_EQ(Form->ZoomSize(), 128);
     EXPECT_GT(Form->grCoords->height(), 33);
@@ -182,7 +189,30 @@ const TActionRow ActionRows[] = {
     { "aFitPicture", "View", "&Fit Picture", "Ctrl+0", 24, "Fit picture", "Shows the whole picture" },
     { "aActualSize", "View", "&Actual Size", "Ctrl+1", 25, "Actual size",
         "Shows the picture at 100 %, one screen pixel for every picture pixel" },
+    { "aAddPlot", "Plots", "&Add Plot", "Ctrl+Shift+N", -1, "Add plot",
+        "Adds a plot with a coordinate system of its own to the picture and makes it current; calibrate it "
+        "next" },
+    { "aRenamePlot", "Plots", "&Rename Plot", "Shift+F2", -1, "Rename plot",
+        "Edits the name of the current plot in the plot list" },
+    { "aDeletePlot", "Plots", "&Delete Plot", "", -1, "Delete plot",
+        "Deletes the current plot with its coordinate system and series" },
+    { "aNextPlot", "Plots", "&Next Plot", "Ctrl+PgDown", -1, "Next plot",
+        "Makes the next plot of the list the current one" },
+    { "aPreviousPlot", "Plots", "&Previous Plot", "Ctrl+PgUp", -1, "Previous plot",
+        "Makes the previous plot of the list the current one" },
+    { "aHelp", "Help", "&Quick Start", "F1", -1, "Quick start",
+        "Shows the steps from a picture to numbers and where to read more" },
+    { "aShortcuts", "Help", "&Keyboard Shortcuts", "", -1, "Keyboard shortcuts",
+        "Lists every command that has a key, with its key" },
+    { "aAbout", "Help", "&About Curve Gleaner", "", -1, "About", "Shows the program's name and version" },
 };
+
+// With one plot there is no other to delete or go to.
+bool OffWithOnePlot(const char* Name)
+{
+    return std::string(Name) == "aDeletePlot" || std::string(Name) == "aNextPlot"
+        || std::string(Name) == "aPreviousPlot";
+}
 
 TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
 {
@@ -201,7 +231,7 @@ TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
             EXPECT_EQ(A->toolTip(), R.ToolTip);
         }
         EXPECT_EQ(A->statusTip(), R.StatusTip);
-        EXPECT_TRUE(A->isEnabled());
+        EXPECT_EQ(A->isEnabled(), !OffWithOnePlot(R.Name));
     }
     EXPECT_EQ(Form->aInsertSeries->shortcut(), QKeySequence(Qt::Key_Insert));
     EXPECT_EQ(Form->aSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
@@ -223,13 +253,14 @@ TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
 TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
 {
     // The recent sessions and their separator are hidden while there are none.
+    // File: the session, its picture, its export, the recent sessions, Quit.
     EXPECT_EQ(ActionNames(Form->hmFile),
-        QStringList({ "aNew", "-", "aOpen", "-", "aSave", "aSaveAs", "-", "aWizard", "-", "aRecent1", "aRecent2",
-            "aRecent3", "aRecent4", "aRecent5", "aRecent6", "aRecent7", "aRecent8", "-", "aQuit" }));
+        QStringList({ "aNew", "-", "aOpen", "-", "aSave", "aSaveAs", "-", "aLoadPic", "aSavePic", "-",
+            "aExportAll", "-", "aRecent1", "aRecent2", "aRecent3", "aRecent4", "aRecent5", "aRecent6",
+            "aRecent7", "aRecent8", "-", "aQuit" }));
     EXPECT_EQ(ActionNames(Form->hmSystem),
-        QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
-            "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aMappingTurned",
-            "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
+        QStringList({ "aWizard", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis", "-", "aLogX",
+            "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Form->pmSystem),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
             "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-",
@@ -238,17 +269,52 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
         QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aMarkerMenu" }));
     EXPECT_EQ(ActionNames(Form->pmSeries),
         QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aMarkerMenu" }));
+    // The series commands are a sub-menu of Data, after the two modes that
+    // gather and edit points.
     EXPECT_EQ(ActionNames(Form->hmData),
-        QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExtractCurve", "aExtractMarkers", "-",
-            "aExportAll" }));
+        QStringList({ "aModeGatherData", "aModeEditPoints", "-", "", "-", "aExtractCurve", "aExtractMarkers" }));
+    EXPECT_EQ(Form->hmData->actions()[3]->menu(), Form->hmSeries);
+    EXPECT_EQ(Form->hmSeries->title(), "S&eries");
+    EXPECT_EQ(ActionNames(Form->hmPlots),
+        QStringList({ "aAddPlot", "aRenamePlot", "aDeletePlot", "-", "aNextPlot", "aPreviousPlot" }));
+    EXPECT_EQ(ActionNames(Form->pmPlots),
+        QStringList({ "aAddPlot", "aRenamePlot", "aDeletePlot", "-", "aNextPlot", "aPreviousPlot" }));
+    EXPECT_EQ(ActionNames(Form->hmHelp), QStringList({ "aHelp", "aShortcuts", "-", "aAbout" }));
     EXPECT_EQ(ActionNames(Form->pmDataMenu),
         QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll" }));
 
     QStringList Titles;
     for (QAction* A : Form->menuBar()->actions())
         Titles << A->text();
-    EXPECT_EQ(Titles, QStringList({ "&File", "&Edit", "&System", "&View", "S&eries", "&Data" }));
-    EXPECT_EQ(ActionNames(Form->hmEdit), QStringList({ "aUndo", "aRedo", "-", "aPaste" }));
+    EXPECT_EQ(
+        Titles, QStringList({ "&File", "&Edit", "&View", "&Calibrate", "&Data", "&Plots", "&Help" }));
+    EXPECT_EQ(ActionNames(Form->hmEdit),
+        QStringList({ "aUndo", "aRedo", "-", "aCopySelection", "aPaste", "aDeleteSelection", "aSelectAll" }));
+
+    // Every action of the table is in a menu of the bar, once.
+    QStringList InMenus;
+    std::function<void(const QMenu*)> Walk = [&](const QMenu* M) {
+        for (QAction* A : M->actions())
+            if (A->menu())
+                Walk(A->menu());
+            else if (!A->isSeparator())
+                InMenus << A->objectName();
+    };
+    for (QAction* A : Form->menuBar()->actions())
+        Walk(A->menu());
+    for (const TActionRow& R : ActionRows)
+        EXPECT_EQ(InMenus.count(R.Name), 1) << R.Name;
+    EXPECT_EQ(InMenus.count("aUndo"), 1);
+
+    // No two actions answer the same key.
+    std::map<QString, QString> KeyOwner;
+    for (QAction* A : Form->alActions->findChildren<QAction*>())
+        for (const QKeySequence& K : A->shortcuts()) {
+            const QString Key = K.toString(QKeySequence::PortableText);
+            EXPECT_TRUE(KeyOwner.emplace(Key, A->objectName()).second)
+                << Key.toStdString() << ": " << KeyOwner[Key].toStdString() << " and "
+                << A->objectName().toStdString();
+        }
 
     QStringList Buttons;
     for (QAction* A : Form->tbMain->actions())

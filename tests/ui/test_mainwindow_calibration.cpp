@@ -1,5 +1,5 @@
 // The calibration's values at the origin, the log axes and the mapping, as
-// the main window offers them: the origin question, the System menu, the
+// the main window offers them: the origin question, the Calibrate menu, the
 // pop-up menu and the tool bar, and the values every view then shows.
 
 #include "mainwindow_fixture.h"
@@ -239,7 +239,7 @@ TEST_F(CalibrationTest, NewCalibrationsMapExactlyAndTheRightAngledMappingWarnsAs
     Move(350, 300);
     EXPECT_EQ(Form->PanelText(4), "Data: 2 , 1");
 
-    // The right-angled mapping, chosen in the System menu, makes the
+    // The right-angled mapping, chosen in the Calibrate menu, makes the
     // condition arise: one box, and a note in the status bar while it lasts.
     EXPECT_TRUE(Form->MappingGroup->isExclusive());
     Script.AnswerMessage(TModalResult::OK);
@@ -251,7 +251,7 @@ TEST_F(CalibrationTest, NewCalibrationsMapExactlyAndTheRightAngledMappingWarnsAs
     // atan(100 / 200) = 26.6 degrees off.
     EXPECT_TRUE(Form->lblAxesNote->isVisibleTo(Form.get()));
     EXPECT_EQ(Form->lblAxesNote->text().toStdString(),
-        "Axes 27\u00B0 off a right angle: System > Skewed axes maps exactly along both axes");
+        "Axes 27\u00B0 off a right angle: Calibrate > Skewed axes maps exactly along both axes");
 
     // Back to the exact mapping: the note goes, nothing is asked.
     Form->aMappingAffine->trigger();
@@ -292,7 +292,7 @@ TEST_F(CalibrationTest, GatheringAndUndoingPointsOnSkewedRightAngledAxesAsksNoth
     EXPECT_EQ(Script.Messages().size(), 1u);
     // The note stays meanwhile, with the way out.
     EXPECT_TRUE(Form->lblAxesNote->isVisibleTo(Form.get()));
-    EXPECT_NE(Form->lblAxesNote->text().indexOf(QStringLiteral("System > Skewed axes maps exactly along both axes")), -1);
+    EXPECT_NE(Form->lblAxesNote->text().indexOf(QStringLiteral("Calibrate > Skewed axes maps exactly along both axes")), -1);
     EXPECT_NE(Form->lblAxesNote->text().indexOf(QStringLiteral("3.4\u00B0")), -1) << Form->lblAxesNote->text().toStdString();
 }
 
@@ -354,7 +354,7 @@ TEST_F(CalibrationTest, OpeningASessionOverAnotherAsksNothingAndShowsOnlyTheWhol
     EXPECT_TRUE(Script.Asked.empty());
     EXPECT_EQ(Angles.size(), 1u);
     EXPECT_TRUE(Form->lblAxesNote->isVisibleTo(Form.get()));
-    EXPECT_NE(Form->lblAxesNote->text().indexOf(QStringLiteral("System > Skewed axes")), -1);
+    EXPECT_NE(Form->lblAxesNote->text().indexOf(QStringLiteral("Calibrate > Skewed axes")), -1);
     // Gathering there asks nothing either.
     Form->aModeGatherDataExecute();
     Press(200, 300);

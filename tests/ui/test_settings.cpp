@@ -79,7 +79,7 @@ protected:
 
     void ExpectDesignSizes() const
     {
-        EXPECT_EQ(Form->ToolBoxSize(), 273);
+        EXPECT_EQ(Form->ToolBoxSize(), Form->DefaultToolBoxSize());
         EXPECT_EQ(Form->SeriesListSize(), 153);
         EXPECT_EQ(Form->ZoomSize(), 128);
         const int Value = Form->grCoords->ValueColumnWidth();
@@ -490,7 +490,7 @@ TEST_P(UnusableSettingsTest, CountsAsMissingAndIsWrittenAnew)
     const QSettings S(IniPath(), QSettings::IniFormat);
     EXPECT_EQ(S.status(), QSettings::NoError);
     EXPECT_EQ(S.value("Window/Maximized").toString(), "1");
-    EXPECT_EQ(S.value("View/ToolBoxSize").toString(), "273");
+    EXPECT_EQ(S.value("View/ToolBoxSize").toString(), QString::number(Form->DefaultToolBoxSize()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableSettingsTest,

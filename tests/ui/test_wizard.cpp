@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <array>
@@ -396,6 +397,31 @@ TEST_F(WizardTest, StartingAgainTakesTheWindowStateAnew)
     Wizard->close();
     Settle();
     EXPECT_FALSE(Form->isMaximized());
+}
+
+// The wizard's own Close button, at the bottom left of every step, closes it
+// as the title bar's button does: hidden, the maximized main window restored.
+TEST_F(WizardTest, ItsCloseButtonClosesIt)
+{
+    Form->show();
+    Form->setWindowState(Qt::WindowMaximized);
+    Settle();
+    Wizard->Start();
+    Settle();
+    ASSERT_TRUE(Wizard->isVisible());
+    ASSERT_FALSE(Form->isMaximized());
+    for (const int Step : { 0, 3, 6 }) {
+        Wizard->ShowStep(Step);
+        EXPECT_TRUE(Wizard->btnClose->isVisibleTo(Wizard.get())) << Step;
+    }
+    EXPECT_EQ(Wizard->btnClose->text(), "Close");
+    // Left of the step buttons, on their row.
+    EXPECT_EQ(Wizard->btnClose->y(), Wizard->btnPrev->y());
+    EXPECT_LT(Wizard->btnClose->geometry().right(), Wizard->btnPrev->x());
+    QTest::mouseClick(Wizard->btnClose, Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(Wizard->isVisible());
+    EXPECT_TRUE(Form->isMaximized());
 }
 
 TEST_F(WizardTest, ClosingAfterANormalStartLeavesTheMainWindowAlone)
