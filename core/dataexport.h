@@ -7,8 +7,11 @@
 //
 // Every line of every file ends with CR LF, the last one too. Text is written
 // as it is held (UTF-8); numbers as number text with 15 significant digits and
-// the locale's decimal separator.
+// the locale's decimal separator. The values of a date axis are ISO 8601 text
+// to the second (datetext.h) in every format but MatLab's, which takes them as
+// the serial day numbers of its datenum, so the script still plots them.
 
+#include "calibration.h"
 #include "datainput.h"
 #include "types.h"
 
@@ -143,6 +146,9 @@ public:
     std::vector<TExportSeries> Entries;
     std::string XLabel;
     std::string YLabel;
+    // How the values of each axis are written: a date axis' as dates.
+    TAxisKind KindX = TAxisKind::Linear;
+    TAxisKind KindY = TAxisKind::Linear;
     int ColCount = 0; // 2 per series: x and y
     int RowCount = 0; // HeaderRows + the largest point count
     int HeaderRows = 2; // the names, then the axis labels
