@@ -103,6 +103,8 @@ const std::vector<TCliOptionInfo>& CliOptions()
         { { "y-point" }, "X,Y=VY", { "new: a point of the Y axis and its value" }, false },
         { { "log-x" }, "", { "new: the X axis is log10" }, false },
         { { "log-y" }, "", { "new: the Y axis is log10" }, false },
+        { { "date-x" }, "", { "new: the X axis holds dates and times, its values given as 2020-03-15", "or 2020-03-15T12:30 (UTC)" }, false },
+        { { "date-y" }, "", { "new: the Y axis holds dates and times, as --date-x" }, false },
         { { "affine" }, "", { "new: map exactly through the three points (sheared axes; the default)" }, false },
         { { "right-angled" }, "",
             { "new: turn by the X axis and take the Y axis at a right angle to it", "(as sessions made before the exact mapping)" },
@@ -315,8 +317,8 @@ const std::vector<TCliCommand>& CliCommands()
                 "the format is --format's, else OUTPUT's extension" },
             { "SESSION", "OUTPUT" }, false, { "format" }, RunExport },
         { "new",
-            "new PICTURE [--plot P] --origin X,Y=VX,VY --x-point X,Y=VX --y-point X,Y=VY [--log-x] [--log-y] "
-            "[--affine|--right-angled] [--xlabel T] [--ylabel T] [--plot P ...] --output OUT.phs",
+            "new PICTURE [--plot P] --origin X,Y=VX,VY --x-point X,Y=VX --y-point X,Y=VY [--log-x|--date-x] "
+            "[--log-y|--date-y] [--affine|--right-angled] [--xlabel T] [--ylabel T] [--plot P ...] --output OUT.phs",
             { "make a session of PICTURE calibrated by pixel positions (exact numbers",
                 "allowed) and their values; each --plot starts a plot of its own; with --auto",
                 "instead of the three points, by the numbers along its axes (nothing is written",
@@ -324,7 +326,7 @@ const std::vector<TCliCommand>& CliCommands()
                 "[--dpi D] [--vectors] [--auto] --output OUT.phs takes its curves and markers",
                 "(--vectors) and calibration (--auto) from the page's drawing" },
             { "PICTURE" }, false,
-            { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled", "auto", "xlabel",
+            { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled", "auto", "xlabel",
                 "ylabel", "output", "lock-wait", "page", "dpi", "vectors" },
             RunNew },
         { "vectors", "vectors FILE.pdf [--page N]",

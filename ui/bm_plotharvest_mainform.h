@@ -224,7 +224,9 @@ public:
     void pbZoomPaint(QPainter& P);
     // Asks for a number; false when cancelled or not a number (after the
     // error box), Value then unchanged.
-    bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value);
+    // A date on a date axis (Kind), a number otherwise.
+    bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value,
+        TAxisKind Kind = TAxisKind::Linear);
     void AddDataPoint(TPointF At);
 
     // ---- Editing single points (mainform_editpoints.cpp) ----
