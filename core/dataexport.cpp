@@ -357,6 +357,10 @@ TDataExport::TDataExport(const TDataInput& Input)
 }
 
 TDataExport::TDataExport(const std::vector<TExportPlotSource>& Plots)
+    : TDataExport(Plots, true)
+{ }
+
+TDataExport::TDataExport(const std::vector<TExportPlotSource>& Plots, bool Build)
 {
     const TDrawLink* Colors = nullptr;
     for (const TExportPlotSource& P : Plots)
@@ -370,7 +374,8 @@ TDataExport::TDataExport(const std::vector<TExportPlotSource>& Plots)
         E.KindX = Plots[p].Input->KindX;
         E.KindY = Plots[p].Input->KindY;
         TakeSeries(E.Entries, *Plots[p].Input, Colors);
-        E.BuildTable();
+        if (Build)
+            E.BuildTable();
     }
 }
 
@@ -398,7 +403,9 @@ void TDataExport::BuildTable()
         Table.AddCell(YLabel);
     }
     const auto Add = [&](TAxisKind Kind, double V) {
-        if (Kind == TAxisKind::Date)
+        if (BlankNaN && std::isnan(V))
+            Table.AddCell({});
+        else if (Kind == TAxisKind::Date)
             Table.AddCell(DateText(V));
         else
             Table.AddNumber(V, Sep);
@@ -818,7 +825,7 @@ void TDataExport::WriteJsonSeries(const TExportSink& Out, int Depth) const
         Out(In + "\"pixels\": ");
         WriteJsonPairArray(
             Out, E.Pixels.size(),
-            [&E](size_t i) { return std::pair { QJsonValue(E.Pixels[i].x), QJsonValue(E.Pixels[i].y) }; },
+            [&E](size_t i) { return std::pair { JsonNumber(E.Pixels[i].x), JsonNumber(E.Pixels[i].y) }; },
             Depth + 2);
         Out(",\n" + In + "\"values\": ");
         WriteJsonPairArray(

@@ -135,6 +135,9 @@ public:
     // MorePlots. Their series take the colours of the first input linked to
     // a renderer. With one plot the files are those of the input alone.
     explicit TDataExport(const std::vector<TExportPlotSource>& Plots);
+    // The same without building the tables (Build false): for a caller that
+    // changes the entries first and builds them then.
+    TDataExport(const std::vector<TExportPlotSource>& Plots, bool Build);
     TDataExport() = default;
 
     // The plot's name; only files of several plots show it.
@@ -146,6 +149,9 @@ public:
     std::vector<TExportSeries> Entries;
     std::string XLabel;
     std::string YLabel;
+    // A value that is no number as an empty cell (a table of values
+    // resampled at chosen x, see resample.h) rather than as its text.
+    bool BlankNaN = false;
     // How the values of each axis are written: a date axis' as dates.
     TAxisKind KindX = TAxisKind::Linear;
     TAxisKind KindY = TAxisKind::Linear;
