@@ -342,6 +342,17 @@ public:
     void FormClose(bool& CanClose);
     void aQuitExecute();
     void aExportAllExecute();
+    // Writes Export where ExportDialog was answered, in the format its name
+    // or filter says.
+    void SaveExportToChosenFile(const TDataExport& Export);
+
+    // ---- Point order and export at chosen x (mainform_pointtools.cpp) ----
+    QAction* aSortByX = nullptr;
+    QAction* aSortAlongCurve = nullptr;
+    QAction* aExportAtX = nullptr;
+    void CreatePointTools();
+    void aSortPointsExecute(bool AlongCurve);
+    void aExportAtXExecute();
     void aWizardExecute();
     void aEditCSystExecute();
 
