@@ -36,8 +36,8 @@ struct TBenchInput
             S->Name = "Series " + std::to_string(s);
             S->Points.resize(PointsPerSeries);
             for (int k = 0; k < PointsPerSeries; ++k)
-                S->Points[size_t(k)]
-                    = { 100 + 3000.0 * k / (PointsPerSeries - 1), 2000 + 1500 * std::sin(k / 700.0 + s) + Noise(Rng) };
+                S->Points[size_t(k)] = { 100 + 3000.0 * k / (PointsPerSeries - 1),
+                    2000 + 1500 * std::sin(k / 700.0 + s) + Noise(Rng) };
         }
         Input.Update();
     }

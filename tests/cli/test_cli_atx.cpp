@@ -63,8 +63,8 @@ struct TCliAtX : ::testing::Test
             S->SetName(p == 0 ? "tent" : "loop");
             // A tent gathered out of order; a rectangle drawn round.
             S->Points = p == 0 ? std::vector<TPointF> { { 60, 60 }, { 0, 100 }, { 100, 100 }, { 20, 60 } }
-                               : std::vector<TPointF> { { 0, 100 }, { 50, 100 }, { 100, 100 }, { 100, 0 }, { 50, 0 },
-                                     { 0, 0 }, { 0, 50 } };
+                               : std::vector<TPointF> { { 0, 100 }, { 50, 100 }, { 100, 100 }, { 100, 0 },
+                                     { 50, 0 }, { 0, 0 }, { 0, 50 } };
         }
         Doc.SaveToFile(Session.toStdString());
     }
@@ -81,7 +81,9 @@ TEST_F(TCliAtX, EveryPlotAtTheRangesXValues)
     EXPECT_EQ(FileText(Out),
         "Plot 1\r\ntent,\r\nx,y\r\n-1,\r\n2,4\r\n5,4\r\n8,2\r\n11,\r\n"
         "\r\nsecond\r\nloop,\r\nx,y\r\n0,0\r\n87.5,0\r\n100,75\r\n37.5,100\r\n0,50\r\n");
-    EXPECT_NE(R.Err.find("warning: Series \"loop\" of plot \"second\" folds back on itself: it is written at 5 points"),
+    EXPECT_NE(
+        R.Err.find(
+            "warning: Series \"loop\" of plot \"second\" folds back on itself: it is written at 5 points"),
         std::string::npos)
         << R.Err;
 }
@@ -98,7 +100,8 @@ TEST_F(TCliAtX, AFileOfXValuesAndItsErrors)
     WriteText(Xs, "1\n2\n3,5\n");
     R = Cli({ "export", Session, Out, "--at-x-file", Xs });
     EXPECT_EQ(R.Exit, 1);
-    EXPECT_NE(R.Err.find(Xs.toStdString() + ":3: 3,5 is no valid floating point value!"), std::string::npos) << R.Err;
+    EXPECT_NE(R.Err.find(Xs.toStdString() + ":3: 3,5 is no valid floating point value!"), std::string::npos)
+        << R.Err;
     R = Cli({ "export", Session, Out, "--at-x-file", Dir.filePath("none.txt") });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_NE(R.Err.find("none.txt"), std::string::npos) << R.Err;

@@ -52,8 +52,8 @@ struct TCliDates : ::testing::Test
 TEST_F(TCliDates, NewTakesDatesInTheValuePlacesAndInfoShowsThem)
 {
     const QString Out = PathOf("d.phs");
-    const TCliRun R = Cli({ "new", PathOf("chart.png"), "--date-x", "--origin", "120,400=2020-01-01,0", "--x-point",
-        "620,400=2021-01-01", "--y-point", "120,100=10", "--output", Out });
+    const TCliRun R = Cli({ "new", PathOf("chart.png"), "--date-x", "--origin", "120,400=2020-01-01,0",
+        "--x-point", "620,400=2021-01-01", "--y-point", "120,100=10", "--output", Out });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const QJsonObject J = Info(Out);
     EXPECT_EQ(J["scaleKindX"].toString(), "Date");
@@ -67,9 +67,9 @@ TEST_F(TCliDates, NewTakesDatesInTheValuePlacesAndInfoShowsThem)
 
     // Both axes of dates, with times, in a plot of its own.
     const QString Two = PathOf("two.phs");
-    const TCliRun R2 = Cli({ "new", PathOf("chart.png"), "--plot", "hours", "--date-x", "--date-y", "--origin",
-        "120,400=2020-03-15 12:30,2020-03-15T00:00:05", "--x-point", "620,400=2020-03-16", "--y-point",
-        "120,100=2020-03-17", "--output", Two });
+    const TCliRun R2 = Cli({ "new", PathOf("chart.png"), "--plot", "hours", "--date-x", "--date-y",
+        "--origin", "120,400=2020-03-15 12:30,2020-03-15T00:00:05", "--x-point", "620,400=2020-03-16",
+        "--y-point", "120,100=2020-03-17", "--output", Two });
     ASSERT_EQ(R2.Exit, 0) << R2.Err;
     const QJsonObject P = Info(Two)["plots"].toArray()[0].toObject();
     EXPECT_EQ(P["originDateX"].toString(), "2020-03-15T12:30:00");
@@ -84,12 +84,15 @@ TEST_F(TCliDates, BadDatesAndLogDateAxesAreRefusedNamingWhat)
         "120,100=10", "--output", Out };
     const TCliRun Month = Cli(Base + QStringList { "--date-x", "--origin", "120,400=2020-13-01,0" });
     EXPECT_EQ(Month.Exit, 2);
-    EXPECT_NE(Month.Err.find("--origin \"120,400=2020-13-01,0\": \"2020-13-01\" is no date: the month must be 01 to 12."),
+    EXPECT_NE(
+        Month.Err.find(
+            "--origin \"120,400=2020-13-01,0\": \"2020-13-01\" is no date: the month must be 01 to 12."),
         std::string::npos)
         << Month.Err;
     const TCliRun Log = Cli(Base + QStringList { "--date-x", "--log-x", "--origin", "120,400=2020-01-01,0" });
     EXPECT_EQ(Log.Exit, 1);
-    EXPECT_NE(Log.Err.find("The X axis holds dates and times, which cannot be logarithmic"), std::string::npos)
+    EXPECT_NE(
+        Log.Err.find("The X axis holds dates and times, which cannot be logarithmic"), std::string::npos)
         << Log.Err;
     // Without --date-x a date is no number.
     const TCliRun NoDate = Cli(Base + QStringList { "--origin", "120,400=2020-01-01,0" });
@@ -101,7 +104,7 @@ TEST_F(TCliDates, ExportWritesDatesInEveryFormat)
 {
     const QString Session = PathOf("pts.phs");
     ASSERT_EQ(Cli({ "new", PathOf("chart.png"), "--date-x", "--origin", "120,400=2020-01-01,0", "--x-point",
-                  "620,400=2021-01-01", "--y-point", "120,100=10", "--output", Session })
+                      "620,400=2021-01-01", "--y-point", "120,100=10", "--output", Session })
                   .Exit,
         0);
     {

@@ -2,8 +2,8 @@
 // (UTC), mapped linearly, written by every export format.
 
 #include "calibration.h"
-#include "datainput.h"
 #include "dataexport.h"
+#include "datainput.h"
 #include "datetext.h"
 #include "localeguard.h"
 
@@ -230,7 +230,8 @@ TEST(DateAxis, EveryExportWritesTheDates)
     EXPECT_EQ(E.Table.Cell(3, 0), "2020-07-02T13:10:34");
     EXPECT_EQ(E.Table.Cell(3, 1), "5");
     EXPECT_EQ(E.Table.Cell(4, 0), "2021-01-01");
-    EXPECT_EQ(E.TxtText(), "rain\t\r\nday\tmm\r\n2020-01-01\t0\r\n2020-07-02T13:10:34\t5\r\n2021-01-01\t10\r\n");
+    EXPECT_EQ(
+        E.TxtText(), "rain\t\r\nday\tmm\r\n2020-01-01\t0\r\n2020-07-02T13:10:34\t5\r\n2021-01-01\t10\r\n");
     EXPECT_NE(E.HtmlText("t").find("<td>2020-07-02T13:10:34</td><td>5</td>"), std::string::npos);
 
     // MatLab: datenum, 1970-01-01 being day 719529; 2020-01-01 is 18262 days later.

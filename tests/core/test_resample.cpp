@@ -1,8 +1,8 @@
 // Every series at chosen x values: linear interpolation in the plot's value
 // space, never beyond a series' ends; loops resampled along their length.
 
-#include "datainput.h"
 #include "dataexport.h"
+#include "datainput.h"
 #include "datetext.h"
 #include "resample.h"
 
@@ -66,9 +66,9 @@ TEST(AtX, LinearInterpolationAfterOrderingByXAndEmptyOutside)
     const TDataExport E = AtX(In, TAtX::Range("-1:1:11"), &Warnings);
     EXPECT_TRUE(Warnings.empty());
     // Hand-computed: up by 2 per unit to x 2, level to 6, down by 1 per unit.
-    const char* Expected[13][2] = { { "-1", "" }, { "0", "0" }, { "1", "2" }, { "2", "4" }, { "3", "4" },
-        { "4", "4" }, { "5", "4" }, { "6", "4" }, { "7", "3" }, { "8", "2" }, { "9", "1" }, { "10", "0" },
-        { "11", "" } };
+    const char* Expected[13][2]
+        = { { "-1", "" }, { "0", "0" }, { "1", "2" }, { "2", "4" }, { "3", "4" }, { "4", "4" }, { "5", "4" },
+              { "6", "4" }, { "7", "3" }, { "8", "2" }, { "9", "1" }, { "10", "0" }, { "11", "" } };
     ASSERT_EQ(E.RowCount, 2 + 13);
     for (int k = 0; k < 13; ++k) {
         EXPECT_EQ(E.Table.Cell(2 + k, 0), Expected[k][0]) << k;
@@ -79,12 +79,18 @@ TEST(AtX, LinearInterpolationAfterOrderingByXAndEmptyOutside)
     EXPECT_NE(E.HtmlText("t").find("<td>-1</td><td>&nbsp;</td>"), std::string::npos);
     EXPECT_NE(E.MatLabText("t").find("[-1 NaN; ..."), std::string::npos);
     const QJsonArray V = QJsonDocument::fromJson(QByteArray::fromStdString(E.JsonText()))
-                             .object()["series"].toArray()[0].toObject()["values"].toArray();
+                             .object()["series"]
+                             .toArray()[0]
+                             .toObject()["values"]
+                             .toArray();
     EXPECT_TRUE(V[0].toArray()[1].isNull());
     EXPECT_EQ(V[2].toArray()[1].toDouble(), 2.0);
     // x 1 lies a fifth of the way from pixel 0 to pixel 20 (x 2).
     const QJsonArray P = QJsonDocument::fromJson(QByteArray::fromStdString(E.JsonText()))
-                             .object()["series"].toArray()[0].toObject()["pixels"].toArray();
+                             .object()["series"]
+                             .toArray()[0]
+                             .toObject()["pixels"]
+                             .toArray();
     EXPECT_EQ(P[2].toArray()[0].toDouble(), 10.0);
     EXPECT_EQ(P[2].toArray()[1].toDouble(), 80.0);
 }
@@ -125,7 +131,8 @@ TEST(AtX, ALoopKeepsItsOrderAndIsResampledAlongItsLengthWithAWarning)
     const TDataExport E = AtX(In, TAtX::Range("0:5:10"), &Warnings);
     ASSERT_EQ(Warnings.size(), 1u);
     EXPECT_EQ(Warnings[0],
-        "Series \"loop\" folds back on itself: it is written at 3 points evenly along its length, in the order it "
+        "Series \"loop\" folds back on itself: it is written at 3 points evenly along its length, in the "
+        "order it "
         "was drawn, instead of at the x values.");
     // 0, 17.5 and 35 units along: (0, 0), (10, 7.5), (0, 5).
     ASSERT_EQ(E.PointCount(0), 3);
@@ -169,9 +176,11 @@ TEST(AtX, BadRangesAndFilesSayWhatAndWhere)
         return std::string("no error");
     };
     EXPECT_EQ(Problem(TAtX::Range("0:0:10")),
-        "\"0:0:10\" is no range of x values START:STEP:END, such as 0:0.5:10: the step must lead from START to END.");
+        "\"0:0:10\" is no range of x values START:STEP:END, such as 0:0.5:10: the step must lead from START "
+        "to END.");
     EXPECT_EQ(Problem(TAtX::Range("10:1:0")).substr(0, 12), "\"10:1:0\" is ");
-    EXPECT_EQ(Problem(TAtX::Range("0:1")), "\"0:1\" is no range of x values START:STEP:END, such as 0:0.5:10.");
+    EXPECT_EQ(
+        Problem(TAtX::Range("0:1")), "\"0:1\" is no range of x values START:STEP:END, such as 0:0.5:10.");
     EXPECT_NE(Problem(TAtX::Range("0:1e-9:1e9")).find("more than 10000000 x values"), std::string::npos);
     QTemporaryDir Dir;
     const std::string File = Dir.filePath("xs.txt").toStdString();

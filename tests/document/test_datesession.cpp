@@ -137,7 +137,8 @@ TEST_F(TDateSessionFixture, DamagedDateKeysAreAskedAbout)
         { "ValueKindX=Banana\r\n", "Unreadable ValueKindX (Banana)", TAxisKind::Linear },
         { "ValueKindX=Log10\r\n", "Unreadable ValueKindX (Log10)", TAxisKind::Linear },
         { "ScaleKindX=Log10\r\nValueKindX=Date\r\n",
-            "The X axis is both logarithmic and of dates, which cannot be; it is loaded as a linear axis of dates",
+            "The X axis is both logarithmic and of dates, which cannot be; it is loaded as a linear axis of "
+            "dates",
             TAxisKind::Date },
     };
     for (const auto& C : Cases) {

@@ -126,7 +126,8 @@ TEST_F(EditCSystDates, TheDatesBoxMakesADateAxisWhoseValuesAreDates)
     Dlg.cbDateY->click();
     EXPECT_EQ(Input.KindY, TAxisKind::Log10);
     EXPECT_FALSE(Dlg.cbDateY->isChecked());
-    EXPECT_EQ(Script.Messages().back(), "The Y axis is logarithmic, which dates cannot be: make it linear first.");
+    EXPECT_EQ(
+        Script.Messages().back(), "The Y axis is logarithmic, which dates cannot be: make it linear first.");
 
     // Unticked, the axis is a number axis of the same seconds.
     Dlg.cbDateX->click();

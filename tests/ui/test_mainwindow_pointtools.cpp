@@ -94,7 +94,8 @@ TEST_F(PointToolsTest, DateAxesInTheStatusBarAndTheAxisQuestions)
     Form->aModeDefineOrigo->trigger();
     Script.AnswerPair(std::pair<std::string, std::string> { "0", "0" });
     Press(100, 400);
-    Form->Editor->ChangeCalibration("Dates", [](TDataInput& In) { In.SetAxisKinds(TAxisKind::Date, TAxisKind::Linear); });
+    Form->Editor->ChangeCalibration(
+        "Dates", [](TDataInput& In) { In.SetAxisKinds(TAxisKind::Date, TAxisKind::Linear); });
     Script.AnswerInput("2021-01-01");
     Press(500, 400);
     Script.AnswerInput("3");
