@@ -77,6 +77,16 @@ protected:
     }
 };
 
+TEST_F(EditCSystDates, TheDatesBoxesSitBesideTheLogBoxesInsideThePanel)
+{
+    for (auto [Log, Date] : { std::pair { Dlg.cbLogX, Dlg.cbDateX }, std::pair { Dlg.cbLogY, Dlg.cbDateY } }) {
+        EXPECT_FALSE(Log->geometry().intersects(Date->geometry()))
+            << Log->geometry().right() << " " << Date->geometry().left();
+        EXPECT_EQ(Log->y(), Date->y());
+        EXPECT_TRUE(Dlg.fldCSyst->contentsRect().contains(Date->geometry())) << Date->geometry().right();
+    }
+}
+
 TEST_F(EditCSystDates, TheDatesBoxMakesADateAxisWhoseValuesAreDates)
 {
     EXPECT_FALSE(Dlg.cbDateX->isChecked());
