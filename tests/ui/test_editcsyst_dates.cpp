@@ -79,7 +79,8 @@ protected:
 
 TEST_F(EditCSystDates, TheDatesBoxesSitBesideTheLogBoxesInsideThePanel)
 {
-    for (auto [Log, Date] : { std::pair { Dlg.cbLogX, Dlg.cbDateX }, std::pair { Dlg.cbLogY, Dlg.cbDateY } }) {
+    for (auto [Log, Date] :
+        { std::pair { Dlg.cbLogX, Dlg.cbDateX }, std::pair { Dlg.cbLogY, Dlg.cbDateY } }) {
         EXPECT_FALSE(Log->geometry().intersects(Date->geometry()))
             << Log->geometry().right() << " " << Date->geometry().left();
         EXPECT_EQ(Log->y(), Date->y());
