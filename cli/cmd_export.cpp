@@ -1,11 +1,15 @@
-// export SESSION OUTPUT [--format FMT]: every series to a file, as the
-// window's export writes it.
+// export SESSION OUTPUT [--format FMT] [--at-x START:STEP:END | --at-x-file
+// FILE]: every series to a file, as the window's export writes it, or
+// resampled at the x values given.
 
 #include "cli.h"
 
 #include "dataexport.h"
 #include "document.h"
 #include "paintbox.h"
+#include "resample.h"
+
+#include <optional>
 
 int RunExport(const TCliCall& Call)
 {
@@ -28,11 +32,28 @@ int RunExport(const TCliCall& Call)
         }
     }
 
+    if (Call.IsSet("at-x") && Call.IsSet("at-x-file"))
+        throw TCliUsageError { "export: --at-x and --at-x-file exclude each other" };
+    // Read before the session, so a missing file is said at once.
+    std::optional<TAtX> At;
+    if (Call.IsSet("at-x"))
+        At = TAtX::Range(Call.Value("at-x"));
+    else if (Call.IsSet("at-x-file"))
+        At = TAtX::File(Call.Value("at-x-file"));
+
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
     // The values need the calibration and the points only: the picture is
     // never decoded.
     CliLoadSession(Doc, Call.Args[0], Call.KeepGoing, TDocument::TPictureLoading::Skip);
-    TDataExport(Doc.ExportSources()).SaveAs(Format, Output);
+    if (!At) {
+        TDataExport(Doc.ExportSources()).SaveAs(Format, Output);
+        return ExitOk;
+    }
+    // Numbers as scripts write them, whatever the locale.
+    TDataExport Export(Doc.ExportSources(), false);
+    for (const std::string& Warning : ResampleAtX(Export, *At, "."))
+        CliPrintErr("warning: " + Warning + "\n");
+    Export.SaveAs(Format, Output);
     return ExitOk;
 }

@@ -5,6 +5,7 @@
 
 #include "dataexport.h"
 #include "datainput.h"
+#include "datetext.h"
 #include "document.h"
 #include "paintbox.h"
 
@@ -59,7 +60,7 @@ QJsonObject CalibrationJson(TDataInput& In)
     In.CalcFactors();
     In.OnReport = nullptr;
     In.Quiet = WasQuiet;
-    return QJsonObject {
+    QJsonObject J {
         { "xLabel", Text(In.XLabel) },
         { "yLabel", Text(In.YLabel) },
         { "origin", Point(In.OriginSet, In.Origin) },
@@ -81,6 +82,24 @@ QJsonObject CalibrationJson(TDataInput& In)
         { "checks", Checks },
         { "series", QJsonArray() },
     };
+    // A date axis' values as dates too, beside the seconds since 1970 they are.
+    if (In.KindX == TAxisKind::Date) {
+        J.insert("originDateX", Text(DateText(In.OriginValueX)));
+        J.insert("scaleDateX", Text(DateText(In.ScaleX)));
+    }
+    if (In.KindY == TAxisKind::Date) {
+        J.insert("originDateY", Text(DateText(In.OriginValueY)));
+        J.insert("scaleDateY", Text(DateText(In.ScaleY)));
+    }
+    return J;
+}
+
+// A value of an axis of Kind: a date axis' as its date.
+QJsonValue AxisValue(TAxisKind Kind, double V)
+{
+    if (Kind == TAxisKind::Date && std::isfinite(V))
+        return Text(DateText(V));
+    return Number(V);
 }
 
 // The series of In as the elements of the array that is the value of a
@@ -103,7 +122,7 @@ void WriteInfoSeries(const TExportSink& Out, const TDataInput& In, int Depth)
             Out, S.Points.size(),
             [&S, &In](size_t k) {
                 const TValuePoint V = In.PixelToValue(S.Points[k]);
-                return std::pair { Number(V.x), Number(V.y) };
+                return std::pair { AxisValue(In.KindX, V.x), AxisValue(In.KindY, V.y) };
             },
             Depth + 2);
         Out("\n" + Obj + "}");

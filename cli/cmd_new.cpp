@@ -11,6 +11,7 @@
 #include "autocal.h"
 #include "calibration.h"
 #include "datainput.h"
+#include "datetext.h"
 #include "document.h"
 #include "paintbox.h"
 #include "pdfpages.h"
@@ -75,7 +76,8 @@ struct TPlotOptions
 };
 
 const char* const PlotOptions[]
-    = { "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled", "xlabel", "ylabel" };
+    = { "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled", "xlabel",
+          "ylabel" };
 
 // The plots of the command line: one per --plot, each with the calibration
 // options after it; without --plot, one plot of all of them.
@@ -123,8 +125,9 @@ std::vector<TPlotOptions> ReadPlots(const TCliCall& Call)
     return Plots;
 }
 
-// "--origin X,Y=VX,VY": Values is how many numbers follow the "=".
-TReference ReadReference(const TPlotOptions& Plot, const char* Option, size_t Values, const char* Form)
+// "--origin X,Y=VX,VY": Kinds are the axes of the values after the "=",
+// one per value; a date axis takes a date there.
+TReference ReadReference(const TPlotOptions& Plot, const char* Option, std::vector<TAxisKind> Kinds, const char* Form)
 {
     if (!Plot.IsSet(Option))
         throw TCliUsageError { std::string("new: missing --") + Option + " " + Form + Plot.Of() };
@@ -132,8 +135,33 @@ TReference ReadReference(const TPlotOptions& Plot, const char* Option, size_t Va
     const size_t Eq = Text.find('=');
     TReference R;
     double P[2];
-    if (Eq == std::string::npos || !ReadNumbers(std::string_view(Text).substr(0, Eq), 2, P)
-        || !ReadNumbers(std::string_view(Text).substr(Eq + 1), Values, R.V))
+    const bool Dates = std::find(Kinds.begin(), Kinds.end(), TAxisKind::Date) != Kinds.end();
+    bool ValuesRead = false;
+    if (Eq != std::string::npos && !Dates)
+        ValuesRead = ReadNumbers(std::string_view(Text).substr(Eq + 1), Kinds.size(), R.V);
+    else if (Eq != std::string::npos) {
+        // No date text holds a comma.
+        std::string_view Rest = std::string_view(Text).substr(Eq + 1);
+        ValuesRead = true;
+        for (size_t i = 0; i < Kinds.size() && ValuesRead; ++i) {
+            const size_t Comma = i + 1 < Kinds.size() ? Rest.find(',') : std::string_view::npos;
+            if (i + 1 < Kinds.size() && Comma == std::string_view::npos) {
+                ValuesRead = false;
+                break;
+            }
+            const std::string_view One = Rest.substr(0, Comma);
+            if (Kinds[i] == TAxisKind::Date) {
+                std::string Problem;
+                if (!ParseDateText(One, R.V[i], Problem))
+                    throw TCliUsageError { std::string("new: --") + Option + " \"" + Text + "\": " + Problem
+                        + Plot.Of() };
+            } else {
+                ValuesRead = ReadNumber(One, R.V[i]);
+            }
+            Rest = Comma == std::string_view::npos ? std::string_view() : Rest.substr(Comma + 1);
+        }
+    }
+    if (!ValuesRead || !ReadNumbers(std::string_view(Text).substr(0, Eq), 2, P))
         throw TCliUsageError { std::string("new: --") + Option + " \"" + Text + "\" is not " + Form + Plot.Of() };
     R.X = P[0];
     R.Y = P[1];
@@ -164,11 +192,16 @@ struct TPlotSetup
 
 TPlotSetup ReadPlot(const TPlotOptions& Plot)
 {
-    const TReference Origin = ReadReference(Plot, "origin", 2, "X,Y=VX,VY");
-    const TReference AxisX = ReadReference(Plot, "x-point", 1, "X,Y=VX");
-    const TReference AxisY = ReadReference(Plot, "y-point", 1, "X,Y=VY");
-    const TAxisKind KindX = Plot.IsSet("log-x") ? TAxisKind::Log10 : TAxisKind::Linear;
-    const TAxisKind KindY = Plot.IsSet("log-y") ? TAxisKind::Log10 : TAxisKind::Linear;
+    const auto Kind = [&Plot](const char* Axis, const char* Log, const char* Date) {
+        if (Plot.IsSet(Log) && Plot.IsSet(Date))
+            throw std::runtime_error(LogAxisProblem(Axis, TAxisKind::Date) + Plot.Of());
+        return Plot.IsSet(Log) ? TAxisKind::Log10 : Plot.IsSet(Date) ? TAxisKind::Date : TAxisKind::Linear;
+    };
+    const TAxisKind KindX = Kind("X", "log-x", "date-x");
+    const TAxisKind KindY = Kind("Y", "log-y", "date-y");
+    const TReference Origin = ReadReference(Plot, "origin", { KindX, KindY }, "X,Y=VX,VY");
+    const TReference AxisX = ReadReference(Plot, "x-point", { KindX }, "X,Y=VX");
+    const TReference AxisY = ReadReference(Plot, "y-point", { KindY }, "X,Y=VY");
     for (const std::string& Problem : { AxisValuesProblem("X", KindX, Origin.V[0], AxisX.V[0]),
              AxisValuesProblem("Y", KindY, Origin.V[1], AxisY.V[0]) })
         if (!Problem.empty())
@@ -203,7 +236,8 @@ TPlotSetup ReadPlot(const TPlotOptions& Plot)
 // axes were read with confidence.
 int RunNewAuto(const TCliCall& Call)
 {
-    for (const char* Option : { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled" })
+    for (const char* Option :
+        { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled" })
         if (Call.IsSet(Option))
             throw TCliUsageError { std::string("new: --auto and --") + Option + " cannot be used together" };
     if (!Call.IsSet("output"))

@@ -1,5 +1,6 @@
 #include "calibration.h"
 
+#include "datetext.h"
 #include "numtext.h"
 
 #include <limits>
@@ -33,12 +34,12 @@ double LogSpan(double V0, double V1)
 
 const char* AxisKindName(TAxisKind Kind)
 {
-    return Kind == TAxisKind::Log10 ? "Log10" : "Linear";
+    return Kind == TAxisKind::Log10 ? "Log10" : Kind == TAxisKind::Date ? "Date" : "Linear";
 }
 
 bool AxisKindFromName(std::string_view Name, TAxisKind& Kind)
 {
-    for (TAxisKind K : { TAxisKind::Linear, TAxisKind::Log10 })
+    for (TAxisKind K : { TAxisKind::Linear, TAxisKind::Log10, TAxisKind::Date })
         if (SameName(Name, AxisKindName(K))) {
             Kind = K;
             return true;
@@ -68,7 +69,7 @@ std::string AxisValuesProblem(std::string_view Axis, TAxisKind Kind, double V0, 
         return "The origin value of the " + Name + " axis, " + NumberText(V0) + ", is not a number.";
     if (!std::isfinite(V1))
         return "The value at the " + Name + " axis point, " + NumberText(V1) + ", is not a number.";
-    if (Kind == TAxisKind::Linear)
+    if (Kind != TAxisKind::Log10)
         return {};
     const std::string Log = "A logarithmic " + Name + " axis needs ";
     if (V0 <= 0)
@@ -79,6 +80,30 @@ std::string AxisValuesProblem(std::string_view Axis, TAxisKind Kind, double V0, 
         return Log + "different values at the origin and at its axis point, not " + NumberText(V0)
             + " at both.";
     return {};
+}
+
+std::string LogAxisProblem(std::string_view Axis, TAxisKind Kind)
+{
+    if (Kind != TAxisKind::Date)
+        return {};
+    return "The " + std::string(Axis) + " axis holds dates and times, which cannot be logarithmic: make it a "
+        "number axis first.";
+}
+
+std::string AxisValueText(TAxisKind Kind, double V, int Precision, std::string_view Separator)
+{
+    return Kind == TAxisKind::Date ? DateText(V) : NumberText(V, Precision, Separator);
+}
+
+bool TryAxisValueText(TAxisKind Kind, std::string_view Text, double& V, std::string_view Separator,
+    std::string& Problem, const QLocale* Locale)
+{
+    if (Kind == TAxisKind::Date)
+        return Locale ? ParseDateTextOrLocale(Text, *Locale, V, Problem) : ParseDateText(Text, V, Problem);
+    if (TryNumberText(Text, V, Separator))
+        return true;
+    Problem = std::string(Text) + " is no valid floating point value!";
+    return false;
 }
 
 double XAxisAngle(TPointF Origin, TPointF PointX)

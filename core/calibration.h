@@ -19,10 +19,15 @@
 #include <string>
 #include <string_view>
 
+// A date axis maps like a linear one; its values are seconds since
+// 1970-01-01 UTC, shown and written as dates (datetext.h).
+class QLocale;
+
 enum class TAxisKind
 {
     Linear,
-    Log10
+    Log10,
+    Date
 };
 
 enum class TMapping
@@ -36,8 +41,8 @@ enum class TMapping
 // before the choice existed and keeps the turned one it was made with.
 inline constexpr TMapping NewCalibrationMapping = TMapping::Affine;
 
-// The names the session file and the batch tool use: "Linear", "Log10";
-// "Turned", "Affine". The readers ignore case and return false for any other
+// The names the session file and the batch tool use: "Linear", "Log10",
+// "Date"; "Turned", "Affine". The readers ignore case and return false for any other
 // text.
 const char* AxisKindName(TAxisKind Kind);
 bool AxisKindFromName(std::string_view Name, TAxisKind& Kind);
@@ -64,6 +69,19 @@ struct TCalibration
 // empty when it can. A linear axis takes any finite values; a log10 axis needs
 // both values greater than 0 and different.
 std::string AxisValuesProblem(std::string_view Axis, TAxisKind Kind, double V0, double V1);
+
+// Why a log axis cannot be made of an axis of Kind: a date axis is never
+// logarithmic. Names the axis; empty when it can.
+std::string LogAxisProblem(std::string_view Axis, TAxisKind Kind);
+
+// A value of an axis of Kind as the user sees it: a date as ISO text,
+// every other value as NumberText(V, Precision, Separator).
+std::string AxisValueText(TAxisKind Kind, double V, int Precision, std::string_view Separator);
+// Reads what a user typed for an axis of Kind: a number (with Separator),
+// or on a date axis a date (datetext.h; with a locale, its short date too).
+// False with the reason in Problem.
+bool TryAxisValueText(TAxisKind Kind, std::string_view Text, double& V, std::string_view Separator,
+    std::string& Problem, const QLocale* Locale = nullptr);
 
 // The angle of the X axis on screen, counter-clockwise, in radians; 0 when the
 // X axis point lies straight above or below the origin.

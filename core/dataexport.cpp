@@ -1,6 +1,7 @@
 #include "dataexport.h"
 
 #include "datadraw.h"
+#include "datetext.h"
 #include "numtext.h"
 #include "palette.h"
 #include "savefile.h"
@@ -175,6 +176,21 @@ void AppendMatLabNumber(std::string& Out, double V)
         AppendNumberText(Out, V, Digits, ".");
 }
 
+// MatLab's datenum of a date axis' seconds since 1970: days since the year 0,
+// 1970-01-01 being day 719529.
+double MatLabDateNumber(double Seconds)
+{
+    return Seconds / 86400.0 + 719529.0;
+}
+
+// A value of an axis of Kind in JSON: a date as its text.
+QJsonValue JsonValue(TAxisKind Kind, double V)
+{
+    if (Kind == TAxisKind::Date && std::isfinite(V))
+        return QJsonValue(QString::fromStdString(DateText(V)));
+    return JsonNumber(V);
+}
+
 void AppendLine(std::string& Out, std::string_view S)
 {
     Out += S;
@@ -336,12 +352,18 @@ void TakeSeries(std::vector<TExportSeries>& Entries, const TDataInput& Input, co
 TDataExport::TDataExport(const TDataInput& Input)
     : XLabel(Input.XLabel)
     , YLabel(Input.YLabel)
+    , KindX(Input.KindX)
+    , KindY(Input.KindY)
 {
     TakeSeries(Entries, Input, Input.Draw);
     BuildTable();
 }
 
 TDataExport::TDataExport(const std::vector<TExportPlotSource>& Plots)
+    : TDataExport(Plots, true)
+{ }
+
+TDataExport::TDataExport(const std::vector<TExportPlotSource>& Plots, bool Build)
 {
     const TDrawLink* Colors = nullptr;
     for (const TExportPlotSource& P : Plots)
@@ -352,8 +374,11 @@ TDataExport::TDataExport(const std::vector<TExportPlotSource>& Plots)
         E.PlotName = Plots[p].Name;
         E.XLabel = Plots[p].Input->XLabel;
         E.YLabel = Plots[p].Input->YLabel;
+        E.KindX = Plots[p].Input->KindX;
+        E.KindY = Plots[p].Input->KindY;
         TakeSeries(E.Entries, *Plots[p].Input, Colors);
-        E.BuildTable();
+        if (Build)
+            E.BuildTable();
     }
 }
 
@@ -380,11 +405,19 @@ void TDataExport::BuildTable()
         Table.AddCell(XLabel);
         Table.AddCell(YLabel);
     }
+    const auto Add = [&](TAxisKind Kind, double V) {
+        if (BlankNaN && std::isnan(V))
+            Table.AddCell({});
+        else if (Kind == TAxisKind::Date)
+            Table.AddCell(DateText(V));
+        else
+            Table.AddNumber(V, Sep);
+    };
     for (int k = 0; k < M; ++k) {
         for (const TExportSeries& E : Entries) {
             if (size_t(k) < E.Values.size()) {
-                Table.AddNumber(E.Values[size_t(k)].x, Sep);
-                Table.AddNumber(E.Values[size_t(k)].y, Sep);
+                Add(KindX, E.Values[size_t(k)].x);
+                Add(KindY, E.Values[size_t(k)].y);
             } else {
                 Table.AddCell({});
                 Table.AddCell({});
@@ -578,6 +611,10 @@ void TDataExport::AppendMatLabDefinitions(std::string& Out, std::string_view Tit
     const int N = SeriesCount();
 
     AppendLine(Out, "% Define Data");
+    for (const auto& [Kind, Row] : { std::pair { KindX, "x (row 1)" }, std::pair { KindY, "y (row 2)" } })
+        if (Kind == TAxisKind::Date)
+            AppendLine(Out, std::string("% The ") + Row
+                    + " values are dates as datenum (UTC); datetime(v, 'ConvertFrom', 'datenum') turns them back.");
     // A script without series still has to define all three cell arrays,
     // empty, for the rest of it to run.
     AppendLine(Out, N ? "Data = {..." : "Data = {};");
@@ -594,9 +631,9 @@ void TDataExport::AppendMatLabDefinitions(std::string& Out, std::string_view Tit
         }
         for (size_t j = 0; j < V.size(); ++j) {
             Out += j == 0 ? "    [" : "     ";
-            AppendMatLabNumber(Out, V[j].x);
+            AppendMatLabNumber(Out, KindX == TAxisKind::Date ? MatLabDateNumber(V[j].x) : V[j].x);
             Out += ' ';
-            AppendMatLabNumber(Out, V[j].y);
+            AppendMatLabNumber(Out, KindY == TAxisKind::Date ? MatLabDateNumber(V[j].y) : V[j].y);
             if (j + 1 < V.size())
                 Out += "; ...";
             else
@@ -791,12 +828,14 @@ void TDataExport::WriteJsonSeries(const TExportSink& Out, int Depth) const
         Out(In + "\"pixels\": ");
         WriteJsonPairArray(
             Out, E.Pixels.size(),
-            [&E](size_t i) { return std::pair { QJsonValue(E.Pixels[i].x), QJsonValue(E.Pixels[i].y) }; },
+            [&E](size_t i) { return std::pair { JsonNumber(E.Pixels[i].x), JsonNumber(E.Pixels[i].y) }; },
             Depth + 2);
         Out(",\n" + In + "\"values\": ");
         WriteJsonPairArray(
             Out, E.Values.size(),
-            [&E](size_t i) { return std::pair { JsonNumber(E.Values[i].x), JsonNumber(E.Values[i].y) }; },
+            [&E, this](size_t i) {
+                return std::pair { JsonValue(KindX, E.Values[i].x), JsonValue(KindY, E.Values[i].y) };
+            },
             Depth + 2);
         Out("\n" + Obj + "}");
     }

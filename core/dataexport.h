@@ -7,8 +7,11 @@
 //
 // Every line of every file ends with CR LF, the last one too. Text is written
 // as it is held (UTF-8); numbers as number text with 15 significant digits and
-// the locale's decimal separator.
+// the locale's decimal separator. The values of a date axis are ISO 8601 text
+// to the second (datetext.h) in every format but MatLab's, which takes them as
+// the serial day numbers of its datenum, so the script still plots them.
 
+#include "calibration.h"
 #include "datainput.h"
 #include "types.h"
 
@@ -132,6 +135,9 @@ public:
     // MorePlots. Their series take the colours of the first input linked to
     // a renderer. With one plot the files are those of the input alone.
     explicit TDataExport(const std::vector<TExportPlotSource>& Plots);
+    // The same without building the tables (Build false): for a caller that
+    // changes the entries first and builds them then.
+    TDataExport(const std::vector<TExportPlotSource>& Plots, bool Build);
     TDataExport() = default;
 
     // The plot's name; only files of several plots show it.
@@ -143,6 +149,12 @@ public:
     std::vector<TExportSeries> Entries;
     std::string XLabel;
     std::string YLabel;
+    // A value that is no number as an empty cell (a table of values
+    // resampled at chosen x, see resample.h) rather than as its text.
+    bool BlankNaN = false;
+    // How the values of each axis are written: a date axis' as dates.
+    TAxisKind KindX = TAxisKind::Linear;
+    TAxisKind KindY = TAxisKind::Linear;
     int ColCount = 0; // 2 per series: x and y
     int RowCount = 0; // HeaderRows + the largest point count
     int HeaderRows = 2; // the names, then the axis labels

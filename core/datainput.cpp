@@ -106,6 +106,12 @@ void TDataSet::InsertPoints(int At, const std::vector<TPointF>& More)
     Changed();
 }
 
+void TDataSet::SetPoints(const std::vector<TPointF>& All)
+{
+    Points = All;
+    Changed();
+}
+
 void TDataSet::SetPoint(int i, TPointF P)
 {
     if (i < 0 || i >= Count() || Points[size_t(i)] == P)

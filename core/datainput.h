@@ -46,6 +46,8 @@ public:
     void AddPoints(const std::vector<TPointF>& More);
     void InsertPoints(int At, const std::vector<TPointF>& More);
     void SetPoint(int i, TPointF P);
+    // All points at once (a new order of them), one notification.
+    void SetPoints(const std::vector<TPointF>& All);
     void DeletePoints(int First, int Cnt);
     void Clear();
     void Changed();

@@ -768,6 +768,10 @@ namespace {
 // The storage of the plots after the first, and the key naming a plot.
 const char* const PlotsStorage = "Plots";
 const char* const PlotNameKey = "PlotName";
+// The keys that make an axis a date axis ("Date"), apart from ScaleKindX
+// and ScaleKindY, which older readers check and would refuse it in.
+const char* const DateAxisKeyX = "ValueKindX";
+const char* const DateAxisKeyY = "ValueKindY";
 
 // "Plot2", "Plot3", ...: the storage of plot Index (counted from 0) inside
 // "Plots".
@@ -799,9 +803,9 @@ void WriteCalibrationKeys(TTextWriter& Doc, const TDataInput& In)
         Doc.Line("OriginValueX", NumberText(In.OriginValueX, 15, "."));
     if (In.OriginValueY != 0.0)
         Doc.Line("OriginValueY", NumberText(In.OriginValueY, 15, "."));
-    if (In.KindX != TAxisKind::Linear)
+    if (In.KindX == TAxisKind::Log10)
         Doc.Line("ScaleKindX", AxisKindName(In.KindX));
-    if (In.KindY != TAxisKind::Linear)
+    if (In.KindY == TAxisKind::Log10)
         Doc.Line("ScaleKindY", AxisKindName(In.KindY));
     if (In.Mapping != TMapping::Turned)
         Doc.Line("Mapping", MappingName(In.Mapping));
@@ -815,6 +819,12 @@ void WriteCalibrationKeys(TTextWriter& Doc, const TDataInput& In)
     for (const auto& [Key, P] : Exact)
         if (P && !P->IsWhole())
             Doc.Line(Key, ExactPointText(*P));
+    // A date axis is linear in seconds since 1970 to a reader that does not
+    // know these keys: it finds its values as those numbers.
+    if (In.KindX == TAxisKind::Date)
+        Doc.Line(DateAxisKeyX, AxisKindName(In.KindX));
+    if (In.KindY == TAxisKind::Date)
+        Doc.Line(DateAxisKeyY, AxisKindName(In.KindY));
 }
 
 // The storage "Series" of Parent with every series of In; none when In has
@@ -886,6 +896,24 @@ void ReadCalibrationKeys(const TTextLines& Doc, TDataInput& In)
     };
     CheckLog("X", KindX, In.OriginValueX, In.ScaleX);
     CheckLog("Y", KindY, In.OriginValueY, In.ScaleY);
+    // Only a date axis is named there; a log axis too is a damaged file,
+    // whose axis is taken as the dates it says it holds.
+    const auto ReadDate = [&Doc](const char* Key, std::string_view Axis, TAxisKind& Kind) {
+        std::string Text;
+        if (!Doc.Find(Key, Text))
+            return;
+        TAxisKind Named = TAxisKind::Linear;
+        if (!AxisKindFromName(TrimText(Text), Named) || Named != TAxisKind::Date) {
+            ConfirmContinue(FormatText(TextUnreadableValue, std::string(Key) + " (" + Text + ")"));
+            return;
+        }
+        if (Kind == TAxisKind::Log10)
+            ConfirmContinue("The " + std::string(Axis) + " axis is both logarithmic and of dates, which cannot be; "
+                + "it is loaded as a linear axis of dates");
+        Kind = TAxisKind::Date;
+    };
+    ReadDate(DateAxisKeyX, "X", KindX);
+    ReadDate(DateAxisKeyY, "Y", KindY);
     In.SetAxisKinds(KindX, KindY);
     In.SetMapping(OptionalName(Doc, "Mapping", TMapping::Turned, MappingFromName));
 }

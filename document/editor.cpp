@@ -1,6 +1,7 @@
 #include "editor.h"
 
 #include "document.h"
+#include "pointorder.h"
 
 #include <optional>
 
@@ -21,6 +22,8 @@ const char* const AddPoints = "Add points";
 const char* const DeletePoints = "Delete points";
 const char* const DeletePoint = "Delete point";
 const char* const MovePoint = "Move point";
+const char* const SortByX = "Sort by X";
+const char* const SortAlongCurve = "Sort along the curve";
 const char* const LoadPicture = "Load picture";
 const char* const ExtractCurve = "Extract curve";
 const char* const ExtractMarkers = "Extract markers";
@@ -348,6 +351,32 @@ private:
     int Point;
     TPointF From;
     TPointF To;
+};
+
+// A new order of a series' points.
+class TReorderPointsCommand : public TEditCommand
+{
+public:
+    TReorderPointsCommand(TEditor& E, const char* Name, int AIndex, const std::vector<int>& Order)
+        : TEditCommand(E, Name)
+        , Index(AIndex)
+        , Before(Input.GetSeries(AIndex)->Points)
+    {
+        After.reserve(Order.size());
+        for (int i : Order)
+            After.push_back(Before[size_t(i)]);
+        SeriesBefore = SeriesAfter = Index;
+    }
+    bool Changes() const { return After != Before; }
+
+protected:
+    void Do() override { Input.GetSeries(Index)->SetPoints(After); }
+    void Undo() override { Input.GetSeries(Index)->SetPoints(Before); }
+
+private:
+    int Index;
+    std::vector<TPointF> Before;
+    std::vector<TPointF> After;
 };
 
 // ---------------------------------------------------------------------------
@@ -698,6 +727,31 @@ void TEditor::MovePoint(int Index, int Point, TPointF To)
     if (Input().GetSeries(Index)->GetPoint(Point) == To)
         return;
     Push(new TMovePointCommand(*this, Index, Point, To));
+}
+
+void TEditor::SortPointsByX(int Index)
+{
+    if (!ValidSeries(Input(), Index))
+        return;
+    const TDataInput& In = Input();
+    std::vector<double> X;
+    X.reserve(In.GetSeries(Index)->Points.size());
+    // By the plot's x value: on turned or skewed axes that is not the pixel's x.
+    for (const TPointF& P : In.GetSeries(Index)->Points)
+        X.push_back(In.PixelToValue(P).x);
+    auto C = std::make_unique<TReorderPointsCommand>(*this, EditText::SortByX, Index, OrderByValue(X));
+    if (C->Changes())
+        Push(C.release());
+}
+
+void TEditor::SortPointsAlongCurve(int Index)
+{
+    if (!ValidSeries(Input(), Index))
+        return;
+    auto C = std::make_unique<TReorderPointsCommand>(
+        *this, EditText::SortAlongCurve, Index, OrderAlongCurve(Input().GetSeries(Index)->Points));
+    if (C->Changes())
+        Push(C.release());
 }
 
 // ---- Picture ----

@@ -49,6 +49,8 @@ extern const char* const AddPoints; // "Add points"
 extern const char* const DeletePoints; // "Delete points"
 extern const char* const DeletePoint; // "Delete point"
 extern const char* const MovePoint; // "Move point"
+extern const char* const SortByX; // "Sort by X"
+extern const char* const SortAlongCurve; // "Sort along the curve"
 extern const char* const LoadPicture; // "Load picture"
 extern const char* const ExtractCurve; // "Extract curve"
 extern const char* const ExtractMarkers; // "Extract markers"
@@ -168,6 +170,11 @@ public:
     int AddExtracted(int Index, const std::vector<TPointF>& Points, const TRecipe& Recipe);
     void DeletePoints(int Index, int First, int Count);
     void MovePoint(int Index, int Point, TPointF To);
+    // Puts the points of series Index in order by their x value, or along
+    // the curve they draw (pointorder.h): one step; none when the order
+    // stays as it is.
+    void SortPointsByX(int Index);
+    void SortPointsAlongCurve(int Index);
 
     // ---- Picture ----
     // Takes a copy of Picture; the paint box takes its size.

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QRegion>
@@ -98,14 +99,28 @@ std::string OffsetText(TPointF From, TPointF To)
     return "(" + OffsetNumber(To.x - From.x) + "px," + OffsetNumber(To.y - From.y) + "px)";
 }
 
-// The origin's values as the editor shows them: "x; y", the separator one no
-// decimal separator uses.
-std::string ValuePairText(double X, double Y)
+// A value of an axis as the editor shows it: a date axis' as its date.
+std::string ValueText(TAxisKind Kind, double V)
 {
-    return NumberText(X) + "; " + NumberText(Y);
+    return AxisValueText(Kind, V, 15, LocaleDecimalSeparator());
 }
 
-bool TryValuePair(std::string_view Text, double& X, double& Y)
+// What the user typed for an axis: a date on a date axis (ISO or the
+// locale's short date), a number otherwise.
+bool TryValue(TAxisKind Kind, std::string_view Text, double& V, std::string& Problem)
+{
+    const QLocale Locale;
+    return TryAxisValueText(Kind, Text, V, LocaleDecimalSeparator(), Problem, &Locale);
+}
+
+// The origin's values as the editor shows them: "x; y", the separator one no
+// decimal separator (and no date) uses.
+std::string ValuePairText(double X, double Y, TAxisKind KindX = TAxisKind::Linear, TAxisKind KindY = TAxisKind::Linear)
+{
+    return ValueText(KindX, X) + "; " + ValueText(KindY, Y);
+}
+
+bool TryValuePair(std::string_view Text, double& X, double& Y, TAxisKind KindX, TAxisKind KindY, std::string& Problem)
 {
     Text = TrimText(Text);
     if (Text.size() >= 2 && Text.front() == '(' && Text.back() == ')')
@@ -114,8 +129,8 @@ bool TryValuePair(std::string_view Text, double& X, double& Y)
     if (Semi == std::string_view::npos || Text.find(';', Semi + 1) != std::string_view::npos)
         return false;
     double A, B;
-    if (!TryNumberText(TrimText(Text.substr(0, Semi)), A)
-        || !TryNumberText(TrimText(Text.substr(Semi + 1)), B))
+    if (!TryValue(KindX, TrimText(Text.substr(0, Semi)), A, Problem)
+        || !TryValue(KindY, TrimText(Text.substr(Semi + 1)), B, Problem))
         return false;
     X = A;
     Y = B;
@@ -223,6 +238,21 @@ TEditCSystDlg::TEditCSystDlg(QWidget* Parent)
     };
     cbLogX = KindBox("cbLogX", "Logarithmic X axis", 184, "X");
     cbLogY = KindBox("cbLogY", "Logarithmic Y axis", 206, "Y");
+    auto DateBox = [&](const char* Name, int Y, const char* Axis) {
+        auto* B = new QCheckBox(QStringLiteral("Dates"), fldCSyst);
+        B->setObjectName(QLatin1String(Name));
+        B->setFont(Small);
+        B->move(424, Y);
+        B->adjustSize();
+        B->setToolTip(QStringLiteral("The %1 axis holds dates and times (UTC)").arg(QLatin1String(Axis)));
+        const std::string A = Axis;
+        connect(B, &QCheckBox::toggled, this, [this, A](bool On) {
+            Runner.Run([&] { EditAxisKind(A, On ? TAxisKind::Date : TAxisKind::Linear); });
+        });
+        return B;
+    };
+    cbDateX = DateBox("cbDateX", 184, "X");
+    cbDateY = DateBox("cbDateY", 206, "Y");
     cbMapping = new QComboBox(fldCSyst);
     cbMapping->setObjectName(QStringLiteral("cbMapping"));
     cbMapping->setFont(Small);
@@ -354,9 +384,10 @@ bool TEditCSystDlg::CommitEdit()
     case TagDeltaX:
     case TagDeltaY: {
         double V;
-        if (!TryNumberText(Text, V))
-            return Refuse(Text + " is no valid floating point value!");
         const bool IsX = EditTag == TagDeltaX;
+        std::string Unread;
+        if (!TryValue(IsX ? KindX : KindY, Text, V, Unread))
+            return Refuse(Unread);
         const std::string Problem = IsX ? AxisValuesProblem("X", KindX, OriginValueX, V)
                                         : AxisValuesProblem("Y", KindY, OriginValueY, V);
         if (!Problem.empty())
@@ -377,11 +408,13 @@ bool TEditCSystDlg::CommitEdit()
     }
     case TagOriginValue: {
         double X, Y;
-        if (!TryValuePair(Text, X, Y))
+        std::string Unread;
+        if (!TryValuePair(Text, X, Y, KindX, KindY, Unread))
             return Refuse(Text
                 + " are no valid values: type the x and the y value with a semicolon between, "
                   "such as "
-                + ValuePairText(1, 0.5) + "!");
+                + ValuePairText(KindX == TAxisKind::Date ? 1584230400 : 1, 0.5, KindX) + "!"
+                + (Unread.empty() ? "" : " " + Unread));
         for (const std::string& Problem :
             { AxisValuesProblem("X", KindX, X, ScaleX), AxisValuesProblem("Y", KindY, Y, ScaleY) })
             if (!Problem.empty())
@@ -419,8 +452,13 @@ void TEditCSystDlg::EditOriginValues(double X, double Y)
 void TEditCSystDlg::EditAxisKind(const std::string& Axis, TAxisKind Kind)
 {
     const bool IsX = Axis == "X";
-    const std::string Problem = IsX ? AxisValuesProblem(Axis, Kind, OriginValueX, ScaleX)
-                                    : AxisValuesProblem(Axis, Kind, OriginValueY, ScaleY);
+    const TAxisKind Was = IsX ? KindX : KindY;
+    std::string Problem = IsX ? AxisValuesProblem(Axis, Kind, OriginValueX, ScaleX)
+                              : AxisValuesProblem(Axis, Kind, OriginValueY, ScaleY);
+    if (Kind == TAxisKind::Log10 && Was == TAxisKind::Date)
+        Problem = LogAxisProblem(Axis, Was);
+    else if (Kind == TAxisKind::Date && Was == TAxisKind::Log10)
+        Problem = "The " + Axis + " axis is logarithmic, which dates cannot be: make it linear first.";
     if (!Problem.empty()) {
         UpdateLabels(); // the box goes back to the axis' kind
         Complain(Problem);
@@ -582,13 +620,16 @@ void TEditCSystDlg::UpdateLabels()
     Show(lblOrigin, PointFToStr(Origin));
     Show(lblPointX, PointFToStr(PointX));
     Show(lblPointY, PointFToStr(PointY));
-    Show(lblDeltaX, NumberText(ScaleX));
-    Show(lblDeltaY, NumberText(ScaleY));
+    Show(lblDeltaX, ValueText(KindX, ScaleX));
+    Show(lblDeltaY, ValueText(KindY, ScaleY));
     Show(lblAlpha, DegreesText(Input ? Input->Alpha : 0.0));
-    Show(lblOriginValue, ValuePairText(OriginValueX, OriginValueY));
+    Show(lblOriginValue, ValuePairText(OriginValueX, OriginValueY, KindX, KindY));
     const QSignalBlocker BlockX(cbLogX), BlockY(cbLogY), BlockMapping(cbMapping);
+    const QSignalBlocker BlockDateX(cbDateX), BlockDateY(cbDateY);
     cbLogX->setChecked(KindX == TAxisKind::Log10);
     cbLogY->setChecked(KindY == TAxisKind::Log10);
+    cbDateX->setChecked(KindX == TAxisKind::Date);
+    cbDateY->setChecked(KindY == TAxisKind::Date);
     cbMapping->setCurrentIndex(Mapping == TMapping::Affine ? 1 : 0);
 }
 

@@ -48,6 +48,8 @@ public:
     QLabel* lblOriginValue = nullptr; // the plot values at the origin, "x; y"
     QCheckBox* cbLogX = nullptr;
     QCheckBox* cbLogY = nullptr;
+    QCheckBox* cbDateX = nullptr; // the axis holds dates and times
+    QCheckBox* cbDateY = nullptr;
     QComboBox* cbMapping = nullptr; // right-angled (turned) or skewed (affine)
     QTableWidget* vleAdditional = nullptr;
     QLabel* lblAdditional = nullptr;
@@ -83,7 +85,8 @@ public:
     void EditScaleY(double V);
     void EditAlpha(double A);
     void EditOriginValues(double X, double Y);
-    // A kind the axis' values do not allow is refused with a message.
+    // A kind the axis' values do not allow is refused with a message, so is
+    // a log axis of dates (either way round).
     void EditAxisKind(const std::string& Axis, TAxisKind Kind);
     void EditMapping(TMapping M);
 

@@ -56,6 +56,7 @@ TMainForm::TMainForm(QWidget* Parent)
     setGeometry(310, 177, 1090, 759);
     CreateActions();
     CreateMenus();
+    CreatePointTools();
     CreateToolBar();
     CreateStatusBar();
     CreateWorkspace();

@@ -245,7 +245,9 @@ public:
     void pbZoomPaint(QPainter& P);
     // Asks for a number; false when cancelled or not a number (after the
     // error box), Value then unchanged.
-    bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value);
+    // A date on a date axis (Kind), a number otherwise.
+    bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value,
+        TAxisKind Kind = TAxisKind::Linear);
     void AddDataPoint(TPointF At);
 
     // ---- Editing single points (mainform_editpoints.cpp) ----
@@ -399,6 +401,17 @@ public:
     void FormClose(bool& CanClose);
     void aQuitExecute();
     void aExportAllExecute();
+    // Writes Export where ExportDialog was answered, in the format its name
+    // or filter says.
+    void SaveExportToChosenFile(const TDataExport& Export);
+
+    // ---- Point order and export at chosen x (mainform_pointtools.cpp) ----
+    QAction* aSortByX = nullptr;
+    QAction* aSortAlongCurve = nullptr;
+    QAction* aExportAtX = nullptr;
+    void CreatePointTools();
+    void aSortPointsExecute(bool AlongCurve);
+    void aExportAtXExecute();
     void aWizardExecute();
     void aEditCSystExecute();
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -34,16 +35,21 @@ TAxisValues AxisOf(const TDataInput& In, const std::string& Axis)
 bool TMainForm::DefineOrigin(TPointF P)
 {
     const TDataInput& In = *Document->Input;
-    std::string X = NumberText(In.OriginValueX, 15), Y = NumberText(In.OriginValueY, 15);
+    const std::string Sep = LocaleDecimalSeparator();
+    std::string X = AxisValueText(In.KindX, In.OriginValueX, 15, Sep),
+                Y = AxisValueText(In.KindY, In.OriginValueY, 15, Sep);
     if (!Prompter().InputPair("Define origin", "Values of the point you clicked:", "x:", X, "y:", Y))
         return false;
     double VX = 0.0, VY = 0.0;
-    for (const auto& [Text, V] : { std::pair<const std::string&, double&> { X, VX }, { Y, VY } })
-        if (!TryNumberText(Text, V)) {
-            ReportMessage(
-                FormatText("%s is no valid floating point value!", { Text }), TMsgKind::Error, mbOK);
+    const QLocale Locale;
+    for (const auto& [Text, V, Kind] : { std::tuple<const std::string&, double&, TAxisKind> { X, VX, In.KindX },
+             { Y, VY, In.KindY } }) {
+        std::string Problem;
+        if (!TryAxisValueText(Kind, Text, V, Sep, Problem, &Locale)) {
+            ReportMessage(Problem, TMsgKind::Error, mbOK);
             return false;
         }
+    }
     for (const auto& [Axis, Kind, V0, V1] :
         { std::tuple { "X", In.KindX, VX, In.ScaleX }, std::tuple { "Y", In.KindY, VY, In.ScaleY } }) {
         const std::string Problem = AxisValuesProblem(Axis, Kind, V0, V1);
@@ -75,11 +81,13 @@ void TMainForm::SetAxisLogarithmic(const std::string& Axis, bool Log)
     const TDataInput& In = *Document->Input;
     const TAxisKind Kind = Log ? TAxisKind::Log10 : TAxisKind::Linear;
     const TAxisValues A = AxisOf(In, Axis);
-    if (Kind == A.Kind) {
+    // Only a log axis turns linear here: a date axis stays one.
+    if (Kind == A.Kind || (!Log && A.Kind != TAxisKind::Log10)) {
         SyncCalibrationActions();
         return;
     }
-    const std::string Problem = AxisValuesProblem(Axis, Kind, A.V0, A.V1);
+    const std::string Problem
+        = Log && A.Kind == TAxisKind::Date ? LogAxisProblem(Axis, A.Kind) : AxisValuesProblem(Axis, Kind, A.V0, A.V1);
     if (!Problem.empty()) {
         // The action has already toggled itself: it goes back to the input's state.
         SyncCalibrationActions();

@@ -141,7 +141,8 @@ void TMainForm::EditPointsMouseMove(TPointF At)
     const std::string Sep = LocaleDecimalSeparator();
     SetPanelText(5,
         QString::fromStdString(FormatText("Point %d: %s , %s",
-            { std::to_string(Drag.Point + 1), NumberText(V.x, 15, Sep), NumberText(V.y, 15, Sep) })));
+            { std::to_string(Drag.Point + 1), AxisValueText(Document->Input->KindX, V.x, 15, Sep),
+                AxisValueText(Document->Input->KindY, V.y, 15, Sep) })));
 }
 
 void TMainForm::EditPointsMouseUp(TPointF At)

@@ -88,6 +88,10 @@ const TActionDef ActionDefs[] = {
         "Delete series|Deletes the selected series from the list" },
     { &TMainForm::aRenameSerie, "aRenameSerie", "Series", "&Rename", "F2", 14,
         "Rename series|Renames the selected series" },
+    { &TMainForm::aSortByX, "aSortByX", "Series", "Sort by &X", "", -1,
+        "Sort by X|Puts the points of the selected series in order of x" },
+    { &TMainForm::aSortAlongCurve, "aSortAlongCurve", "Series", "Sort along the &Curve", "", -1,
+        "Sort along the curve|Puts the points of the selected series in order along the line they draw" },
     { &TMainForm::aCopySelection, "aCopySelection", "Data", "&Copy", "Ctrl+C", 15,
         "Copy selected data|Copies the data selected in the grid to the clipboard" },
     { &TMainForm::aDeleteSelection, "aDeleteSelection", "Data", "&Delete", "", 18,
@@ -96,6 +100,8 @@ const TActionDef ActionDefs[] = {
         "Select all|Selects all data points from the current series" },
     { &TMainForm::aExportAll, "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16,
         "Export all data...|Exports all data points into a file" },
+    { &TMainForm::aExportAtX, "aExportAtX", "Data", "Export at &X...", "", -1,
+        "Export at X...|Exports every series at chosen x values, interpolated between its points" },
     { &TMainForm::aExtractCurve, "aExtractCurve", "Data", "&Extract Curve...", "", -1,
         "Extract curve|Reads a curve off the picture by its colour" },
     { &TMainForm::aExtractMarkers, "aExtractMarkers", "Data", "Extract &Markers...", "", -1,
@@ -145,7 +151,8 @@ const TMenuDef MenuDefs[] = {
     // before the last separator.
     { &TMainForm::hmFile, "hmFile", "&File",
         { &TMainForm::aNew, Sep, &TMainForm::aOpen, Sep, &TMainForm::aSave, &TMainForm::aSaveAs, Sep,
-            &TMainForm::aLoadPic, &TMainForm::aSavePic, Sep, &TMainForm::aExportAll, Sep, &TMainForm::aQuit } },
+            &TMainForm::aLoadPic, &TMainForm::aSavePic, Sep, &TMainForm::aExportAll, &TMainForm::aExportAtX, Sep,
+            &TMainForm::aQuit } },
     { &TMainForm::hmEdit, "hmEdit", "&Edit",
         { &TMainForm::aUndo, &TMainForm::aRedo, Sep, &TMainForm::aCopySelection, &TMainForm::aPaste,
             &TMainForm::aDeleteSelection, &TMainForm::aSelectAll } },
@@ -168,8 +175,8 @@ const TMenuDef MenuDefs[] = {
 };
 
 // The series commands: a sub-menu of Data, and the series list's pop-up.
-const std::vector<QAction* TMainForm::*> SeriesActions
-    = { &TMainForm::aInsertSeries, &TMainForm::aDeleteSeries, &TMainForm::aRenameSerie };
+const std::vector<QAction* TMainForm::*> SeriesActions = { &TMainForm::aInsertSeries, &TMainForm::aDeleteSeries,
+    &TMainForm::aRenameSerie, Sep, &TMainForm::aSortByX, &TMainForm::aSortAlongCurve };
 
 QString IconPath(int Image)
 {
@@ -287,7 +294,7 @@ void TMainForm::CreateMenus()
     pmSeries = MakeMenu("pmSeries", "");
     AddActions(*this, pmSeries, SeriesActions);
     pmDataMenu = MakeMenu("pmDataMenu", "");
-    AddActions(pmDataMenu, { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExportAll });
+    AddActions(pmDataMenu, { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExportAll, aExportAtX });
     pmPlots = MakeMenu("pmPlots", "");
     AddActions(pmPlots, { aAddPlot, aRenamePlot, aDeletePlot, nullptr, aNextPlot, aPreviousPlot });
 }

@@ -9,6 +9,7 @@
 #include "zoomlens.h"
 
 #include <QListWidget>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 
@@ -52,14 +53,14 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
             aModeDefineXAxisExecute();
     } else if (aModeDefineXAxis->isChecked()) {
         double Value = In.ScaleX;
-        if (QueryValue("Define X axis", "Value of the point you clicked:", Value)
+        if (QueryValue("Define X axis", "Value of the point you clicked:", Value, In.KindX)
             && AcceptAxisValue("X", Value)) {
             Editor->SetXAxis(At, Value);
             aModeDefineYAxisExecute();
         }
     } else if (aModeDefineYAxis->isChecked()) {
         double Value = In.ScaleY;
-        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value)
+        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value, In.KindY)
             && AcceptAxisValue("Y", Value)) {
             Editor->SetYAxis(At, Value);
             aModeGatherDataExecute();
@@ -72,17 +73,20 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
     }
 }
 
-bool TMainForm::QueryValue(const std::string& Caption, const std::string& Prompt, double& Value)
+bool TMainForm::QueryValue(const std::string& Caption, const std::string& Prompt, double& Value, TAxisKind Kind)
 {
-    std::string Text = NumberText(Value, 15);
+    const std::string Sep = LocaleDecimalSeparator();
+    std::string Text = AxisValueText(Kind, Value, 15, Sep);
     if (!Prompter().InputQuery(Caption, Prompt, Text))
         return false;
     double Parsed = 0.0;
-    if (TryNumberText(Text, Parsed)) {
+    std::string Problem;
+    const QLocale Locale;
+    if (TryAxisValueText(Kind, Text, Parsed, Sep, Problem, &Locale)) {
         Value = Parsed;
         return true;
     }
-    ReportMessage(FormatText("%s is no valid floating point value!", { Text }), TMsgKind::Error, mbOK);
+    ReportMessage(Problem, TMsgKind::Error, mbOK);
     return false;
 }
 
@@ -122,7 +126,8 @@ void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, TPointF At)
             FormatText("Cursor: %dpx , %dpx", { NumberText(At.x, 15, Sep), NumberText(At.y, 15, Sep) })));
     const TValuePoint V = Document->Input->PositionToValue(At);
     SetPanelText(
-        4, QString::fromStdString("Data: " + NumberText(V.x, 3, Sep) + " , " + NumberText(V.y, 3, Sep)));
+        4, QString::fromStdString("Data: " + AxisValueText(Document->Input->KindX, V.x, 3, Sep) + " , "
+               + AxisValueText(Document->Input->KindY, V.y, 3, Sep)));
     EditPointsMouseMove(At);
 }
 

@@ -307,8 +307,12 @@ void TMainForm::aExportAllExecute()
 {
     if (!Prompter().FileDialog(ExportDialog))
         return;
-    const TDataExport Export(Document->ExportSources());
     TBusyCursor Busy;
+    SaveExportToChosenFile(TDataExport(Document->ExportSources()));
+}
+
+void TMainForm::SaveExportToChosenFile(const TDataExport& Export)
+{
     // A name ending in a format's extension gets that format, as in the
     // batch tool; any other name the format of the filter chosen, and its
     // extension when it has none. The filter list's entries are numbered

@@ -56,7 +56,7 @@ std::string TSeriesGridModel::ValueText(int Col, int PointIndex) const
     if (!S || PointIndex < 0 || PointIndex >= S->Count())
         return {};
     const TValuePoint V = Input->PixelToValue(S->GetPoint(PointIndex));
-    return NumberText(Col == 1 ? V.x : V.y, 15, Separator);
+    return Col == 1 ? AxisValueText(Input->KindX, V.x, 15, Separator) : AxisValueText(Input->KindY, V.y, 15, Separator);
 }
 
 std::string TSeriesGridModel::CellText(int Col, int Row) const

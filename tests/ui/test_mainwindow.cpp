@@ -171,6 +171,9 @@ const TActionRow ActionRows[] = {
     { "aDeleteSeries", "Series", "&Delete", "", 13, "Delete series",
         "Deletes the selected series from the list" },
     { "aRenameSerie", "Series", "&Rename", "F2", 14, "Rename series", "Renames the selected series" },
+    { "aSortByX", "Series", "Sort by &X", "", -1, "Sort by X", "Puts the points of the selected series in order of x" },
+    { "aSortAlongCurve", "Series", "Sort along the &Curve", "", -1, "Sort along the curve",
+        "Puts the points of the selected series in order along the line they draw" },
     { "aCopySelection", "Data", "&Copy", "Ctrl+C", 15, "Copy selected data",
         "Copies the data selected in the grid to the clipboard" },
     { "aDeleteSelection", "Data", "&Delete", "", 18, "Delete", "Delete selected data points" },
@@ -178,6 +181,8 @@ const TActionRow ActionRows[] = {
         "Selects all data points from the current series" },
     { "aExportAll", "Data", "E&xport all...", "Ctrl+E", 16, "Export all data...",
         "Exports all data points into a file" },
+    { "aExportAtX", "Data", "Export at &X...", "", -1, "Export at X...",
+        "Exports every series at chosen x values, interpolated between its points" },
     { "aExtractCurve", "Data", "&Extract Curve...", "", -1, "Extract curve",
         "Reads a curve off the picture by its colour" },
     { "aExtractMarkers", "Data", "Extract &Markers...", "", -1, "Extract markers",
@@ -256,7 +261,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     // File: the session, its picture, its export, the recent sessions, Quit.
     EXPECT_EQ(ActionNames(Form->hmFile),
         QStringList({ "aNew", "-", "aOpen", "-", "aSave", "aSaveAs", "-", "aLoadPic", "aSavePic", "-",
-            "aExportAll", "-", "aRecent1", "aRecent2", "aRecent3", "aRecent4", "aRecent5", "aRecent6",
+            "aExportAll", "aExportAtX", "-", "aRecent1", "aRecent2", "aRecent3", "aRecent4", "aRecent5", "aRecent6",
             "aRecent7", "aRecent8", "-", "aQuit" }));
     EXPECT_EQ(ActionNames(Form->hmSystem),
         QStringList({ "aWizard", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis", "-", "aLogX",
@@ -266,9 +271,11 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
             "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-",
             "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Form->hmSeries),
-        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aMarkerMenu" }));
+        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aSortByX", "aSortAlongCurve", "-",
+            "aMarkerMenu" }));
     EXPECT_EQ(ActionNames(Form->pmSeries),
-        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aMarkerMenu" }));
+        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aSortByX", "aSortAlongCurve", "-",
+            "aMarkerMenu" }));
     // The series commands are a sub-menu of Data, after the two modes that
     // gather and edit points.
     EXPECT_EQ(ActionNames(Form->hmData),
@@ -281,7 +288,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
         QStringList({ "aAddPlot", "aRenamePlot", "aDeletePlot", "-", "aNextPlot", "aPreviousPlot" }));
     EXPECT_EQ(ActionNames(Form->hmHelp), QStringList({ "aHelp", "aShortcuts", "-", "aAbout" }));
     EXPECT_EQ(ActionNames(Form->pmDataMenu),
-        QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll" }));
+        QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll", "aExportAtX" }));
 
     QStringList Titles;
     for (QAction* A : Form->menuBar()->actions())
