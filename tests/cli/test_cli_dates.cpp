@@ -71,7 +71,9 @@ TEST_F(TCliDates, NewTakesDatesInTheValuePlacesAndInfoShowsThem)
         "--origin", "120,400=2020-03-15 12:30,2020-03-15T00:00:05", "--x-point", "620,400=2020-03-16",
         "--y-point", "120,100=2020-03-17", "--output", Two });
     ASSERT_EQ(R2.Exit, 0) << R2.Err;
-    const QJsonObject P = Info(Two)["plots"].toArray()[0].toObject();
+    // One plot: its fields are the top level's (no "plots" list).
+    const QJsonObject P = Info(Two);
+    ASSERT_FALSE(P.contains("plots"));
     EXPECT_EQ(P["originDateX"].toString(), "2020-03-15T12:30:00");
     EXPECT_EQ(P["originDateY"].toString(), "2020-03-15T00:00:05");
     EXPECT_EQ(P["scaleDateY"].toString(), "2020-03-17");
