@@ -4,7 +4,7 @@
 // calibration, one plot per --plot. With --auto instead of the three points,
 // the calibration read off the picture's own axes and tick labels. A PDF page
 // is rendered to be the picture; its drawing may give the series (--vectors)
-// and the calibration (--auto) instead.
+// and the calibration (--auto) instead, one plot per plot frame.
 
 #include "cli.h"
 
@@ -240,9 +240,9 @@ int RunNewAuto(const TCliCall& Call)
     return ExitOk;
 }
 
-// The page's drawing into Doc: the first frame's series (--vectors) and
-// calibration (--auto). One frame per session until a session holds several
-// plots: the frames left out are named in a warning.
+// The page's drawing into Doc: one plot per frame, with its series
+// (--vectors) and calibration (--auto). A frame left uncalibrated or
+// without series is named in a warning.
 void TakeVectors(TDocument& Doc, const TPdfPages& Pdf, int Page, int Dpi, bool Series, bool Calibrate)
 {
     const std::string& File = Pdf.FileName();
@@ -258,15 +258,15 @@ void TakeVectors(TDocument& Doc, const TPdfPages& Pdf, int Page, int Dpi, bool S
         CliPrintErr("warning: " + Where + ": no plot frame found in the drawing\n");
         return;
     }
-    for (size_t f = 1; f < Figure.Frames.size(); ++f)
-        CliPrintErr("warning: " + Where + ": " + VectorFrameName(Figure.Frames[f], f)
-            + " is left out (a session holds one plot)\n");
-    const TVecFrame& Frame = Figure.Frames[0];
-    if (Series && AddVectorSeries(Doc, Drawing, Frame, Page, Dpi) == 0)
-        CliPrintErr("warning: " + Where + ": " + VectorFrameName(Frame, 0) + " holds no curve or markers\n");
-    std::string Problem;
-    if (Calibrate && !CalibrateFromVectorFrame(*Doc.Input, Frame, Dpi, Problem))
-        CliPrintErr("warning: " + Where + ": " + VectorFrameName(Frame, 0) + " is left uncalibrated: " + Problem + "\n");
+    const std::vector<TVectorPlotPlan> Plans = PlanVectorPlots(Drawing, Figure, Page, Dpi, Series, Calibrate);
+    for (const TVectorPlotPlan& P : Plans) {
+        const std::string Name = P.Frame + " (plot \"" + P.Name + "\")";
+        if (Series && P.Series.empty())
+            CliPrintErr("warning: " + Where + ": " + Name + " holds no curve or markers\n");
+        if (Calibrate && !P.Calibrated)
+            CliPrintErr("warning: " + Where + ": " + P.Frame + " is left uncalibrated: " + P.Problem + " (plot \"" + P.Name + "\")\n");
+    }
+    AddVectorPlots(Doc, Plans);
 }
 
 int ReadDpi(const TCliCall& Call)
