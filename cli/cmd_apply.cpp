@@ -2,9 +2,9 @@
 // [--memory-budget MB]: the calibration and recipes of every plot of the
 // template run on every picture, each picture on its own thread, as many at
 // once as their memory fits in the budget; one picture's failure never stops
-// the others. With --auto-calibrate the first plot takes the calibration read
-// off the picture's own axes and tick labels instead of the template's; a
-// picture whose axes cannot be read is reported and skipped.
+// the others. With --auto-calibrate every plot takes the calibration read
+// off the axes and tick labels of the picture's panel it lies on instead of
+// the template's; a picture whose axes cannot be read is reported and skipped.
 
 #include "cli.h"
 
@@ -34,6 +34,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <span>
 #include <mutex>
 #include <type_traits>
@@ -169,6 +170,14 @@ public:
                 return Read.back().second;
             };
             const double Scale = std::sqrt(SX * SY);
+            // Read once for every plot: each plot takes the panel it lies on.
+            std::optional<TAutoCalResult> Found;
+            std::vector<const TAutoFrame*> Panels;
+            if (AutoCalibrate) {
+                Found = ProposeCalibrations(Picture.Image());
+                Panels = Found->Panels();
+            }
+            std::vector<bool> PanelTaken(Panels.size(), false);
             std::vector<TMadePlot> Made(Template.Plots.size());
             for (size_t p = 0; p < Template.Plots.size(); ++p) {
                 const TTemplatePlot& T = Template.Plots[p];
@@ -176,10 +185,26 @@ public:
                 M.Name = T.Name;
                 TDataInput& In = *M.Input;
                 CopyCalibration(*T.Input, In, SX, SY);
-                std::string Why;
-                if (p == 0 && AutoCalibrate && !Calibrate(Picture, In, Why)) {
-                    O.Error = Name + ": axes cannot be read, skipped (" + Why + ")";
-                    return O;
+                if (AutoCalibrate) {
+                    const std::string Of = Template.Plots.size() > 1 ? " of plot \"" + T.Name + "\"" : "";
+                    const int Panel = PanelOf(*T.Input, SX, SY, Panels, PanelTaken, p);
+                    const TAutoFrame* F = Panel < 0 ? nullptr : Panels[size_t(Panel)];
+                    if (F)
+                        PanelTaken[size_t(Panel)] = true;
+                    if (F && F->Ok) {
+                        Calibrate(F->Calibration, In);
+                    } else {
+                        const std::string Why = F ? F->Problem
+                            : Panels.empty()      ? Found->Summary()
+                                                  : "no panel for it: " + std::to_string(Panels.size()) + " found";
+                        // A plot with nothing to extract does not stop the others.
+                        if (T.Recipes.empty()) {
+                            O.Warnings.push_back(Name + ": axes" + Of + " cannot be read (" + Why + ")");
+                        } else {
+                            O.Error = Name + ": axes" + Of + " cannot be read, skipped (" + Why + ")";
+                            return O;
+                        }
+                    }
                 }
                 for (const TRecipe& R : T.Recipes) {
                     if (R.Mode == TRecipe::TMode::Vector) {
@@ -238,17 +263,36 @@ private:
     int LockWait; // seconds, for a session another program holds
     bool AutoCalibrate;
 
-    // The picture's own calibration, read off its axes; false, with what was
-    // found, when none is proposed with confidence.
-    static bool Calibrate(const TPicture& Picture, TDataInput& In, std::string& Why)
+    // The panel plot p of the template lies on: the one whose axes' corner
+    // is nearest the plot's origin (scaled to the picture), else the p-th in
+    // reading order; -1 when none is left.
+    static int PanelOf(const TDataInput& Plot, double SX, double SY, const std::vector<const TAutoFrame*>& Panels,
+        const std::vector<bool>& Taken, size_t p)
     {
-        const TAutoCalResult Found = ProposeCalibrations(Picture.Image());
-        const TAutoFrame* F = Found.Best();
-        if (!F) {
-            Why = Found.Summary();
-            return false;
+        if (!Plot.OriginSet) {
+            if (p < Panels.size() && !Taken[p])
+                return int(p);
+            for (size_t i = 0; i < Panels.size(); ++i)
+                if (!Taken[i])
+                    return int(i);
+            return -1;
         }
-        const TCalibration& C = F->Calibration;
+        const double X = double(Plot.Origin.x) * SX, Y = double(Plot.Origin.y) * SY;
+        int Best = -1;
+        double BestD = 1e300;
+        for (size_t i = 0; i < Panels.size(); ++i) {
+            const double D = std::hypot(Panels[i]->Corner.x - X, Panels[i]->Corner.y - Y);
+            if (!Taken[i] && D < BestD) {
+                BestD = D;
+                Best = int(i);
+            }
+        }
+        return Best;
+    }
+
+    // A calibration read off the picture, in the input's own position type.
+    static void Calibrate(const TCalibration& C, TDataInput& In)
+    {
         using TPos = decltype(In.Origin);
         In.SetOrigin(PositionAs<TPos>(C.Origin.x, C.Origin.y));
         In.SetPointX(PositionAs<TPos>(C.PointX.x, C.PointX.y));
@@ -258,7 +302,6 @@ private:
         In.SetScaleY(C.ValueY);
         In.SetAxisKinds(C.KindX, C.KindY);
         In.SetMapping(C.Mapping);
-        return true;
     }
     TMemoryBudget& Budget;
     // The compound-file library is not known to be safe across threads.

@@ -199,8 +199,10 @@ TPlotSetup ReadPlot(const TPlotOptions& Plot)
     return S;
 }
 
-// The proposal for the first frame found; nothing is written unless both
-// axes were read with confidence.
+// One plot per panel found, in reading order ("Plot 1", "Plot 2", ...): each
+// calibrated from its own axes, a panel whose labels cannot be read left
+// uncalibrated with a warning. Nothing is written unless at least one
+// panel's axes were read with confidence.
 int RunNewAuto(const TCliCall& Call)
 {
     for (const char* Option : { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "affine", "right-angled" })
@@ -215,26 +217,49 @@ int RunNewAuto(const TCliCall& Call)
         Picture.LoadFromFile(PictureFile);
     }
     const TAutoCalResult Found = ProposeCalibrations(Picture.Image());
-    const TAutoFrame* Frame = Found.Best();
-    if (!Frame)
+    const std::vector<const TAutoFrame*> Panels = Found.Panels();
+    if (Panels.empty())
         throw std::runtime_error(PictureFile + ": " + Found.Summary());
-    const TCalibration& C = Frame->Calibration;
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
     Doc.SetPicture(Picture, std::filesystem::path(PictureFile).filename().string(), true);
-    TDataInput& In = *Doc.Input;
-    In.SetOrigin(C.Origin);
-    In.SetPointX(C.PointX);
-    In.SetPointY(C.PointY);
-    In.SetOriginValues(C.OriginValueX, C.OriginValueY);
-    In.SetScaleX(C.ValueX);
-    In.SetScaleY(C.ValueY);
-    In.SetAxisKinds(C.KindX, C.KindY);
-    In.SetMapping(C.Mapping);
-    if (Call.IsSet("xlabel"))
-        In.SetXLabel(Call.Value("xlabel"));
-    if (Call.IsSet("ylabel"))
-        In.SetYLabel(Call.Value("ylabel"));
+    const std::string XLabel = Call.IsSet("xlabel") ? Call.Value("xlabel") : "x";
+    const std::string YLabel = Call.IsSet("ylabel") ? Call.Value("ylabel") : "y";
+    for (size_t p = 0; p < Panels.size(); ++p) {
+        const TAutoFrame& F = *Panels[p];
+        TInputState State;
+        if (F.Ok) {
+            State.Calibration = F.Calibration;
+            State.OriginSet = State.PointXSet = State.PointYSet = State.ScaleXSet = State.ScaleYSet = true;
+        } else {
+            CliPrintErr("warning: " + PictureFile + ": the panel with its axes' corner at ("
+                + std::to_string(std::lround(F.Corner.x)) + ", " + std::to_string(std::lround(F.Corner.y))
+                + ") is left uncalibrated (plot \"" + DefaultPlotName(int(p)) + "\"): " + F.Problem + "\n");
+            State.Calibration.Mapping = NewCalibrationMapping;
+        }
+        if (p > 0) {
+            Doc.AddPlot(DefaultPlotName(int(p)), State, XLabel, YLabel);
+            continue;
+        }
+        // The first panel as the one plot always was: through the setters,
+        // so a session of one panel is what it was before.
+        TDataInput& In = *Doc.Input;
+        if (F.Ok) {
+            const TCalibration& C = F.Calibration;
+            In.SetOrigin(C.Origin);
+            In.SetPointX(C.PointX);
+            In.SetPointY(C.PointY);
+            In.SetOriginValues(C.OriginValueX, C.OriginValueY);
+            In.SetScaleX(C.ValueX);
+            In.SetScaleY(C.ValueY);
+            In.SetAxisKinds(C.KindX, C.KindY);
+            In.SetMapping(C.Mapping);
+        }
+        if (Call.IsSet("xlabel"))
+            In.SetXLabel(Call.Value("xlabel"));
+        if (Call.IsSet("ylabel"))
+            In.SetYLabel(Call.Value("ylabel"));
+    }
     const auto Lock = CliLockSession(Call.Value("output"), CliLockWait(Call));
     Doc.SaveToFile(Call.Value("output"));
     return ExitOk;
