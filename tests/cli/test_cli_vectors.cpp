@@ -22,6 +22,7 @@
 #include <sstream>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -147,6 +148,56 @@ TEST(CliVectors, FourPanelsAreFourPlotsNamedByTheirTitles)
         EXPECT_NEAR(V[i].toArray()[0].toDouble(), X[i].toDouble(), 1e-6 * 80) << i;
         EXPECT_NEAR(V[i].toArray()[1].toDouble(), Y[i].toDouble(), 1e-6 * 128) << i;
     }
+}
+
+// A template made from one PDF figure applied to page 2 of another PDF
+// ("FILE.pdf#2"): each plot finds its frame there, reads that frame's own
+// axes, and takes its series again by colour, exact to the page's precision.
+TEST(CliVectors, ApplyRepeatsVectorRecipesPerPlotOnAPdfPage)
+{
+    QTemporaryDir Dir;
+    const QString Template = Dir.filePath("four.phs"), Out = Dir.filePath("out");
+    ASSERT_EQ(RunCli({ "new", Fixture("mpl_four_panels.pdf"), "--vectors", "--auto", "--output", Template }).Exit, 0);
+    const TCliRun R = RunCli({ "apply", Template, Fixture("mpl_four_panels_pages.pdf") + "#2", "--outdir", Out, "--format",
+        "json", "--sessions", "-j", "1" });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_THAT(R.Err, Not(HasSubstr("warning")));
+    const QJsonArray Plots = ReadJson(Out + "/mpl_four_panels_pages-p2.json")["plots"].toArray();
+    ASSERT_EQ(Plots.size(), 4);
+    const QJsonArray Known = ReadJson(Fixture("mpl_four_panels_pages.json"))["series"].toArray();
+    std::vector<int> Taken(4, 0);
+    for (const QJsonValue& KV : Known) {
+        const QJsonObject K = KV.toObject();
+        const int Panel = K["panel"].toInt();
+        const QJsonArray Series = Plots[Panel].toObject()["series"].toArray();
+        ASSERT_LT(Taken[size_t(Panel)], Series.size()) << Panel;
+        const QJsonArray V = Series[Taken[size_t(Panel)]++].toObject()["values"].toArray();
+        const QJsonArray X = K["x"].toArray(), Y = K["y"].toArray();
+        ASSERT_EQ(V.size(), X.size()) << Panel;
+        // Every known point has a point read at it, to a millionth of its size.
+        for (qsizetype i = 0; i < X.size(); ++i) {
+            double Best = 1e300;
+            for (const QJsonValue& P : V) {
+                const double DX = std::fabs(P.toArray()[0].toDouble() - X[i].toDouble()) / (std::fabs(X[i].toDouble()) + 1);
+                const double DY = std::fabs(P.toArray()[1].toDouble() - Y[i].toDouble()) / (std::fabs(Y[i].toDouble()) + 1);
+                Best = std::min(Best, std::max(DX, DY));
+            }
+            EXPECT_LE(Best, 1e-6) << "panel " << Panel << " point " << i;
+        }
+    }
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(Plots[p].toObject()["series"].toArray().size(), Taken[size_t(p)]) << p;
+    // The session holds the page rendered as its picture.
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.LoadFromFile((Out + "/mpl_four_panels_pages-p2.phs").toStdString());
+    EXPECT_EQ(Doc.PictureName, "mpl_four_panels_pages-p2.png");
+    EXPECT_EQ(Doc.PlotCount(), 4);
+
+    // A page the file does not have is that picture's error.
+    const TCliRun Missing = RunCli({ "apply", Template, Fixture("mpl_four_panels_pages.pdf") + "#3", "--outdir", Out });
+    EXPECT_EQ(Missing.Exit, 1);
+    EXPECT_THAT(Missing.Err, HasSubstr("there is no page 3"));
 }
 
 TEST(CliVectors, AFrameWithoutReadableLabelsIsLeftUncalibrated)
