@@ -170,6 +170,8 @@ void TMainForm::ConnectHandlers()
     BindAction(aActualSize, [this] { aActualSizeExecute(); });
     BindAction(aExtractCurve, [this] { aExtractExecute(false); });
     BindAction(aExtractMarkers, [this] { aExtractExecute(true); });
+    BindAction(aReadVectors, [this] { aReadVectorsExecute(); });
+    BindAction(aAutoCalibrate, [this] { aAutoCalibrateExecute(); });
 
     // Picture area and lens.
     pbDocument->PaintGuard = [this](const std::function<void()>& Paint) { RunCommand(Paint); };

@@ -97,6 +97,10 @@ const TActionDef ActionDefs[] = {
         "Extract curve|Reads a curve off the picture by its colour" },
     { &TMainForm::aExtractMarkers, "aExtractMarkers", "Data", "Extract &Markers...", "", -1,
         "Extract markers|Finds the markers of one colour on the picture" },
+    { &TMainForm::aReadVectors, "aReadVectors", "Data", "Read &Vector Data...", "", -1,
+        "Read vector data|Takes the plots and series of the PDF page's drawing, exactly as drawn" },
+    { &TMainForm::aAutoCalibrate, "aAutoCalibrate", "System", "Calibrate &Automatically...", "", -1,
+        "Calibrate automatically|Reads the calibration of every plot frame off its axes and tick labels" },
     { &TMainForm::aPaste, "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1,
         "Paste picture|Makes the picture in the clipboard the document's picture" },
     { &TMainForm::aZoomIn, "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in|Enlarges the picture" },
@@ -202,12 +206,13 @@ void TMainForm::CreateMenus()
     AddActions(hmSystem,
         { aLoadPic, aSavePic, nullptr, aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
             aModeEditPoints, nullptr, aLogX, aLogY, nullptr, aMappingTurned, aMappingAffine, nullptr, aLabelX,
-            aLabelY, nullptr, aEditCSyst });
+            aLabelY, nullptr, aEditCSyst, aAutoCalibrate });
     hmSeries = MakeMenu("hmSeries", "S&eries");
     AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     hmData = MakeMenu("hmData", "&Data");
     AddActions(hmData,
-        { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExtractCurve, aExtractMarkers, nullptr, aExportAll });
+        { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExtractCurve, aExtractMarkers, aReadVectors, nullptr,
+            aExportAll });
     hmView = MakeMenu("hmView", "&View");
     AddActions(hmView, { aZoomIn, aZoomOut, nullptr, aFitPicture, aActualSize });
     for (QMenu* M : { hmFile, hmEdit, hmSystem, hmView, hmSeries, hmData })
