@@ -206,7 +206,14 @@ std::vector<int> AddVectorPlots(TDocument& Doc, const std::vector<TVectorPlotPla
             if (P.Calibrated)
                 Doc.Input->SetState(P.State);
         } else {
-            At = Doc.AddPlot(P.Name, P.Calibrated ? P.State : TInputState {}, Cur.XLabel, Cur.YLabel);
+            // An uncalibrated plot maps as the session's first one will
+            // when it is calibrated by hand.
+            TInputState S = P.State;
+            if (!P.Calibrated) {
+                S = TInputState {};
+                S.Calibration.Mapping = Cur.Mapping;
+            }
+            At = Doc.AddPlot(P.Name, S, Cur.XLabel, Cur.YLabel);
         }
         TDataInput& In = Doc.PlotInput(At);
         for (const TVectorPlotPlan::TSeries& S : P.Series) {

@@ -148,7 +148,12 @@ void TMainForm::aReadVectorsExecute()
             if (Plan.Calibrated)
                 Editor->SetCoordinateSystem(Plan.State.Calibration);
         } else {
-            Editor->AddPlot(Plan.Name, Plan.Calibrated ? Plan.State : TInputState {});
+            TInputState State = Plan.State;
+            if (!Plan.Calibrated) {
+                State = TInputState {};
+                State.Calibration.Mapping = NewCalibrationMapping;
+            }
+            Editor->AddPlot(Plan.Name, State);
         }
         for (const TVectorPlotPlan::TSeries& S : Plan.Series)
             Editor->AddSeries(S.Name, S.Points, S.Recipe);

@@ -175,6 +175,10 @@ const TActionRow ActionRows[] = {
         "Reads a curve off the picture by its colour" },
     { "aExtractMarkers", "Data", "Extract &Markers...", "", -1, "Extract markers",
         "Finds the markers of one colour on the picture" },
+    { "aReadVectors", "Data", "Read &Vector Data...", "", -1, "Read vector data",
+        "Takes the plots and series of the PDF page's drawing, exactly as drawn" },
+    { "aAutoCalibrate", "System", "Calibrate &Automatically...", "", -1, "Calibrate automatically",
+        "Reads the calibration of every plot frame off its axes and tick labels" },
     { "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1, "Paste picture",
         "Makes the picture in the clipboard the document's picture" },
     { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
@@ -229,7 +233,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     EXPECT_EQ(ActionNames(Form->hmSystem),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
             "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aMappingTurned",
-            "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
+            "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst", "aAutoCalibrate" }));
     EXPECT_EQ(ActionNames(Form->pmSystem),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
             "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-",
@@ -237,8 +241,8 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     EXPECT_EQ(ActionNames(Form->hmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
     EXPECT_EQ(ActionNames(Form->pmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
     EXPECT_EQ(ActionNames(Form->hmData),
-        QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExtractCurve", "aExtractMarkers", "-",
-            "aExportAll" }));
+        QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExtractCurve", "aExtractMarkers",
+            "aReadVectors", "-", "aExportAll" }));
     EXPECT_EQ(ActionNames(Form->pmDataMenu),
         QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll" }));
 
