@@ -138,6 +138,13 @@ TEST(CliVectors, FourPanelsAreFourPlotsNamedByTheirTitles)
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(Plots[p].toObject()["name"].toString(),
             Titles[p].toString().isEmpty() ? QString("Plot %1").arg(p + 1) : Titles[p].toString());
+    // vectors shows each frame's title as found.
+    const TCliRun Listed = RunCli({ "vectors", Fixture("mpl_four_panels.pdf") });
+    ASSERT_EQ(Listed.Exit, 0) << Listed.Err;
+    const QJsonArray Frames = QJsonDocument::fromJson(QByteArray::fromStdString(Listed.Out)).object()["frames"].toArray();
+    ASSERT_EQ(Frames.size(), 4);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(Frames[p].toObject()["title"].toString(), Titles[p].toString()) << p;
     // Panel (c): a cubic from x = -40 to 40, its values exact to the page's precision.
     const QJsonObject K = ReadJson(Fixture("mpl_four_panels.json"))["series"].toArray()[3].toObject();
     ASSERT_EQ(K["panel"].toInt(), 2);
