@@ -147,8 +147,8 @@ std::vector<TLine> HoughCandidates(const TRaster& R, bool Vertical, int MinLen)
 }
 
 // The candidate fitted to the centre of its stroke, cut to its longest
-// unbroken stretch; nothing when that stretch is short.
-std::optional<TLine> Refine(const TRaster& R, TLine L, int MinLen)
+// unbroken stretch between From and To; nothing when that stretch is short.
+std::optional<TLine> Refine(const TRaster& R, TLine L, int MinLen, int From, int To)
 {
     const int NMajor = L.Vertical ? R.H : R.W;
     for (int Round = 0; Round < 2; ++Round) {
@@ -170,7 +170,7 @@ std::optional<TLine> Refine(const TRaster& R, TLine L, int MinLen)
         }
         // Longest stretch with gaps of at most 3; a curve painted over the line is no gap.
         int BestLo = 0, BestHi = -1, Lo = -1, LastInk = -100;
-        for (int m = 0; m < NMajor; ++m) {
+        for (int m = From; m <= To; ++m) {
             if (!Count[size_t(m)]) {
                 const int E0 = int(std::lround(L.MinorAt(m)));
                 const int x = L.Vertical ? E0 : m, y = L.Vertical ? m : E0;
@@ -222,15 +222,30 @@ std::optional<TLine> Refine(const TRaster& R, TLine L, int MinLen)
     return L;
 }
 
+// Every stretch of the candidate long enough to be an axis: the panels of a
+// figure side by side put their axes on one line, each its own segment.
+void RefineAll(const TRaster& R, const TLine& L, int MinLen, int From, int To, std::vector<TLine>& Out)
+{
+    if (To - From < MinLen)
+        return;
+    const std::optional<TLine> Found = Refine(R, L, MinLen, From, To);
+    if (!Found)
+        return;
+    Out.push_back(*Found);
+    RefineAll(R, L, MinLen, From, int(Found->Lo) - 5, Out);
+    RefineAll(R, L, MinLen, int(Found->Hi) + 5, To, Out);
+}
+
 std::vector<TLine> FindLines(const TRaster& R, bool Vertical)
 {
     const int NMajor = Vertical ? R.H : R.W;
     const int MinLen = std::max(40, int(0.15 * NMajor));
     std::vector<TLine> Out;
-    for (const TLine& C : HoughCandidates(R, Vertical, MinLen)) {
-        const std::optional<TLine> L = Refine(R, C, MinLen);
-        if (!L)
-            continue;
+    std::vector<TLine> Stretches;
+    for (const TLine& C : HoughCandidates(R, Vertical, MinLen))
+        RefineAll(R, C, MinLen, 0, NMajor - 1, Stretches);
+    for (const TLine& Line : Stretches) {
+        const TLine* L = &Line;
         bool Dup = false;
         for (TLine& O : Out) {
             const double Mid = (std::max(O.Lo, L->Lo) + std::min(O.Hi, L->Hi)) / 2;
@@ -760,6 +775,76 @@ TPointF Unit(double x, double y)
 
 } // namespace
 
+std::vector<const TAutoFrame*> TAutoCalResult::Panels() const
+{
+    std::vector<const TAutoFrame*> Out;
+    // The span of a frame: from its corner along both axis lines.
+    const auto Box = [](const TAutoFrame& F, double& L, double& T, double& R, double& B) {
+        L = std::min({ F.Corner.x, F.X.From.x, F.X.To.x });
+        R = std::max({ F.Corner.x, F.X.From.x, F.X.To.x });
+        T = std::min({ F.Corner.y, F.Y.From.y, F.Y.To.y });
+        B = std::max({ F.Corner.y, F.Y.From.y, F.Y.To.y });
+    };
+    // Without a frame whose axes meet, the best proposal alone, as ever;
+    // with them, an X axis paired with another panel's Y axis is no panel.
+    bool AnyCornered = false;
+    for (const TAutoFrame& F : Frames)
+        AnyCornered = AnyCornered || (F.Ok && F.Cornered);
+    if (!AnyCornered) {
+        if (const TAutoFrame* F = Best())
+            Out.push_back(F);
+        return Out;
+    }
+    double MinW = 1e300, MinH = 1e300;
+    for (const TAutoFrame& F : Frames)
+        if (F.Ok && F.Cornered) {
+            Out.push_back(&F);
+            double L, T, R, B;
+            Box(F, L, T, R, B);
+            MinW = std::min(MinW, R - L);
+            MinH = std::min(MinH, B - T);
+        }
+    if (Out.empty())
+        return Out;
+    // A frame whose lines meet at a corner, as large as the calibrated ones
+    // and apart from them, is a panel whose labels could not be read.
+    for (const TAutoFrame& F : Frames) {
+        if (F.Ok || !F.Cornered)
+            continue;
+        double L, T, R, B;
+        Box(F, L, T, R, B);
+        bool Apart = R - L >= 0.5 * MinW && B - T >= 0.5 * MinH;
+        for (const TAutoFrame* O : Out) {
+            double L2, T2, R2, B2;
+            Box(*O, L2, T2, R2, B2);
+            Apart = Apart && (L >= R2 || L2 >= R || T >= B2 || T2 >= B);
+        }
+        if (Apart)
+            Out.push_back(&F);
+    }
+    // Reading order: rows from the top, a frame starting a new row when its
+    // corner lies below the top of the row's frames; each row left to right.
+    std::sort(Out.begin(), Out.end(), [](const TAutoFrame* a, const TAutoFrame* b) { return a->Corner.y < b->Corner.y; });
+    std::vector<std::pair<int, const TAutoFrame*>> Rows;
+    double RowBottom = -1e300;
+    int Row = -1;
+    for (const TAutoFrame* F : Out) {
+        double L, T, R, B;
+        Box(*F, L, T, R, B);
+        if (T >= RowBottom) {
+            ++Row;
+            RowBottom = B;
+        }
+        Rows.emplace_back(Row, F);
+    }
+    std::stable_sort(Rows.begin(), Rows.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->Corner.x < b.second->Corner.x;
+    });
+    for (size_t i = 0; i < Rows.size(); ++i)
+        Out[i] = Rows[i].second;
+    return Out;
+}
+
 const TAutoFrame* TAutoCalResult::Best() const
 {
     for (const TAutoFrame& F : Frames)
@@ -821,18 +906,22 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
     }
 
     // Each candidate's labels are read once, whichever frame it ends up in.
-    constexpr int MaxTries = 3, MaxLabels = 40;
+    // A figure of several panels has an axis pair per panel; the labels
+    // read per direction stay within what three axes took before, so a
+    // picture strewn with digits costs no more.
+    constexpr int MaxTries = 8, MaxLabels = 40, MaxLabelsRead = 3 * MaxLabels;
     std::vector<std::vector<TReadLabel>> XRead, YRead;
-    auto ReadAll = [&](const TCandidate& C) {
+    auto ReadAll = [&](const TCandidate& C, int& Budget) {
         std::vector<TReadLabel> Out;
-        for (size_t k = 0; k < C.Words.size() && int(k) < MaxLabels; ++k)
+        for (size_t k = 0; k < C.Words.size() && int(k) < MaxLabels && Budget > 0; ++k, --Budget)
             Out.push_back(ReadWord(Reader, R, Glyphs, Words[size_t(C.Words[k])], Map));
         return Out;
     };
-    for (size_t i = 0; i < XC.size() && int(i) < MaxTries; ++i)
-        XRead.push_back(ReadAll(XC[i]));
-    for (size_t i = 0; i < YC.size() && int(i) < MaxTries; ++i)
-        YRead.push_back(ReadAll(YC[i]));
+    int XBudget = MaxLabelsRead, YBudget = MaxLabelsRead;
+    for (size_t i = 0; i < XC.size() && int(i) < MaxTries && XBudget > 0; ++i)
+        XRead.push_back(ReadAll(XC[i], XBudget));
+    for (size_t i = 0; i < YC.size() && int(i) < MaxTries && YBudget > 0; ++i)
+        YRead.push_back(ReadAll(YC[i], YBudget));
     Result.OcrCalls = Reader.Calls();
 
     auto MakeAxis = [&](const TAxisFrame& F, const TCandidate& C, const std::vector<TReadLabel>& Read, bool IsY) {
@@ -916,6 +1005,12 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
             F.Ex = Unit(1, Hl.B);
             F.Ey = Unit(-Vl.B, -1);
             TAutoFrame Frame;
+            // Axes of one frame meet at its corner (or nearly: an axis set
+            // off a few pixels); an X axis with the Y axis of another panel
+            // only meets it far off either line.
+            const double Tol = 0.05 * std::min(Hl.Length(), Vl.Length()) + 12;
+            Frame.Cornered = std::fabs(F.C.x - Hl.Lo) <= Tol && std::fabs(F.C.y - Vl.Hi) <= Tol;
+            Frame.Corner = F.C;
             Frame.X = MakeAxis(F, XC[xi], XRead[xi], false);
             Frame.Y = MakeAxis(F, YC[yi], YRead[yi], true);
             Frame.Confidence = std::min(Frame.X.Fit.Confidence, Frame.Y.Fit.Confidence);
@@ -959,6 +1054,8 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
     std::stable_sort(Result.Frames.begin(), Result.Frames.end(), [](const TAutoFrame& a, const TAutoFrame& b) {
         if (a.Ok != b.Ok)
             return a.Ok;
+        if (a.Cornered != b.Cornered)
+            return a.Cornered;
         return a.Confidence > b.Confidence;
     });
     // Two proposals over the same axes are one frame: keep the best of each pair of lines.

@@ -45,6 +45,8 @@ struct TAutoFrame
     std::string Problem; // why no proposal, when !Ok
     double Confidence = 0.0; // the smaller of the two axes'
     TCalibration Calibration; // the proposal, when Ok
+    TPointF Corner; // where the two axis lines meet
+    bool Cornered = false; // they meet at (or near) an end of both: one panel's axes
 };
 
 struct TAutoCalResult
@@ -60,6 +62,11 @@ struct TAutoCalResult
 
     // The first frame with a proposal, or null.
     const TAutoFrame* Best() const;
+    // The panels of the picture in reading order (rows from the top, each
+    // left to right): every frame with a proposal, and every frame whose
+    // axes meet at a corner like theirs but whose labels could not be read
+    // (its Problem says why). Empty when no frame has a proposal.
+    std::vector<const TAutoFrame*> Panels() const;
     // One line: what was found and, failing, why.
     std::string Summary() const;
 };

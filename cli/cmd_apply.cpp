@@ -2,9 +2,9 @@
 // [--memory-budget MB]: the calibration and recipes of every plot of the
 // template run on every picture, each picture on its own thread, as many at
 // once as their memory fits in the budget; one picture's failure never stops
-// the others. With --auto-calibrate the first plot takes the calibration read
-// off the picture's own axes and tick labels instead of the template's; a
-// picture whose axes cannot be read is reported and skipped.
+// the others. With --auto-calibrate every plot takes the calibration read
+// off the axes and tick labels of the picture's panel it lies on instead of
+// the template's; a picture whose axes cannot be read is reported and skipped.
 
 #include "cli.h"
 
@@ -18,10 +18,12 @@
 #include "memorybudget.h"
 #include "colormatch.h"
 #include "paintbox.h"
+#include "pdfpages.h"
 #include "picture.h"
 #include "recipe.h"
 #include "sessionlock.h"
 #include "stderrfilter.h"
+#include "vectorimport.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <span>
 #include <mutex>
 #include <type_traits>
@@ -95,6 +98,59 @@ int64_t BytesInFlight(const std::string& Name)
     return int64_t(Bytes.size()) + int64_t(Size.width()) * Size.height() * BytesPerPixelInFlight;
 }
 
+// A picture named on the command line: a file, or page N of a PDF file
+// ("paper.pdf#3"; a PDF named alone is its page 1).
+struct TSource
+{
+    std::string File;
+    int Page = 0; // from 1 for a PDF page, 0 for a picture
+};
+
+TSource SourceOf(const std::string& Name)
+{
+    const auto IsPdf = [](const std::string& F) {
+        const TPictureFormat* Format = FindPictureFormat(std::filesystem::path(F).extension().string());
+        return Format && Format->Paged;
+    };
+    const size_t Hash = Name.rfind('#');
+    if (Hash != std::string::npos && Hash + 1 < Name.size()
+        && std::all_of(Name.begin() + long(Hash) + 1, Name.end(), [](char c) { return c >= '0' && c <= '9'; })
+        && IsPdf(Name.substr(0, Hash)) && !std::filesystem::exists(Name)) {
+        const std::string Digits = Name.substr(Hash + 1);
+        int Page = 0;
+        const auto R = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Page);
+        if (R.ec != std::errc() || Page < 1)
+            throw std::runtime_error(Name + ": \"" + Digits + "\" is not a page number (1 or more)");
+        return { Name.substr(0, Hash), Page };
+    }
+    return { Name, IsPdf(Name) ? 1 : 0 };
+}
+
+// The base name of a picture's outputs: "paper-p3" for page 3 of paper.pdf.
+std::string OutputBase(const std::string& Name)
+{
+    try {
+        const TSource S = SourceOf(Name);
+        if (S.Page > 0)
+            return std::filesystem::path(TPdfPages::PageFileName(S.File, S.Page)).stem().string();
+    } catch (const std::exception&) {
+        // Said when the picture is worked on.
+    }
+    return std::filesystem::path(Name).stem().string();
+}
+
+// The resolution that renders a page at the template's picture width (the
+// template was made from a page of that size, at a resolution it does not
+// keep); the default one without a template size.
+int PageDpi(const TPdfPages& Pdf, int Page, int TemplateWidth)
+{
+    const QSizeF Size = Pdf.PageSize(Page);
+    if (TemplateWidth <= 0 || Size.width() <= 0)
+        return TPdfPages::DefaultDpi;
+    const double Dpi = std::round(72.0 * TemplateWidth / Size.width());
+    return int(std::clamp(Dpi, double(TPdfPages::MinDpi), double(TPdfPages::MaxDpi)));
+}
+
 struct TOutcome
 {
     std::vector<std::string> Warnings;
@@ -145,9 +201,27 @@ public:
         try {
             // Decoded only once its memory fits beside the pictures in
             // flight: -j N must not multiply the peak by N.
-            const TMemoryBudget::THold Hold(Budget, BytesInFlight(Name));
+            const TSource Source = SourceOf(Name);
+            std::optional<TPdfPages> Pdf;
+            int Dpi = 0;
+            int64_t Bytes = 0;
+            if (Source.Page > 0) {
+                Pdf.emplace(TPdfPages::FromFile(Source.File));
+                if (Source.Page > Pdf->PageCount())
+                    throw std::runtime_error(Source.File + ": there is no page " + std::to_string(Source.Page) + " (it has "
+                        + std::to_string(Pdf->PageCount()) + ")");
+                Dpi = PageDpi(*Pdf, Source.Page, Template.Width);
+                const QSizeF Size = Pdf->PageSize(Source.Page) * (Dpi / 72.0);
+                Bytes = int64_t(Pdf->Bytes().size()) + int64_t(Size.width() + 1) * int64_t(Size.height() + 1) * BytesPerPixelInFlight;
+            } else {
+                Bytes = BytesInFlight(Name);
+            }
+            const TMemoryBudget::THold Hold(Budget, Bytes);
             TPicture Picture;
-            Picture.LoadFromFile(Name);
+            if (Pdf)
+                Picture.SetGenerated(TPdfPages::RenderPage(Pdf->Bytes(), Source.Page, Dpi, Source.File));
+            else
+                Picture.LoadFromFile(Name);
             const QImage Image = Extract::PreparePicture(Picture.Image());
             const int W = Image.width(), H = Image.height();
             double SX = 1.0, SY = 1.0;
@@ -169,6 +243,18 @@ public:
                 return Read.back().second;
             };
             const double Scale = std::sqrt(SX * SY);
+            // Read once for every plot: each plot takes the panel it lies on.
+            std::optional<TAutoCalResult> Found;
+            std::vector<const TAutoFrame*> Panels;
+            if (AutoCalibrate) {
+                Found = ProposeCalibrations(Picture.Image());
+                Panels = Found->Panels();
+            }
+            std::vector<bool> PanelTaken(Panels.size(), false);
+            // A PDF page's drawing, read once when a recipe takes a series from it.
+            std::optional<TVectorPage> Drawing;
+            TVecFigure Figure;
+            std::vector<bool> FrameTaken;
             std::vector<TMadePlot> Made(Template.Plots.size());
             for (size_t p = 0; p < Template.Plots.size(); ++p) {
                 const TTemplatePlot& T = Template.Plots[p];
@@ -176,17 +262,77 @@ public:
                 M.Name = T.Name;
                 TDataInput& In = *M.Input;
                 CopyCalibration(*T.Input, In, SX, SY);
-                std::string Why;
-                if (p == 0 && AutoCalibrate && !Calibrate(Picture, In, Why)) {
-                    O.Error = Name + ": axes cannot be read, skipped (" + Why + ")";
-                    return O;
+                if (AutoCalibrate) {
+                    const std::string Of = Template.Plots.size() > 1 ? " of plot \"" + T.Name + "\"" : "";
+                    const int Panel = PanelOf(*T.Input, SX, SY, Panels, PanelTaken, p);
+                    const TAutoFrame* F = Panel < 0 ? nullptr : Panels[size_t(Panel)];
+                    if (F)
+                        PanelTaken[size_t(Panel)] = true;
+                    if (F && F->Ok) {
+                        Calibrate(F->Calibration, In);
+                    } else {
+                        const std::string Why = F ? F->Problem
+                            : Panels.empty()      ? Found->Summary()
+                                                  : "no panel for it: " + std::to_string(Panels.size()) + " found";
+                        // A plot with nothing to extract does not stop the others.
+                        if (T.Recipes.empty()) {
+                            O.Warnings.push_back(Name + ": axes" + Of + " cannot be read (" + Why + ")");
+                        } else {
+                            O.Error = Name + ": axes" + Of + " cannot be read, skipped (" + Why + ")";
+                            return O;
+                        }
+                    }
+                }
+                const bool Vectors = std::any_of(T.Recipes.begin(), T.Recipes.end(),
+                    [](const TRecipe& R) { return R.Mode == TRecipe::TMode::Vector; });
+                const TVecFrame* Frame = nullptr;
+                std::vector<bool> CurveTaken, MarkersTaken;
+                if (Vectors && Pdf) {
+                    if (!Drawing) {
+                        Drawing = ReadVectorPage(std::string_view(Pdf->Bytes().constData(), size_t(Pdf->Bytes().size())),
+                            Source.Page, Source.File);
+                        Figure = AnalyzeVectorPage(*Drawing);
+                        FrameTaken.assign(Figure.Frames.size(), false);
+                    }
+                    const int f = FrameOf(*T.Input, SX, SY, Dpi, Figure, FrameTaken, p);
+                    if (f < 0) {
+                        O.Error = Name + ": no plot frame left in the page's drawing for plot \"" + T.Name + "\"";
+                        return O;
+                    }
+                    FrameTaken[size_t(f)] = true;
+                    Frame = &Figure.Frames[size_t(f)];
+                    CurveTaken.assign(Frame->Curves.size(), false);
+                    MarkersTaken.assign(Frame->Markers.size(), false);
+                    // The page's own axes: its numbers need not be the template's.
+                    TInputState State;
+                    std::string Problem;
+                    if (VectorFrameCalibration(*Frame, Dpi, State, Problem))
+                        In.SetState(State);
+                    else
+                        O.Warnings.push_back(Name + ": " + VectorFrameName(*Frame, size_t(f))
+                            + " keeps the template's calibration: " + Problem);
                 }
                 for (const TRecipe& R : T.Recipes) {
-                    if (R.Mode == TRecipe::TMode::Vector) {
+                    if (R.Mode == TRecipe::TMode::Vector && !Frame) {
                         // Its points came from a PDF page's drawing, which a
                         // picture does not have.
                         O.Warnings.push_back(Name + ": series \"" + R.Series
                             + "\" was read from a PDF page's drawing and is left out");
+                        continue;
+                    }
+                    if (R.Mode == TRecipe::TMode::Vector) {
+                        const std::vector<TPointF> Found = VectorSeries(*Drawing, *Frame, R, Dpi, CurveTaken, MarkersTaken);
+                        if (Found.empty()) {
+                            O.Error = Name + ": no curve or markers of series \"" + R.Series + "\"'s colour in its frame"
+                                + (Template.Plots.size() > 1 ? " for plot \"" + T.Name + "\"" : "");
+                            return O;
+                        }
+                        TDataSet* S = In.AddSeries();
+                        S->Name = R.Series;
+                        using TPos = typename decltype(S->Points)::value_type;
+                        for (const TPointF& P : Found)
+                            S->Points.push_back(PositionAs<TPos>(P.x, P.y));
+                        M.Colors.push_back(R.Color);
                         continue;
                     }
                     const TRect Region = R.RegionOn(W, H, Template.Width, Template.Height);
@@ -219,7 +365,7 @@ public:
             }
             Export.SaveAs(Format, OutDir + "/" + Base + ExportExtension(Format));
             if (Sessions)
-                SaveSession(Picture, Name, Made);
+                SaveSession(Picture, Source.Page > 0 ? TPdfPages::PageFileName(Source.File, Source.Page) : Name, Base, Made);
         } catch (const std::exception& E) {
             O.Error = E.what();
             // The picture loader's messages name the file already.
@@ -238,17 +384,36 @@ private:
     int LockWait; // seconds, for a session another program holds
     bool AutoCalibrate;
 
-    // The picture's own calibration, read off its axes; false, with what was
-    // found, when none is proposed with confidence.
-    static bool Calibrate(const TPicture& Picture, TDataInput& In, std::string& Why)
+    // The panel plot p of the template lies on: the one whose axes' corner
+    // is nearest the plot's origin (scaled to the picture), else the p-th in
+    // reading order; -1 when none is left.
+    static int PanelOf(const TDataInput& Plot, double SX, double SY, const std::vector<const TAutoFrame*>& Panels,
+        const std::vector<bool>& Taken, size_t p)
     {
-        const TAutoCalResult Found = ProposeCalibrations(Picture.Image());
-        const TAutoFrame* F = Found.Best();
-        if (!F) {
-            Why = Found.Summary();
-            return false;
+        if (!Plot.OriginSet) {
+            if (p < Panels.size() && !Taken[p])
+                return int(p);
+            for (size_t i = 0; i < Panels.size(); ++i)
+                if (!Taken[i])
+                    return int(i);
+            return -1;
         }
-        const TCalibration& C = F->Calibration;
+        const double X = double(Plot.Origin.x) * SX, Y = double(Plot.Origin.y) * SY;
+        int Best = -1;
+        double BestD = 1e300;
+        for (size_t i = 0; i < Panels.size(); ++i) {
+            const double D = std::hypot(Panels[i]->Corner.x - X, Panels[i]->Corner.y - Y);
+            if (!Taken[i] && D < BestD) {
+                BestD = D;
+                Best = int(i);
+            }
+        }
+        return Best;
+    }
+
+    // A calibration read off the picture, in the input's own position type.
+    static void Calibrate(const TCalibration& C, TDataInput& In)
+    {
         using TPos = decltype(In.Origin);
         In.SetOrigin(PositionAs<TPos>(C.Origin.x, C.Origin.y));
         In.SetPointX(PositionAs<TPos>(C.PointX.x, C.PointX.y));
@@ -258,13 +423,66 @@ private:
         In.SetScaleY(C.ValueY);
         In.SetAxisKinds(C.KindX, C.KindY);
         In.SetMapping(C.Mapping);
-        return true;
     }
     TMemoryBudget& Budget;
     // The compound-file library is not known to be safe across threads.
     mutable std::mutex SessionLock;
 
-    void SaveSession(const TPicture& Picture, const std::string& Name, const std::vector<TMadePlot>& Made) const
+    // The frame of the page plot p of the template lies on: the one whose box
+    // holds the plot's origin (scaled to the page), else the p-th in reading
+    // order; -1 when none is left.
+    static int FrameOf(const TDataInput& Plot, double SX, double SY, int Dpi, const TVecFigure& Figure,
+        const std::vector<bool>& Taken, size_t p)
+    {
+        if (Plot.OriginSet) {
+            const double X = (double(Plot.Origin.x) * SX + 0.5) * 72.0 / Dpi;
+            const double Y = (double(Plot.Origin.y) * SY + 0.5) * 72.0 / Dpi;
+            for (size_t f = 0; f < Figure.Frames.size(); ++f) {
+                const TVecBox& B = Figure.Frames[f].Box;
+                // The origin sits on the frame's edge, or just off it.
+                if (!Taken[f] && X >= B.Left - 6 && X <= B.Right + 6 && Y >= B.Top - 6 && Y <= B.Bottom + 6)
+                    return int(f);
+            }
+        }
+        if (p < Figure.Frames.size() && !Taken[p])
+            return int(p);
+        for (size_t f = 0; f < Figure.Frames.size(); ++f)
+            if (!Taken[f])
+                return int(f);
+        return -1;
+    }
+
+    // The curve (or marker set) of the recipe's colour in Frame that no
+    // earlier recipe took: a template's series are found again on another
+    // page of the same kind by their colour and order.
+    static std::vector<TPointF> VectorSeries(const TVectorPage& Drawing, const TVecFrame& Frame, const TRecipe& R,
+        int Dpi, std::vector<bool>& CurveTaken, std::vector<bool>& MarkersTaken)
+    {
+        const auto Bgr = [](uint32_t Rgb) { return TColor(((Rgb >> 16) & 0xFF) | (Rgb & 0xFF00) | ((Rgb & 0xFF) << 16)); };
+        std::vector<TPointF> Out;
+        const auto Take = [&](const std::vector<TVecPoint>& Points) {
+            for (const TVecPoint& Q : Points)
+                Out.push_back(VectorToPicture(Q.X, Q.Y, Dpi));
+        };
+        for (size_t i = 0; i < Frame.Curves.size(); ++i)
+            if (!CurveTaken[i] && Bgr(Drawing.StyleOf(Frame.Curves[i].Path).StrokeRgb) == R.Color) {
+                CurveTaken[i] = true;
+                Take(Drawing.PathPoints(Frame.Curves[i].Path));
+                return Out;
+            }
+        for (size_t i = 0; i < Frame.Markers.size(); ++i) {
+            const TVecStyle& St = Drawing.Styles[Frame.Markers[i].Style];
+            if (!MarkersTaken[i] && Bgr(St.Filled ? St.FillRgb : St.StrokeRgb) == R.Color) {
+                MarkersTaken[i] = true;
+                Take(Frame.Markers[i].Centres);
+                return Out;
+            }
+        }
+        return Out;
+    }
+
+    void SaveSession(const TPicture& Picture, const std::string& Name, const std::string& Base,
+        const std::vector<TMadePlot>& Made) const
     {
         TMemoryPaintBox Box;
         TDocument Doc(&Box);
@@ -286,7 +504,7 @@ private:
             Doc.PlotRecipes(Index) = Template.Plots[p].Recipes;
         }
         Doc.SetPicture(Picture, std::filesystem::path(Name).filename().string(), true);
-        const std::string Path = OutDir + "/" + std::filesystem::path(Name).stem().string() + ".phs";
+        const std::string Path = OutDir + "/" + Base + ".phs";
         // A window that has this session open would write its own over it.
         const auto FileLock = CliLockSession(Path, LockWait);
         const std::lock_guard<std::mutex> Lock(SessionLock);
@@ -403,7 +621,7 @@ int RunApply(const TCliCall& Call)
     std::map<std::string, std::string> ByBase;
     std::vector<std::string> Bases(Pictures.size());
     for (size_t i = 0; i < Pictures.size(); ++i) {
-        Bases[i] = std::filesystem::path(Pictures[i]).stem().string();
+        Bases[i] = OutputBase(Pictures[i]);
         const auto [It, New] = ByBase.emplace(Bases[i], Pictures[i]);
         if (!New) {
             Outcomes[i].Error = Pictures[i] + ": its output would replace that of " + It->second;

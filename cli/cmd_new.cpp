@@ -4,7 +4,7 @@
 // calibration, one plot per --plot. With --auto instead of the three points,
 // the calibration read off the picture's own axes and tick labels. A PDF page
 // is rendered to be the picture; its drawing may give the series (--vectors)
-// and the calibration (--auto) instead.
+// and the calibration (--auto) instead, one plot per plot frame.
 
 #include "cli.h"
 
@@ -232,8 +232,10 @@ TPlotSetup ReadPlot(const TPlotOptions& Plot)
     return S;
 }
 
-// The proposal for the first frame found; nothing is written unless both
-// axes were read with confidence.
+// One plot per panel found, in reading order ("Plot 1", "Plot 2", ...): each
+// calibrated from its own axes, a panel whose labels cannot be read left
+// uncalibrated with a warning. Nothing is written unless at least one
+// panel's axes were read with confidence.
 int RunNewAuto(const TCliCall& Call)
 {
     for (const char* Option :
@@ -249,34 +251,57 @@ int RunNewAuto(const TCliCall& Call)
         Picture.LoadFromFile(PictureFile);
     }
     const TAutoCalResult Found = ProposeCalibrations(Picture.Image());
-    const TAutoFrame* Frame = Found.Best();
-    if (!Frame)
+    const std::vector<const TAutoFrame*> Panels = Found.Panels();
+    if (Panels.empty())
         throw std::runtime_error(PictureFile + ": " + Found.Summary());
-    const TCalibration& C = Frame->Calibration;
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
     Doc.SetPicture(Picture, std::filesystem::path(PictureFile).filename().string(), true);
-    TDataInput& In = *Doc.Input;
-    In.SetOrigin(C.Origin);
-    In.SetPointX(C.PointX);
-    In.SetPointY(C.PointY);
-    In.SetOriginValues(C.OriginValueX, C.OriginValueY);
-    In.SetScaleX(C.ValueX);
-    In.SetScaleY(C.ValueY);
-    In.SetAxisKinds(C.KindX, C.KindY);
-    In.SetMapping(C.Mapping);
-    if (Call.IsSet("xlabel"))
-        In.SetXLabel(Call.Value("xlabel"));
-    if (Call.IsSet("ylabel"))
-        In.SetYLabel(Call.Value("ylabel"));
+    const std::string XLabel = Call.IsSet("xlabel") ? Call.Value("xlabel") : "x";
+    const std::string YLabel = Call.IsSet("ylabel") ? Call.Value("ylabel") : "y";
+    for (size_t p = 0; p < Panels.size(); ++p) {
+        const TAutoFrame& F = *Panels[p];
+        TInputState State;
+        if (F.Ok) {
+            State.Calibration = F.Calibration;
+            State.OriginSet = State.PointXSet = State.PointYSet = State.ScaleXSet = State.ScaleYSet = true;
+        } else {
+            CliPrintErr("warning: " + PictureFile + ": the panel with its axes' corner at ("
+                + std::to_string(std::lround(F.Corner.x)) + ", " + std::to_string(std::lround(F.Corner.y))
+                + ") is left uncalibrated (plot \"" + DefaultPlotName(int(p)) + "\"): " + F.Problem + "\n");
+            State.Calibration.Mapping = NewCalibrationMapping;
+        }
+        if (p > 0) {
+            Doc.AddPlot(DefaultPlotName(int(p)), State, XLabel, YLabel);
+            continue;
+        }
+        // The first panel as the one plot always was: through the setters,
+        // so a session of one panel is what it was before.
+        TDataInput& In = *Doc.Input;
+        if (F.Ok) {
+            const TCalibration& C = F.Calibration;
+            In.SetOrigin(C.Origin);
+            In.SetPointX(C.PointX);
+            In.SetPointY(C.PointY);
+            In.SetOriginValues(C.OriginValueX, C.OriginValueY);
+            In.SetScaleX(C.ValueX);
+            In.SetScaleY(C.ValueY);
+            In.SetAxisKinds(C.KindX, C.KindY);
+            In.SetMapping(C.Mapping);
+        }
+        if (Call.IsSet("xlabel"))
+            In.SetXLabel(Call.Value("xlabel"));
+        if (Call.IsSet("ylabel"))
+            In.SetYLabel(Call.Value("ylabel"));
+    }
     const auto Lock = CliLockSession(Call.Value("output"), CliLockWait(Call));
     Doc.SaveToFile(Call.Value("output"));
     return ExitOk;
 }
 
-// The page's drawing into Doc: the first frame's series (--vectors) and
-// calibration (--auto). One frame per session until a session holds several
-// plots: the frames left out are named in a warning.
+// The page's drawing into Doc: one plot per frame, with its series
+// (--vectors) and calibration (--auto). A frame left uncalibrated or
+// without series is named in a warning.
 void TakeVectors(TDocument& Doc, const TPdfPages& Pdf, int Page, int Dpi, bool Series, bool Calibrate)
 {
     const std::string& File = Pdf.FileName();
@@ -292,15 +317,15 @@ void TakeVectors(TDocument& Doc, const TPdfPages& Pdf, int Page, int Dpi, bool S
         CliPrintErr("warning: " + Where + ": no plot frame found in the drawing\n");
         return;
     }
-    for (size_t f = 1; f < Figure.Frames.size(); ++f)
-        CliPrintErr("warning: " + Where + ": " + VectorFrameName(Figure.Frames[f], f)
-            + " is left out (a session holds one plot)\n");
-    const TVecFrame& Frame = Figure.Frames[0];
-    if (Series && AddVectorSeries(Doc, Drawing, Frame, Page, Dpi) == 0)
-        CliPrintErr("warning: " + Where + ": " + VectorFrameName(Frame, 0) + " holds no curve or markers\n");
-    std::string Problem;
-    if (Calibrate && !CalibrateFromVectorFrame(*Doc.Input, Frame, Dpi, Problem))
-        CliPrintErr("warning: " + Where + ": " + VectorFrameName(Frame, 0) + " is left uncalibrated: " + Problem + "\n");
+    const std::vector<TVectorPlotPlan> Plans = PlanVectorPlots(Drawing, Figure, Page, Dpi, Series, Calibrate);
+    for (const TVectorPlotPlan& P : Plans) {
+        const std::string Name = P.Frame + " (plot \"" + P.Name + "\")";
+        if (Series && P.Series.empty())
+            CliPrintErr("warning: " + Where + ": " + Name + " holds no curve or markers\n");
+        if (Calibrate && !P.Calibrated)
+            CliPrintErr("warning: " + Where + ": " + P.Frame + " is left uncalibrated: " + P.Problem + " (plot \"" + P.Name + "\")\n");
+    }
+    AddVectorPlots(Doc, Plans);
 }
 
 int ReadDpi(const TCliCall& Call)

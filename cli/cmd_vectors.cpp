@@ -127,7 +127,8 @@ int RunVectors(const TCliCall& Call)
                 { "sample", E.Marker ? "marker" : "line" } });
         for (size_t P : F.GridLines)
             Grid.append(qint64(P));
-        Frames.append(QJsonObject { { "name", QString::fromStdString(VectorFrameName(F, f)) }, { "box", Box(F.Box) },
+        Frames.append(QJsonObject { { "name", QString::fromStdString(VectorFrameName(F, f)) },
+            { "title", QString::fromStdString(VectorFrameTitle(Figure, f)) }, { "box", Box(F.Box) },
             { "x_axis", Axis(F.X) }, { "y_axis", Axis(F.Y) }, { "grid_lines", Grid }, { "curves", Curves },
             { "marker_sets", Markers }, { "legend", Legend } });
     }

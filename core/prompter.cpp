@@ -34,6 +34,11 @@ bool TPrompter::ChoosePage(TPageRequest& Request)
     throw std::logic_error("No page chooser to answer: " + Request.Title);
 }
 
+bool TPrompter::Review(const TReviewRequest& Request)
+{
+    return MessageBox(Request.Caption, Request.Text, TMsgKind::Confirmation, mbYes | mbNo) == TModalResult::Yes;
+}
+
 namespace {
 TPrompter* Current = &NoPrompter;
 

@@ -87,6 +87,16 @@ struct TPageRequest
     int MaxDpi = 1200;
 };
 
+// A proposal shown over the picture for the user to take or leave: what an
+// automatic reading found, drawn on a copy of the picture, and said in words.
+struct TReviewRequest
+{
+    std::string Caption;
+    std::string Text; // what was found, one line per part
+    QImage Picture; // the picture with the proposal drawn on it
+    std::string AcceptText; // the button that takes it ("Take all")
+};
+
 class TPrompter
 {
 public:
@@ -122,6 +132,10 @@ public:
     // Prompters that never see a page-chooser question may leave it: this
     // one throws, as an uninstalled prompter does.
     virtual bool ChoosePage(TPageRequest& Request);
+
+    // Shows a proposal; true when the user takes it. Without an
+    // implementation of its own a prompter asks Text as a Yes/No question.
+    virtual bool Review(const TReviewRequest& Request);
 };
 
 // The prompter in use. Until one is installed every question fails with an

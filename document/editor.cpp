@@ -28,6 +28,8 @@ const char* const LoadPicture = "Load picture";
 const char* const ExtractCurve = "Extract curve";
 const char* const ExtractMarkers = "Extract markers";
 const char* const AddPlot = "Add plot";
+const char* const ReadVectorData = "Read vector data";
+const char* const CalibrateAutomatically = "Calibrate automatically";
 const char* const DeletePlot = "Delete plot";
 const char* const RenamePlot = "Rename plot";
 const char* const ChoosePlot = "Choose plot";
@@ -245,8 +247,9 @@ class TAddPointsCommand : public TEditCommand
 {
 public:
     TAddPointsCommand(TEditor& E, const char* Name, int AIndex, std::vector<TPointF> APoints,
-        std::optional<TRecipe> ARecipe = std::nullopt)
+        std::optional<TRecipe> ARecipe = std::nullopt, std::string ASeriesName = {})
         : TEditCommand(E, Name)
+        , SeriesName(std::move(ASeriesName))
         , Index(AIndex)
         , Points(std::move(APoints))
         , MakesSeries(AIndex < 0 || Input.SeriesCount() == 0)
@@ -264,6 +267,8 @@ protected:
         TDataSet* S = MakesSeries ? Input.AddSeries() : Input.GetSeries(Index);
         if (MakesSeries)
             S->Style = Editor.StyleForNewSeries(Index);
+        if (MakesSeries && !SeriesName.empty())
+            S->Name = SeriesName;
         if (Points.size() == 1)
             S->AddPoint(Points[0].x, Points[0].y);
         else
@@ -296,6 +301,7 @@ protected:
     }
 
 private:
+    std::string SeriesName; // of a series it makes; empty: the model's default
     int Index;
     std::vector<TPointF> Points;
     bool MakesSeries;
@@ -711,6 +717,14 @@ int TEditor::AddExtracted(int Index, const std::vector<TPointF>& Points, const T
     const char* Name = Recipe.Mode == TRecipe::TMode::Markers ? EditText::ExtractMarkers : EditText::ExtractCurve;
     Push(new TAddPointsCommand(*this, Name, Index, Points, Recipe));
     return Index < 0 ? Input().SeriesCount() - 1 : Index;
+}
+
+int TEditor::AddSeries(const std::string& Name, const std::vector<TPointF>& Points, const TRecipe& Recipe)
+{
+    if (Points.empty())
+        return -1;
+    Push(new TAddPointsCommand(*this, EditText::InsertSeries, -1, Points, Recipe, Name));
+    return Input().SeriesCount() - 1;
 }
 
 void TEditor::DeletePoints(int Index, int First, int Count)

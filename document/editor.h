@@ -55,6 +55,8 @@ extern const char* const LoadPicture; // "Load picture"
 extern const char* const ExtractCurve; // "Extract curve"
 extern const char* const ExtractMarkers; // "Extract markers"
 extern const char* const AddPlot; // "Add plot"
+extern const char* const ReadVectorData; // "Read vector data": every plot and series a page's drawing gave
+extern const char* const CalibrateAutomatically; // "Calibrate automatically": every panel's proposal
 extern const char* const DeletePlot; // "Delete plot"
 extern const char* const RenamePlot; // "Rename plot"
 extern const char* const ChoosePlot; // "Choose plot"
@@ -168,6 +170,9 @@ public:
     // at the end when Index < 0 or there is none. Returns the series index,
     // -1 when nothing was done.
     int AddExtracted(int Index, const std::vector<TPointF>& Points, const TRecipe& Recipe);
+    // A new series named Name holding Points, with the recipe that found
+    // them, in one step. Returns its index, -1 when there are no points.
+    int AddSeries(const std::string& Name, const std::vector<TPointF>& Points, const TRecipe& Recipe);
     void DeletePoints(int Index, int First, int Count);
     void MovePoint(int Index, int Point, TPointF To);
     // Puts the points of series Index in order by their x value, or along

@@ -184,6 +184,8 @@ void TMainForm::ConnectHandlers()
     BindAction(aHelp, [this] { aHelpExecute(); });
     BindAction(aShortcuts, [this] { aShortcutsExecute(); });
     BindAction(aAbout, [this] { aAboutExecute(); });
+    BindAction(aReadVectors, [this] { aReadVectorsExecute(); });
+    BindAction(aAutoCalibrate, [this] { aAutoCalibrateExecute(); });
 
     // Picture area and lens.
     pbDocument->PaintGuard = [this](const std::function<void()>& Paint) { RunCommand(Paint); };

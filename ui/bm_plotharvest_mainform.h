@@ -178,6 +178,8 @@ public:
     QAction* aHelp = nullptr;
     QAction* aShortcuts = nullptr;
     QAction* aAbout = nullptr;
+    QAction* aReadVectors = nullptr;
+    QAction* aAutoCalibrate = nullptr;
     QActionGroup* ModeGroup = nullptr; // the five mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
@@ -373,6 +375,13 @@ public:
     void LoadMetafilePicture(const std::string& FileName);
     // The resolution last chosen for a page, offered the next time.
     int PageDpi = 300;
+    // The PDF page loaded last and its resolution, for Read Vector Data.
+    std::string PdfFile;
+    int PdfPage = 0;
+    int PdfDpi = 0;
+    // Proposals shown on the picture and taken as one step (mainform_readers.cpp).
+    void aReadVectorsExecute();
+    void aAutoCalibrateExecute();
 
     // ---- Command line, session and export commands ----
     // The program's arguments after its own name: QCoreApplication's unless

@@ -47,6 +47,9 @@ bool TMainForm::LoadPagedPicture(const std::string& FileName)
     Picture.SetGenerated(std::move(Rendered));
     Editor->LoadPicture(Picture, TPdfPages::PageFileName(FileName, Page));
     PageDpi = Dpi;
+    PdfFile = FileName;
+    PdfPage = Page;
+    PdfDpi = Dpi;
     return true;
 }
 

@@ -13,7 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -182,4 +186,32 @@ bool TQtPrompter::ChoosePage(TPageRequest& Request)
     Request.Page = Dialog.Page();
     Request.Dpi = Dialog.Dpi();
     return true;
+}
+
+bool TQtPrompter::Review(const TReviewRequest& Request)
+{
+    QDialog Dlg(Owner());
+    Dlg.setWindowTitle(Q(Request.Caption));
+    auto* Layout = new QVBoxLayout(&Dlg);
+    // The whole picture in view, however large: the proposal is judged as a whole.
+    auto* Picture = new QLabel(&Dlg);
+    QSize Fit(900, 560);
+    if (const QScreen* S = Dlg.screen())
+        Fit = Fit.boundedTo(S->availableSize() * 0.7);
+    const bool Fits = Request.Picture.width() <= Fit.width() && Request.Picture.height() <= Fit.height();
+    Picture->setPixmap(QPixmap::fromImage(Request.Picture.isNull() || Fits
+            ? Request.Picture
+            : Request.Picture.scaled(Fit, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    Picture->setAlignment(Qt::AlignCenter);
+    Layout->addWidget(Picture, 1);
+    auto* Text = new QPlainTextEdit(Q(Request.Text), &Dlg);
+    Text->setReadOnly(true);
+    Text->setMaximumHeight(Text->fontMetrics().height() * 9);
+    Layout->addWidget(Text);
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &Dlg);
+    Buttons->addButton(Q(Request.AcceptText), QDialogButtonBox::AcceptRole)->setDefault(true);
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dlg, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dlg, &QDialog::reject);
+    Layout->addWidget(Buttons);
+    return Dlg.exec() == QDialog::Accepted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The prompter of the running program: Qt's message box, input dialog and
-// file dialog, and the program's own choice dialog and page chooser.
+// file dialog, the program's own choice dialog and page chooser, and a
+// review of a proposal drawn on the picture.
 
 #include "prompter.h"
 
@@ -18,6 +19,7 @@ public:
         const std::string& AnswerB, bool& FirstChosen) override;
     bool FileDialog(TFileDialogRequest& Request) override;
     bool ChoosePage(TPageRequest& Request) override;
+    bool Review(const TReviewRequest& Request) override;
 
 private:
     // The window a dialog is modal to: the active one, else none.

@@ -562,6 +562,24 @@ struct TAnalysis
                 Sample[p] = true;
                 F.Legend.push_back({ Words[size_t(w)].Text, p, !Line });
             }
+            // A line drawn with markers has its sample line with a marker on
+            // it: that marker is the entry's too, not a point of the data.
+            std::vector<TVecLegendEntry> OnLines;
+            for (size_t p : Rest) {
+                if (Sample[p] || !IsSmallShape(p))
+                    continue;
+                const TVecBox B = Page.PathBox(p);
+                for (const TVecLegendEntry& E : F.Legend) {
+                    const TVecBox L = Page.PathBox(E.SamplePath);
+                    if (!E.Marker && B.CenterX() >= L.Left && B.CenterX() <= L.Right
+                        && std::fabs(B.CenterY() - L.CenterY()) < 0.5) {
+                        Sample[p] = true;
+                        OnLines.push_back({ E.Text, p, true });
+                        break;
+                    }
+                }
+            }
+            F.Legend.insert(F.Legend.end(), OnLines.begin(), OnLines.end());
             const auto NameOf = [&](size_t p, bool Marker) {
                 for (const TVecLegendEntry& E : F.Legend)
                     if (E.Marker == Marker && Page.Paths[E.SamplePath].Style == Page.Paths[p].Style

@@ -22,6 +22,7 @@
 #include <sstream>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -49,31 +50,6 @@ bool WriteFile(const QString& Path, const std::string& Bytes)
     return F.open(QIODevice::WriteOnly) && F.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size());
 }
 
-// The CSV export's columns: one x and one y per series.
-std::vector<std::vector<double>> ReadCsv(const QString& Path, std::vector<std::string>& Header)
-{
-    QFile F(Path);
-    EXPECT_TRUE(F.open(QIODevice::ReadOnly));
-    std::vector<std::vector<double>> Columns;
-    int Line = 0;
-    while (!F.atEnd()) {
-        const QString L = QString::fromUtf8(F.readLine()).trimmed();
-        const QStringList Cells = L.split(',');
-        if (Line++ == 0) {
-            for (const QString& C : Cells)
-                Header.push_back(C.toStdString());
-            Columns.resize(size_t(Cells.size()));
-            continue;
-        }
-        if (Line == 2)
-            continue; // x,y,...
-        for (qsizetype i = 0; i < Cells.size() && size_t(i) < Columns.size(); ++i)
-            if (!Cells[i].isEmpty())
-                Columns[size_t(i)].push_back(Cells[i].toDouble());
-    }
-    return Columns;
-}
-
 TEST(CliVectors, ListsFramesTicksCurvesMarkersAndLegend)
 {
     const TCliRun R = RunCli({ "vectors", Fixture("mpl_two_panels.pdf"), "--page", "1" });
@@ -97,43 +73,138 @@ TEST(CliVectors, ListsFramesTicksCurvesMarkersAndLegend)
     EXPECT_EQ(Markers[0].toObject()["name"].toString(), "Markers 1");
 }
 
-// The first panel becomes the session's plot: calibrated from its ticks,
-// its curves named from the legend, values as drawn.
-TEST(CliVectors, NewSessionGivesTheFirstPanelsDataAsDrawn)
+// Each panel becomes a plot of the session: calibrated from its ticks, its
+// curves named from the legend, values as drawn.
+TEST(CliVectors, NewSessionGivesEachPanelsDataAsDrawn)
 {
     QTemporaryDir Dir;
-    const QString Session = Dir.filePath("fig.phs"), Csv = Dir.filePath("fig.csv");
+    const QString Session = Dir.filePath("fig.phs"), Json = Dir.filePath("fig.json");
     const TCliRun R = RunCli({ "new", Fixture("mpl_two_panels.pdf"), "--page", "1", "--dpi", "150", "--vectors", "--auto",
         "--output", Session });
     ASSERT_EQ(R.Exit, 0) << R.Err;
-    EXPECT_THAT(R.Err, HasSubstr("frame 2 (left 319.8 pt, top 10.8 pt) is left out"));
-    const TCliRun E = RunCli({ "export", Session, Csv });
+    EXPECT_EQ(R.Err, "");
+    const TCliRun E = RunCli({ "export", Session, Json });
     ASSERT_EQ(E.Exit, 0) << E.Err;
-    std::vector<std::string> Header;
-    const std::vector<std::vector<double>> Columns = ReadCsv(Csv, Header);
-    ASSERT_EQ(Columns.size(), 4u);
-    EXPECT_EQ(Header[0], "Sine wave");
-    EXPECT_EQ(Header[2], "Damped cosine");
+    const QJsonArray Plots = ReadJson(Json)["plots"].toArray();
+    ASSERT_EQ(Plots.size(), 2);
+    EXPECT_EQ(Plots[0].toObject()["name"].toString(), "Plot 1");
     const QJsonArray Known = ReadJson(Fixture("mpl_two_panels.json"))["series"].toArray();
-    // The panel's axes: x 0..7, y about -2.75..2.75.
-    const double SpanX = 7, SpanY = 5.5;
-    for (int s = 0; s < 2; ++s) {
-        const QJsonArray X = Known[s].toObject()["x"].toArray(), Y = Known[s].toObject()["y"].toArray();
-        ASSERT_EQ(Columns[size_t(2 * s)].size(), size_t(X.size())) << s;
+    // The panels' axes: x 0..7, y about -2.75..2.75; x 1..7, y 0.1..100 (log).
+    for (int s = 0; s < 3; ++s) {
+        const QJsonObject K = Known[s].toObject();
+        const int Panel = K["panel"].toInt();
+        const QJsonArray Series = Plots[Panel].toObject()["series"].toArray();
+        const QJsonObject Got = Series[Panel == 0 ? s : 0].toObject();
+        if (!K["name"].toString().isEmpty())
+            EXPECT_EQ(Got["name"].toString(), K["name"].toString());
+        const QJsonArray X = K["x"].toArray(), Y = K["y"].toArray(), V = Got["values"].toArray();
+        ASSERT_EQ(V.size(), X.size()) << s;
         for (qsizetype i = 0; i < X.size(); ++i) {
-            EXPECT_NEAR(Columns[size_t(2 * s)][size_t(i)], X[i].toDouble(), 1e-5 * SpanX) << s << " " << i;
-            EXPECT_NEAR(Columns[size_t(2 * s + 1)][size_t(i)], Y[i].toDouble(), 1e-5 * SpanY) << s << " " << i;
+            // Markers are in drawing order, which is the data's here.
+            const double GX = V[i].toArray()[0].toDouble(), GY = V[i].toArray()[1].toDouble();
+            EXPECT_NEAR(GX, X[i].toDouble(), 1e-5 * 7) << s << " " << i;
+            if (Panel == 0)
+                EXPECT_NEAR(GY, Y[i].toDouble(), 1e-5 * 5.5) << s << " " << i;
+            else
+                EXPECT_NEAR(std::log10(GY), std::log10(Y[i].toDouble()), 1e-5 * 3) << s << " " << i;
         }
     }
     // Each series remembers the page and path it came from.
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
     Doc.LoadFromFile(Session.toStdString());
-    ASSERT_EQ(Doc.Recipes.size(), 2u);
-    EXPECT_EQ(Doc.Recipes[0].Mode, TRecipe::TMode::Vector);
-    EXPECT_EQ(Doc.Recipes[0].Page, 1);
-    EXPECT_GE(Doc.Recipes[0].Path, 0);
+    ASSERT_EQ(Doc.PlotCount(), 2);
+    ASSERT_EQ(Doc.PlotRecipes(0).size(), 2u);
+    EXPECT_EQ(Doc.PlotRecipes(0)[0].Mode, TRecipe::TMode::Vector);
+    EXPECT_EQ(Doc.PlotRecipes(0)[0].Page, 1);
+    EXPECT_GE(Doc.PlotRecipes(0)[0].Path, 0);
+    ASSERT_EQ(Doc.PlotRecipes(1).size(), 1u);
+    EXPECT_EQ(Doc.PlotInput(1).KindY, TAxisKind::Log10);
     EXPECT_EQ(Doc.PictureSize(), QSize(1200, 480)); // 8 x 3.2 inches at 150 dpi
+}
+
+// Panels (a)-(d): four plots named from the titles above their frames
+// ("Plot 4" for the one without), each with its own scale.
+TEST(CliVectors, FourPanelsAreFourPlotsNamedByTheirTitles)
+{
+    QTemporaryDir Dir;
+    const QString Session = Dir.filePath("four.phs"), Json = Dir.filePath("four.json");
+    const TCliRun R = RunCli({ "new", Fixture("mpl_four_panels.pdf"), "--vectors", "--auto", "--output", Session });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    ASSERT_EQ(RunCli({ "export", Session, Json }).Exit, 0);
+    const QJsonArray Plots = ReadJson(Json)["plots"].toArray();
+    ASSERT_EQ(Plots.size(), 4);
+    const QJsonArray Titles = ReadJson(Fixture("mpl_four_panels.json"))["titles"].toArray();
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(Plots[p].toObject()["name"].toString(),
+            Titles[p].toString().isEmpty() ? QString("Plot %1").arg(p + 1) : Titles[p].toString());
+    // vectors shows each frame's title as found.
+    const TCliRun Listed = RunCli({ "vectors", Fixture("mpl_four_panels.pdf") });
+    ASSERT_EQ(Listed.Exit, 0) << Listed.Err;
+    const QJsonArray Frames = QJsonDocument::fromJson(QByteArray::fromStdString(Listed.Out)).object()["frames"].toArray();
+    ASSERT_EQ(Frames.size(), 4);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(Frames[p].toObject()["title"].toString(), Titles[p].toString()) << p;
+    // Panel (c): a cubic from x = -40 to 40, its values exact to the page's precision.
+    const QJsonObject K = ReadJson(Fixture("mpl_four_panels.json"))["series"].toArray()[3].toObject();
+    ASSERT_EQ(K["panel"].toInt(), 2);
+    const QJsonArray V = Plots[2].toObject()["series"].toArray()[0].toObject()["values"].toArray();
+    const QJsonArray X = K["x"].toArray(), Y = K["y"].toArray();
+    ASSERT_EQ(V.size(), X.size());
+    for (qsizetype i = 0; i < X.size(); ++i) {
+        EXPECT_NEAR(V[i].toArray()[0].toDouble(), X[i].toDouble(), 1e-6 * 80) << i;
+        EXPECT_NEAR(V[i].toArray()[1].toDouble(), Y[i].toDouble(), 1e-6 * 128) << i;
+    }
+}
+
+// A template made from one PDF figure applied to page 2 of another PDF
+// ("FILE.pdf#2"): each plot finds its frame there, reads that frame's own
+// axes, and takes its series again by colour, exact to the page's precision.
+TEST(CliVectors, ApplyRepeatsVectorRecipesPerPlotOnAPdfPage)
+{
+    QTemporaryDir Dir;
+    const QString Template = Dir.filePath("four.phs"), Out = Dir.filePath("out");
+    ASSERT_EQ(RunCli({ "new", Fixture("mpl_four_panels.pdf"), "--vectors", "--auto", "--output", Template }).Exit, 0);
+    const TCliRun R = RunCli({ "apply", Template, Fixture("mpl_four_panels_pages.pdf") + "#2", "--outdir", Out, "--format",
+        "json", "--sessions", "-j", "1" });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_THAT(R.Err, Not(HasSubstr("warning")));
+    const QJsonArray Plots = ReadJson(Out + "/mpl_four_panels_pages-p2.json")["plots"].toArray();
+    ASSERT_EQ(Plots.size(), 4);
+    const QJsonArray Known = ReadJson(Fixture("mpl_four_panels_pages.json"))["series"].toArray();
+    std::vector<int> Taken(4, 0);
+    for (const QJsonValue& KV : Known) {
+        const QJsonObject K = KV.toObject();
+        const int Panel = K["panel"].toInt();
+        const QJsonArray Series = Plots[Panel].toObject()["series"].toArray();
+        ASSERT_LT(Taken[size_t(Panel)], Series.size()) << Panel;
+        const QJsonArray V = Series[Taken[size_t(Panel)]++].toObject()["values"].toArray();
+        const QJsonArray X = K["x"].toArray(), Y = K["y"].toArray();
+        ASSERT_EQ(V.size(), X.size()) << Panel;
+        // Every known point has a point read at it, to a millionth of its size.
+        for (qsizetype i = 0; i < X.size(); ++i) {
+            double Best = 1e300;
+            for (const QJsonValue& P : V) {
+                const double DX = std::fabs(P.toArray()[0].toDouble() - X[i].toDouble()) / (std::fabs(X[i].toDouble()) + 1);
+                const double DY = std::fabs(P.toArray()[1].toDouble() - Y[i].toDouble()) / (std::fabs(Y[i].toDouble()) + 1);
+                Best = std::min(Best, std::max(DX, DY));
+            }
+            EXPECT_LE(Best, 1e-6) << "panel " << Panel << " point " << i;
+        }
+    }
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(Plots[p].toObject()["series"].toArray().size(), Taken[size_t(p)]) << p;
+    // The session holds the page rendered as its picture.
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.LoadFromFile((Out + "/mpl_four_panels_pages-p2.phs").toStdString());
+    EXPECT_EQ(Doc.PictureName, "mpl_four_panels_pages-p2.png");
+    EXPECT_EQ(Doc.PlotCount(), 4);
+
+    // A page the file does not have is that picture's error.
+    const TCliRun Missing = RunCli({ "apply", Template, Fixture("mpl_four_panels_pages.pdf") + "#3", "--outdir", Out });
+    EXPECT_EQ(Missing.Exit, 1);
+    EXPECT_THAT(Missing.Err, HasSubstr("there is no page 3"));
 }
 
 TEST(CliVectors, AFrameWithoutReadableLabelsIsLeftUncalibrated)
@@ -150,6 +221,7 @@ TEST(CliVectors, AFrameWithoutReadableLabelsIsLeftUncalibrated)
     const TCliRun R = RunCli({ "new", Pdf, "--vectors", "--auto", "--output", Dir.filePath("bare.phs") });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_THAT(R.Err, HasSubstr("frame 1 (left 40.0 pt, top 20.0 pt) is left uncalibrated"));
+    EXPECT_THAT(R.Err, HasSubstr("(plot \"Plot 1\")"));
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
     Doc.LoadFromFile(Dir.filePath("bare.phs").toStdString());

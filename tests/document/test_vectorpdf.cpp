@@ -195,7 +195,8 @@ TEST_P(VectorFigures, GiveTheDataTheyWereDrawnFrom)
 
 INSTANTIATE_TEST_SUITE_P(Figures, VectorFigures,
     ::testing::Values(TFigureCase { "mpl_two_panels", false, 2 }, TFigureCase { "mpl_two_panels_simplified", true, 2 },
-        TFigureCase { "mpl_negative", false, 1 }, TFigureCase { "gnuplot_lines", false, 1, 5e-5 }),
+        TFigureCase { "mpl_negative", false, 1 }, TFigureCase { "gnuplot_lines", false, 1, 5e-5 },
+        TFigureCase { "mpl_four_panels", false, 4 }),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(VectorFigure, ReadsTicksLegendAndScalesOfTwoPanels)
@@ -227,6 +228,66 @@ TEST(VectorFigure, ReadsTicksLegendAndScalesOfTwoPanels)
     EXPECT_EQ(A.Legend[1].Text, "Damped cosine");
     ASSERT_EQ(A.Curves.size(), 2u);
     EXPECT_TRUE(Figure.Frames[0].Markers.empty());
+}
+
+// Panels (a)-(d) become four plots in reading order, each named from the
+// title above its frame (the fourth has none, and the axis label of the one
+// above it is not taken for one), each calibrated from its own ticks, with
+// every data point of its series at its known value.
+TEST(VectorFigure, EachFrameOfAFigureIsAPlotOfItsOwn)
+{
+    const TVectorPage Page = ReadFixture("mpl_four_panels");
+    const TVecFigure Figure = AnalyzeVectorPage(Page);
+    ASSERT_EQ(Figure.Frames.size(), 4u);
+    constexpr double Dpi = 150;
+    const std::vector<TVectorPlotPlan> Plans = PlanVectorPlots(Page, Figure, 3, Dpi, true, true);
+    ASSERT_EQ(Plans.size(), 4u);
+    const QJsonObject Root
+        = QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(DataPath("mpl_four_panels.json")))).object();
+    const QJsonArray Titles = Root["titles"].toArray();
+    for (size_t p = 0; p < 4; ++p) {
+        const std::string Title = Titles[qsizetype(p)].toString().toStdString();
+        EXPECT_EQ(Plans[p].Name, Title.empty() ? DefaultPlotName(int(p)) : Title) << p;
+        EXPECT_EQ(Plans[p].Titled, !Title.empty()) << p;
+        EXPECT_TRUE(Plans[p].Calibrated) << p << ": " << Plans[p].Problem;
+    }
+
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    const std::vector<int> At = AddVectorPlots(Doc, Plans);
+    ASSERT_EQ(Doc.PlotCount(), 4);
+    EXPECT_EQ(At, (std::vector<int> { 0, 1, 2, 3 }));
+    // Each known series in its panel's plot, in drawing order, with its
+    // recipe naming the page.
+    std::vector<int> Taken(4, 0);
+    for (const TKnownSeries& S : Known("mpl_four_panels")) {
+        SCOPED_TRACE("panel " + std::to_string(S.Panel) + " series \"" + S.Name + "\"");
+        TDataInput& In = Doc.PlotInput(S.Panel);
+        In.Update();
+        ASSERT_LT(Taken[size_t(S.Panel)], In.SeriesCount());
+        const int Index = Taken[size_t(S.Panel)]++;
+        const TDataSet* D = In.GetSeries(Index);
+        if (!S.Name.empty())
+            EXPECT_EQ(D->Name.rfind(S.Name, 0), 0u) << D->Name;
+        ASSERT_EQ(D->Points.size(), S.X.size());
+        const TRecipe& R = Doc.PlotRecipes(S.Panel)[size_t(Index)];
+        EXPECT_EQ(R.Mode, TRecipe::TMode::Vector);
+        EXPECT_EQ(R.Page, 3);
+        EXPECT_EQ(R.Series, D->Name);
+        const bool LogY = In.KindY == TAxisKind::Log10;
+        // Markers are found in any order: each data point must have one.
+        for (size_t i = 0; i < S.X.size(); ++i) {
+            double Best = 1e300;
+            for (const auto& P : D->Points) {
+                const TValuePoint V = In.PositionToValue(TPointF { double(P.x), double(P.y) });
+                const double EY = LogY ? std::fabs(std::log10(V.y / S.Y[i])) : std::fabs(V.y - S.Y[i]) / (std::fabs(S.Y[i]) + 1);
+                Best = std::min(Best, std::max(std::fabs(V.x - S.X[i]) / (std::fabs(S.X[i]) + 1), EY));
+            }
+            EXPECT_LE(Best, 1e-6) << "data point " << i;
+        }
+    }
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(Doc.PlotInput(p).SeriesCount(), Taken[size_t(p)]) << "plot " << p << " has series the data have not";
 }
 
 // A frame drawn by hand: major ticks with labels and, just before each, a

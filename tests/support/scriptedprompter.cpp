@@ -35,6 +35,10 @@ void TScriptedPrompter::AnswerPage(std::optional<std::pair<int, int>> P)
 {
     Answers.push_back(TPageAnswer { P });
 }
+void TScriptedPrompter::AnswerReview(bool Take)
+{
+    Answers.push_back(TReviewAnswer { Take });
+}
 void TScriptedPrompter::AnswerFile(std::optional<std::string> N, int I)
 {
     Answers.push_back(TFileAnswer { N, I });
@@ -140,4 +144,14 @@ bool TScriptedPrompter::ChoosePage(TPageRequest& Request)
     Request.Page = A->PageAndDpi->first;
     Request.Dpi = A->PageAndDpi->second;
     return true;
+}
+
+bool TScriptedPrompter::Review(const TReviewRequest& Request)
+{
+    TAsked Q { TAsked::TWhat::Review, Request.Caption, Request.Text, TMsgKind::Confirmation, 0, {}, Request.AcceptText,
+        {}, {}, {}, {} };
+    Asked.push_back(Q);
+    ReviewPictures.push_back(Request.Picture);
+    auto A = Next<TReviewAnswer>(Request.Caption);
+    return A && A->Take;
 }

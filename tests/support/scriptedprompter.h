@@ -24,7 +24,8 @@ public:
             Pair,
             Choice,
             File,
-            Page
+            Page,
+            Review
         };
         TWhat What;
         std::string Caption;
@@ -50,6 +51,8 @@ public:
     // Page from 1 and resolution; nullopt: cancel. A thumbnail of the chosen
     // page is asked for, as a chooser showing it would.
     void AnswerPage(std::optional<std::pair<int, int>> PageAndDpi);
+    // A proposal shown for review: taken (true) or left.
+    void AnswerReview(bool Take);
 
     std::vector<TAsked> Asked;
     bool AllAnswersUsed() const { return Answers.empty(); }
@@ -65,8 +68,11 @@ public:
         const std::string& AnswerB, bool& FirstChosen) override;
     bool FileDialog(TFileDialogRequest& Request) override;
     bool ChoosePage(TPageRequest& Request) override;
+    bool Review(const TReviewRequest& Request) override;
     // The thumbnails the last page chooser drew, by page.
     std::vector<QImage> Thumbnails;
+    // The pictures shown with each proposal reviewed, in order.
+    std::vector<QImage> ReviewPictures;
 
 private:
     struct TMsgAnswer
@@ -94,7 +100,12 @@ private:
     {
         std::optional<std::pair<int, int>> PageAndDpi;
     };
-    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer, TPageAnswer>;
+    struct TReviewAnswer
+    {
+        bool Take;
+    };
+    using TAnswer
+        = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer, TPageAnswer, TReviewAnswer>;
     std::deque<TAnswer> Answers;
     TPrompter* Previous = nullptr;
 

@@ -187,6 +187,10 @@ const TActionRow ActionRows[] = {
         "Reads a curve off the picture by its colour" },
     { "aExtractMarkers", "Data", "Extract &Markers...", "", -1, "Extract markers",
         "Finds the markers of one colour on the picture" },
+    { "aReadVectors", "Data", "Read &Vector Data...", "", -1, "Read vector data",
+        "Takes the plots and series of the PDF page's drawing, exactly as drawn" },
+    { "aAutoCalibrate", "System", "Calibrate &Automatically...", "", -1, "Calibrate automatically",
+        "Reads the calibration of every plot frame off its axes and tick labels" },
     { "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1, "Paste picture",
         "Makes the picture in the clipboard the document's picture" },
     { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
@@ -264,7 +268,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
             "aExportAll", "aExportAtX", "-", "aRecent1", "aRecent2", "aRecent3", "aRecent4", "aRecent5", "aRecent6",
             "aRecent7", "aRecent8", "-", "aQuit" }));
     EXPECT_EQ(ActionNames(Form->hmSystem),
-        QStringList({ "aWizard", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis", "-", "aLogX",
+        QStringList({ "aWizard", "aAutoCalibrate", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis", "-", "aLogX",
             "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Form->pmSystem),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
@@ -279,7 +283,8 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     // The series commands are a sub-menu of Data, after the two modes that
     // gather and edit points.
     EXPECT_EQ(ActionNames(Form->hmData),
-        QStringList({ "aModeGatherData", "aModeEditPoints", "-", "", "-", "aExtractCurve", "aExtractMarkers" }));
+        QStringList({ "aModeGatherData", "aModeEditPoints", "-", "", "-", "aExtractCurve", "aExtractMarkers",
+            "aReadVectors" }));
     EXPECT_EQ(Form->hmData->actions()[3]->menu(), Form->hmSeries);
     EXPECT_EQ(Form->hmSeries->title(), "S&eries");
     EXPECT_EQ(ActionNames(Form->hmPlots),

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Makes the vector PDF figures of the tests from known data.
 
-Run from this folder: /usr/bin/python3 make_figures.py. Writes each figure
+Run from this folder: /usr/bin/python3 make_figures.py [NAME...]. Writes each figure
 NAME.pdf and its data NAME.json ({"series": [{"name", "x", "y", "kind"}], ...}).
 The gnuplot figure is made only when gnuplot has the pdfcairo terminal.
 """
 import json
 import math
 import shutil
+import sys
 import subprocess
 
 import matplotlib
@@ -54,6 +55,91 @@ def negative_axes(name):
                      {"name": "", "kind": "markers", "x": xs, "y": ys, "panel": 0}])
 
 
+def four_panels_pages(name):
+    """Two pages: a single plot, then panels (a)-(d) as in four_panels drawn
+    from other numbers, so a template made on four_panels must read this
+    page's own axes."""
+    from matplotlib.backends.backend_pdf import PdfPages
+    matplotlib.rcParams["path.simplify"] = False
+    xa = [10 + i * 0.2 for i in range(51)]
+    a1 = [(x - 10) ** 2 * 5 for x in xa]
+    a2 = [30 * math.cos(x) for x in xa]
+    xb = [1.0 + i * 0.25 for i in range(12)]
+    yb = [10 ** (0.25 * i + 1) for i in range(12)]
+    xc = [i * 0.5 for i in range(41)]
+    yc = [x * x - 10 * x for x in xc]
+    xd = [1 + i * 0.5 for i in range(20)]
+    yd = [math.exp(-x / 3) * 8 for x in xd]
+    with PdfPages(name + ".pdf", metadata={"CreationDate": None, "Producer": None, "Creator": None}) as pdf:
+        fig, a = plt.subplots(figsize=(4, 3))
+        a.plot([0, 1, 2], [3, 1, 2], color="black")
+        pdf.savefig(fig)
+        plt.close(fig)
+        fig, ((a, b), (c, d)) = plt.subplots(2, 2, figsize=(8, 6))
+        a.plot(xa, a1, color="tab:blue", label="Parabola")
+        a.plot(xa, a2, color="tab:orange", label="Sine")
+        a.legend(loc="upper left")
+        a.set_title("(a) Growth")
+        b.scatter(xb, yb, color="tab:green", s=12, marker="s")
+        b.set_yscale("log")
+        b.set_title("(b) Decades")
+        b.set_xlabel("dose (mg)")
+        c.plot(xc, yc, color="tab:purple")
+        c.set_title("(c) Cubic")
+        d.plot(xd, yd, color="black", marker="o", markersize=3, linewidth=1, label="Decay")
+        d.legend()
+        fig.tight_layout()
+        pdf.savefig(fig)
+        plt.close(fig)
+    with open(name + ".json", "w") as f:
+        json.dump({"page": 2, "series": [
+            {"name": "Parabola", "kind": "curve", "x": xa, "y": a1, "panel": 0},
+            {"name": "Sine", "kind": "curve", "x": xa, "y": a2, "panel": 0},
+            {"name": "", "kind": "markers", "x": xb, "y": yb, "panel": 1},
+            {"name": "", "kind": "curve", "x": xc, "y": yc, "panel": 2},
+            {"name": "Decay", "kind": "curve", "x": xd, "y": yd, "panel": 3},
+            {"name": "Decay", "kind": "markers", "x": xd, "y": yd, "panel": 3},
+        ]}, f, indent=1)
+
+
+def four_panels(name):
+    """Panels (a)-(d) in two rows: each its own scale, three with a title above
+    the frame, the fourth without (it takes a default name); the top right one
+    has an axis label right above the bottom right frame."""
+    matplotlib.rcParams["path.simplify"] = False
+    xa = [i * 0.1 for i in range(51)]
+    a1 = [x * x - 2 * x for x in xa]
+    a2 = [3 * math.sin(x * 1.3) for x in xa]
+    xb = [2.0 + i * 0.5 for i in range(12)]
+    yb = [10 ** (0.3 * i - 0.5) for i in range(12)]
+    xc = [-40 + i * 2.0 for i in range(41)]
+    yc = [0.001 * x ** 3 + 100 for x in xc]
+    xd = [0.2 + i * 0.2 for i in range(20)]
+    yd = [math.exp(-x) * 50 + 5 for x in xd]
+    fig, ((a, b), (c, d)) = plt.subplots(2, 2, figsize=(8, 6))
+    a.plot(xa, a1, color="tab:blue", label="Parabola")
+    a.plot(xa, a2, color="tab:orange", label="Sine")
+    a.legend(loc="upper left")
+    a.set_title("(a) Growth")
+    b.scatter(xb, yb, color="tab:green", s=12, marker="s")
+    b.set_yscale("log")
+    b.set_title("(b) Decades")
+    b.set_xlabel("dose (mg)")
+    c.plot(xc, yc, color="tab:purple")
+    c.set_title("(c) Cubic")
+    d.plot(xd, yd, color="black", marker="o", markersize=3, linewidth=1, label="Decay")
+    d.legend()
+    fig.tight_layout()
+    save(name, fig, [
+        {"name": "Parabola", "kind": "curve", "x": xa, "y": a1, "panel": 0},
+        {"name": "Sine", "kind": "curve", "x": xa, "y": a2, "panel": 0},
+        {"name": "", "kind": "markers", "x": xb, "y": yb, "panel": 1},
+        {"name": "", "kind": "curve", "x": xc, "y": yc, "panel": 2},
+        {"name": "Decay", "kind": "curve", "x": xd, "y": yd, "panel": 3},
+        {"name": "Decay", "kind": "markers", "x": xd, "y": yd, "panel": 3},
+    ], {"titles": ["(a) Growth", "(b) Decades", "(c) Cubic", ""]})
+
+
 def gnuplot(name):
     gp = shutil.which("gnuplot")
     if not gp:
@@ -74,7 +160,14 @@ def gnuplot(name):
         json.dump({"series": [{"name": "", "kind": "curve", "x": xs, "y": ys, "panel": 0}]}, f, indent=1)
 
 
-two_panels("mpl_two_panels", False)
-two_panels("mpl_two_panels_simplified", True)
-negative_axes("mpl_negative")
-gnuplot("gnuplot_lines")
+FIGURES = {
+    "mpl_two_panels": lambda: two_panels("mpl_two_panels", False),
+    "mpl_two_panels_simplified": lambda: two_panels("mpl_two_panels_simplified", True),
+    "mpl_negative": lambda: negative_axes("mpl_negative"),
+    "gnuplot_lines": lambda: gnuplot("gnuplot_lines"),
+    "mpl_four_panels": lambda: four_panels("mpl_four_panels"),
+    "mpl_four_panels_pages": lambda: four_panels_pages("mpl_four_panels_pages"),
+}
+# With names, only those figures are made (the others keep their bytes).
+for name in sys.argv[1:] or FIGURES:
+    FIGURES[name]()

@@ -1,0 +1,202 @@
+// Data > Read Vector Data... and System > Calibrate Automatically... in the
+// window: what was found is shown drawn on the picture and said in words,
+// the answer comes from the script, and taking it is one step of the history
+// that one undo takes back whole.
+
+#include "../autocal/synthchart.h"
+#include "mainwindow_fixture.h"
+
+#include "editor.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QUndoStack>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using TWhat = TScriptedPrompter::TAsked::TWhat;
+
+std::string Fixture(const char* Name)
+{
+    const char* Dir = std::getenv("CG_TEST_DATA");
+    return std::string(Dir ? Dir : "tests/data") + "/vectorpdf/" + Name;
+}
+
+// How many pixels of A and B differ.
+int Differing(const QImage& A, const QImage& B)
+{
+    const QImage X = A.convertToFormat(QImage::Format_RGB32), Y = B.convertToFormat(QImage::Format_RGB32);
+    int N = 0;
+    for (int y = 0; y < X.height(); ++y)
+        for (int x = 0; x < X.width(); ++x)
+            N += X.pixel(x, y) != Y.pixel(x, y);
+    return N;
+}
+
+class ReadersTest : public MainWindowTest
+{
+protected:
+    QTemporaryDir Dir;
+    // The action as the menu holds it.
+    void Choose(QMenu* Menu, QAction* Action)
+    {
+        ASSERT_TRUE(Menu->actions().contains(Action)) << Action->text().toStdString();
+        ASSERT_TRUE(Action->isEnabled());
+        Action->trigger();
+    }
+    int Steps() { return Form->Editor->Stack().count(); }
+};
+
+TEST_F(ReadersTest, ReadVectorDataTakesEveryFrameAsAPlotInOneStep)
+{
+    constexpr int Dpi = 100;
+    Script.AnswerFile(Fixture("mpl_four_panels.pdf"));
+    Script.AnswerPage(std::make_pair(1, Dpi));
+    Form->aLoadPic->trigger();
+    ASSERT_EQ(Form->Document->PictureName, "mpl_four_panels-p1.png");
+    const QImage Page = Form->Document->Picture.Image();
+    const int Before = Steps();
+
+    // Left: nothing changes.
+    Script.AnswerReview(false);
+    Choose(Form->hmData, Form->aReadVectors);
+    ASSERT_EQ(Script.Asked.back().What, TWhat::Review);
+    EXPECT_EQ(Form->Document->PlotCount(), 1);
+    EXPECT_EQ(Steps(), Before);
+
+    // Taken: four plots named from their titles, series named from the legends.
+    Script.Asked.clear();
+    Script.AnswerReview(true);
+    Choose(Form->hmData, Form->aReadVectors);
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    const TScriptedPrompter::TAsked& Asked = Script.Asked[0];
+    EXPECT_EQ(Asked.AnswerA, "Take all");
+    EXPECT_NE(Asked.Text.find("shows 4 plot frames"), std::string::npos) << Asked.Text;
+    EXPECT_NE(Asked.Text.find("\"(a) Growth\""), std::string::npos) << Asked.Text;
+    EXPECT_NE(Asked.Text.find("Parabola: 51 points"), std::string::npos) << Asked.Text;
+    EXPECT_NE(Asked.Text.find("12 markers"), std::string::npos) << Asked.Text;
+    // The candidates are drawn over the page: frames and points in colour.
+    ASSERT_EQ(Script.ReviewPictures.back().size(), Page.size());
+    EXPECT_GT(Differing(Script.ReviewPictures.back(), Page), 2000);
+
+    EXPECT_EQ(Steps(), Before + 1);
+    ASSERT_EQ(Form->Document->PlotCount(), 4);
+    const std::vector<std::string> Names { "(a) Growth", "(b) Decades", "(c) Cubic", "Plot 4" };
+    const std::vector<int> Series { 2, 1, 1, 2 };
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(Form->Document->PlotName(p), Names[size_t(p)]);
+        EXPECT_EQ(Form->Document->PlotInput(p).SeriesCount(), Series[size_t(p)]) << p;
+        EXPECT_TRUE(Form->Document->PlotInput(p).IsComplete()) << p;
+        EXPECT_EQ(Form->Document->PlotRecipes(p).size(), size_t(Series[size_t(p)])) << p;
+    }
+    // Panel (a)'s parabola starts at x = 0, y = 0 and ends at x = 5, y = 15.
+    TDataInput& A = Form->Document->PlotInput(0);
+    A.Update();
+    ASSERT_EQ(A.GetSeries(0)->Name, "Parabola");
+    const TValuePoint First = A.PositionToValue(A.GetSeries(0)->GetPoint(0));
+    const TValuePoint Last = A.PositionToValue(A.GetSeries(0)->GetPoint(50));
+    EXPECT_NEAR(First.x, 0, 1e-6);
+    EXPECT_NEAR(First.y, 0, 1e-6);
+    EXPECT_NEAR(Last.x, 5, 1e-6);
+    EXPECT_NEAR(Last.y, 15, 1e-6);
+
+    // One undo takes all of it back; redo brings it again.
+    Form->aUndo->trigger();
+    EXPECT_EQ(Form->Document->PlotCount(), 1);
+    EXPECT_EQ(Form->Document->PlotName(0), "Plot 1");
+    EXPECT_EQ(Form->Document->Input->SeriesCount(), 0);
+    EXPECT_FALSE(Form->Document->Input->IsComplete());
+    EXPECT_TRUE(Form->Document->Recipes.empty());
+    Form->aRedo->trigger();
+    EXPECT_EQ(Form->Document->PlotCount(), 4);
+    EXPECT_EQ(Form->Document->PlotInput(3).SeriesCount(), 2);
+}
+
+TEST_F(ReadersTest, ReadVectorDataNeedsAPdfPage)
+{
+    QImage Picture(200, 100, QImage::Format_RGB32);
+    Picture.fill(Qt::white);
+    const QString Path = QDir(Dir.path()).filePath("plain.png");
+    ASSERT_TRUE(Picture.save(Path));
+    Script.AnswerFile(Path.toStdString());
+    Form->aLoadPic->trigger();
+    Script.Asked.clear();
+    Script.AnswerMessage(TModalResult::OK);
+    Choose(Form->hmData, Form->aReadVectors);
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].What, TWhat::Message);
+    EXPECT_NE(Script.Asked[0].Text.find("page of a PDF file"), std::string::npos);
+    EXPECT_EQ(Form->Document->PlotCount(), 1);
+}
+
+// Four panels: three with numbers along their axes, the last with letters.
+TEST_F(ReadersTest, CalibrateAutomaticallyProposesEveryPanelAndTakesThemInOneStep)
+{
+    const std::vector<TSynthChart> Charts { { "a", SynthLinear(0, 1, 6), SynthLinear(0, 10, 7) },
+        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) }, { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
+        { "d", SynthLinear(0, 2, 6), SynthAxis({ 0, 1, 2, 3, 4 }, { "A", "B", "C", "D", "E" }) } };
+    const QPoint At[4] = { { 0, 0 }, { 640, 0 }, { 0, 480 }, { 640, 480 } };
+    std::vector<TSynthPicture> Drawn;
+    QImage Figure(1280, 960, QImage::Format_RGB32);
+    Figure.fill(Qt::white);
+    {
+        QPainter P(&Figure);
+        for (size_t i = 0; i < 4; ++i) {
+            Drawn.push_back(DrawSynthChart(Charts[i]));
+            P.drawImage(At[i], Drawn.back().Image);
+        }
+    }
+    const QString Path = QDir(Dir.path()).filePath("figure.png");
+    ASSERT_TRUE(Figure.save(Path));
+    Script.AnswerFile(Path.toStdString());
+    Form->aLoadPic->trigger();
+    const int Before = Steps();
+
+    Script.Asked.clear();
+    Script.AnswerReview(true);
+    Choose(Form->hmSystem, Form->aAutoCalibrate);
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    const TScriptedPrompter::TAsked& Asked = Script.Asked[0];
+    EXPECT_EQ(Asked.What, TWhat::Review);
+    EXPECT_EQ(Asked.AnswerA, "Calibrate");
+    EXPECT_NE(Asked.Text.find("3 of 4 frames calibrated"), std::string::npos) << Asked.Text;
+    EXPECT_NE(Asked.Text.find("\"Plot 4\": left uncalibrated: labels unreadable on the Y axis"), std::string::npos)
+        << Asked.Text;
+    EXPECT_NE(Asked.Text.find("x 1890 to 2010"), std::string::npos) << Asked.Text;
+    // The proposal is drawn on the picture.
+    ASSERT_EQ(Script.ReviewPictures.back().size(), Figure.size());
+    EXPECT_GT(Differing(Script.ReviewPictures.back(), Figure), 1000);
+
+    EXPECT_EQ(Steps(), Before + 1);
+    ASSERT_EQ(Form->Document->PlotCount(), 4);
+    for (int p = 0; p < 3; ++p) {
+        const TDataInput& In = Form->Document->PlotInput(p);
+        ASSERT_TRUE(In.IsComplete()) << p;
+        // The calibration points within a pixel of where their values are drawn.
+        const TPointF Pos[3] = { In.Origin, In.PointX, In.PointY };
+        const double VX[3] = { In.OriginValueX, In.ScaleX, In.OriginValueX };
+        const double VY[3] = { In.OriginValueY, In.OriginValueY, In.ScaleY };
+        for (int k = 0; k < 3; ++k) {
+            const QPointF T = Drawn[size_t(p)].TruePosition(VX[k], VY[k]) + QPointF(At[p]);
+            EXPECT_LE(std::hypot(Pos[k].x - T.x(), Pos[k].y - T.y()), 1.0) << "plot " << p << " point " << k;
+        }
+    }
+    EXPECT_FALSE(Form->Document->PlotInput(3).IsComplete());
+    EXPECT_EQ(Form->Document->CurrentPlot(), 0);
+
+    Form->aUndo->trigger();
+    EXPECT_EQ(Form->Document->PlotCount(), 1);
+    EXPECT_FALSE(Form->Document->Input->IsComplete());
+    EXPECT_EQ(Steps(), Before + 1); // the step waits for redo
+    Form->aRedo->trigger();
+    EXPECT_EQ(Form->Document->PlotCount(), 4);
+    EXPECT_TRUE(Form->Document->PlotInput(1).IsComplete());
+}
+
+} // namespace
