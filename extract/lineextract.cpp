@@ -35,7 +35,8 @@ public:
         : Picture(PreparePicture(APicture))
         , Options(AOptions)
         , R(ClipRegion(Picture, AOptions.Region))
-        , Match(MatchOnPicture(AOptions.Colors ? *AOptions.Colors : ReadPictureColors(Picture, R), AOptions.Color,
+        , Colors(AOptions.Colors ? *AOptions.Colors : ReadPictureColors(Picture, R))
+        , Match(MatchOnPicture(Colors, InkFor(Picture, R, AOptions.Color, Colors, AOptions.Start ? &*AOptions.Start : nullptr),
               AOptions.Tolerance))
     { }
 
@@ -64,6 +65,7 @@ private:
     QImage Picture;
     TLineOptions Options;
     TRect R;
+    TPictureColors Colors;
     TColorMatch Match;
     std::vector<char> RuleRow, RuleColumn;
     std::vector<int> ColumnStart; // seeds of column x: SeedY[ColumnStart[x-L] .. ColumnStart[x-L+1])
