@@ -122,6 +122,16 @@ TExtractOptions ReadOptions(const TCliCall& Call)
     return Options;
 }
 
+// What a series holds and how sure it is, one line of stdout:
+// "Wave: 538 points, seen over 99.6% of its x range, 3 points bridged".
+std::string SeriesLine(const std::string& Name, size_t Count, bool Markers, const TExtractReport& Report)
+{
+    std::string Line = Name + ": " + std::to_string(Count) + (Markers ? " marker" : " point") + (Count == 1 ? "" : "s");
+    if (const std::string Sure = ReportText(Report); !Sure.empty())
+        Line += ", " + Sure;
+    return Line + "\n";
+}
+
 } // namespace
 
 int RunExtract(const TCliCall& Call)
@@ -179,7 +189,8 @@ int RunExtract(const TCliCall& Call)
         Settings.MinSize = Options.MinSize;
         Settings.MaxSize = Options.MaxSize;
         // The same run the window's panel makes.
-        const std::vector<TPointF> Points = RunExtraction(Picture, Settings, Region);
+        TExtractReport Report;
+        const std::vector<TPointF> Points = RunExtraction(Picture, Settings, Region, {}, nullptr, nullptr, &Report);
         if (Points.empty())
             CliPrintErr("warning: no points found\n");
 
@@ -201,11 +212,12 @@ int RunExtract(const TCliCall& Call)
         }
         // The session remembers how the series was made, so that apply can
         // make it again on other pictures of this layout.
-        TRecipe Recipe = RecipeFor(Settings, Region);
+        TRecipe Recipe = RecipeFor(Settings, Region, Report);
         Recipe.Series = Options.Name;
         Doc.AddRecipe(Recipe);
         if (!Options.Output.empty())
             Doc.SaveToFile(Options.Output);
+        CliWriteOut(SeriesLine(Options.Name, Points.size(), Options.Markers, Report));
         return ExitOk;
     }
     catch (const std::exception& E)

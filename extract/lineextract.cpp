@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace Extract {
 
@@ -43,7 +44,7 @@ public:
     bool Scan();
     void MarkInterruptedRules(const std::vector<int>& Xs, const std::vector<int>& Ys, const std::vector<int>& RowCount,
                               const std::vector<int>& ColumnCount);
-    std::vector<TPointF> Run();
+    std::vector<TPointF> Run(TLineReport* Report = nullptr);
 
 private:
     const QRgb* Row(int y) const { return reinterpret_cast<const QRgb*>(Picture.constScanLine(y)); }
@@ -761,7 +762,7 @@ std::vector<TPointF> TLineFinder::Resample(const std::vector<TPointF>& Line) con
     return Out;
 }
 
-std::vector<TPointF> TLineFinder::Run()
+std::vector<TPointF> TLineFinder::Run(TLineReport* Report)
 {
     if (R.Width() <= 0 || R.Height() <= 0)
         return {};
@@ -771,15 +772,57 @@ std::vector<TPointF> TLineFinder::Run()
     if (Options.Progress && !Options.Progress(0.95))
         return {};
     const std::vector<TTracePoint> Kept = Trimmed(Verified(std::move(Trace)));
-    return Resample(OnCourse(WithRowsOnSteepParts(Kept), Kept));
+    std::vector<TPointF> Out = Resample(OnCourse(WithRowsOnSteepParts(Kept), Kept));
+    if (Report && !Out.empty())
+    {
+        Report->From = Out.front().x;
+        Report->To = Out.back().x;
+        // Columns were read one by one along the trace: a step of more than
+        // one column is a stretch where nothing was seen.
+        for (size_t i = 1; i < Kept.size(); ++i)
+            if (Kept[i].X - Kept[i - 1].X > 1.5)
+                Report->Bridges.push_back({Kept[i - 1].X, Kept[i].X});
+    }
+    return Out;
 }
 
 } // namespace
+
+double TLineReport::Covered() const
+{
+    if (To <= From)
+        return 0.0;
+    double Bridged = 0.0;
+    for (const auto& [A, B] : Bridges)
+        Bridged += std::max(0.0, std::min(B, To) - std::max(A, From) - 1.0);
+    return std::clamp(1.0 - Bridged / (To - From), 0.0, 1.0);
+}
+
+int TLineReport::BridgedAmong(const std::vector<TPointF>& Points) const
+{
+    // Bridges come in order of x and do not overlap.
+    int N = 0;
+    for (const TPointF& P : Points)
+    {
+        auto After = std::upper_bound(Bridges.begin(), Bridges.end(), P.x,
+                                      [](double X, const std::pair<double, double>& B) { return X < B.first + 0.5; });
+        if (After != Bridges.begin() && P.x < std::prev(After)->second - 0.5)
+            ++N;
+    }
+    return N;
+}
 
 std::vector<TPointF> ExtractLine(const QImage& Picture, const TLineOptions& Options)
 {
     TLineFinder Finder(Picture, Options);
     return Finder.Run();
+}
+
+std::vector<TPointF> ExtractLine(const QImage& Picture, const TLineOptions& Options, TLineReport& Report)
+{
+    Report = {};
+    TLineFinder Finder(Picture, Options);
+    return Finder.Run(&Report);
 }
 
 } // namespace Extract

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 using ::testing::HasSubstr;
@@ -189,6 +190,17 @@ TEST_F(TExtractCli, ACurveBecomesASeriesWithValuesOffTheCalibration)
     const TDataSet& S = *Doc->Input->GetSeries(1);
     EXPECT_EQ(S.Name, "Wave");
     ASSERT_EQ(S.Points.size(), Values.size());
+    // It says what it found and how sure it is; the recipe keeps the same.
+    // The wave is drawn whole: seen nearly everywhere.
+    ASSERT_FALSE(Doc->Recipes.empty());
+    const TRecipe& Made = Doc->Recipes.back();
+    EXPECT_GE(Made.Covered, 0.99);
+    EXPECT_GE(Made.Bridged, 0);
+    EXPECT_LE(Made.Bridged, int(0.01 * Values.size()));
+    char Expected[160];
+    std::snprintf(Expected, sizeof Expected, "Wave: %zu points, seen over %.1f%% of its x range, %d point%s bridged\n",
+        Values.size(), std::floor(Made.Covered * 1000.0) / 10.0, Made.Bridged, Made.Bridged == 1 ? "" : "s");
+    EXPECT_EQ(R.Out, Expected);
     for (size_t i = 0; i < Values.size(); i += 25)
     {
         EXPECT_LE(std::abs(S.Points[i].x - PixelX(Values[i].first)), 0.51);
@@ -228,6 +240,7 @@ TEST_F(TExtractCli, MarkersAtTheirCentres)
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const auto Values = CsvValues(Csv);
     ASSERT_EQ(Values.size(), MarkerValues.size());
+    EXPECT_EQ(R.Out, "Dots: " + std::to_string(MarkerValues.size()) + " markers\n");
     // In order of x, each within a tenth of a pixel.
     for (size_t i = 0; i < Values.size(); ++i)
     {

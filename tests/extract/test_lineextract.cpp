@@ -326,3 +326,41 @@ TEST(LineOptions, APaleLineOfItsOwnIsFollowedBesideADarkOneOfItsHue)
 }
 
 } // namespace
+
+namespace {
+
+// The report says where the line was seen: a gap of 14 blank columns where
+// the curve is flat is bridged by about as many points; the rest was seen.
+TEST(LineReport, TellsTheShareSeenAndThePointsBridged)
+{
+    QImage Whole = Blank(), Broken = Blank();
+    DrawFrameAndGrid(Whole, EvenRows());
+    DrawFrameAndGrid(Broken, EvenRows());
+    DrawCurve(Whole, Sine, Blue, 2.0);
+    DrawCurve(Broken, Sine, Blue, 2.0, Left + 2, 335);
+    DrawCurve(Broken, Sine, Blue, 2.0, 350, Right - 2);
+    Extract::TLineReport Report;
+    const std::vector<TPointF> All = Extract::ExtractLine(Whole, BlueOptions(), Report);
+    ASSERT_GT(All.size(), 500u);
+    EXPECT_EQ(Report.BridgedAmong(All), 0);
+    EXPECT_DOUBLE_EQ(Report.Covered(), 1.0);
+
+    const std::vector<TPointF> Part = Extract::ExtractLine(Broken, BlueOptions(), Report);
+    ASSERT_GT(Part.size(), 500u);
+    // The pen's caps reach into the gap, and the faint columns across them
+    // are no measure of the centre: a few points more than the blank columns.
+    const int Bridged = Report.BridgedAmong(Part);
+    EXPECT_GE(Bridged, 12);
+    EXPECT_LE(Bridged, 20);
+    const double Span = Part.back().x - Part.front().x;
+    EXPECT_LE(Report.Covered(), 1.0 - 12 / Span);
+    EXPECT_GE(Report.Covered(), 1.0 - 20 / Span);
+    // A step of 5 places fewer points on the same bridge.
+    Extract::TLineOptions Sparse = BlueOptions();
+    Sparse.Step = 5.0;
+    const std::vector<TPointF> Few = Extract::ExtractLine(Broken, Sparse, Report);
+    EXPECT_GE(Report.BridgedAmong(Few), 2);
+    EXPECT_LE(Report.BridgedAmong(Few), 4);
+}
+
+} // namespace

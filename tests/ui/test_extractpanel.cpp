@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -152,6 +153,39 @@ TEST_F(ExtractPanelTest, CurveFromTheDataMenuAddedAsOneStep)
     EXPECT_EQ(Input().SeriesCount(), 0);
     EXPECT_TRUE(Form->Document->Recipes.empty());
     EXPECT_EQ(Form->Editor->Stack().index(), Steps);
+}
+
+// A curve with 14 blank columns where it is flat: the panel says how much
+// of its x range was seen and how many points were bridged, and the recipe
+// keeps both.
+TEST_F(ExtractPanelTest, HowSureTheCurveIsIsShownAndKept)
+{
+    QImage I = Synth::Blank();
+    Synth::DrawFrameAndGrid(I, Synth::EvenRows());
+    Synth::DrawCurve(I, Curve, QColor(0, 0, 230), 3.0, Synth::Left + 2, 430);
+    Synth::DrawCurve(I, Curve, QColor(0, 0, 230), 3.0, 445, Synth::Right - 2);
+    ShowWith(I);
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    PickCurveColour(Panel);
+    QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
+    ASSERT_TRUE(Panel->btnAdd->isEnabled());
+    const QRegularExpressionMatch M = QRegularExpression(
+        QStringLiteral("^Seen over ([0-9.]+)% of its x range, ([0-9]+) points bridged\\.$")).match(Panel->lblSureness->text());
+    ASSERT_TRUE(M.hasMatch()) << Panel->lblSureness->text().toStdString();
+    const double Span = 600 - 62;
+    const double Percent = M.captured(1).toDouble();
+    const int Bridged = M.captured(2).toInt();
+    EXPECT_LE(Percent, 100.0 * (1 - 12 / Span));
+    EXPECT_GE(Percent, 100.0 * (1 - 22 / Span));
+    EXPECT_GE(Bridged, 12);
+    EXPECT_LE(Bridged, 22);
+
+    QTest::mouseClick(Panel->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(Form->Document->Recipes.size(), 1u);
+    EXPECT_NEAR(Form->Document->Recipes[0].Covered, Percent / 100.0, 0.001);
+    EXPECT_EQ(Form->Document->Recipes[0].Bridged, Bridged);
+    EXPECT_TRUE(Panel->lblSureness->text().isEmpty());
 }
 
 TEST_F(ExtractPanelTest, AnotherPictureOrSessionClearsTheResult)
