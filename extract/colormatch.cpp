@@ -375,7 +375,13 @@ TColorMatch::TColorMatch(TColor Target, double ATolerance, QRgb Background, cons
         if (LabDistance(C, Line) < 15.0 || LabDistance(C, Back) < 3.0)
             continue;
         const double Residual = Blend(C, ToLab(C), Back).second;
-        if (Residual > Tolerance || (HueShare(C) < 0.25 && Residual > 6.0))
+        // A grey beside a coloured target is a colour of its own (a grid),
+        // however near a pale blend of a dark target it comes: no blend of
+        // the target with the paper is without the target's hue.
+        const TLab CLab = ToLab(C), BackLab = ToLab(Back);
+        const bool Neutral = std::hypot(CLab.A - BackLab.A, CLab.B - BackLab.B) < 2.5
+                             && std::hypot(LineLab.A - BackLab.A, LineLab.B - BackLab.B) > 20.0;
+        if (Residual > Tolerance || (HueShare(C) < 0.25 && (Residual > 6.0 || Neutral)))
             Others.push_back(C | 0xFF000000u);
     }
 }
