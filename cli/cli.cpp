@@ -133,6 +133,7 @@ const std::vector<TCliOptionInfo>& CliOptions()
         { { "step" }, "PX", {} },
         { { "points" }, "N", {} },
         { { "markers" }, "", {}, false },
+        { { "all" }, "", {}, false },
         { { "min-size" }, "PX", {} },
         { { "max-size" }, "PX", {} },
         { { "region" }, "X,Y,W,H", {} },
@@ -339,7 +340,7 @@ const std::vector<TCliCommand>& CliCommands()
                 "memory-budget" },
             RunApply },
         { "extract",
-            "extract SESSION --color '#RRGGBB' [--tolerance N] [--step PX | --points N]\n"
+            "extract SESSION --color '#RRGGBB' | --all [--tolerance N] [--step PX | --points N]\n"
             "                        [--markers] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--name NAME]\n"
             "                        [--plot N] [--output OUT.phs] [--csv OUT.csv]",
             { "read the curve (or with --markers the markers) of one colour off the session's",
@@ -347,11 +348,12 @@ const std::vector<TCliCommand>& CliCommands()
                 "with that series to --output and/or its values to --csv (one of them needed);",
                 "prints the series' count and, for a curve, how much of it was seen" },
             { "SESSION" }, false,
-            { "plot", "color", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "name",
+            { "plot", "color", "all", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "name",
                 "output", "csv", "lock-wait" },
             RunExtract,
             { "  --plot N         the plot whose calibration it uses and which gets the series (1)",
                 "  --color #RRGGBB  the colour of the curve or markers",
+                "  --all            every curve and marker set instead, each a series named by its colour",
                 "  --tolerance N    how far a pixel's colour may be from it, in CIELAB units (20)",
                 "  --step PX        picture pixels between points along the curve (1)",
                 "  --points N       N points evenly spaced along the curve instead",

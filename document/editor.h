@@ -51,6 +51,7 @@ extern const char* const MovePoint; // "Move point"
 extern const char* const LoadPicture; // "Load picture"
 extern const char* const ExtractCurve; // "Extract curve"
 extern const char* const ExtractMarkers; // "Extract markers"
+extern const char* const ExtractAll; // "Extract all"
 extern const char* const AddPlot; // "Add plot"
 extern const char* const DeletePlot; // "Delete plot"
 extern const char* const RenamePlot; // "Rename plot"
@@ -158,6 +159,10 @@ public:
     // at the end when Index < 0 or there is none. Returns the series index,
     // -1 when nothing was done.
     int AddExtracted(int Index, const std::vector<TPointF>& Points, const TRecipe& Recipe);
+    // Several extracted series at once, each new at the end with its name
+    // (the recipe's Series) and recipe, in one step; nothing for an empty
+    // set. Returns the index of the first.
+    int AddExtractedSet(const std::vector<std::pair<std::vector<TPointF>, TRecipe>>& Set);
     void DeletePoints(int Index, int First, int Count);
     void MovePoint(int Index, int Point, TPointF To);
 

@@ -1,5 +1,6 @@
 #include "extraction.h"
 
+#include "allseries.h"
 #include "colormatch.h"
 #include "document.h"
 #include "dominantcolors.h"
@@ -159,6 +160,53 @@ std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, con
     S.MaxGap = int(std::lround(Recipe.MaxGap * Scale));
     S.Points = Recipe.Mode == TRecipe::TMode::Line ? Recipe.Points : 0;
     return RunExtraction(Picture, S, Region, {}, nullptr, Colors, Report);
+}
+
+std::vector<std::pair<std::vector<TPointF>, TRecipe>> ExtractAllSeries(const QImage& Picture,
+    const TExtractSettings& Settings, const TRect& Region, const std::function<bool(double)>& Progress, bool* Cancelled)
+{
+    if (Cancelled)
+        *Cancelled = false;
+    if (Picture.isNull())
+        return {};
+    bool Stopped = false;
+    Extract::TAllOptions O;
+    O.Region = Region;
+    O.Tolerance = Settings.Tolerance;
+    O.Step = Settings.Step;
+    O.MaxGap = Settings.MaxGap;
+    O.MinSize = Settings.MinSize;
+    O.MaxSize = Settings.MaxSize;
+    if (Progress)
+        O.Progress = [&](double Fraction) {
+            if (!Progress(Fraction))
+                Stopped = true;
+            return !Stopped;
+        };
+    const std::vector<Extract::TFoundSeries> Found = Extract::ExtractAll(Picture, O);
+    if (Stopped) {
+        if (Cancelled)
+            *Cancelled = true;
+        return {};
+    }
+    std::vector<std::pair<std::vector<TPointF>, TRecipe>> Out;
+    for (const Extract::TFoundSeries& F : Found) {
+        TExtractSettings S = Settings;
+        S.Mode = F.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
+        S.Color = F.Color;
+        S.Points = 0;
+        S.Start.reset();
+        TExtractReport Report;
+        if (!F.Markers) {
+            Report.Line = true;
+            Report.Covered = F.Report.Covered();
+            Report.Bridged = F.Report.BridgedAmong(F.Points);
+        }
+        TRecipe Recipe = RecipeFor(S, Region, Report);
+        Recipe.Series = F.Name;
+        Out.push_back({ F.Points, Recipe });
+    }
+    return Out;
 }
 
 namespace {
@@ -503,6 +551,13 @@ int TExtraction::AddToSeries(int Index)
     if (In.SeriesCount() > 0 && (Index < 0 || Index >= In.SeriesCount()))
         Index = In.SeriesCount() - 1;
     return Editor.AddExtracted(Index, P, RecipeFor(ResultWith, ResultRect, Reported));
+}
+
+int TExtraction::AddAll()
+{
+    if (Running() || !Doc.Picture.HasGraphic())
+        return -1;
+    return Editor.AddExtractedSet(ExtractAllSeries(Picture(), Current, Region()));
 }
 
 std::optional<TPointF> TExtraction::Snap(TPointF At, double ScreenRadius, double Zoom) const

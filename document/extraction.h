@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDataInput;
@@ -93,6 +94,14 @@ TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region, const T
 // give the same points in the same order.
 std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, const TRect& Region,
     double Scale = 1.0, std::optional<Extract::TPictureColors>* Colors = nullptr, TExtractReport* Report = nullptr);
+
+// Every curve and marker set in Region (Extract All): each its points and
+// the recipe that records it, the recipe's Series its name by colour and
+// kind ("blue line", "red squares"). Settings give the tolerance, step, gap
+// and marker sizes. Progress and Cancelled as for RunExtraction.
+std::vector<std::pair<std::vector<TPointF>, TRecipe>> ExtractAllSeries(const QImage& Picture,
+    const TExtractSettings& Settings, const TRect& Region, const std::function<bool(double)>& Progress = {},
+    bool* Cancelled = nullptr);
 
 // The colour a press at P means: of the pixels within 2 of it, the one
 // furthest from the picture's background, so a press on the anti-aliased
@@ -170,6 +179,10 @@ public:
     // which also records how they were made in the session's recipes.
     // Returns the series' index; -1 when there were no points.
     int AddToSeries(int Index);
+    // Every curve and marker set of the region, each a new series named by
+    // its colour, as one step of the history. Returns the index of the first
+    // new series; -1 when nothing was found (or a run is going on).
+    int AddAll();
 
     // The exact centre of the line or marker of the last picked colour
     // nearest to At within ScreenRadius screen pixels at Zoom; nothing

@@ -170,6 +170,7 @@ void TMainForm::ConnectHandlers()
     BindAction(aActualSize, [this] { aActualSizeExecute(); });
     BindAction(aExtractCurve, [this] { aExtractExecute(false); });
     BindAction(aExtractMarkers, [this] { aExtractExecute(true); });
+    BindAction(aExtractAll, [this] { aExtractAllExecute(); });
 
     // Picture area and lens.
     pbDocument->PaintGuard = [this](const std::function<void()>& Paint) { RunCommand(Paint); };

@@ -160,6 +160,7 @@ public:
     QAction* aActualSize = nullptr;
     QAction* aExtractCurve = nullptr;
     QAction* aExtractMarkers = nullptr;
+    QAction* aExtractAll = nullptr;
     QActionGroup* ModeGroup = nullptr; // the five mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
@@ -424,6 +425,7 @@ public:
     std::unique_ptr<TExtraction> Extraction;
     TExtractPanel* ExtractPanel = nullptr;
     void aExtractExecute(bool Markers);
+    void aExtractAllExecute();
     // The panel's "Add to series": the points go into the selected series.
     void AddExtractedPoints();
     // A Shift+press in the gathering mode: the centre of the nearest line or

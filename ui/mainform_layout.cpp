@@ -97,6 +97,8 @@ const TActionDef ActionDefs[] = {
         "Extract curve|Reads a curve off the picture by its colour" },
     { &TMainForm::aExtractMarkers, "aExtractMarkers", "Data", "Extract &Markers...", "", -1,
         "Extract markers|Finds the markers of one colour on the picture" },
+    { &TMainForm::aExtractAll, "aExtractAll", "Data", "Extract A&ll", "", -1,
+        "Extract all|Finds every curve and marker set in the region, each a series named by its colour" },
     { &TMainForm::aPaste, "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1,
         "Paste picture|Makes the picture in the clipboard the document's picture" },
     { &TMainForm::aZoomIn, "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in|Enlarges the picture" },
@@ -207,7 +209,7 @@ void TMainForm::CreateMenus()
     AddActions(hmSeries, { aInsertSeries, aDeleteSeries, aRenameSerie });
     hmData = MakeMenu("hmData", "&Data");
     AddActions(hmData,
-        { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExtractCurve, aExtractMarkers, nullptr, aExportAll });
+        { aCopySelection, aDeleteSelection, aSelectAll, nullptr, aExtractCurve, aExtractMarkers, aExtractAll, nullptr, aExportAll });
     hmView = MakeMenu("hmView", "&View");
     AddActions(hmView, { aZoomIn, aZoomOut, nullptr, aFitPicture, aActualSize });
     for (QMenu* M : { hmFile, hmEdit, hmSystem, hmView, hmSeries, hmData })

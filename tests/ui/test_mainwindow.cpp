@@ -175,6 +175,8 @@ const TActionRow ActionRows[] = {
         "Reads a curve off the picture by its colour" },
     { "aExtractMarkers", "Data", "Extract &Markers...", "", -1, "Extract markers",
         "Finds the markers of one colour on the picture" },
+    { "aExtractAll", "Data", "Extract A&ll", "", -1, "Extract all",
+        "Finds every curve and marker set in the region, each a series named by its colour" },
     { "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1, "Paste picture",
         "Makes the picture in the clipboard the document's picture" },
     { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
@@ -237,8 +239,8 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     EXPECT_EQ(ActionNames(Form->hmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
     EXPECT_EQ(ActionNames(Form->pmSeries), QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie" }));
     EXPECT_EQ(ActionNames(Form->hmData),
-        QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExtractCurve", "aExtractMarkers", "-",
-            "aExportAll" }));
+        QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExtractCurve", "aExtractMarkers",
+            "aExtractAll", "-", "aExportAll" }));
     EXPECT_EQ(ActionNames(Form->pmDataMenu),
         QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll" }));
 
