@@ -39,6 +39,7 @@ struct TExtractOptions
     double Step = 1.0;
     int Points = 0; // evenly spaced along the curve instead of Step; 0 for Step
     bool Markers = false;
+    bool All = false; // every curve and marker set, named by colour
     double MinSize = 3.0;
     double MaxSize = 30.0;
     bool HaveRegion = false;
@@ -59,9 +60,15 @@ TExtractOptions ReadOptions(const TCliCall& Call)
     Options.Session = Call.Args[0];
     Options.KeepGoing = Call.KeepGoing;
     Options.Markers = Call.IsSet("markers");
-    if (!Call.IsSet("color"))
+    Options.All = Call.IsSet("all");
+    if (Options.All && Call.IsSet("color"))
+        throw TCliUsageError { "extract: give --color or --all, not both" };
+    if (Options.All && (Options.Markers || Call.IsSet("points") || Call.IsSet("name")))
+        throw TCliUsageError { "extract: --all finds curves and markers and names them itself; "
+                               "--markers, --points and --name are for one colour" };
+    if (!Options.All && !Call.IsSet("color"))
         throw TCliUsageError { "extract: --color is needed" };
-    const std::string Color = Call.Value("color");
+    const std::string Color = Options.All ? std::string("#000000") : Call.Value("color");
     if (!Extract::ParseColor(QString::fromStdString(Color), Options.Color))
         throw TCliUsageError { "extract: unknown colour \"" + Color + "\" (give it as #RRGGBB)" };
     const std::pair<const char*, double*> Numbers[] = { { "tolerance", &Options.Tolerance },
@@ -122,6 +129,58 @@ TExtractOptions ReadOptions(const TCliCall& Call)
     return Options;
 }
 
+// What a series holds and how sure it is, one line of stdout:
+// "Wave: 538 points, seen over 99.6% of its x range, 3 points bridged".
+std::string SeriesLine(const std::string& Name, size_t Count, bool Markers, const TExtractReport& Report)
+{
+    std::string Line = Name + ": " + std::to_string(Count) + (Markers ? " marker" : " point") + (Count == 1 ? "" : "s");
+    if (const std::string Sure = ReportText(Report); !Sure.empty())
+        Line += ", " + Sure;
+    return Line + "\n";
+}
+
+// --all: every series found, in the session (with their recipes) and as
+// one CSV of them all, one line of stdout each.
+int ExtractAll(TDocument& Doc, const TExtractSettings& Settings, const TRect& Region, const TExtractOptions& Options)
+{
+    TDataInput& In = *Doc.Input;
+    const auto Found = ExtractAllSeries(Doc.Picture.Image(), Settings, Region);
+    if (Found.empty())
+        CliPrintErr("warning: no curves or markers found\n");
+    std::string Lines;
+    for (const auto& [Points, Recipe] : Found) {
+        TDataSet* Series = In.AddSeries();
+        Series->SetName(Recipe.Series);
+        Series->Points.assign(Points.begin(), Points.end());
+        TRecipe Made = Recipe;
+        Made.Series = Series->Name;
+        Doc.AddRecipe(Made);
+        TExtractReport Report;
+        Report.Line = Recipe.Mode == TRecipe::TMode::Line;
+        Report.Covered = std::max(0.0, Recipe.Covered);
+        Report.Bridged = std::max(0, Recipe.Bridged);
+        Lines += SeriesLine(Series->Name, Points.size(), !Report.Line, Report);
+    }
+    if (!Options.Csv.empty()) {
+        TDataExport All(In);
+        // Only the series made here, in the order made.
+        const size_t Made = Found.size();
+        std::vector<TExportSeries> Kept(All.Entries.end() - long(std::min(Made, All.Entries.size())), All.Entries.end());
+        for (size_t k = 0; k < Kept.size(); ++k) {
+            Kept[k].Values.clear();
+            for (const TPointF& P : Found[k].first)
+                Kept[k].Values.push_back(In.PositionToValue(P));
+        }
+        All.Entries = Kept;
+        All.BuildTable();
+        All.SaveToCsv(Options.Csv);
+    }
+    if (!Options.Output.empty())
+        Doc.SaveToFile(Options.Output);
+    CliWriteOut(Lines);
+    return ExitOk;
+}
+
 } // namespace
 
 int RunExtract(const TCliCall& Call)
@@ -179,7 +238,10 @@ int RunExtract(const TCliCall& Call)
         Settings.MinSize = Options.MinSize;
         Settings.MaxSize = Options.MaxSize;
         // The same run the window's panel makes.
-        const std::vector<TPointF> Points = RunExtraction(Picture, Settings, Region);
+        if (Options.All)
+            return ExtractAll(Doc, Settings, Region, Options);
+        TExtractReport Report;
+        const std::vector<TPointF> Points = RunExtraction(Picture, Settings, Region, {}, nullptr, nullptr, &Report);
         if (Points.empty())
             CliPrintErr("warning: no points found\n");
 
@@ -201,11 +263,12 @@ int RunExtract(const TCliCall& Call)
         }
         // The session remembers how the series was made, so that apply can
         // make it again on other pictures of this layout.
-        TRecipe Recipe = RecipeFor(Settings, Region);
+        TRecipe Recipe = RecipeFor(Settings, Region, Report);
         Recipe.Series = Options.Name;
         Doc.AddRecipe(Recipe);
         if (!Options.Output.empty())
             Doc.SaveToFile(Options.Output);
+        CliWriteOut(SeriesLine(Options.Name, Points.size(), Options.Markers, Report));
         return ExitOk;
     }
     catch (const std::exception& E)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -98,6 +99,10 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
             Line(Out, "Page", std::to_string(R.Page));
             Line(Out, "Path", std::to_string(R.Path));
         }
+        if (R.Covered >= 0.0)
+            Line(Out, "Covered", Number(R.Covered));
+        if (R.Bridged >= 0)
+            Line(Out, "Bridged", std::to_string(R.Bridged));
     }
     return Out;
 }
@@ -253,6 +258,22 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
                     R.Path = N;
             } else
                 Replaced(Key, Value, Key == "Page" ? "a page number from 1" : "a path number from 0", "none");
+        } else if (Key == "Covered") {
+            // Only said, never run: a value that cannot be is dropped.
+            if (ReadNumber(Value, V) && V >= 0.0 && V <= 1.0)
+                R.Covered = V;
+            else {
+                R.Covered = Default.Covered;
+                Replaced(Key, Value, "a share from 0 to 1", "nothing");
+            }
+        } else if (Key == "Bridged") {
+            int64_t N = 0;
+            if (ReadInteger(Value, N) && N >= 0 && N <= INT32_MAX)
+                R.Bridged = int(N);
+            else {
+                R.Bridged = Default.Bridged;
+                Replaced(Key, Value, "a whole number from 0", "nothing");
+            }
         } // other keys: from a later version, ignored
     }
     Finish();

@@ -52,6 +52,12 @@ struct TRecipe
     double MaxSize = 30.0;
     int Page = 0; // vector: the PDF page, from 1
     int64_t Path = -1; // vector: the path's index in the page's drawing order
+    // Lines: how sure the run that made the series was, kept as "Covered"
+    // (share 0..1 of the series' x range where the line was seen) and
+    // "Bridged" (points on stretches where nothing was seen); written only
+    // when known (-1 otherwise), and never read back into a run.
+    double Covered = -1.0;
+    int Bridged = -1;
 
     friend bool operator==(const TRecipe&, const TRecipe&) = default;
 

@@ -27,6 +27,7 @@ const char* const SortAlongCurve = "Sort along the curve";
 const char* const LoadPicture = "Load picture";
 const char* const ExtractCurve = "Extract curve";
 const char* const ExtractMarkers = "Extract markers";
+const char* const ExtractAll = "Extract all";
 const char* const AddPlot = "Add plot";
 const char* const ReadVectorData = "Read vector data";
 const char* const CalibrateAutomatically = "Calibrate automatically";
@@ -704,6 +705,69 @@ void TEditor::AddPoints(int Index, const std::vector<TPointF>& Points, const cha
     else if (!ValidSeries(Input(), Index))
         return;
     Push(new TAddPointsCommand(*this, Name, Index, Points));
+}
+
+namespace {
+
+// New series, each with its points and recipe, as one step.
+class TAddSeriesSetCommand : public TEditCommand
+{
+public:
+    TAddSeriesSetCommand(TEditor& E, std::vector<std::pair<std::vector<TPointF>, TRecipe>> ASet)
+        : TEditCommand(E, EditText::ExtractAll)
+        , Set(std::move(ASet))
+        , First(Input.SeriesCount())
+        , RecipesBefore(Doc.Recipes)
+    {
+        SeriesAfter = First;
+    }
+
+protected:
+    void Do() override
+    {
+        for (auto& [Points, Recipe] : Set) {
+            TDataSet* S = Input.AddSeries();
+            S->SetName(Recipe.Series);
+            S->Style = Editor.StyleForNewSeries(Input.SeriesCount() - 1);
+            S->AddPoints(Points);
+            Recipe.Series = S->Name;
+            Doc.AddRecipe(Recipe);
+        }
+        RecipesAfter = Doc.Recipes;
+    }
+    void Redo() override
+    {
+        for (size_t i = 0; i < Kept.size(); ++i)
+            Input.InsertSeries(First + int(i), std::move(Kept[i]));
+        Kept.clear();
+        Doc.Recipes = RecipesAfter;
+    }
+    void Undo() override
+    {
+        Doc.Recipes = RecipesBefore;
+        Kept.clear();
+        Kept.resize(Set.size());
+        for (size_t i = Set.size(); i-- > 0;)
+            Kept[i] = Input.TakeSeries(First + int(i));
+    }
+
+private:
+    std::vector<std::pair<std::vector<TPointF>, TRecipe>> Set;
+    int First;
+    std::vector<TRecipe> RecipesBefore;
+    std::vector<TRecipe> RecipesAfter;
+    std::vector<std::unique_ptr<TDataSet>> Kept;
+};
+
+} // namespace
+
+int TEditor::AddExtractedSet(const std::vector<std::pair<std::vector<TPointF>, TRecipe>>& Set)
+{
+    if (Set.empty())
+        return -1;
+    const int First = Input().SeriesCount();
+    Push(new TAddSeriesSetCommand(*this, Set));
+    return First;
 }
 
 int TEditor::AddExtracted(int Index, const std::vector<TPointF>& Points, const TRecipe& Recipe)

@@ -54,6 +54,7 @@ extern const char* const SortAlongCurve; // "Sort along the curve"
 extern const char* const LoadPicture; // "Load picture"
 extern const char* const ExtractCurve; // "Extract curve"
 extern const char* const ExtractMarkers; // "Extract markers"
+extern const char* const ExtractAll; // "Extract all"
 extern const char* const AddPlot; // "Add plot"
 extern const char* const ReadVectorData; // "Read vector data": every plot and series a page's drawing gave
 extern const char* const CalibrateAutomatically; // "Calibrate automatically": every panel's proposal
@@ -173,6 +174,10 @@ public:
     // A new series named Name holding Points, with the recipe that found
     // them, in one step. Returns its index, -1 when there are no points.
     int AddSeries(const std::string& Name, const std::vector<TPointF>& Points, const TRecipe& Recipe);
+    // Several extracted series at once, each new at the end with its name
+    // (the recipe's Series) and recipe, in one step; nothing for an empty
+    // set. Returns the index of the first.
+    int AddExtractedSet(const std::vector<std::pair<std::vector<TPointF>, TRecipe>>& Set);
     void DeletePoints(int Index, int First, int Count);
     void MovePoint(int Index, int Point, TPointF To);
     // Puts the points of series Index in order by their x value, or along

@@ -1,5 +1,6 @@
 #include "extraction.h"
 
+#include "allseries.h"
 #include "colormatch.h"
 #include "document.h"
 #include "dominantcolors.h"
@@ -10,6 +11,7 @@
 #include "snap.h"
 
 #include <QPointer>
+#include <QString>
 #include <QThread>
 
 #include <algorithm>
@@ -36,11 +38,24 @@ TRect CalibrationRegion(const TDataInput& In, int Width, int Height)
     return Rect;
 }
 
+std::string ReportText(const TExtractReport& Report)
+{
+    if (!Report.Line)
+        return {};
+    // A share just short of whole says so, never "100.0%".
+    const double Percent = std::floor(Report.Covered * 1000.0) / 10.0;
+    return "seen over " + QString::number(Percent, 'f', 1).toStdString() + "% of its x range, "
+        + std::to_string(Report.Bridged) + (Report.Bridged == 1 ? " point" : " points") + " bridged";
+}
+
 std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings, const TRect& Region,
-    const std::function<bool(double)>& Progress, bool* Cancelled, std::optional<Extract::TPictureColors>* Colors)
+    const std::function<bool(double)>& Progress, bool* Cancelled, std::optional<Extract::TPictureColors>* Colors,
+    TExtractReport* Report)
 {
     if (Cancelled)
         *Cancelled = false;
+    if (Report)
+        *Report = {};
     if (!Settings.Color || Picture.isNull())
         return {};
     const QImage Prepared = Extract::PreparePicture(Picture);
@@ -51,7 +66,7 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         Read = *Colors;
     }
     bool Stopped = false;
-    auto Report = [&](double Fraction) {
+    auto Tell = [&](double Fraction) {
         if (Progress && !Progress(Fraction))
             Stopped = true;
         return !Stopped;
@@ -64,7 +79,7 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         M.Region = Region;
         M.MinSize = Settings.MinSize;
         M.MaxSize = Settings.MaxSize;
-        M.Progress = Report;
+        M.Progress = Tell;
         M.Colors = Read;
         Points = Extract::ExtractMarkers(Prepared, M);
         // Markers are found row by row; a series runs along x.
@@ -82,11 +97,19 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         if (Settings.Start && Settings.Start->x >= Region.Left && Settings.Start->x < Region.Right
             && Settings.Start->y >= Region.Top && Settings.Start->y < Region.Bottom)
             L.Start = Settings.Start;
-        L.Progress = Report;
+        L.Progress = Tell;
         L.Colors = Read;
-        Points = Extract::EvenlySpacedPoints(Extract::ExtractLine(Prepared, L), Settings.Points);
+        Extract::TLineReport Seen;
+        Points = Extract::EvenlySpacedPoints(Extract::ExtractLine(Prepared, L, Seen), Settings.Points);
+        if (Report && !Points.empty()) {
+            Report->Line = true;
+            Report->Covered = Seen.Covered();
+            Report->Bridged = Seen.BridgedAmong(Points);
+        }
     }
     if (Stopped) {
+        if (Report)
+            *Report = {};
         Points.clear();
         if (Cancelled)
             *Cancelled = true;
@@ -113,8 +136,18 @@ TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region)
     return Recipe;
 }
 
+TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region, const TExtractReport& Report)
+{
+    TRecipe Recipe = RecipeFor(Settings, Region);
+    if (Report.Line) {
+        Recipe.Covered = Report.Covered;
+        Recipe.Bridged = Report.Bridged;
+    }
+    return Recipe;
+}
+
 std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, const TRect& Region, double Scale,
-    std::optional<Extract::TPictureColors>* Colors)
+    std::optional<Extract::TPictureColors>* Colors, TExtractReport* Report)
 {
     TExtractSettings S;
     S.Mode = Recipe.Mode;
@@ -126,7 +159,54 @@ std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, con
     S.MaxSize = Recipe.MaxSize * Scale;
     S.MaxGap = int(std::lround(Recipe.MaxGap * Scale));
     S.Points = Recipe.Mode == TRecipe::TMode::Line ? Recipe.Points : 0;
-    return RunExtraction(Picture, S, Region, {}, nullptr, Colors);
+    return RunExtraction(Picture, S, Region, {}, nullptr, Colors, Report);
+}
+
+std::vector<std::pair<std::vector<TPointF>, TRecipe>> ExtractAllSeries(const QImage& Picture,
+    const TExtractSettings& Settings, const TRect& Region, const std::function<bool(double)>& Progress, bool* Cancelled)
+{
+    if (Cancelled)
+        *Cancelled = false;
+    if (Picture.isNull())
+        return {};
+    bool Stopped = false;
+    Extract::TAllOptions O;
+    O.Region = Region;
+    O.Tolerance = Settings.Tolerance;
+    O.Step = Settings.Step;
+    O.MaxGap = Settings.MaxGap;
+    O.MinSize = Settings.MinSize;
+    O.MaxSize = Settings.MaxSize;
+    if (Progress)
+        O.Progress = [&](double Fraction) {
+            if (!Progress(Fraction))
+                Stopped = true;
+            return !Stopped;
+        };
+    const std::vector<Extract::TFoundSeries> Found = Extract::ExtractAll(Picture, O);
+    if (Stopped) {
+        if (Cancelled)
+            *Cancelled = true;
+        return {};
+    }
+    std::vector<std::pair<std::vector<TPointF>, TRecipe>> Out;
+    for (const Extract::TFoundSeries& F : Found) {
+        TExtractSettings S = Settings;
+        S.Mode = F.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
+        S.Color = F.Color;
+        S.Points = 0;
+        S.Start.reset();
+        TExtractReport Report;
+        if (!F.Markers) {
+            Report.Line = true;
+            Report.Covered = F.Report.Covered();
+            Report.Bridged = F.Report.BridgedAmong(F.Points);
+        }
+        TRecipe Recipe = RecipeFor(S, Region, Report);
+        Recipe.Series = F.Name;
+        Out.push_back({ F.Points, Recipe });
+    }
+    return Out;
 }
 
 namespace {
@@ -351,6 +431,7 @@ std::vector<TColor> TExtraction::DominantColors() const
 void TExtraction::ClearResult()
 {
     Found.clear();
+    Reported = {};
     ResultKey = 0;
 }
 
@@ -373,8 +454,9 @@ void TExtraction::Run()
         Colors = RunColors;
     emit Started();
     if (int64_t(Image.width()) * Image.height() <= BackgroundPixels) {
-        std::vector<TPointF> Points = RunExtraction(Image, With, Rect, {}, nullptr, &Colors);
-        Done(false, std::move(Points), Key, std::move(Colors));
+        TExtractReport Report;
+        std::vector<TPointF> Points = RunExtraction(Image, With, Rect, {}, nullptr, &Colors, &Report);
+        Done(false, std::move(Points), Key, std::move(Colors), Report);
         return;
     }
     CancelFlag = std::make_shared<std::atomic<bool>>(false);
@@ -395,25 +477,28 @@ void TExtraction::Run()
         };
         bool Cancelled = false;
         std::vector<TPointF> Points;
+        TExtractReport Report;
         try {
-            Points = RunExtraction(Image, With, Rect, Progress, &Cancelled, &Colors);
+            Points = RunExtraction(Image, With, Rect, Progress, &Cancelled, &Colors, &Report);
         } catch (...) {
             // Out of memory on a huge picture: reported as a run that found nothing.
             Points.clear();
+            Report = {};
         }
         Cancelled = Cancelled || Flag->load();
         QMetaObject::invokeMethod(
             Self.data(),
-            [Self, Cancelled, Points = std::move(Points), Key, Colors = std::move(Colors)]() mutable {
+            [Self, Cancelled, Points = std::move(Points), Key, Colors = std::move(Colors), Report]() mutable {
                 if (Self)
-                    Self->Done(Cancelled, std::move(Points), Key, std::move(Colors));
+                    Self->Done(Cancelled, std::move(Points), Key, std::move(Colors), Report);
             },
             Qt::QueuedConnection);
     });
     Thread->start();
 }
 
-void TExtraction::Done(bool Cancelled, std::vector<TPointF> Points, qint64 Key, std::optional<Extract::TPictureColors> Colors)
+void TExtraction::Done(bool Cancelled, std::vector<TPointF> Points, qint64 Key, std::optional<Extract::TPictureColors> Colors,
+    const TExtractReport& Report)
 {
     if (Colors) {
         ColorsKey = Key;
@@ -428,9 +513,11 @@ void TExtraction::Done(bool Cancelled, std::vector<TPointF> Points, qint64 Key, 
     if (Cancelled) {
         Found.clear();
         ResultKey = 0;
+        Reported = {};
     } else {
         Found = std::move(Points);
         ResultKey = Key;
+        Reported = Report;
     }
     emit Finished(Cancelled);
 }
@@ -463,7 +550,14 @@ int TExtraction::AddToSeries(int Index)
     const TDataInput& In = *Doc.Input;
     if (In.SeriesCount() > 0 && (Index < 0 || Index >= In.SeriesCount()))
         Index = In.SeriesCount() - 1;
-    return Editor.AddExtracted(Index, P, RecipeFor(ResultWith, ResultRect));
+    return Editor.AddExtracted(Index, P, RecipeFor(ResultWith, ResultRect, Reported));
+}
+
+int TExtraction::AddAll()
+{
+    if (Running() || !Doc.Picture.HasGraphic())
+        return -1;
+    return Editor.AddExtractedSet(ExtractAllSeries(Picture(), Current, Region()));
 }
 
 std::optional<TPointF> TExtraction::Snap(TPointF At, double ScreenRadius, double Zoom) const

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDataInput;
@@ -52,6 +53,20 @@ struct TExtractSettings
 // the coordinate system is not complete.
 TRect CalibrationRegion(const TDataInput& In, int Width, int Height);
 
+// How sure a run is. Lines: the share of the points' x range where the line
+// was seen, and how many points lie on stretches bridged with nothing seen.
+// Markers are each seen or not: no figures.
+struct TExtractReport
+{
+    bool Line = false;
+    double Covered = 0.0; // 0..1
+    int Bridged = 0;
+};
+
+// The figures as the panel and the batch tool say them ("seen over 99.6% of
+// its x range, 3 points bridged"); empty for markers.
+std::string ReportText(const TExtractReport& Report);
+
 // Pictures with more pixels than this are worked on off the GUI thread.
 constexpr int64_t BackgroundPixels = 4'000'000;
 
@@ -61,13 +76,16 @@ constexpr int64_t BackgroundPixels = 4'000'000;
 // Colors, when given, are the picture's colours over Region: used when they
 // are there, else read and left there for the next run on the same picture
 // and region.
+// Report, when given, gets how sure the run is.
 std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings, const TRect& Region,
     const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr,
-    std::optional<Extract::TPictureColors>* Colors = nullptr);
+    std::optional<Extract::TPictureColors>* Colors = nullptr, TExtractReport* Report = nullptr);
 
 // How a run with these settings over Region is recorded in the session, so
 // that apply can make the series again (the series name left to the caller).
 TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region);
+// The same, with how sure that run was.
+TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region, const TExtractReport& Report);
 
 // A recorded recipe run again: RunExtraction with the recipe's settings, its
 // lengths (step, marker sizes, gap) times Scale for a picture of another
@@ -75,7 +93,15 @@ TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region);
 // one way the window's panel, extract and apply make a series, so all three
 // give the same points in the same order.
 std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, const TRect& Region,
-    double Scale = 1.0, std::optional<Extract::TPictureColors>* Colors = nullptr);
+    double Scale = 1.0, std::optional<Extract::TPictureColors>* Colors = nullptr, TExtractReport* Report = nullptr);
+
+// Every curve and marker set in Region (Extract All): each its points and
+// the recipe that records it, the recipe's Series its name by colour and
+// kind ("blue line", "red squares"). Settings give the tolerance, step, gap
+// and marker sizes. Progress and Cancelled as for RunExtraction.
+std::vector<std::pair<std::vector<TPointF>, TRecipe>> ExtractAllSeries(const QImage& Picture,
+    const TExtractSettings& Settings, const TRect& Region, const std::function<bool(double)>& Progress = {},
+    bool* Cancelled = nullptr);
 
 // The colour a press at P means: of the pixels within 2 of it, the one
 // furthest from the picture's background, so a press on the anti-aliased
@@ -144,6 +170,8 @@ public:
     void ClearResult();
     // The settings and region that run used.
     const TExtractSettings& ResultSettings() const { return ResultWith; }
+    // How sure the last completed run is.
+    const TExtractReport& ResultReport() const { return Reported; }
     TRect ResultRegion() const { return ResultRect; }
 
     // Adds the points to series Index (the last one when Index is not a
@@ -151,6 +179,10 @@ public:
     // which also records how they were made in the session's recipes.
     // Returns the series' index; -1 when there were no points.
     int AddToSeries(int Index);
+    // Every curve and marker set of the region, each a new series named by
+    // its colour, as one step of the history. Returns the index of the first
+    // new series; -1 when nothing was found (or a run is going on).
+    int AddAll();
 
     // The exact centre of the line or marker of the last picked colour
     // nearest to At within ScreenRadius screen pixels at Zoom; nothing
@@ -175,7 +207,8 @@ signals:
     void Finished(bool Cancelled);
 
 private:
-    void Done(bool Cancelled, std::vector<TPointF> Found, qint64 Key, std::optional<Extract::TPictureColors> Colors);
+    void Done(bool Cancelled, std::vector<TPointF> Found, qint64 Key, std::optional<Extract::TPictureColors> Colors,
+        const TExtractReport& Report);
     const QImage& Picture() const;
 
     TEditor& Editor;
@@ -183,6 +216,7 @@ private:
     TExtractSettings Current;
     std::vector<TPointF> Found;
     TExtractSettings ResultWith;
+    TExtractReport Reported;
     TRect ResultRect;
     qint64 ResultKey = 0; // the picture's cache key at that run
     QThread* Thread = nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace Extract {
 
@@ -205,6 +206,123 @@ TPictureColors ReadPictureColors(const QImage& Prepared, const TRect& Region)
     return Colors;
 }
 
+namespace {
+
+// The colour of the drawing nearest to P: square rings around it until a
+// pixel clearly off the paper turns up.
+std::optional<QRgb> NearestInk(const QImage& Prepared, const TRect& R, TPointF P, QRgb Back)
+{
+    const TLab BackLab = ToLab(Back);
+    const int Cx = std::clamp(int(std::lround(P.x)), R.Left, R.Right - 1);
+    const int Cy = std::clamp(int(std::lround(P.y)), R.Top, R.Bottom - 1);
+    const int Reach = std::max({Cx - R.Left, R.Right - 1 - Cx, Cy - R.Top, R.Bottom - 1 - Cy});
+    auto At = [&](int x, int y) -> std::optional<QRgb> {
+        if (x < R.Left || y < R.Top || x >= R.Right || y >= R.Bottom)
+            return std::nullopt;
+        const QRgb C = reinterpret_cast<const QRgb*>(Prepared.constScanLine(y))[x] | 0xFF000000u;
+        if (C == Back || LabDistance(ToLab(C), BackLab) < 10.0)
+            return std::nullopt;
+        return C;
+    };
+    for (int d = 0; d <= Reach; ++d)
+    {
+        // The strongest pixel of the first ring holding any: the line's
+        // core rather than its faint edge.
+        std::optional<QRgb> Best;
+        double BestDistance = 0.0;
+        auto Consider = [&](int x, int y) {
+            if (const auto C = At(x, y))
+                if (const double D = LabDistance(ToLab(*C), BackLab); !Best || D > BestDistance)
+                {
+                    Best = C;
+                    BestDistance = D;
+                }
+        };
+        for (int i = -d; i <= d; ++i)
+        {
+            Consider(Cx + i, Cy - d);
+            Consider(Cx + i, Cy + d);
+            Consider(Cx - d, Cy + i);
+            Consider(Cx + d, Cy + i);
+        }
+        if (Best)
+        {
+            // Its neighbours within 2 may hold more of the colour.
+            for (int y = -2; y <= 2; ++y)
+                for (int x = -2; x <= 2; ++x)
+                    Consider(Cx + x, Cy + y);
+            return Best;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TColor InkFor(const QImage& Prepared, const TRect& Region, TColor Picked, const TPictureColors& Colors, const TPointF* Near)
+{
+    const TRect R = ClipRegion(Prepared, Region);
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return Picked;
+    const QRgb Back = Colors.Background | 0xFF000000u;
+    QRgb P = qRgb(ColorRed(Picked), ColorGreen(Picked), ColorBlue(Picked));
+    if (LabDistance(P, Back) < 10.0)
+    {
+        const std::optional<QRgb> Ink = Near ? NearestInk(Prepared, R, *Near, Back) : std::nullopt;
+        if (!Ink)
+            return Picked;
+        P = *Ink;
+    }
+    const TLab PLab = ToLab(P);
+    const TColor Found = TColor(P & 0xFFFFFFu);
+    // The colour of the blend: the drawn colour P is the palest blend of.
+    std::optional<QRgb> Ink;
+    double Least = 6.0;
+    for (QRgb O : Colors.Others)
+    {
+        if (LabDistance(PLab, ToLab(O)) < 15.0)
+            return Found; // a colour the chart is drawn in
+        const int tr = qRed(O) - qRed(Back), tg = qGreen(O) - qGreen(Back), tb = qBlue(O) - qBlue(Back);
+        const int tt = tr * tr + tg * tg + tb * tb;
+        if (tt < 64)
+            continue;
+        const int dr = qRed(P) - qRed(Back), dg = qGreen(P) - qGreen(Back), db = qBlue(P) - qBlue(Back);
+        const double a = double(dr * tr + dg * tg + db * tb) / double(tt);
+        if (a <= 0.0 || a > 0.85)
+            continue;
+        const double Residual = LabDistance(PLab, ToLab(qRed(Back) + a * tr, qGreen(Back) + a * tg, qBlue(Back) + a * tb));
+        if (Residual < Least)
+        {
+            Ink = O;
+            Least = Residual;
+        }
+    }
+    if (!Ink)
+        return Found;
+    // A pale colour drawn in its own right (a light line beside a dark one of
+    // the same hue) fills many pixels with that very colour; an edge's blends
+    // spread over every shade between the paper and the line.
+    const int64_t Area = int64_t(R.Width()) * R.Height();
+    const int Stride = std::max(1, int(std::sqrt(double(Area) / 250000.0)));
+    int64_t Same = 0, Full = 0;
+    auto Close = [](QRgb A, QRgb B, int Within) {
+        const int dr = qRed(A) - qRed(B), dg = qGreen(A) - qGreen(B), db = qBlue(A) - qBlue(B);
+        return dr * dr + dg * dg + db * db <= Within * Within;
+    };
+    for (int y = R.Top; y < R.Bottom; y += Stride)
+    {
+        const QRgb* Line = reinterpret_cast<const QRgb*>(Prepared.constScanLine(y));
+        for (int x = R.Left; x < R.Right; x += Stride)
+        {
+            Same += Close(Line[x], P, 6);
+            Full += Close(Line[x], *Ink, 24);
+        }
+    }
+    if (Same >= std::max<int64_t>(8, Full / 3))
+        return Found;
+    return TColor(*Ink & 0xFFFFFFu);
+}
+
 TLab ToLab(QRgb Color)
 {
     const auto& T = LinearTable();
@@ -257,7 +375,13 @@ TColorMatch::TColorMatch(TColor Target, double ATolerance, QRgb Background, cons
         if (LabDistance(C, Line) < 15.0 || LabDistance(C, Back) < 3.0)
             continue;
         const double Residual = Blend(C, ToLab(C), Back).second;
-        if (Residual > Tolerance || (HueShare(C) < 0.25 && Residual > 6.0))
+        // A grey beside a coloured target is a colour of its own (a grid),
+        // however near a pale blend of a dark target it comes: no blend of
+        // the target with the paper is without the target's hue.
+        const TLab CLab = ToLab(C), BackLab = ToLab(Back);
+        const bool Neutral = std::hypot(CLab.A - BackLab.A, CLab.B - BackLab.B) < 2.5
+                             && std::hypot(LineLab.A - BackLab.A, LineLab.B - BackLab.B) > 20.0;
+        if (Residual > Tolerance || (HueShare(C) < 0.25 && (Residual > 6.0 || Neutral)))
             Others.push_back(C | 0xFF000000u);
     }
 }

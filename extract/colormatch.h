@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,16 @@ struct TPictureColors
     std::vector<QRgb> Others;
 };
 TPictureColors ReadPictureColors(const QImage& Prepared, const TRect& Region);
+
+// The colour a line is drawn in that Picked stands for. A pick on the pale
+// anti-aliased edge of a line gives a blend of the line's colour with the
+// paper, a pick on the paper beside it the paper itself; neither is drawn
+// anywhere in its own right, and following it traces the fringe beside the
+// line instead of its centre. Such a pick stands for the chart colour it is
+// a blend of (for the paper: of the drawing nearest to Near, when given).
+// A colour the region holds in its own right is itself.
+TColor InkFor(const QImage& Prepared, const TRect& Region, TColor Picked, const TPictureColors& Colors,
+              const TPointF* Near = nullptr);
 
 struct TLab
 {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace Extract {
 
@@ -35,12 +36,15 @@ public:
         : Picture(PreparePicture(APicture))
         , Options(AOptions)
         , R(ClipRegion(Picture, AOptions.Region))
-        , Match(MatchOnPicture(AOptions.Colors ? *AOptions.Colors : ReadPictureColors(Picture, R), AOptions.Color,
+        , Colors(AOptions.Colors ? *AOptions.Colors : ReadPictureColors(Picture, R))
+        , Match(MatchOnPicture(Colors, InkFor(Picture, R, AOptions.Color, Colors, AOptions.Start ? &*AOptions.Start : nullptr),
               AOptions.Tolerance))
     { }
 
     bool Scan();
-    std::vector<TPointF> Run();
+    void MarkInterruptedRules(const std::vector<int>& Xs, const std::vector<int>& Ys, const std::vector<int>& RowCount,
+                              const std::vector<int>& ColumnCount);
+    std::vector<TPointF> Run(TLineReport* Report = nullptr);
 
 private:
     const QRgb* Row(int y) const { return reinterpret_cast<const QRgb*>(Picture.constScanLine(y)); }
@@ -54,12 +58,15 @@ private:
     std::vector<TTracePoint> HintedTrace(TPointF Start);
     std::optional<TStripRun> RowRun(int y, double Expected);
     static std::vector<TTracePoint> Trimmed(std::vector<TTracePoint> Trace);
+    std::vector<TTracePoint> Verified(std::vector<TTracePoint> Trace) const;
+    std::vector<TPointF> OnCourse(std::vector<TPointF> Line, const std::vector<TTracePoint>& Trace) const;
     std::vector<TPointF> WithRowsOnSteepParts(const std::vector<TTracePoint>& Trace);
     std::vector<TPointF> Resample(const std::vector<TPointF>& Line) const;
 
     QImage Picture;
     TLineOptions Options;
     TRect R;
+    TPictureColors Colors;
     TColorMatch Match;
     std::vector<char> RuleRow, RuleColumn;
     std::vector<int> ColumnStart; // seeds of column x: SeedY[ColumnStart[x-L] .. ColumnStart[x-L+1])
@@ -99,6 +106,10 @@ bool TLineFinder::Scan()
         RuleRow[size_t(i)] = W >= 20 && RowCount[size_t(i)] >= 0.9 * W;
     for (int i = 0; i < W; ++i)
         RuleColumn[size_t(i)] = H >= 20 && ColumnCount[size_t(i)] >= 0.9 * H;
+    // A grid line that a legend or a text box interrupts fills less of its
+    // row, but what it fills lies in long straight runs, which a curve only
+    // makes where it is flat for a long way.
+    MarkInterruptedRules(SeedXs, SeedYs, RowCount, ColumnCount);
     // Beside a rule, its blurred or anti-aliased fringe.
     for (int i = 0; i < H; ++i)
         if (!RuleRow[size_t(i)] && ((i > 0 && RuleRow[size_t(i - 1)] == 1) || (i + 1 < H && RuleRow[size_t(i + 1)] == 1)))
@@ -121,6 +132,82 @@ bool TLineFinder::Scan()
     RunsReady.assign(size_t(W), 0);
     Runs.assign(size_t(W), {});
     return true;
+}
+
+void TLineFinder::MarkInterruptedRules(const std::vector<int>& Xs, const std::vector<int>& Ys, const std::vector<int>& RowCount,
+                                       const std::vector<int>& ColumnCount)
+{
+    const int W = R.Width(), H = R.Height();
+    if (W < 20 || H < 20)
+        return;
+    // Only rows and columns holding enough of the colour are looked at.
+    const double Share = 0.35;
+    std::vector<int> Rows, Columns;
+    for (int i = 0; i < H; ++i)
+        if (!RuleRow[size_t(i)] && RowCount[size_t(i)] >= Share * W)
+            Rows.push_back(i);
+    for (int i = 0; i < W; ++i)
+        if (!RuleColumn[size_t(i)] && ColumnCount[size_t(i)] >= Share * H)
+            Columns.push_back(i);
+    if (Rows.empty() && Columns.empty())
+        return;
+    // Seeds of those rows and columns, in scan order (by row, then column).
+    std::vector<int> RowIndex(size_t(H), -1), ColumnIndex(size_t(W), -1);
+    for (size_t k = 0; k < Rows.size(); ++k)
+        RowIndex[size_t(Rows[k])] = int(k);
+    for (size_t k = 0; k < Columns.size(); ++k)
+        ColumnIndex[size_t(Columns[k])] = int(k);
+    std::vector<std::vector<int>> InRow(Rows.size()), InColumn(Columns.size());
+    for (size_t k = 0; k < Xs.size(); ++k)
+    {
+        const int x = Xs[k] - R.Left, y = Ys[k] - R.Top;
+        if (RowIndex[size_t(y)] >= 0)
+            InRow[size_t(RowIndex[size_t(y)])].push_back(x);
+        if (ColumnIndex[size_t(x)] >= 0)
+            InColumn[size_t(ColumnIndex[size_t(x)])].push_back(y);
+    }
+    // Pixels in runs of at least MinRun, and the stretch from the first of
+    // those runs to the end of the last: a grid line reaches across the
+    // region, a flat stretch of a curve only part of the way.
+    auto InLongRuns = [](std::vector<int>& P, int MinRun, int& Span) {
+        std::sort(P.begin(), P.end());
+        int Total = 0, From = -1, To = -1;
+        for (size_t i = 0; i < P.size();)
+        {
+            size_t j = i;
+            while (j + 1 < P.size() && P[j + 1] - P[j] <= 1)
+                ++j;
+            if (int(j - i + 1) >= MinRun)
+            {
+                Total += int(j - i + 1);
+                From = From < 0 ? P[i] : From;
+                To = P[j];
+            }
+            i = j + 1;
+        }
+        Span = From < 0 ? 0 : To - From + 1;
+        return Total;
+    };
+    int Span = 0;
+    for (size_t k = 0; k < Rows.size(); ++k)
+        if (InLongRuns(InRow[k], std::max(16, W / 32), Span) >= Share * W && Span >= 0.7 * W)
+            RuleRow[size_t(Rows[k])] = 3;
+    for (size_t k = 0; k < Columns.size(); ++k)
+        if (InLongRuns(InColumn[k], std::max(16, H / 32), Span) >= Share * H && Span >= 0.7 * H)
+            RuleColumn[size_t(Columns[k])] = 3;
+    // Their fringe only where there is one: a picture drawn without
+    // anti-aliasing has none, and a curve crossing the rule keeps its
+    // pixels beside it.
+    for (int i = 0; i < H; ++i)
+        if (RuleRow[size_t(i)] == 3)
+            for (int j : {i - 1, i + 1})
+                if (j >= 0 && j < H && !RuleRow[size_t(j)] && RowCount[size_t(j)] >= 0.3 * RowCount[size_t(i)])
+                    RuleRow[size_t(j)] = 2;
+    for (int i = 0; i < W; ++i)
+        if (RuleColumn[size_t(i)] == 3)
+            for (int j : {i - 1, i + 1})
+                if (j >= 0 && j < W && !RuleColumn[size_t(j)] && ColumnCount[size_t(j)] >= 0.3 * ColumnCount[size_t(i)])
+                    RuleColumn[size_t(j)] = 2;
 }
 
 const std::vector<TStripRun>& TLineFinder::ColumnRuns(int x)
@@ -177,6 +264,10 @@ std::optional<TStripRun> TLineFinder::GuidedColumnRun(int x, double Predicted, i
         --First;
     while (Last + 1 <= Hi && !IsRuleRow(Last + 1) && Match.Weight(Row(Last + 1)[x]) >= 0.5f * PeakWeight)
         ++Last;
+    // Filling the window to its edge, the run goes on beyond it: a line
+    // across the trace's course (a frame, an axis), not the line followed.
+    if ((First == Lo && Lo > R.Top) || (Last == Hi && Hi < R.Bottom - 1))
+        return std::nullopt;
     int LimitLo = First, LimitHi = Last;
     while (LimitLo > std::max(R.Top, First - EdgeReach) && !IsRuleRow(LimitLo - 1))
         --LimitLo;
@@ -367,6 +458,199 @@ std::vector<TTracePoint> TLineFinder::Trimmed(std::vector<TTracePoint> T)
     return T;
 }
 
+std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
+{
+    // Walks out from the middle of the trace, where it is surely on the
+    // curve, and keeps a point only where it continues the curve so far: at
+    // the line's width and on the course of the last stretch. A point off
+    // that course with the course found again further on (a grid crossing,
+    // a blot) is dropped; with no return the curve has ended there, and
+    // whatever the follower took beyond (a label, a legend sample, a frame
+    // it ran into) goes.
+    const size_t n = T.size();
+    if (n < 8)
+        return T;
+    // The line's width across, from its runs where it is flat.
+    std::vector<double> Widths;
+    for (size_t i = 1; i + 1 < n; ++i)
+    {
+        const double s = (T[i + 1].Y - T[i - 1].Y) / std::max(1.0, T[i + 1].X - T[i - 1].X);
+        Widths.push_back(T[i].Length / std::sqrt(1.0 + s * s));
+    }
+    std::nth_element(Widths.begin(), Widths.begin() + long(Widths.size() / 2), Widths.end());
+    const double Width = std::max(1.0, Widths[Widths.size() / 2]);
+    std::vector<double> Weights;
+    for (const TTracePoint& P : T)
+        Weights.push_back(P.Weight);
+    std::nth_element(Weights.begin(), Weights.begin() + long(n / 2), Weights.end());
+    // A faint column (the line fading under a crossing, a blurred copy) is
+    // kept where it agrees but never steers the course.
+    const double Faint = 0.35 * Weights[n / 2];
+    std::vector<char> Keep(n, 0);
+    // The walk starts in the middle half where the trace runs smoothest over
+    // a few full columns in a row.
+    size_t Mid = n / 2;
+    double MidScore = 1e300;
+    for (size_t i = std::max<size_t>(4, n / 4); i + 4 < n && i <= 3 * n / 4; ++i)
+    {
+        double Score = 0.0;
+        for (size_t k = i - 3; k <= i + 3; ++k)
+        {
+            Score += std::abs(T[k].Y - 0.5 * (T[k - 1].Y + T[k + 1].Y));
+            if (T[k].Weight < Faint || T[k + 1].X - T[k].X > 1.5)
+                Score += 100.0;
+        }
+        if (Score < MidScore)
+        {
+            Mid = i;
+            MidScore = Score;
+        }
+    }
+    Keep[Mid] = 1;
+    for (int Dir : {-1, +1})
+    {
+        std::vector<size_t> Kept{Mid};
+        // Mid's neighbours towards the middle set the course to begin with.
+        for (size_t k = 1; k <= 4; ++k)
+        {
+            const long j = long(Mid) - Dir * long(k);
+            if (j >= 0 && j < long(n))
+                Kept.insert(Kept.begin(), size_t(j));
+        }
+        long i = long(Mid) + Dir;
+        while (i >= 0 && i < long(n))
+        {
+            // A line y = a + b (x - x0) + c (x - x0)^2 through the last kept points.
+            // The course: y = a + b u + c u^2 with u = x - x0, fitted to the
+            // last kept points (one pass over a fixed count; the loop form
+            // leaves room to try fewer where a longer stretch fits badly).
+            const double x0 = T[Kept.back()].X;
+            double Ca = T[Kept.back()].Y, Cb = 0.0, Cc = 0.0;
+            for (size_t Want : {16u})
+            {
+                std::vector<size_t> Use;
+                for (size_t k = Kept.size(); k-- > 0 && Use.size() < Want;)
+                    if (T[Kept[k]].Weight >= Faint || Kept.size() <= 8)
+                        Use.push_back(Kept[k]);
+                if (Use.size() < 2)
+                    continue;
+                double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
+                for (size_t k : Use)
+                {
+                    const double u = T[k].X - x0, y = T[k].Y;
+                    double p = 1.0;
+                    for (int e = 0; e < 5; ++e, p *= u)
+                    {
+                        S[e] += p;
+                        if (e < 3)
+                            Sy[e] += p * y;
+                    }
+                }
+                double a = 0, b = 0, c = 0;
+                const double M[3][3] = {{S[0], S[1], S[2]}, {S[1], S[2], S[3]}, {S[2], S[3], S[4]}};
+                auto Det3 = [](const double A[3][3]) {
+                    return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0])
+                           + A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
+                };
+                const double D = Det3(M);
+                // A bend is only told from aliasing steps over some length,
+                // or where a longer stretch fitted no course.
+                if (Use.size() >= 6 && std::abs(T[Use.front()].X - T[Use.back()].X) >= 12 && std::abs(D) > 1e-6)
+                {
+                    double Abc[3];
+                    for (int Col = 0; Col < 3; ++Col)
+                    {
+                        double A[3][3];
+                        for (int r = 0; r < 3; ++r)
+                            for (int q = 0; q < 3; ++q)
+                                A[r][q] = q == Col ? Sy[r] : M[r][q];
+                        Abc[Col] = Det3(A) / D;
+                    }
+                    a = Abc[0], b = Abc[1], c = Abc[2];
+                }
+                else
+                {
+                    const double D2 = S[0] * S[2] - S[1] * S[1];
+                    b = std::abs(D2) > 1e-9 ? (S[0] * Sy[1] - S[1] * Sy[0]) / D2 : 0.0;
+                    a = (Sy[0] - b * S[1]) / S[0];
+                }
+                // Fitting well overall, and at its newest end (where a bend
+                // begins) too.
+                double Sq = 0.0;
+                std::vector<double> Recent;
+                for (size_t m = 0; m < Use.size(); ++m)
+                {
+                    const double u = T[Use[m]].X - x0, e = T[Use[m]].Y - (a + b * u + c * u * u);
+                    Sq += e * e / (1.0 + b * b);
+                    if (m < 5)
+                        Recent.push_back(std::abs(e) / std::sqrt(1.0 + b * b));
+                }
+                Ca = a, Cb = b, Cc = c;
+                // The median of the newest, so one blot does not count as a bend.
+                std::sort(Recent.begin(), Recent.end());
+                if (Sq / double(Use.size()) <= 0.36 && Recent[Recent.size() / 2] <= 0.5)
+                    break;
+            }
+            auto Predict = [&](double x, double& Slope) {
+                const double u = x - x0;
+                Slope = Cb + 2 * Cc * u;
+                return Ca + Cb * u + Cc * u * u;
+            };
+            // Loose: how far a point may stray to be taken as the course
+            // found again after a stretch the follower got wrong.
+            auto Fits = [&](const TTracePoint& P, bool Loose) {
+                double Slope = 0.0;
+                const double Y = Predict(P.X, Slope);
+                const double Norm = std::sqrt(1.0 + Slope * Slope);
+                const double Dx = std::abs(P.X - x0);
+                const double Allowed = Loose ? 1.5 + 0.5 * Width + 0.05 * Dx : 0.7 + 0.15 * Width + 0.005 * Dx * Dx;
+                const double Across = std::abs(P.Y - Y) / Norm;
+                const bool Wide = P.Length > Width * Norm + 3.0 + 0.5 * Width * Norm;
+                return Across <= Allowed && !Wide;
+            };
+            if (Fits(T[size_t(i)], false))
+            {
+                Keep[size_t(i)] = 1;
+                Kept.push_back(size_t(i));
+                i += Dir;
+                continue;
+            }
+            // Off course: the course found again within the gap allowed?
+            long Back = -1;
+            bool Near = false;
+            for (long j = i + Dir; j >= 0 && j < long(n) && std::abs(T[size_t(j)].X - T[size_t(i)].X) <= Options.MaxGap; j += Dir)
+                if (Fits(T[size_t(j)], false))
+                {
+                    Back = j;
+                    Near = true;
+                    break;
+                }
+            if (Back < 0)
+                for (long j = i; j >= 0 && j + Dir >= 0 && j + Dir < long(n) && std::abs(T[size_t(j)].X - T[size_t(i)].X) <= Options.MaxGap; j += Dir)
+                    if (Fits(T[size_t(j)], true) && Fits(T[size_t(j + Dir)], true))
+                    {
+                        Back = j;
+                        break;
+                    }
+            if (Back < 0)
+                break;
+            if (!Near)
+            {
+                // Steers the course from here on.
+                Keep[size_t(Back)] = 1;
+                Kept.push_back(size_t(Back));
+                Back += Dir;
+            }
+            i = Back;
+        }
+    }
+    std::vector<TTracePoint> Out;
+    for (size_t i = 0; i < n; ++i)
+        if (Keep[i])
+            Out.push_back(T[i]);
+    return Out;
+}
+
 std::vector<TPointF> TLineFinder::WithRowsOnSteepParts(const std::vector<TTracePoint>& T)
 {
 
@@ -425,6 +709,34 @@ std::vector<TPointF> TLineFinder::WithRowsOnSteepParts(const std::vector<TTraceP
     return Out;
 }
 
+std::vector<TPointF> TLineFinder::OnCourse(std::vector<TPointF> Line, const std::vector<TTracePoint>& T) const
+{
+    // A row measured across a steep stretch may catch a blot beside the
+    // line: every point keeps near the course of the checked trace.
+    if (T.size() < 2)
+        return Line;
+    std::vector<TPointF> Out;
+    size_t Seg = 0;
+    for (const TPointF& P : Line)
+    {
+        while (Seg + 2 < T.size() && T[Seg + 1].X < P.x)
+            ++Seg;
+        double D = 1e300;
+        for (size_t k = Seg > 0 ? Seg - 1 : 0; k + 1 < T.size() && k <= Seg + 1; ++k)
+        {
+            const double Ax = T[k].X, Ay = T[k].Y, Dx = T[k + 1].X - Ax, Dy = T[k + 1].Y - Ay;
+            if (Dx > Options.MaxGap + 1)
+                continue;
+            const double LL = Dx * Dx + Dy * Dy;
+            const double t = LL > 0 ? std::clamp(((P.x - Ax) * Dx + (P.y - Ay) * Dy) / LL, 0.0, 1.0) : 0.0;
+            D = std::min(D, std::hypot(Ax + t * Dx - P.x, Ay + t * Dy - P.y));
+        }
+        if (D <= 1.0 || D == 1e300)
+            Out.push_back(P);
+    }
+    return Out;
+}
+
 std::vector<TPointF> TLineFinder::Resample(const std::vector<TPointF>& Line) const
 {
     if (Line.empty())
@@ -450,7 +762,7 @@ std::vector<TPointF> TLineFinder::Resample(const std::vector<TPointF>& Line) con
     return Out;
 }
 
-std::vector<TPointF> TLineFinder::Run()
+std::vector<TPointF> TLineFinder::Run(TLineReport* Report)
 {
     if (R.Width() <= 0 || R.Height() <= 0)
         return {};
@@ -459,15 +771,58 @@ std::vector<TPointF> TLineFinder::Run()
     std::vector<TTracePoint> Trace = Options.Start ? HintedTrace(*Options.Start) : AutoTrace();
     if (Options.Progress && !Options.Progress(0.95))
         return {};
-    return Resample(WithRowsOnSteepParts(Trimmed(std::move(Trace))));
+    const std::vector<TTracePoint> Kept = Trimmed(Verified(std::move(Trace)));
+    std::vector<TPointF> Out = Resample(OnCourse(WithRowsOnSteepParts(Kept), Kept));
+    if (Report && !Out.empty())
+    {
+        Report->From = Out.front().x;
+        Report->To = Out.back().x;
+        // Columns were read one by one along the trace: a step of more than
+        // one column is a stretch where nothing was seen.
+        for (size_t i = 1; i < Kept.size(); ++i)
+            if (Kept[i].X - Kept[i - 1].X > 1.5)
+                Report->Bridges.push_back({Kept[i - 1].X, Kept[i].X});
+    }
+    return Out;
 }
 
 } // namespace
+
+double TLineReport::Covered() const
+{
+    if (To <= From)
+        return 0.0;
+    double Bridged = 0.0;
+    for (const auto& [A, B] : Bridges)
+        Bridged += std::max(0.0, std::min(B, To) - std::max(A, From) - 1.0);
+    return std::clamp(1.0 - Bridged / (To - From), 0.0, 1.0);
+}
+
+int TLineReport::BridgedAmong(const std::vector<TPointF>& Points) const
+{
+    // Bridges come in order of x and do not overlap.
+    int N = 0;
+    for (const TPointF& P : Points)
+    {
+        auto After = std::upper_bound(Bridges.begin(), Bridges.end(), P.x,
+                                      [](double X, const std::pair<double, double>& B) { return X < B.first + 0.5; });
+        if (After != Bridges.begin() && P.x < std::prev(After)->second - 0.5)
+            ++N;
+    }
+    return N;
+}
 
 std::vector<TPointF> ExtractLine(const QImage& Picture, const TLineOptions& Options)
 {
     TLineFinder Finder(Picture, Options);
     return Finder.Run();
+}
+
+std::vector<TPointF> ExtractLine(const QImage& Picture, const TLineOptions& Options, TLineReport& Report)
+{
+    Report = {};
+    TLineFinder Finder(Picture, Options);
+    return Finder.Run(&Report);
 }
 
 } // namespace Extract

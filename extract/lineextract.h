@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Extract {
@@ -38,5 +39,23 @@ struct TLineOptions
 // centre of the line. Rows and columns filled with the colour over nearly the
 // whole region (a frame, grid lines of the colour) are never taken.
 std::vector<TPointF> ExtractLine(const QImage& Picture, const TLineOptions& Options);
+
+// How sure a run is: where along x the line was seen, and where it was only
+// bridged across a stretch with no line of the colour (or none on its course).
+struct TLineReport
+{
+    double From = 0.0; // x of the first and the last point
+    double To = 0.0;
+    // The stretches of x, ends excluded, bridged with nothing seen.
+    std::vector<std::pair<double, double>> Bridges;
+    // Share 0..1 of From..To where the line was seen; 0 without points.
+    double Covered() const;
+    // Those of Points placed on a bridge: more than half a pixel along x
+    // from any column where the line was seen.
+    int BridgedAmong(const std::vector<TPointF>& Points) const;
+};
+
+// The same, telling how sure it is in Report.
+std::vector<TPointF> ExtractLine(const QImage& Picture, const TLineOptions& Options, TLineReport& Report);
 
 } // namespace Extract

@@ -136,6 +136,123 @@ std::vector<TPointF> Split(const QImage& Picture, const TRect& Region, const TCo
     return Out;
 }
 
+// Sorted, disjoint spans of x (both ends included) of one row.
+using TSpans = std::vector<std::pair<int, int>>;
+
+TSpans Intersect(const TSpans& A, const TSpans& B)
+{
+    TSpans Out;
+    for (size_t i = 0, j = 0; i < A.size() && j < B.size();)
+    {
+        const int Lo = std::max(A[i].first, B[j].first), Hi = std::min(A[i].second, B[j].second);
+        if (Lo <= Hi)
+            Out.push_back({Lo, Hi});
+        (A[i].second < B[j].second ? i : j)++;
+    }
+    return Out;
+}
+
+// Every span grown (or shrunk, By < 0) by By at both ends.
+TSpans Grown(const TSpans& A, int By)
+{
+    TSpans Out;
+    for (const auto& [Lo, Hi] : A)
+    {
+        const int L = Lo - By, H = Hi + By;
+        if (L > H)
+            continue;
+        if (!Out.empty() && L <= Out.back().second + 1)
+            Out.back().second = std::max(Out.back().second, H);
+        else
+            Out.push_back({L, H});
+    }
+    return Out;
+}
+
+TSpans United(const TSpans& A, const TSpans& B)
+{
+    TSpans All(A);
+    All.insert(All.end(), B.begin(), B.end());
+    std::sort(All.begin(), All.end());
+    return Grown(All, 0);
+}
+
+// The blobs of a group that hold lines too: a dot on its whisker or on a
+// guide line, dots joined by an axis they touch. A line is thinner than a
+// 3 x 3 square, a marker is not: what remains of the group where such a
+// square fits (its opening) is the markers alone, each then taken with the
+// seeds on its rim the opening shaved off.
+std::vector<TComponent> Blobs(const TComponent& C)
+{
+    const int H = C.Height();
+    std::vector<TSpans> Rows(size_t(H) + 2); // one empty row above and below
+    for (const TPixelRun& Run : C.Runs)
+        Rows[size_t(Run.Y - C.Box.Top + 1)].push_back({Run.X0, Run.X1});
+    for (TSpans& R : Rows)
+    {
+        std::sort(R.begin(), R.end());
+        R = Grown(R, 0);
+    }
+    std::vector<TSpans> Core(Rows.size()), Opened(Rows.size());
+    for (size_t y = 1; y + 1 < Rows.size(); ++y)
+        Core[y] = Intersect(Intersect(Grown(Rows[y - 1], -1), Grown(Rows[y], -1)), Grown(Rows[y + 1], -1));
+    for (size_t y = 1; y + 1 < Rows.size(); ++y)
+        Opened[y] = Intersect(Grown(United(United(Core[y - 1], Core[y]), Core[y + 1]), 1), Rows[y]);
+    // The rim: seeds touching the opened part.
+    std::vector<TSpans> Kept(Rows.size());
+    for (size_t y = 1; y + 1 < Rows.size(); ++y)
+        Kept[y] = Intersect(Grown(United(United(Opened[y - 1], Opened[y]), Opened[y + 1]), 1), Rows[y]);
+    // Groups of the kept runs, corners touching.
+    std::vector<TPixelRun> Runs;
+    std::vector<size_t> RowStart(Rows.size() + 1, 0);
+    for (size_t y = 0; y < Rows.size(); ++y)
+    {
+        RowStart[y] = Runs.size();
+        for (const auto& [Lo, Hi] : Kept[y])
+            Runs.push_back({C.Box.Top + int(y) - 1, Lo, Hi});
+    }
+    RowStart[Rows.size()] = Runs.size();
+    std::vector<size_t> Parent(Runs.size());
+    for (size_t i = 0; i < Parent.size(); ++i)
+        Parent[i] = i;
+    auto Root = [&](size_t i) {
+        while (Parent[i] != i)
+            i = Parent[i] = Parent[Parent[i]];
+        return i;
+    };
+    for (size_t y = 1; y < Rows.size(); ++y)
+        for (size_t a = RowStart[y]; a < RowStart[y + 1]; ++a)
+            for (size_t b = RowStart[y - 1]; b < RowStart[y]; ++b)
+                if (Runs[b].X0 <= Runs[a].X1 + 1 && Runs[a].X0 <= Runs[b].X1 + 1)
+                {
+                    const size_t Ra = Root(a), Rb = Root(b);
+                    Parent[std::max(Ra, Rb)] = std::min(Ra, Rb);
+                }
+    std::vector<TComponent> Out;
+    std::vector<long> Index(Runs.size(), -1);
+    for (size_t i = 0; i < Runs.size(); ++i)
+    {
+        const size_t R = Root(i);
+        if (Index[R] < 0)
+        {
+            Index[R] = long(Out.size());
+            TComponent N;
+            N.Box = {Runs[i].X0, Runs[i].Y, Runs[i].X1 + 1, Runs[i].Y + 1};
+            Out.push_back(N);
+        }
+        TComponent& N = Out[size_t(Index[R])];
+        N.Runs.push_back(Runs[i]);
+        N.Count += Runs[i].X1 - Runs[i].X0 + 1;
+        N.Box.Left = std::min(N.Box.Left, Runs[i].X0);
+        N.Box.Right = std::max(N.Box.Right, Runs[i].X1 + 1);
+        N.Box.Top = std::min(N.Box.Top, Runs[i].Y);
+        N.Box.Bottom = std::max(N.Box.Bottom, Runs[i].Y + 1);
+    }
+    // A line 3 pixels thick leaves bits of itself; a marker is thicker.
+    std::erase_if(Out, [](const TComponent& N) { return std::min(N.Width(), N.Height()) < 5; });
+    return Out;
+}
+
 } // namespace
 
 std::vector<TPointF> ExtractMarkers(const QImage& APicture, const TMarkerOptions& Options)
@@ -158,6 +275,8 @@ std::vector<TPointF> ExtractMarkers(const QImage& APicture, const TMarkerOptions
     std::vector<TPointF> Out;
     std::vector<double> LoneCounts;
     std::vector<const TComponent*> Large;
+    // Groups that are lines, or hold lines as well as markers.
+    std::vector<const TComponent*> WithLines;
     for (const TComponent& C : Groups)
     {
         if (C.Extent() < Options.MinSize)
@@ -168,26 +287,42 @@ std::vector<TPointF> ExtractMarkers(const QImage& APicture, const TMarkerOptions
             continue;
         }
         if (IsThin(C))
+        {
+            WithLines.push_back(&C);
             continue;
+        }
         const TPointF Centre = ComponentCentre(Picture, Around, Match, C);
         if (Inside(Centre))
             Out.push_back(Centre);
         LoneCounts.push_back(C.Count);
     }
+    double Typical = 0.0;
     if (!LoneCounts.empty())
     {
         std::nth_element(LoneCounts.begin(), LoneCounts.begin() + LoneCounts.size() / 2, LoneCounts.end());
-        const double Typical = LoneCounts[LoneCounts.size() / 2];
-        for (const TComponent* C : Large)
-        {
-            const int Parts = int(std::lround(C->Count / Typical));
-            if (Parts < 2 || Parts > 50)
-                continue;
-            for (const TPointF& P : Split(Picture, Around, Match, *C, Parts, Typical, Options.MaxSize))
-                if (Inside(P))
-                    Out.push_back(P);
-        }
+        Typical = LoneCounts[LoneCounts.size() / 2];
     }
+    for (const TComponent* C : Large)
+    {
+        const int Parts = Typical > 0.0 ? int(std::lround(C->Count / Typical)) : 0;
+        std::vector<TPointF> Parted;
+        if (Parts >= 2 && Parts <= 50)
+            Parted = Split(Picture, Around, Match, *C, Parts, Typical, Options.MaxSize);
+        if (Parted.empty())
+            WithLines.push_back(C);
+        for (const TPointF& P : Parted)
+            if (Inside(P))
+                Out.push_back(P);
+    }
+    for (const TComponent* C : WithLines)
+        for (const TComponent& B : Blobs(*C))
+        {
+            if (B.Extent() < Options.MinSize || B.Extent() > Options.MaxSize || IsThin(B))
+                continue;
+            const TPointF Centre = ComponentCentre(Picture, Around, Match, B);
+            if (Inside(Centre))
+                Out.push_back(Centre);
+        }
     std::sort(Out.begin(), Out.end(), [](const TPointF& A, const TPointF& B) {
         return A.y != B.y ? A.y < B.y : A.x < B.x;
     });

@@ -186,6 +186,7 @@ void TMainForm::ConnectHandlers()
     BindAction(aAbout, [this] { aAboutExecute(); });
     BindAction(aReadVectors, [this] { aReadVectorsExecute(); });
     BindAction(aAutoCalibrate, [this] { aAutoCalibrateExecute(); });
+    BindAction(aExtractAll, [this] { aExtractAllExecute(); });
 
     // Picture area and lens.
     pbDocument->PaintGuard = [this](const std::function<void()>& Paint) { RunCommand(Paint); };

@@ -180,6 +180,7 @@ public:
     QAction* aAbout = nullptr;
     QAction* aReadVectors = nullptr;
     QAction* aAutoCalibrate = nullptr;
+    QAction* aExtractAll = nullptr;
     QActionGroup* ModeGroup = nullptr; // the five mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
@@ -505,6 +506,7 @@ public:
     std::unique_ptr<TExtraction> Extraction;
     TExtractPanel* ExtractPanel = nullptr;
     void aExtractExecute(bool Markers);
+    void aExtractAllExecute();
     // The panel's "Add to series": the points go into the selected series.
     void AddExtractedPoints();
     // A Shift+press in the gathering mode: the centre of the nearest line or

@@ -227,6 +227,10 @@ void TExtractPanel::Build()
     lblResult = new QLabel(Body);
     lblResult->setObjectName(QStringLiteral("lblResult"));
     lblResult->setWordWrap(true);
+    lblSureness = new QLabel(Body);
+    lblSureness->setObjectName(QStringLiteral("lblSureness"));
+    lblSureness->setWordWrap(true);
+    lblSureness->setToolTip(QStringLiteral("Where along x the curve was seen, and how many points were placed across stretches where it was not"));
     auto* ProgressRow = new QHBoxLayout;
     pbProgress = new QProgressBar(Body);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
@@ -244,6 +248,7 @@ void TExtractPanel::Build()
     Layout->addWidget(btnFind);
     Layout->addLayout(ProgressRow);
     Layout->addWidget(lblResult);
+    Layout->addWidget(lblSureness);
     Layout->addWidget(btnAdd);
     Layout->addStretch(1);
     setWidget(Body);
@@ -306,6 +311,7 @@ void TExtractPanel::Build()
                 OnAddToSeries();
             Model.ClearResult();
             lblResult->clear();
+            lblSureness->clear();
             ShowRunState();
             Overlay->update();
         });
@@ -324,6 +330,7 @@ void TExtractPanel::ForgetResult()
 {
     Model.ClearResult();
     lblResult->clear();
+    lblSureness->clear();
     ShowRunState();
     FillSwatches();
     ShowSettings();
@@ -411,6 +418,7 @@ void TExtractPanel::Find()
         return;
     }
     lblResult->setText(QStringLiteral("Searching..."));
+    lblSureness->clear();
     Model.Run();
     ShowRunState();
 }
@@ -424,6 +432,9 @@ void TExtractPanel::Finished(bool Cancelled)
         lblResult->setText(QStringLiteral("No points found: try another colour, a larger tolerance or region."));
     else
         lblResult->setText(QStringLiteral("%1 points found.").arg(Count));
+    const std::string Sure = Count > 0 && !Cancelled ? ReportText(Model.ResultReport()) : std::string();
+    // "Seen over 99.6% of its x range, 3 points bridged."
+    lblSureness->setText(Sure.empty() ? QString() : QString::fromStdString(Sure).replace(0, 1, QStringLiteral("S")) + QLatin1Char('.'));
     ShowRunState();
     Overlay->update();
 }

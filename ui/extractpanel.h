@@ -66,6 +66,8 @@ public:
     QProgressBar* pbProgress = nullptr;
     QPushButton* btnCancel = nullptr;
     QLabel* lblResult = nullptr;
+    // How sure the curve found is: share of its x range seen, points bridged.
+    QLabel* lblSureness = nullptr;
     QPushButton* btnAdd = nullptr;
 
 protected:

@@ -28,6 +28,23 @@ void TMainForm::aExtractExecute(bool Markers)
     ExtractPanel->Open(Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line);
 }
 
+void TMainForm::aExtractAllExecute()
+{
+    if (!Extraction)
+        Extraction = std::make_unique<TExtraction>(*Editor);
+    // The panel's tolerance, step, gap and marker sizes and its region (the
+    // calibration's by default).
+    const int First = Extraction->AddAll();
+    if (First < 0) {
+        DisplayHint(QStringLiteral("No curves or markers found in the region"));
+        return;
+    }
+    RefreshSeriesList();
+    SelectSeriesLine(First);
+    lbSeriesClick();
+    DisplayHint(QStringLiteral("%1 series found").arg(Document->Input->SeriesCount() - First));
+}
+
 void TMainForm::AddExtractedPoints()
 {
     if (!Extraction)

@@ -110,6 +110,8 @@ const TActionDef ActionDefs[] = {
         "Read vector data|Takes the plots and series of the PDF page's drawing, exactly as drawn" },
     { &TMainForm::aAutoCalibrate, "aAutoCalibrate", "System", "Calibrate &Automatically...", "", -1,
         "Calibrate automatically|Reads the calibration of every plot frame off its axes and tick labels" },
+    { &TMainForm::aExtractAll, "aExtractAll", "Data", "Extract A&ll", "", -1,
+        "Extract all|Finds every curve and marker set in the region, each a series named by its colour" },
     { &TMainForm::aPaste, "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1,
         "Paste picture|Makes the picture in the clipboard the document's picture" },
     { &TMainForm::aZoomIn, "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in|Enlarges the picture" },
@@ -170,7 +172,7 @@ const TMenuDef MenuDefs[] = {
     // The series sub-menu goes in after the modes.
     { &TMainForm::hmData, "hmData", "&Data",
         { &TMainForm::aModeGatherData, &TMainForm::aModeEditPoints, Sep, Sep, &TMainForm::aExtractCurve,
-            &TMainForm::aExtractMarkers, &TMainForm::aReadVectors } },
+            &TMainForm::aExtractMarkers, &TMainForm::aExtractAll, &TMainForm::aReadVectors } },
     { &TMainForm::hmPlots, "hmPlots", "&Plots",
         { &TMainForm::aAddPlot, &TMainForm::aRenamePlot, &TMainForm::aDeletePlot, Sep, &TMainForm::aNextPlot,
             &TMainForm::aPreviousPlot } },

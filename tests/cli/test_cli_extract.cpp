@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 using ::testing::HasSubstr;
@@ -189,6 +190,17 @@ TEST_F(TExtractCli, ACurveBecomesASeriesWithValuesOffTheCalibration)
     const TDataSet& S = *Doc->Input->GetSeries(1);
     EXPECT_EQ(S.Name, "Wave");
     ASSERT_EQ(S.Points.size(), Values.size());
+    // It says what it found and how sure it is; the recipe keeps the same.
+    // The wave is drawn whole: seen nearly everywhere.
+    ASSERT_FALSE(Doc->Recipes.empty());
+    const TRecipe& Made = Doc->Recipes.back();
+    EXPECT_GE(Made.Covered, 0.99);
+    EXPECT_GE(Made.Bridged, 0);
+    EXPECT_LE(Made.Bridged, int(0.01 * Values.size()));
+    char Expected[160];
+    std::snprintf(Expected, sizeof Expected, "Wave: %zu points, seen over %.1f%% of its x range, %d point%s bridged\n",
+        Values.size(), std::floor(Made.Covered * 1000.0) / 10.0, Made.Bridged, Made.Bridged == 1 ? "" : "s");
+    EXPECT_EQ(R.Out, Expected);
     for (size_t i = 0; i < Values.size(); i += 25)
     {
         EXPECT_LE(std::abs(S.Points[i].x - PixelX(Values[i].first)), 0.51);
@@ -228,12 +240,55 @@ TEST_F(TExtractCli, MarkersAtTheirCentres)
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const auto Values = CsvValues(Csv);
     ASSERT_EQ(Values.size(), MarkerValues.size());
+    EXPECT_EQ(R.Out, "Dots: " + std::to_string(MarkerValues.size()) + " markers\n");
     // In order of x, each within a tenth of a pixel.
     for (size_t i = 0; i < Values.size(); ++i)
     {
         EXPECT_NEAR(Values[i].first, MarkerValues[i].first, 0.1 / 32);
         EXPECT_NEAR(Values[i].second, MarkerValues[i].second, 0.1 / 240);
     }
+}
+
+// --all: the blue wave and the six green dots, each a series named by its
+// colour and kind, with its recipe; the frame and grid are none.
+TEST_F(TExtractCli, AllFindsEveryCurveAndMarkerSetNamedByColour)
+{
+    const QString Out = PathOf("all.phs"), Csv = PathOf("all.csv");
+    const TRun R = RunCli({"extract", Session, "--all", "--output", Out, "--csv", Csv});
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    TMemoryPaintBox Box;
+    const auto Doc = Load(Out, Box);
+    ASSERT_EQ(Doc->Input->SeriesCount(), 3);
+    const TDataSet& Line = *Doc->Input->GetSeries(1);
+    const TDataSet& Dots = *Doc->Input->GetSeries(2);
+    EXPECT_EQ(Line.Name, "blue line");
+    EXPECT_EQ(Dots.Name, "green circles");
+    EXPECT_GE(Line.Points.size(), 300u);
+    ASSERT_EQ(Dots.Points.size(), MarkerValues.size());
+    for (size_t i = 0; i < Dots.Points.size(); ++i)
+    {
+        EXPECT_NEAR(Dots.Points[i].x, PixelX(MarkerValues[i].first), 0.2);
+        EXPECT_NEAR(Dots.Points[i].y, PixelY(MarkerValues[i].second), 0.2);
+    }
+    for (const TPointF& P : Line.Points)
+        EXPECT_LT(std::abs(P.y - PixelY(Wave((P.x - 40) / 32))), 1.5) << P.x << "," << P.y;
+    ASSERT_EQ(Doc->Recipes.size(), 2u);
+    EXPECT_EQ(Doc->Recipes[0].Series, "blue line");
+    EXPECT_EQ(Doc->Recipes[0].Mode, TRecipe::TMode::Line);
+    EXPECT_EQ(Doc->Recipes[1].Series, "green circles");
+    EXPECT_EQ(Doc->Recipes[1].Mode, TRecipe::TMode::Markers);
+    EXPECT_THAT(R.Out, ::testing::StartsWith("blue line: " + std::to_string(Line.Points.size()) + " points, seen over "));
+    EXPECT_THAT(R.Out, ::testing::EndsWith("\ngreen circles: 6 markers\n"));
+    // The CSV holds both, side by side.
+    QFile F(Csv);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QString Head = QString::fromUtf8(F.readLine());
+    EXPECT_TRUE(Head.contains("blue line") && Head.contains("green circles")) << Head.toStdString();
+
+    // One colour or all, not both; --all names its series itself.
+    EXPECT_EQ(RunCli({"extract", Session, "--all", "--color", "#0000e6", "--csv", Csv}).Exit, 2);
+    EXPECT_EQ(RunCli({"extract", Session, "--all", "--name", "x", "--csv", Csv}).Exit, 2);
 }
 
 TEST_F(TExtractCli, NothingFoundIsAWarningAndAnEmptySeries)

@@ -191,6 +191,38 @@ TEST(Recipe, APointCountIsKeptOnlyWhenSetAndReadAsAWholeCountOfAtLeastTwo)
     EXPECT_EQ(Problems.size(), 3u);
 }
 
+// How sure the run was is kept only when known, as a share and a count;
+// a value that cannot be one is named and dropped.
+TEST(Recipe, HowSureTheRunWasIsKeptWhenKnown)
+{
+    TRecipe Line;
+    Line.Series = "a";
+    // Unknown: the text is as older versions wrote it.
+    const std::string Plain = RecipesText({ Line });
+    EXPECT_EQ(Plain.find("Covered="), std::string::npos);
+    EXPECT_EQ(Plain.find("Bridged="), std::string::npos);
+    Line.Covered = 0.9875;
+    Line.Bridged = 12;
+    const std::string Text = RecipesText({ Line });
+    EXPECT_NE(Text.find("\r\nCovered=0.9875\r\nBridged=12\r\n"), std::string::npos) << Text;
+    const std::vector<TRecipe> Back = ParseRecipes(Text);
+    ASSERT_EQ(Back.size(), 1u);
+    EXPECT_EQ(Back[0], Line);
+
+    std::vector<std::string> Problems;
+    const std::vector<TRecipe> R = ParseRecipes("Series=a\r\nMode=Line\r\nCovered=1.5\r\nBridged=-1\r\n"
+                                                "Series=b\r\nMode=Line\r\nCovered=1\r\nBridged=0\r\n",
+        &Problems);
+    ASSERT_EQ(R.size(), 2u);
+    EXPECT_EQ(R[0].Covered, -1.0);
+    EXPECT_EQ(R[0].Bridged, -1);
+    EXPECT_EQ(R[1].Covered, 1.0);
+    EXPECT_EQ(R[1].Bridged, 0);
+    ASSERT_EQ(Problems.size(), 2u);
+    EXPECT_NE(Problems[0].find("Covered=1.5"), std::string::npos) << Problems[0];
+    EXPECT_NE(Problems[1].find("Bridged=-1"), std::string::npos) << Problems[1];
+}
+
 // A series read from a PDF page's drawing keeps its page and path; a block
 // of that mode that does not say where its path is cannot run and is
 // dropped, as readers before the mode drop every such block (they know only

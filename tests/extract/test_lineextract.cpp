@@ -267,3 +267,100 @@ TEST(LineOptions, NothingOfTheColourGivesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A pick beside a line: on its pale anti-aliased edge or on the paper next
+// to it. Both stand for the line's own colour, so the points lie on the
+// line's centre as with the colour itself, not on its fringe.
+TEST(LineOptions, APickOnTheEdgeOrBesideTheLineFollowsTheLineItself)
+{
+    QImage I = Blank();
+    DrawFrameAndGrid(I, EvenRows());
+    DrawCurve(I, Sine, Blue, 3.0);
+    DrawCurve(I, [](double x) { return 380 - 0.1 * (x - Left); }, Red, 2.0);
+    struct TPick
+    {
+        const char* Name;
+        QColor Color;
+        std::optional<TPointF> Start;
+    };
+    // 25 % blue on white, as the edge of the line holds it.
+    const QColor Edge(int(255 - 0.25 * 255), int(255 - 0.25 * 255), int(255 - 0.25 * 25));
+    const TPick Picks[] = {
+        {"the colour itself", Blue, std::nullopt},
+        {"its pale edge", Edge, std::nullopt},
+        {"the paper 8 px above it", Qt::white, TPointF{300, Sine(300) - 8}},
+    };
+    for (const TPick& Pick : Picks)
+    {
+        Extract::TLineOptions O = BlueOptions();
+        O.Color = RGBColor(uint8_t(Pick.Color.red()), uint8_t(Pick.Color.green()), uint8_t(Pick.Color.blue()));
+        O.Start = Pick.Start;
+        const std::vector<TPointF> P = Extract::ExtractLine(I, O);
+        EXPECT_GE(P.size(), size_t(0.98 * (Right - Left - 4))) << Pick.Name;
+        double Worst = 0.0;
+        for (const TPointF& Q : P)
+            Worst = std::max(Worst, NormalDistance(Sine, Q));
+        // Within a pixel where the red line crosses, far closer elsewhere.
+        EXPECT_LE(Worst, 1.0) << Pick.Name;
+    }
+}
+
+// A pale colour drawn in its own right is no edge of the darker line of its
+// hue: picking it follows the pale line.
+TEST(LineOptions, APaleLineOfItsOwnIsFollowedBesideADarkOneOfItsHue)
+{
+    QImage I = Blank();
+    DrawFrameAndGrid(I, EvenRows());
+    const QColor Pale(150, 150, 245);
+    const TCurve Low = [](double x) { return 360 - 0.1 * (x - Left); };
+    DrawCurve(I, Sine, Blue, 2.0);
+    DrawCurve(I, Low, Pale, 2.0);
+    Extract::TLineOptions O = BlueOptions();
+    O.Color = RGBColor(150, 150, 245);
+    const std::vector<TPointF> P = Extract::ExtractLine(I, O);
+    ASSERT_GE(P.size(), size_t(0.95 * (Right - Left - 4)));
+    for (const TPointF& Q : P)
+        ASSERT_LE(NormalDistance(Low, Q), 1.0) << Q.x << "," << Q.y;
+}
+
+} // namespace
+
+namespace {
+
+// The report says where the line was seen: a gap of 14 blank columns where
+// the curve is flat is bridged by about as many points; the rest was seen.
+TEST(LineReport, TellsTheShareSeenAndThePointsBridged)
+{
+    QImage Whole = Blank(), Broken = Blank();
+    DrawFrameAndGrid(Whole, EvenRows());
+    DrawFrameAndGrid(Broken, EvenRows());
+    DrawCurve(Whole, Sine, Blue, 2.0);
+    DrawCurve(Broken, Sine, Blue, 2.0, Left + 2, 335);
+    DrawCurve(Broken, Sine, Blue, 2.0, 350, Right - 2);
+    Extract::TLineReport Report;
+    const std::vector<TPointF> All = Extract::ExtractLine(Whole, BlueOptions(), Report);
+    ASSERT_GT(All.size(), 500u);
+    EXPECT_EQ(Report.BridgedAmong(All), 0);
+    EXPECT_DOUBLE_EQ(Report.Covered(), 1.0);
+
+    const std::vector<TPointF> Part = Extract::ExtractLine(Broken, BlueOptions(), Report);
+    ASSERT_GT(Part.size(), 500u);
+    // The pen's caps reach into the gap, and the faint columns across them
+    // are no measure of the centre: a few points more than the blank columns.
+    const int Bridged = Report.BridgedAmong(Part);
+    EXPECT_GE(Bridged, 12);
+    EXPECT_LE(Bridged, 20);
+    const double Span = Part.back().x - Part.front().x;
+    EXPECT_LE(Report.Covered(), 1.0 - 12 / Span);
+    EXPECT_GE(Report.Covered(), 1.0 - 20 / Span);
+    // A step of 5 places fewer points on the same bridge.
+    Extract::TLineOptions Sparse = BlueOptions();
+    Sparse.Step = 5.0;
+    const std::vector<TPointF> Few = Extract::ExtractLine(Broken, Sparse, Report);
+    EXPECT_GE(Report.BridgedAmong(Few), 2);
+    EXPECT_LE(Report.BridgedAmong(Few), 4);
+}
+
+} // namespace

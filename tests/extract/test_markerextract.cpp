@@ -171,3 +171,54 @@ TEST(Markers, NothingOutsideTheRegionOrTheSizes)
 }
 
 } // namespace
+
+namespace {
+
+// A dot plot: six filled circles on their category rows, each with a
+// whisker (an error bar of the dots' colour) across it, the y axis drawn in
+// the same black, and in the second kind of chart a guide line from the axis
+// to every dot. The axis, the whiskers and the guides are lines, thinner
+// than any dot: every dot is found at its centre whether the region takes in
+// the axis or starts beside it.
+TEST(Markers, DotsOnWhiskersAndGuidesBesideTheAxisAreFound)
+{
+    const double Axis = Left;
+    const std::vector<TPointF> Dots = {{140.3, 80.2}, {260.7, 140.6}, {201.1, 200.4},
+                                       {380.4, 260.9}, {455.6, 320.3}, {322.2, 380.7}};
+    for (const bool Guides : {false, true})
+    {
+        QImage I = Blank();
+        {
+            QPainter P(&I);
+            P.setRenderHint(QPainter::Antialiasing, true);
+            P.setPen(QPen(Qt::black, 1.0));
+            P.drawLine(ToPaint(Axis, Top), ToPaint(Axis, Bottom));
+            P.drawLine(ToPaint(Axis, Bottom), ToPaint(Right, Bottom));
+            for (const TPointF& D : Dots)
+            {
+                P.drawLine(ToPaint(D.x - 38, D.y), ToPaint(D.x + 41, D.y));
+                if (Guides)
+                    P.drawLine(ToPaint(Axis, D.y), ToPaint(D.x, D.y));
+            }
+        }
+        for (const TPointF& D : Dots)
+            DrawMarker(I, D, 10.0, Qt::black, TShape::Circle);
+        for (const int From : {int(Axis) - 5, int(Axis), int(Axis) + 1})
+        {
+            Extract::TMarkerOptions O;
+            O.Color = RGBColor(0, 0, 0);
+            O.Region = {From, int(Top), int(Right) + 1, int(Bottom) + 1};
+            const std::vector<TPointF> Found = Extract::ExtractMarkers(I, O);
+            EXPECT_EQ(Found.size(), Dots.size()) << "guides " << Guides << ", region from x = " << From;
+            for (const TPointF& D : Dots)
+            {
+                double Best = 1e9;
+                for (const TPointF& F : Found)
+                    Best = std::min(Best, std::hypot(F.x - D.x, F.y - D.y));
+                EXPECT_LT(Best, 0.25) << "dot at " << D.x << "," << D.y << ", guides " << Guides << ", from " << From;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -155,6 +155,65 @@ TEST(RealCharts, BlueCurveOfTwoBumpsAgreesWithTheClickedValues)
     EXPECT_LE(Worst, 2.0);
 }
 
+// Black curves among black grid lines that a white text box interrupts: the
+// follower must keep to the curve, never to a grid line, the frame or the
+// other curve.
+TEST(RealCharts, CurvesOfGridlinesLogStayOffTheGrid)
+{
+    if (!QFile::exists(Charts() + "/engauge_gridlines_log.gif"))
+        GTEST_SKIP() << "chart pictures not available (CG_CHARTS)";
+    const QImage Picture(Charts() + "/engauge_gridlines_log.gif");
+    ASSERT_FALSE(Picture.isNull());
+    // The frame, read off the picture: x 1..10 at columns 53.5..621.5, y 1..1000
+    // (log) at rows 443.5..28.5.
+    auto Row = [](double v) { return 443.5 - (443.5 - 28.5) / 3.0 * std::log10(v); };
+    auto Column = [](double x) { return 53.5 + (x - 1.0) * (621.5 - 53.5) / 9.0; };
+    struct TCurveCase
+    {
+        const char* Name;
+        double Half; // the curve is log(x) exp(x / Half)
+        double StartX;
+    };
+    for (const TCurveCase& C : {TCurveCase{"log(x)*exp(x/2)", 2.0, 7.0}, TCurveCase{"log(x)*exp(x)", 1.0, 4.0}})
+    {
+        auto F = [&](double x) { return std::log(x) * std::exp(x / C.Half); };
+        Extract::TLineOptions O;
+        O.Color = RGBColor(0, 1, 0);
+        O.Region = {56, 31, 620, 442};
+        O.Start = TPointF{Column(C.StartX), Row(F(C.StartX))};
+        const std::vector<TPointF> Found = Extract::ExtractLine(Picture, O);
+        int Off = 0;
+        double Worst = 0.0, MinX = 1e300, MaxX = -1e300;
+        for (const TPointF& P : Found)
+        {
+            // Nearest point of the curve, in pixels.
+            double D = 1e300;
+            for (double x = 1.001; x <= 10.0; x += 0.0005)
+                D = std::min(D, std::hypot(Column(x) - P.x, Row(F(x)) - P.y));
+            Worst = std::max(Worst, D);
+            // The frame read off the picture places the function to about a
+            // pixel; a grid line or the other curve is farther off.
+            if (D > 2.5 && ++Off <= 5)
+                ADD_FAILURE() << C.Name << ": " << P.x << "," << P.y << " is " << D << " px off the curve";
+            MinX = std::min(MinX, P.x);
+            MaxX = std::max(MaxX, P.x);
+        }
+        std::printf("%s: %zu points from column %.1f to %.1f, %d off the curve, worst %.2f px\n", C.Name, Found.size(), MinX, MaxX, Off, Worst);
+        EXPECT_EQ(Off, 0) << C.Name;
+        ASSERT_FALSE(Found.empty());
+        // The steeper curve whole, from where it enters the region's bottom
+        // to where it leaves the top, bar a few columns at each end. (Of the
+        // flatter one, crossing the grid lines at a shallow angle, only the
+        // part right of the middle is found yet.)
+        if (C.Half != 1.0)
+            continue;
+        const double Enter = Column(C.Half == 2.0 ? 1.56 : 1.33);
+        const double Leave = std::min(619.0, Column(C.Half == 2.0 ? 10.0 : 6.22));
+        EXPECT_LE(MinX, Enter + 6) << C.Name;
+        EXPECT_GE(MaxX, Leave - 6) << C.Name;
+    }
+}
+
 TEST(RealCharts, BothMarkerSeriesOfPointPlot)
 {
     if (!QFile::exists(Charts() + "/engauge_pointplot.bmp"))

@@ -14,12 +14,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include <atomic>
+#include <map>
 #include <cmath>
 #include <numeric>
 #include <thread>
@@ -152,6 +154,108 @@ TEST_F(ExtractPanelTest, CurveFromTheDataMenuAddedAsOneStep)
     EXPECT_EQ(Input().SeriesCount(), 0);
     EXPECT_TRUE(Form->Document->Recipes.empty());
     EXPECT_EQ(Form->Editor->Stack().index(), Steps);
+}
+
+// A curve with 14 blank columns where it is flat: the panel says how much
+// of its x range was seen and how many points were bridged, and the recipe
+// keeps both.
+TEST_F(ExtractPanelTest, HowSureTheCurveIsIsShownAndKept)
+{
+    QImage I = Synth::Blank();
+    Synth::DrawFrameAndGrid(I, Synth::EvenRows());
+    Synth::DrawCurve(I, Curve, QColor(0, 0, 230), 3.0, Synth::Left + 2, 430);
+    Synth::DrawCurve(I, Curve, QColor(0, 0, 230), 3.0, 445, Synth::Right - 2);
+    ShowWith(I);
+    TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
+    ASSERT_NE(Panel, nullptr);
+    PickCurveColour(Panel);
+    QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
+    ASSERT_TRUE(Panel->btnAdd->isEnabled());
+    const QRegularExpressionMatch M = QRegularExpression(
+        QStringLiteral("^Seen over ([0-9.]+)% of its x range, ([0-9]+) points bridged\\.$")).match(Panel->lblSureness->text());
+    ASSERT_TRUE(M.hasMatch()) << Panel->lblSureness->text().toStdString();
+    const double Span = 600 - 62;
+    const double Percent = M.captured(1).toDouble();
+    const int Bridged = M.captured(2).toInt();
+    EXPECT_LE(Percent, 100.0 * (1 - 12 / Span));
+    EXPECT_GE(Percent, 100.0 * (1 - 22 / Span));
+    EXPECT_GE(Bridged, 12);
+    EXPECT_LE(Bridged, 22);
+
+    QTest::mouseClick(Panel->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(Form->Document->Recipes.size(), 1u);
+    EXPECT_NEAR(Form->Document->Recipes[0].Covered, Percent / 100.0, 0.001);
+    EXPECT_EQ(Form->Document->Recipes[0].Bridged, Bridged);
+    EXPECT_TRUE(Panel->lblSureness->text().isEmpty());
+}
+
+// Data > Extract All: five series of a chart, curves and marker sets, black
+// among them, each a new series named by its colour in one step of the
+// history, with its recipe; the frame and grid are none.
+TEST_F(ExtractPanelTest, ExtractAllMakesEverySeriesInOneStep)
+{
+    QImage I = Synth::Blank();
+    Synth::DrawFrameAndGrid(I, Synth::EvenRows());
+    Synth::DrawCurve(I, Curve, QColor(0, 0, 230), 2.0);
+    const Synth::TCurve Rising = [](double x) { return 420 - 0.5 * (x - Synth::Left); };
+    const Synth::TCurve Falling = [](double x) { return 60 + 0.0011 * (x - Synth::Left) * (x - Synth::Left); };
+    Synth::DrawCurve(I, Rising, QColor(220, 30, 30), 1.5);
+    Synth::DrawCurve(I, Falling, Qt::black, 1.5);
+    std::vector<TPointF> Squares, Dots;
+    for (int k = 0; k < 8; ++k) {
+        Squares.push_back({ 95.3 + 63.1 * k, 380.4 - 12.0 * (k % 3) });
+        Dots.push_back({ 110.6 + 61.7 * k, 150.2 + 15.0 * (k % 2) });
+    }
+    for (const TPointF& P : Squares)
+        Synth::DrawMarker(I, P, 9.0, QColor(148, 103, 189), Synth::TShape::Square);
+    for (const TPointF& P : Dots)
+        Synth::DrawMarker(I, P, 9.0, QColor(139, 69, 19), Synth::TShape::Circle);
+    ShowWith(I);
+    const int Steps = Form->Editor->Stack().count();
+    QAction* All = nullptr;
+    for (QAction* A : Form->hmData->actions())
+        if (A->objectName() == QLatin1String("aExtractAll"))
+            All = A;
+    ASSERT_NE(All, nullptr);
+    All->trigger();
+    ASSERT_EQ(Input().SeriesCount(), 5);
+    EXPECT_EQ(Form->Editor->Stack().count(), Steps + 1);
+    std::map<std::string, const TDataSet*> ByName;
+    for (int i = 0; i < Input().SeriesCount(); ++i)
+        ByName[Input().GetSeries(i)->Name] = Input().GetSeries(i);
+    const std::pair<const char*, const Synth::TCurve*> Curves[]
+        = { { "blue line", nullptr }, { "red line", &Rising }, { "black line", &Falling } };
+    for (const auto& [Name, F] : Curves) {
+        ASSERT_EQ(ByName.count(Name), 1u) << Name;
+        const TDataSet& S = *ByName[Name];
+        EXPECT_GE(S.Points.size(), 450u) << Name;
+        for (const TPointF& P : S.Points)
+            ASSERT_LE(Synth::NormalDistance(F ? *F : Synth::TCurve(Curve), P), 1.0) << Name << " " << P.x << "," << P.y;
+    }
+    const std::pair<const char*, const std::vector<TPointF>*> Sets[]
+        = { { "purple squares", &Squares }, { "brown circles", &Dots } };
+    for (const auto& [Name, Truth] : Sets) {
+        ASSERT_EQ(ByName.count(Name), 1u) << Name;
+        const TDataSet& S = *ByName[Name];
+        EXPECT_GE(S.Points.size(), Truth->size() - 1) << Name;
+        EXPECT_LE(S.Points.size(), Truth->size()) << Name;
+        for (const TPointF& P : S.Points) {
+            double Best = 1e9;
+            for (const TPointF& T : *Truth)
+                Best = std::min(Best, std::hypot(P.x - T.x, P.y - T.y));
+            EXPECT_LT(Best, 0.5) << Name;
+        }
+    }
+    ASSERT_EQ(Form->Document->Recipes.size(), 5u);
+    for (const TRecipe& R : Form->Document->Recipes)
+        EXPECT_EQ(ByName.count(R.Series), 1u) << R.Series;
+
+    QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_TRUE(Form->Document->Recipes.empty());
+    Form->aRedo->trigger();
+    EXPECT_EQ(Input().SeriesCount(), 5);
+    EXPECT_EQ(Form->Document->Recipes.size(), 5u);
 }
 
 TEST_F(ExtractPanelTest, AnotherPictureOrSessionClearsTheResult)

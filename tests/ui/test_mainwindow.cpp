@@ -191,6 +191,8 @@ const TActionRow ActionRows[] = {
         "Takes the plots and series of the PDF page's drawing, exactly as drawn" },
     { "aAutoCalibrate", "System", "Calibrate &Automatically...", "", -1, "Calibrate automatically",
         "Reads the calibration of every plot frame off its axes and tick labels" },
+    { "aExtractAll", "Data", "Extract A&ll", "", -1, "Extract all",
+        "Finds every curve and marker set in the region, each a series named by its colour" },
     { "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1, "Paste picture",
         "Makes the picture in the clipboard the document's picture" },
     { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
@@ -284,7 +286,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     // gather and edit points.
     EXPECT_EQ(ActionNames(Form->hmData),
         QStringList({ "aModeGatherData", "aModeEditPoints", "-", "", "-", "aExtractCurve", "aExtractMarkers",
-            "aReadVectors" }));
+            "aExtractAll", "aReadVectors" }));
     EXPECT_EQ(Form->hmData->actions()[3]->menu(), Form->hmSeries);
     EXPECT_EQ(Form->hmSeries->title(), "S&eries");
     EXPECT_EQ(ActionNames(Form->hmPlots),
