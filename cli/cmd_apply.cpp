@@ -312,6 +312,15 @@ public:
                         O.Warnings.push_back(Name + ": " + VectorFrameName(*Frame, size_t(f))
                             + " keeps the template's calibration: " + Problem);
                 }
+                // A recipe's points as a new series of its name, drawn in its colour.
+                const auto AddFound = [&In, &M](const TRecipe& R, const std::vector<TPointF>& Found) {
+                    TDataSet* S = In.AddSeries();
+                    S->Name = R.Series;
+                    using TPos = typename decltype(S->Points)::value_type;
+                    for (const TPointF& P : Found)
+                        S->Points.push_back(PositionAs<TPos>(P.x, P.y));
+                    M.Colors.push_back(R.Color);
+                };
                 for (const TRecipe& R : T.Recipes) {
                     if (R.Mode == TRecipe::TMode::Vector && !Frame) {
                         // Its points came from a PDF page's drawing, which a
@@ -327,12 +336,7 @@ public:
                                 + (Template.Plots.size() > 1 ? " for plot \"" + T.Name + "\"" : "");
                             return O;
                         }
-                        TDataSet* S = In.AddSeries();
-                        S->Name = R.Series;
-                        using TPos = typename decltype(S->Points)::value_type;
-                        for (const TPointF& P : Found)
-                            S->Points.push_back(PositionAs<TPos>(P.x, P.y));
-                        M.Colors.push_back(R.Color);
+                        AddFound(R, Found);
                         continue;
                     }
                     const TRect Region = R.RegionOn(W, H, Template.Width, Template.Height);
@@ -344,12 +348,7 @@ public:
                             + (Template.Plots.size() > 1 ? " of plot \"" + T.Name + "\"" : "");
                         return O;
                     }
-                    TDataSet* S = In.AddSeries();
-                    S->Name = R.Series;
-                    using TPos = typename decltype(S->Points)::value_type;
-                    for (const TPointF& P : Found)
-                        S->Points.push_back(PositionAs<TPos>(P.x, P.y));
-                    M.Colors.push_back(R.Color);
+                    AddFound(R, Found);
                 }
                 In.Update();
             }
