@@ -74,6 +74,8 @@ void TMainForm::aHelpExecute()
         auto* Text = new QTextBrowser;
         Text->setObjectName(QStringLiteral("tbHelpText"));
         Text->setOpenExternalLinks(true);
+        // The guide names its pictures relative to itself (docs/x.png).
+        Text->setSearchPaths({ QStringLiteral(":/help") });
         QFile Guide(QStringLiteral(":/help/README.md"));
         if (Guide.open(QIODevice::ReadOnly))
             Text->setMarkdown(QString::fromUtf8(Guide.readAll()));

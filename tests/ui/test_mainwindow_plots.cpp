@@ -7,12 +7,17 @@
 #include "plotlistmodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <string>
 #include <utility>
@@ -519,6 +524,22 @@ TEST_F(PlotsTest, TheShortcutListShowsTheKeys)
     Form->aHelp->trigger();
     ASSERT_NE(Form->HelpWindow, nullptr);
     EXPECT_TRUE(Form->HelpWindow->isVisible());
+    // Every picture the guide links to is there in the built-in help.
+    auto* Text = Form->HelpWindow->findChild<QTextBrowser*>(QStringLiteral("tbHelpText"));
+    ASSERT_NE(Text, nullptr);
+    QFile Guide(QStringLiteral(":/help/README.md"));
+    ASSERT_TRUE(Guide.open(QIODevice::ReadOnly));
+    const QString Markdown = QString::fromUtf8(Guide.readAll());
+    int Pictures = 0;
+    QRegularExpressionMatchIterator Links
+        = QRegularExpression(QStringLiteral(R"(!\[[^\]]*\]\(([^)\s]+)\))")).globalMatch(Markdown);
+    while (Links.hasNext()) {
+        const QString Name = Links.next().captured(1);
+        const QVariant Data = Text->loadResource(QTextDocument::ImageResource, QUrl(Name));
+        EXPECT_FALSE(QImage::fromData(Data.toByteArray()).isNull()) << Name.toStdString();
+        ++Pictures;
+    }
+    EXPECT_GT(Pictures, 0);
     Script.AnswerMessage(TModalResult::OK);
     Form->aAbout->trigger();
     ASSERT_EQ(Script.Asked.size(), 1u);
