@@ -52,6 +52,11 @@ std::string Failure(const char* What, const std::string& FileName, int Err)
 // a failure or a kill half way leaves the previous file as it was. A device
 // or a pipe (/dev/stdout) has no previous content to keep and cannot be
 // replaced: it is written directly.
+bool SystemStreamLink(const std::string& Name)
+{
+    return Name.rfind("/dev/", 0) == 0 || Name.rfind("/proc/self/fd/", 0) == 0;
+}
+
 class TExportFile
 {
 public:
@@ -60,11 +65,18 @@ public:
     {
         struct stat St;
         const std::string& Name = FileName;
-        const bool Seen
+        bool Seen
             = (LinkPolicy() == TLinkPolicy::Refuse ? lstat(Name.c_str(), &St) : stat(Name.c_str(), &St)) == 0;
+        // /dev/stdout and /dev/fd/1 are links the system keeps where nobody
+        // else can plant one: the stream they name is written, as asked.
+        // Whatever the stream is (a terminal, a pipe, a redirected file), it
+        // cannot be replaced by a file moved there.
+        const bool Stream = Seen && S_ISLNK(St.st_mode) && SystemStreamLink(Name);
+        if (Stream)
+            Seen = stat(Name.c_str(), &St) == 0;
         if (Seen && S_ISDIR(St.st_mode))
             throw std::runtime_error(Failure("Cannot create", FileName, EISDIR));
-        if (Seen && (S_ISCHR(St.st_mode) || S_ISFIFO(St.st_mode))) {
+        if (Seen && (Stream || S_ISCHR(St.st_mode) || S_ISFIFO(St.st_mode))) {
             errno = 0;
             Direct = std::fopen(FileName.c_str(), "wb");
             if (!Direct)

@@ -92,6 +92,8 @@ std::string VectorFrameTitle(const TVecFigure& Figure, size_t Index)
     // the figure's heading or the text of another panel.
     const TVecWord* Lowest = nullptr;
     for (const TVecWord& W : Figure.Words) {
+        if (W.Turned)
+            continue; // a y-axis label, never a title
         const TVecBox& B = W.BaseBox;
         const double Gap = F.Box.Top - B.Bottom;
         if (Gap < 0 || Gap > 0.9 * W.Size + 4 || B.CenterX() < F.Box.Left || B.CenterX() > F.Box.Right)
@@ -115,7 +117,7 @@ std::string VectorFrameTitle(const TVecFigure& Figure, size_t Index)
         for (bool Grew = true; Grew;) {
             Grew = false;
             for (const TVecWord& W : Figure.Words)
-                if (W.BaseBox.Top > Reach - 0.5 && W.BaseBox.Top <= Reach + 0.6 * W.Size + 5
+                if (!W.Turned && W.BaseBox.Top > Reach - 0.5 && W.BaseBox.Top <= Reach + 0.6 * W.Size + 5
                     && W.BaseBox.Bottom > Reach && Overlap(G.Box.Left - 20, G.Box.Right + 20, W.BaseBox.Left, W.BaseBox.Right)) {
                     Reach = W.BaseBox.Bottom;
                     Grew = true;
@@ -126,7 +128,7 @@ std::string VectorFrameTitle(const TVecFigure& Figure, size_t Index)
     }
     std::map<double, const TVecWord*> Line; // left to right
     for (const TVecWord& W : Figure.Words)
-        if (std::fabs(W.BaseBox.Bottom - Lowest->BaseBox.Bottom) <= 0.2 * Lowest->Size
+        if (!W.Turned && std::fabs(W.BaseBox.Bottom - Lowest->BaseBox.Bottom) <= 0.2 * Lowest->Size
             && Overlap(F.Box.Left - 2 * Lowest->Size, F.Box.Right + 2 * Lowest->Size, W.BaseBox.Left, W.BaseBox.Right))
             Line.emplace(W.BaseBox.Left, &W);
     std::string Title;

@@ -91,8 +91,11 @@ public:
         G.Upright = std::fabs(H) <= std::fabs(W) * 0.01 + 1e-9 && W >= 0;
         // Digits stand about 0.73 of the font size above the baseline.
         const double Up = 0.73 * Size;
+        G.ReadsUp = !G.Upright && std::fabs(W) <= std::fabs(H) * 0.01 + 1e-9 && H < 0;
         if (G.Upright)
             G.Box = { X1, Y1 - Up, X1 + W, Y1 };
+        else if (G.ReadsUp)
+            G.Box = { X1 - Up, Y1 + H, X1, Y1 };
         else
             G.Box = { std::min(X1, X1 + W) - Up / 2, std::min(Y1, Y1 + H), std::max(X1, X1 + W) + Up / 2,
                 std::max(Y1, Y1 + H) };

@@ -74,6 +74,10 @@ struct TVecGlyph
     TVecBox Box; // from the baseline up by the font size's digit height, the advance wide
     double Size = 0; // font size in points
     bool Upright = true; // false for rotated text
+    // Turned a quarter counter-clockwise, read from the bottom up (as
+    // y-axis labels usually are): Box then stands on the glyph's baseline at
+    // its right side.
+    bool ReadsUp = false;
 };
 
 class TVectorPage

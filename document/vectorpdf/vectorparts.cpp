@@ -134,20 +134,13 @@ std::string TVecFrame::MarkerName(size_t i) const
     return Markers[i].Name.empty() ? "Markers " + std::to_string(i + 1) : Markers[i].Name;
 }
 
-std::vector<TVecWord> VectorWords(const TVectorPage& Page, std::vector<bool>* PathsUsed)
+namespace {
+
+// The words of Items, all in one upright frame: glyphs first (GlyphCount of
+// them), then minus bars, the bar after glyph GlyphCount + i being path BarPath[i].
+std::vector<TVecWord> GroupWords(const std::vector<TItem>& Items, size_t GlyphCount, const std::vector<size_t>& BarPath,
+    std::vector<bool>* PathsUsed)
 {
-    std::vector<TItem> Items;
-    for (const TVecGlyph& G : Page.Glyphs)
-        if (G.Upright && G.Code != 0 && G.Size > 0)
-            Items.push_back({ G.Code, G.Box, G.Size });
-    const size_t GlyphCount = Items.size();
-    std::vector<size_t> BarPath;
-    if (GlyphCount > 0)
-        for (size_t p = 0; p < Page.Paths.size(); ++p)
-            if (IsMinusBar(Page, p)) {
-                Items.push_back({ U'\u2212', Page.PathBox(p), 0 });
-                BarPath.push_back(p);
-            }
     std::vector<size_t> Order(Items.size());
     std::iota(Order.begin(), Order.end(), 0);
     std::sort(Order.begin(), Order.end(), [&](size_t a, size_t b) { return Items[a].Box.Left < Items[b].Box.Left; });
@@ -231,6 +224,50 @@ std::vector<TVecWord> VectorWords(const TVectorPage& Page, std::vector<bool>* Pa
         // Leading and trailing spaces say nothing.
         const size_t B0 = W.Text.find_first_not_of(' '), B1 = W.Text.find_last_not_of(' ');
         W.Text = W.Text.substr(B0, B1 - B0 + 1);
+        Words.push_back(std::move(W));
+    }
+    return Words;
+}
+
+// A box of the page in the frame of text read from the bottom up, where that
+// text stands upright (x along the reading, y down), and back.
+TVecBox UpFrame(const TVecBox& B)
+{
+    return { -B.Bottom, B.Left, -B.Top, B.Right };
+}
+
+TVecBox PageFrame(const TVecBox& B)
+{
+    return { B.Top, -B.Right, B.Bottom, -B.Left };
+}
+
+} // namespace
+
+std::vector<TVecWord> VectorWords(const TVectorPage& Page, std::vector<bool>* PathsUsed)
+{
+    std::vector<TItem> Items, Up;
+    for (const TVecGlyph& G : Page.Glyphs)
+        if (G.Code != 0 && G.Size > 0) {
+            if (G.Upright)
+                Items.push_back({ G.Code, G.Box, G.Size });
+            else if (G.ReadsUp)
+                Up.push_back({ G.Code, UpFrame(G.Box), G.Size });
+        }
+    const size_t GlyphCount = Items.size();
+    std::vector<size_t> BarPath;
+    if (GlyphCount > 0)
+        for (size_t p = 0; p < Page.Paths.size(); ++p)
+            if (IsMinusBar(Page, p)) {
+                Items.push_back({ U'\u2212', Page.PathBox(p), 0 });
+                BarPath.push_back(p);
+            }
+    std::vector<TVecWord> Words = GroupWords(Items, GlyphCount, BarPath, PathsUsed);
+    // Turned text (y-axis labels and titles of R and others): grouped where
+    // it stands upright, then put back on the page.
+    for (TVecWord& W : GroupWords(Up, Up.size(), {}, nullptr)) {
+        W.Box = PageFrame(W.Box);
+        W.BaseBox = PageFrame(W.BaseBox);
+        W.Turned = true;
         Words.push_back(std::move(W));
     }
     return Words;
@@ -507,6 +544,8 @@ struct TAnalysis
             if (WordUsed[w])
                 continue;
             const TVecWord& W = Words[w];
+            if (W.Turned)
+                continue;
             const double Gap = W.Box.Left - Sample.Right;
             if (Gap < 0.5 || Gap > LegendGap)
                 continue;
@@ -518,6 +557,19 @@ struct TAnalysis
             }
         }
         return Found;
+    }
+
+    // The rectangle drawn around a frame's legend (R's legend(), for one):
+    // it holds the legend's samples.
+    bool LegendBox(const TVecFrame& F, size_t Path) const
+    {
+        if (!IsRectangle(Page.ShapeOf(Path)))
+            return false;
+        const TVecBox B = Page.PathBox(Path);
+        return std::any_of(F.Legend.begin(), F.Legend.end(), [&](const TVecLegendEntry& E) {
+            const TVecBox S = Page.PathBox(E.SamplePath);
+            return Contains(B, S.Left, S.Top) && Contains(B, S.Right, S.Bottom);
+        });
     }
 
     void Contents(std::vector<TVecFrame>& Frames)
@@ -626,7 +678,7 @@ struct TAnalysis
                     M.Centres.push_back({ B.CenterX(), B.CenterY() });
                     continue;
                 }
-                if (St.Stroked && !St.Filled && Page.ShapeOf(p).Points.size() >= 2)
+                if (St.Stroked && !St.Filled && Page.ShapeOf(p).Points.size() >= 2 && !LegendBox(F, p))
                     F.Curves.push_back({ p, NameOf(p, false) });
             }
             // One small shape alone is a decoration, not a set of markers.

@@ -18,6 +18,7 @@ struct TVecWord
     TVecBox Box; // all of it
     TVecBox BaseBox; // without the raised part
     double Size = 0;
+    bool Turned = false; // read from the bottom up; the boxes are still the page's
 };
 
 struct TVecTick

@@ -163,6 +163,22 @@ TEST_F(TOutputs, ALinkAtAnOutputPathIsRefusedByName)
     }
 }
 
+// /dev/stdout is a link too, but one the system keeps: a script piping an
+// export on gets the same bytes as the file would hold.
+TEST_F(TOutputs, TheStandardOutputIsWrittenThroughItsSystemLink)
+{
+    for (const char* Format : { "csv", "json" }) {
+        SCOPED_TRACE(Format);
+        const QString File = PathOf(QString("a.") + Format);
+        const TCliRun F = RunCli({ "export", Session, File, "--format", Format });
+        ASSERT_EQ(F.Exit, 0) << F.Err;
+        const TCliRun R = RunCli({ "export", Session, "/dev/stdout", "--format", Format });
+        EXPECT_EQ(R.Exit, 0) << R.Err;
+        EXPECT_FALSE(R.Out.empty());
+        EXPECT_EQ(QByteArray::fromStdString(R.Out), FileBytes(File));
+    }
+}
+
 // A picture of the template's base name, its outputs in the template's
 // folder: its session would replace the template.
 TEST_F(TOutputs, ApplyRefusesToReplaceItsTemplate)

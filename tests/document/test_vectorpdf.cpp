@@ -119,7 +119,8 @@ struct TFigureCase
     bool Simplified; // vertices are a subset of the data
     size_t Frames;
     // Of the axis span. gnuplot puts its positions on a grid of its own
-    // (about 0.005 pt here), so its values can be no closer than that.
+    // (about 0.005 pt here), and R writes positions to 0.01 pt, so their
+    // values can be no closer than that.
     double Accuracy = 1e-5;
 };
 
@@ -196,7 +197,7 @@ TEST_P(VectorFigures, GiveTheDataTheyWereDrawnFrom)
 INSTANTIATE_TEST_SUITE_P(Figures, VectorFigures,
     ::testing::Values(TFigureCase { "mpl_two_panels", false, 2 }, TFigureCase { "mpl_two_panels_simplified", true, 2 },
         TFigureCase { "mpl_negative", false, 1 }, TFigureCase { "gnuplot_lines", false, 1, 5e-5 },
-        TFigureCase { "mpl_four_panels", false, 4 }),
+        TFigureCase { "mpl_four_panels", false, 4 }, TFigureCase { "r_two_panels", false, 2, 5e-5 }),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(VectorFigure, ReadsTicksLegendAndScalesOfTwoPanels)

@@ -3,10 +3,12 @@
 
 Run from this folder: /usr/bin/python3 make_figures.py [NAME...]. Writes each figure
 NAME.pdf and its data NAME.json ({"series": [{"name", "x", "y", "kind"}], ...}).
-The gnuplot figure is made only when gnuplot has the pdfcairo terminal.
+The gnuplot figure is made only when gnuplot has the pdfcairo terminal, the R
+figure only where R is installed.
 """
 import json
 import math
+import os
 import shutil
 import sys
 import subprocess
@@ -160,6 +162,50 @@ def gnuplot(name):
         json.dump({"series": [{"name": "", "kind": "curve", "x": xs, "y": ys, "panel": 0}]}, f, indent=1)
 
 
+def r_figure(name):
+    """Two panels drawn by R's own pdf() device: lines with a legend, and a
+    scatter on a log y axis."""
+    rs = shutil.which("Rscript")
+    if not rs:
+        print("R absent: no R figure")
+        return
+    xs = [i * 0.2 for i in range(51)]
+    s1 = [2 * math.sin(x) + 0.3 * x for x in xs]
+    s2 = [math.cos(x * 0.8) * 1.5 - 1 for x in xs]
+    px = [1 + i * 0.5 for i in range(15)]
+    py = [10 ** (0.25 * i - 1) * (1.2 + 0.4 * math.sin(i)) for i in range(15)]
+    with open(name + ".csv", "w") as f:
+        f.write("x,s1,s2\n")
+        for x, a, b in zip(xs, s1, s2):
+            f.write("%.17g,%.17g,%.17g\n" % (x, a, b))
+    with open(name + "_scatter.csv", "w") as f:
+        f.write("x,y\n")
+        for x, y in zip(px, py):
+            f.write("%.17g,%.17g\n" % (x, y))
+    script = """
+d <- read.csv('%(n)s.csv'); s <- read.csv('%(n)s_scatter.csv')
+pdf('%(n)s.pdf', width = 8, height = 3.5, useDingbats = FALSE)
+par(mfrow = c(1, 2))
+plot(d$x, d$s1, type = 'l', col = 'blue', ylim = c(-3, 5), xlab = 'time', ylab = 'signal')
+lines(d$x, d$s2, col = 'red', lty = 2)
+legend('topleft', legend = c('Rising sine', 'Cosine'), col = c('blue', 'red'), lty = c(1, 2))
+plot(s$x, s$y, log = 'y', pch = 19, col = 'darkgreen', xlab = 'dose', ylab = 'response')
+invisible(dev.off())
+""" % {"n": name}
+    r = subprocess.run([rs, "--vanilla", "-e", script], capture_output=True, text=True)
+    if r.returncode != 0:
+        print("R could not draw the figure\n" + r.stderr)
+        return
+    for extra in (name + ".csv", name + "_scatter.csv"):
+        os.remove(extra)
+    with open(name + ".json", "w") as f:
+        json.dump({"series": [
+            {"name": "Rising sine", "kind": "curve", "x": xs, "y": s1, "panel": 0},
+            {"name": "Cosine", "kind": "curve", "x": xs, "y": s2, "panel": 0},
+            {"name": "", "kind": "markers", "x": px, "y": py, "panel": 1},
+        ]}, f, indent=1)
+
+
 FIGURES = {
     "mpl_two_panels": lambda: two_panels("mpl_two_panels", False),
     "mpl_two_panels_simplified": lambda: two_panels("mpl_two_panels_simplified", True),
@@ -167,6 +213,7 @@ FIGURES = {
     "gnuplot_lines": lambda: gnuplot("gnuplot_lines"),
     "mpl_four_panels": lambda: four_panels("mpl_four_panels"),
     "mpl_four_panels_pages": lambda: four_panels_pages("mpl_four_panels_pages"),
+    "r_two_panels": lambda: r_figure("r_two_panels"),
 }
 # With names, only those figures are made (the others keep their bytes).
 for name in sys.argv[1:] or FIGURES:
