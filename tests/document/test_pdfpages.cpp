@@ -6,6 +6,7 @@
 #include "picture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -119,6 +120,29 @@ TEST(PdfPages, RefusesWhatGivesNoPage)
             EXPECT_NE(std::string(E.what()).find("\"broken.pdf\""), std::string::npos) << E.what();
         }
     }
+}
+
+// A PDF that asks a password to open (made by qpdf) is refused naming the
+// file; one whose owner password only restricts printing opens.
+TEST(PdfPages, AFileLockedByAPasswordIsRefused)
+{
+    const auto Bytes = [](const char* Name) {
+        const char* Dir = std::getenv("CG_TEST_DATA");
+        QFile F(QString::fromUtf8(Dir ? Dir : "tests/data") + "/vectorpdf/" + Name);
+        EXPECT_TRUE(F.open(QIODevice::ReadOnly)) << Name;
+        return F.readAll();
+    };
+    try {
+        TPdfPages Pdf(Bytes("encrypted.pdf"), "locked.pdf");
+        ADD_FAILURE() << "a locked file was opened";
+    } catch (const std::runtime_error& E) {
+        EXPECT_NE(std::string(E.what()).find("locked.pdf"), std::string::npos) << E.what();
+        EXPECT_NE(std::string(E.what()).find("encrypted with a password"), std::string::npos) << E.what();
+    }
+    const QByteArray Restricted = Bytes("owner_only.pdf");
+    TPdfPages Pdf(Restricted, "restricted.pdf");
+    EXPECT_EQ(Pdf.PageCount(), 1);
+    EXPECT_FALSE(TPdfPages::RenderPage(Restricted, 1, 72, "restricted.pdf").isNull());
 }
 
 TEST(PdfPages, RefusesPagesAndResolutionsOutOfRange)

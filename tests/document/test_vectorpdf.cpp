@@ -519,6 +519,26 @@ TEST(VectorPage, RefusesWhatIsNoReadablePageNamingTheFile)
     }
 }
 
+// Made by qpdf from gnuplot_lines.pdf: one with a password to open it, one
+// whose owner password only restricts printing and changing (it opens
+// without one, as in every viewer, and gives the same drawing).
+TEST(VectorPage, AFileLockedByAPasswordIsRefusedOneOnlyRestrictedIsRead)
+{
+    try {
+        ReadVectorPage(ReadAll(DataPath("encrypted.pdf")), 1, "locked.pdf");
+        ADD_FAILURE() << "a locked file was read";
+    } catch (const std::runtime_error& E) {
+        EXPECT_NE(std::string(E.what()).find("locked.pdf"), std::string::npos) << E.what();
+        EXPECT_NE(std::string(E.what()).find("encrypted with a password"), std::string::npos) << E.what();
+    }
+    const TVectorPage Plain = ReadVectorPage(ReadAll(DataPath("gnuplot_lines.pdf")), 1, "plain.pdf");
+    const TVectorPage Restricted = ReadVectorPage(ReadAll(DataPath("owner_only.pdf")), 1, "restricted.pdf");
+    ASSERT_EQ(Restricted.Paths.size(), Plain.Paths.size());
+    ASSERT_GT(Plain.Paths.size(), 0u);
+    for (size_t p = 0; p < Plain.Paths.size(); ++p)
+        EXPECT_EQ(Restricted.PathPoints(p).size(), Plain.PathPoints(p).size()) << "path " << p;
+}
+
 TEST(VectorPage, RefusesAPageOfMorePointsThanAllowed)
 {
     std::string Lines;

@@ -206,6 +206,18 @@ invisible(dev.off())
         ]}, f, indent=1)
 
 
+def locked(name):
+    """gnuplot_lines.pdf locked by a password to open it (encrypted.pdf), and
+    with an owner password restricting print and change only (owner_only.pdf)."""
+    qpdf = shutil.which("qpdf")
+    if not qpdf:
+        print("qpdf absent: no locked PDFs")
+        return
+    subprocess.run([qpdf, "--encrypt", "secret", "secret", "256", "--", "gnuplot_lines.pdf", "encrypted.pdf"], check=True)
+    subprocess.run([qpdf, "--encrypt", "", "owner", "256", "--print=none", "--modify=none", "--",
+                    "gnuplot_lines.pdf", "owner_only.pdf"], check=True)
+
+
 FIGURES = {
     "mpl_two_panels": lambda: two_panels("mpl_two_panels", False),
     "mpl_two_panels_simplified": lambda: two_panels("mpl_two_panels_simplified", True),
@@ -214,6 +226,7 @@ FIGURES = {
     "mpl_four_panels": lambda: four_panels("mpl_four_panels"),
     "mpl_four_panels_pages": lambda: four_panels_pages("mpl_four_panels_pages"),
     "r_two_panels": lambda: r_figure("r_two_panels"),
+    "locked": lambda: locked("locked"),
 }
 # With names, only those figures are made (the others keep their bytes).
 for name in sys.argv[1:] or FIGURES:
