@@ -773,6 +773,88 @@ TPointF Unit(double x, double y)
     return { x / N, y / N };
 }
 
+
+// The axis' fit from its readable labels, each label told how it was used.
+void FitLabels(TAutoAxis& A, bool IsY, double MinConfidence)
+{
+    std::vector<TAxisMark> Marks;
+    std::vector<size_t> MarkOf;
+    for (size_t k = 0; k < A.Labels.size(); ++k) {
+        TAutoLabel& L = A.Labels[k];
+        L.Use = TAxisMarkUse::Dropped;
+        L.Value = L.ReadValue;
+        if (L.Readable) {
+            MarkOf.push_back(k);
+            Marks.push_back({ L.Position, L.ReadValue });
+        }
+    }
+    TAxisFitOptions O;
+    O.MinConfidence = MinConfidence;
+    A.Fit = FitAxisMarks(Marks, O);
+    for (size_t m = 0; m < Marks.size(); ++m) {
+        TAutoLabel& L = A.Labels[MarkOf[m]];
+        L.Use = A.Fit.Marks[m].Use;
+        L.Value = A.Fit.Marks[m].Value;
+    }
+    // A label read at its own middle, not at a tick, is only as good as the font's centring.
+    int OffTick = 0;
+    for (const TAutoLabel& L : A.Labels)
+        OffTick += L.Use != TAxisMarkUse::Dropped && !L.OnTick;
+    A.Ok = A.Fit.Ok;
+    A.Problem.clear();
+    if (!A.Ok)
+        A.Problem = std::string("labels unreadable on the ") + (IsY ? "Y" : "X") + " axis: " + A.Fit.Problem;
+    else if (OffTick * 2 > A.Fit.UsedCount)
+        A.Fit.Confidence *= 0.9;
+}
+
+// The frame's proposal from its two axes' fits.
+void Propose(TAutoFrame& Frame)
+{
+    TAxisFrame F;
+    F.C = Frame.Corner;
+    F.Ex = Frame.Ex;
+    F.Ey = Frame.Ey;
+    Frame.Confidence = std::min(Frame.X.Fit.Confidence, Frame.Y.Fit.Confidence);
+    Frame.Ok = Frame.X.Ok && Frame.Y.Ok;
+    Frame.Problem.clear();
+    Frame.Calibration = TCalibration {};
+    if (!Frame.Ok) {
+        Frame.Problem = !Frame.X.Ok ? Frame.X.Problem : Frame.Y.Problem;
+        return;
+    }
+    // The calibration points at the two extreme ticks in use, placed by the fit.
+    auto Extremes = [](const TAutoAxis& A, double& V0, double& V1) {
+        double P0 = 1e300, P1 = -1e300;
+        for (const TAxisFitMark& M : A.Fit.Marks) {
+            if (M.Use == TAxisMarkUse::Dropped)
+                continue;
+            if (M.Position < P0)
+                P0 = M.Position, V0 = M.Value;
+            if (M.Position > P1)
+                P1 = M.Position, V1 = M.Value;
+        }
+    };
+    double X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    Extremes(Frame.X, X0, X1);
+    Extremes(Frame.Y, Y0, Y1);
+    const double Sx0 = Frame.X.Fit.PositionOf(X0), Sx1 = Frame.X.Fit.PositionOf(X1);
+    const double Ry0 = Frame.Y.Fit.PositionOf(Y0), Ry1 = Frame.Y.Fit.PositionOf(Y1);
+    TCalibration& Cal = Frame.Calibration;
+    Cal.Origin = F.Point(Sx0, Ry0);
+    Cal.PointX = F.Point(Sx1, Ry0);
+    Cal.PointY = F.Point(Sx0, Ry1);
+    Cal.OriginValueX = X0;
+    Cal.ValueX = X1;
+    Cal.OriginValueY = Y0;
+    Cal.ValueY = Y1;
+    Cal.KindX = Frame.X.Fit.Kind;
+    Cal.KindY = Frame.Y.Fit.Kind;
+    // Axes off a right angle by more than a hair (a sheared scan) map exactly through the three points.
+    const double Cos = F.Ex.x * F.Ey.x + F.Ex.y * F.Ey.y;
+    Cal.Mapping = std::fabs(Cos) > std::sin(0.3 * Pi / 180.0) ? TMapping::Affine : TMapping::Turned;
+}
+
 } // namespace
 
 std::vector<const TAutoFrame*> TAutoCalResult::Panels() const
@@ -948,8 +1030,6 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
         double Spacing = 1e9;
         for (size_t k = 1; k < SortedC.size(); ++k)
             Spacing = std::min(Spacing, SortedC[k] - SortedC[k - 1]);
-        std::vector<TAxisMark> Marks;
-        std::vector<int> MarkOf;
         for (size_t k = 0; k < Read.size(); ++k) {
             const TWord& Wd = Words[size_t(C.Words[k])];
             TAutoLabel L;
@@ -967,31 +1047,14 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
                     L.OnTick = true;
                 }
             L.At = IsY ? F.Point(0, Pos) : F.Point(Pos, 0);
+            L.Position = Pos;
             if (Read[k].Value) {
                 L.Readable = true;
                 L.ReadValue = L.Value = *Read[k].Value;
-                MarkOf.push_back(int(A.Labels.size()));
-                Marks.push_back({ Pos, *Read[k].Value });
             }
             A.Labels.push_back(L);
         }
-        TAxisFitOptions O;
-        O.MinConfidence = Options.MinConfidence;
-        A.Fit = FitAxisMarks(Marks, O);
-        for (size_t m = 0; m < Marks.size(); ++m) {
-            TAutoLabel& L = A.Labels[size_t(MarkOf[m])];
-            L.Use = A.Fit.Marks[m].Use;
-            L.Value = A.Fit.Marks[m].Value;
-        }
-        // A label read at its own middle, not at a tick, is only as good as the font's centring.
-        int OffTick = 0;
-        for (const TAutoLabel& L : A.Labels)
-            OffTick += L.Use != TAxisMarkUse::Dropped && !L.OnTick;
-        A.Ok = A.Fit.Ok;
-        if (!A.Ok)
-            A.Problem = std::string("labels unreadable on the ") + (IsY ? "Y" : "X") + " axis: " + A.Fit.Problem;
-        else if (OffTick * 2 > A.Fit.UsedCount)
-            A.Fit.Confidence *= 0.9;
+        FitLabels(A, IsY, Options.MinConfidence);
         return A;
     };
 
@@ -1011,44 +1074,12 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
             const double Tol = 0.05 * std::min(Hl.Length(), Vl.Length()) + 12;
             Frame.Cornered = std::fabs(F.C.x - Hl.Lo) <= Tol && std::fabs(F.C.y - Vl.Hi) <= Tol;
             Frame.Corner = F.C;
+            Frame.Ex = F.Ex;
+            Frame.Ey = F.Ey;
+            Frame.MinConfidence = Options.MinConfidence;
             Frame.X = MakeAxis(F, XC[xi], XRead[xi], false);
             Frame.Y = MakeAxis(F, YC[yi], YRead[yi], true);
-            Frame.Confidence = std::min(Frame.X.Fit.Confidence, Frame.Y.Fit.Confidence);
-            Frame.Ok = Frame.X.Ok && Frame.Y.Ok;
-            if (!Frame.Ok) {
-                Frame.Problem = !Frame.X.Ok ? Frame.X.Problem : Frame.Y.Problem;
-            } else {
-                // The calibration points at the two extreme ticks in use, placed by the fit.
-                auto Extremes = [](const TAutoAxis& A, double& V0, double& V1) {
-                    double P0 = 1e300, P1 = -1e300;
-                    for (const TAxisFitMark& M : A.Fit.Marks) {
-                        if (M.Use == TAxisMarkUse::Dropped)
-                            continue;
-                        if (M.Position < P0)
-                            P0 = M.Position, V0 = M.Value;
-                        if (M.Position > P1)
-                            P1 = M.Position, V1 = M.Value;
-                    }
-                };
-                double X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
-                Extremes(Frame.X, X0, X1);
-                Extremes(Frame.Y, Y0, Y1);
-                const double Sx0 = Frame.X.Fit.PositionOf(X0), Sx1 = Frame.X.Fit.PositionOf(X1);
-                const double Ry0 = Frame.Y.Fit.PositionOf(Y0), Ry1 = Frame.Y.Fit.PositionOf(Y1);
-                TCalibration& Cal = Frame.Calibration;
-                Cal.Origin = F.Point(Sx0, Ry0);
-                Cal.PointX = F.Point(Sx1, Ry0);
-                Cal.PointY = F.Point(Sx0, Ry1);
-                Cal.OriginValueX = X0;
-                Cal.ValueX = X1;
-                Cal.OriginValueY = Y0;
-                Cal.ValueY = Y1;
-                Cal.KindX = Frame.X.Fit.Kind;
-                Cal.KindY = Frame.Y.Fit.Kind;
-                // Axes off a right angle by more than a hair (a sheared scan) map exactly through the three points.
-                const double Cos = F.Ex.x * F.Ey.x + F.Ex.y * F.Ey.y;
-                Cal.Mapping = std::fabs(Cos) > std::sin(0.3 * Pi / 180.0) ? TMapping::Affine : TMapping::Turned;
-            }
+            Propose(Frame);
             Result.Frames.push_back(std::move(Frame));
         }
     std::stable_sort(Result.Frames.begin(), Result.Frames.end(), [](const TAutoFrame& a, const TAutoFrame& b) {
@@ -1069,4 +1100,18 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
     }
     Result.Frames = std::move(Kept);
     return Result;
+}
+
+bool SetLabelValue(TAutoFrame& Frame, bool IsY, size_t Label, double Value)
+{
+    TAutoAxis& A = IsY ? Frame.Y : Frame.X;
+    if (Label >= A.Labels.size() || !std::isfinite(Value))
+        return false;
+    TAutoLabel& L = A.Labels[Label];
+    L.Readable = true;
+    L.Typed = true;
+    L.ReadValue = Value;
+    FitLabels(A, IsY, Frame.MinConfidence);
+    Propose(Frame);
+    return true;
 }

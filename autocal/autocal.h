@@ -25,6 +25,8 @@ struct TAutoLabel
     double ReadValue = 0.0;
     double Value = 0.0; // used (read, or corrected from its neighbours)
     TAxisMarkUse Use = TAxisMarkUse::Dropped;
+    double Position = 0.0; // of At along the axis, in pixels from the frame's corner
+    bool Typed = false; // ReadValue is what the user typed, not what was read
 };
 
 struct TAutoAxis
@@ -46,7 +48,9 @@ struct TAutoFrame
     double Confidence = 0.0; // the smaller of the two axes'
     TCalibration Calibration; // the proposal, when Ok
     TPointF Corner; // where the two axis lines meet
+    TPointF Ex, Ey; // unit vectors along the X axis (right) and the Y axis (up)
     bool Cornered = false; // they meet at (or near) an end of both: one panel's axes
+    double MinConfidence = 0.6; // what the proposal was held to
 };
 
 struct TAutoCalResult
@@ -80,3 +84,9 @@ struct TAutoCalOptions
 };
 
 TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions& Options = {});
+
+// The user's value for label Label of the frame's Y (else X) axis, taken as if
+// it had been read so: the axis is fitted again from every readable label
+// and the frame's proposal (Ok, Problem, Confidence, Calibration) made anew.
+// False when there is no such label.
+bool SetLabelValue(TAutoFrame& Frame, bool IsY, size_t Label, double Value);

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <string>
+#include <vector>
 
 enum class TMsgKind
 {
@@ -89,12 +90,33 @@ struct TPageRequest
 
 // A proposal shown over the picture for the user to take or leave: what an
 // automatic reading found, drawn on a copy of the picture, and said in words.
+// A value drawn on the review's picture that the user may change by
+// clicking it (a tick label read off an axis).
+struct TReviewValue
+{
+    double Left = 0, Top = 0, Right = 0, Bottom = 0; // on the picture, in its pixels
+    std::string Name; // what it is, as the question names it ("x label 3 of Plot 1")
+    std::string Text; // the value as shown
+};
+
+// What the user changed: value Index now reads Text.
+struct TReviewEdit
+{
+    size_t Index = size_t(-1);
+    std::string Text;
+    bool Made() const { return Index != size_t(-1); }
+};
+
 struct TReviewRequest
 {
     std::string Caption;
     std::string Text; // what was found, one line per part
     QImage Picture; // the picture with the proposal drawn on it
     std::string AcceptText; // the button that takes it ("Take all")
+    std::vector<TReviewValue> Values; // none: nothing to change
+    // Where a changed value goes. Review then returns false with *Edit made,
+    // and the asker shows the proposal made again with it.
+    TReviewEdit* Edit = nullptr;
 };
 
 class TPrompter

@@ -9,12 +9,14 @@
 #include "autocal.h"
 #include "busywork.h"
 #include "editor.h"
+#include "numtext.h"
 #include "pdfpages.h"
 #include "uitext.h"
 #include "vectorimport.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -58,6 +60,108 @@ void DrawLabel(QPainter& P, QPointF At, const QString& Text, const QColor& Color
     P.fillRect(Box.adjusted(-2, -1, 2, 1), QColor(255, 255, 255, 220));
     P.setPen(Color);
     P.drawText(At, Text);
+}
+
+// Which label of which panel a review value stands for.
+struct TLabelRef
+{
+    size_t Panel;
+    bool IsY;
+    size_t Label;
+};
+
+// The panels' proposals drawn on the picture and said in words: the axes
+// and calibration points in each plot's colour, every label read with how
+// it was taken (in use: framed; corrected from its neighbours: framed in
+// orange with the value used; not used: crossed out). Every label is a value
+// the user may change; Labels says which is which.
+TReviewRequest AutoCalibrationReview(const std::vector<TAutoFrame>& Panels, const QImage& Picture,
+    const std::vector<std::string>& Names, std::vector<TLabelRef>& Labels)
+{
+    TReviewRequest Request;
+    Request.Caption = "Calibrate Automatically";
+    Request.AcceptText = "Calibrate";
+    Labels.clear();
+    size_t Calibrated = 0;
+    for (const TAutoFrame& F : Panels)
+        Calibrated += F.Ok;
+    Request.Text = std::to_string(Calibrated) + " of " + std::to_string(Panels.size())
+        + (Panels.size() == 1 ? " frame" : " frames") + " calibrated from their axes:\n";
+    QImage Canvas = ReviewCanvas(Picture);
+    {
+        QPainter P(&Canvas);
+        P.setRenderHint(QPainter::Antialiasing, true);
+        QFont Font = P.font();
+        Font.setPixelSize(std::max(12, Canvas.height() / 50));
+        P.setFont(Font);
+        const double Width = std::max(2, Canvas.height() / 300);
+        for (size_t p = 0; p < Panels.size(); ++p) {
+            const TAutoFrame& F = Panels[p];
+            const std::string& Name = Names[p];
+            const QColor Color = F.Ok ? PlotColor(p) : QColor(Qt::gray);
+            // Each label read on either axis, and how it was taken.
+            for (const bool IsY : { false, true }) {
+                const TAutoAxis& A = IsY ? F.Y : F.X;
+                for (size_t k = 0; k < A.Labels.size(); ++k) {
+                    const TAutoLabel& L = A.Labels[k];
+                    const QRectF Box(QPointF(L.BoxTopLeft.x, L.BoxTopLeft.y), QPointF(L.BoxBottomRight.x, L.BoxBottomRight.y));
+                    const QRectF Frame = Box.adjusted(-2, -2, 2, 2);
+                    P.setBrush(Qt::NoBrush);
+                    if (L.Use == TAxisMarkUse::Used) {
+                        P.setPen(QPen(Color, 1));
+                        P.drawRect(Frame);
+                    } else if (L.Use == TAxisMarkUse::Corrected) {
+                        P.setPen(QPen(QColor(0xf5, 0x82, 0x31), 1.5));
+                        P.drawRect(Frame);
+                        DrawLabel(P, Frame.bottomRight() + QPointF(2, 0), QString::fromStdString(Number(L.Value)),
+                            QColor(0xc0, 0x50, 0x00));
+                    } else {
+                        P.setPen(QPen(QColor(0xd0, 0x10, 0x10), 1.5));
+                        P.drawLine(Frame.topLeft(), Frame.bottomRight());
+                        P.drawLine(Frame.bottomLeft(), Frame.topRight());
+                    }
+                    TReviewValue V;
+                    V.Left = Frame.left();
+                    V.Top = Frame.top();
+                    V.Right = Frame.right();
+                    V.Bottom = Frame.bottom();
+                    V.Name = std::string(IsY ? "y" : "x") + " label " + std::to_string(k + 1) + " of \"" + Name + "\"";
+                    V.Text = L.Use != TAxisMarkUse::Dropped ? Number(L.Value) : L.Readable ? Number(L.ReadValue) : L.Text;
+                    Request.Values.push_back(V);
+                    Labels.push_back({ p, IsY, k });
+                }
+            }
+            Request.Text += "\n\"" + Name + "\": ";
+            if (!F.Ok) {
+                Request.Text += "left uncalibrated: " + F.Problem;
+                P.setPen(QPen(Color, Width, Qt::DashLine));
+                P.drawLine(QPointF(F.X.From.x, F.X.From.y), QPointF(F.X.To.x, F.X.To.y));
+                P.drawLine(QPointF(F.Y.From.x, F.Y.From.y), QPointF(F.Y.To.x, F.Y.To.y));
+                DrawLabel(P, QPointF(F.Corner.x + 6, F.Corner.y - 6),
+                    QString::fromStdString(std::to_string(p + 1) + ". not calibrated"), Color);
+                continue;
+            }
+            const TCalibration& C = F.Calibration;
+            Request.Text += AxisText("x", C.OriginValueX, C.ValueX, C.KindX) + ", "
+                + AxisText("y", C.OriginValueY, C.ValueY, C.KindY);
+            // The three points and the axes through them, each value at its point.
+            P.setPen(QPen(Color, Width));
+            const QPointF O(C.Origin.x, C.Origin.y), X(C.PointX.x, C.PointX.y), Y(C.PointY.x, C.PointY.y);
+            P.drawLine(O, X);
+            P.drawLine(O, Y);
+            for (const QPointF& Q : { O, X, Y })
+                P.drawEllipse(Q, 3 * Width, 3 * Width);
+            DrawLabel(P, O + QPointF(6, -6),
+                QString::fromStdString(std::to_string(p + 1) + ". (" + Number(C.OriginValueX) + ", " + Number(C.OriginValueY) + ")"),
+                Color);
+            DrawLabel(P, X + QPointF(-20, -8), QString::fromStdString(Number(C.ValueX)), Color);
+            DrawLabel(P, Y + QPointF(8, 4), QString::fromStdString(Number(C.ValueY)), Color);
+        }
+    }
+    if (!Request.Values.empty())
+        Request.Text += "\n\nFramed labels are in use, crossed-out ones are not; click a label to type its value.";
+    Request.Picture = Canvas;
+    return Request;
 }
 
 } // namespace
@@ -173,69 +277,51 @@ void TMainForm::aAutoCalibrateExecute()
     TAutoCalResult Found;
     RunBusy(this, QStringLiteral("Reading the axes and their labels..."),
         [&] { Found = ProposeCalibrations(Document->Picture.Image()); });
-    const std::vector<const TAutoFrame*> Panels = Found.Panels();
+    // The panels as proposed; with none calibrated, the likeliest frame, so
+    // that the user can type the values of labels that could not be read.
+    std::vector<TAutoFrame> Panels;
+    for (const TAutoFrame* F : Found.Panels())
+        Panels.push_back(*F);
+    if (Panels.empty() && !Found.Frames.empty() && Found.Frames.front().X.Found && Found.Frames.front().Y.Found
+        && !Found.Frames.front().X.Labels.empty() && !Found.Frames.front().Y.Labels.empty())
+        Panels.push_back(Found.Frames.front());
     if (Panels.empty()) {
         ReportMessage("No calibration can be read off the picture: " + Found.Summary(), TMsgKind::Information, mbOK);
         return;
     }
 
-    TReviewRequest Request;
-    Request.Caption = "Calibrate Automatically";
-    Request.AcceptText = "Calibrate";
-    size_t Calibrated = 0;
-    for (const TAutoFrame* F : Panels)
-        Calibrated += F->Ok;
-    Request.Text = std::to_string(Calibrated) + " of " + std::to_string(Panels.size())
-        + (Panels.size() == 1 ? " frame" : " frames") + " calibrated from their axes:\n";
-    QImage Canvas = ReviewCanvas(Document->Picture.Image());
-    {
-        QPainter P(&Canvas);
-        P.setRenderHint(QPainter::Antialiasing, true);
-        QFont Font = P.font();
-        Font.setPixelSize(std::max(12, Canvas.height() / 50));
-        P.setFont(Font);
-        const double Width = std::max(2, Canvas.height() / 300);
-        for (size_t p = 0; p < Panels.size(); ++p) {
-            const TAutoFrame& F = *Panels[p];
-            const std::string Name = p < size_t(Document->PlotCount()) ? Document->PlotName(int(p)) : DefaultPlotName(int(p));
-            const QColor Color = F.Ok ? PlotColor(p) : QColor(Qt::gray);
-            Request.Text += "\n\"" + Name + "\": ";
-            if (!F.Ok) {
-                Request.Text += "left uncalibrated: " + F.Problem;
-                P.setPen(QPen(Color, Width, Qt::DashLine));
-                P.drawLine(QPointF(F.X.From.x, F.X.From.y), QPointF(F.X.To.x, F.X.To.y));
-                P.drawLine(QPointF(F.Y.From.x, F.Y.From.y), QPointF(F.Y.To.x, F.Y.To.y));
-                DrawLabel(P, QPointF(F.Corner.x + 6, F.Corner.y - 6),
-                    QString::fromStdString(std::to_string(p + 1) + ". not calibrated"), Color);
-                continue;
-            }
-            const TCalibration& C = F.Calibration;
-            Request.Text += AxisText("x", C.OriginValueX, C.ValueX, C.KindX) + ", "
-                + AxisText("y", C.OriginValueY, C.ValueY, C.KindY);
-            // The three points and the axes through them, each value at its point.
-            P.setPen(QPen(Color, Width));
-            const QPointF O(C.Origin.x, C.Origin.y), X(C.PointX.x, C.PointX.y), Y(C.PointY.x, C.PointY.y);
-            P.drawLine(O, X);
-            P.drawLine(O, Y);
-            for (const QPointF& Q : { O, X, Y })
-                P.drawEllipse(Q, 3 * Width, 3 * Width);
-            DrawLabel(P, O + QPointF(6, -6),
-                QString::fromStdString(std::to_string(p + 1) + ". (" + Number(C.OriginValueX) + ", " + Number(C.OriginValueY) + ")"),
-                Color);
-            DrawLabel(P, X + QPointF(-20, -8), QString::fromStdString(Number(C.ValueX)), Color);
-            DrawLabel(P, Y + QPointF(8, 4), QString::fromStdString(Number(C.ValueY)), Color);
+    // Shown until taken or left; a value the user changes is fitted in and
+    // the proposal shown again.
+    std::vector<std::string> Names;
+    for (size_t p = 0; p < Panels.size(); ++p)
+        Names.push_back(p < size_t(Document->PlotCount()) ? Document->PlotName(int(p)) : DefaultPlotName(int(p)));
+    std::vector<TLabelRef> ReviewLabels;
+    for (;;) {
+        TReviewRequest Request = AutoCalibrationReview(Panels, Document->Picture.Image(), Names, ReviewLabels);
+        TReviewEdit Edit;
+        Request.Edit = &Edit;
+        if (Prompter().Review(Request))
+            break;
+        if (!Edit.Made())
+            return;
+        double V = 0;
+        if (!TryNumberText(Edit.Text, V, LocaleDecimalSeparator()) || !std::isfinite(V)) {
+            ReportMessage("\"" + Edit.Text + "\" is no number: " + Request.Values[Edit.Index].Name + " keeps its value",
+                TMsgKind::Error, mbOK);
+            continue;
         }
+        const TLabelRef& L = ReviewLabels[Edit.Index];
+        SetLabelValue(Panels[L.Panel], L.IsY, L.Label, V);
     }
-    Request.Picture = Canvas;
-    if (!Prompter().Review(Request))
-        return;
+    if (std::none_of(Panels.begin(), Panels.end(), [](const TAutoFrame& F) { return F.Ok; }))
+        return; // nothing to take
 
     // Panel N calibrates plot N (counted in reading order); panels beyond
     // the document's plots are added. One step in all.
     const int Was = Document->CurrentPlot();
     Editor->Stack().beginMacro(QString::fromUtf8(EditText::CalibrateAutomatically));
     for (size_t p = 0; p < Panels.size(); ++p) {
-        const TAutoFrame& F = *Panels[p];
+        const TAutoFrame& F = Panels[p];
         if (int(p) >= Document->PlotCount()) {
             TInputState State;
             if (F.Ok) {

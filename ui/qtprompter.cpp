@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -19,9 +20,37 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Hands the presses and moves over a widget to a function.
+class TReviewClicks : public QObject
+{
+public:
+    TReviewClicks(QObject* Parent, std::function<void(QMouseEvent*, bool Pressed)> AOn)
+        : QObject(Parent)
+        , On(std::move(AOn))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* E) override
+    {
+        if (E->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(E)->button() == Qt::LeftButton) {
+            On(static_cast<QMouseEvent*>(E), true);
+            return true;
+        }
+        if (E->type() == QEvent::MouseMove)
+            On(static_cast<QMouseEvent*>(E), false);
+        return QObject::eventFilter(Watched, E);
+    }
+
+private:
+    std::function<void(QMouseEvent*, bool)> On;
+};
 
 QString Q(const std::string& S)
 {
@@ -199,14 +228,49 @@ bool TQtPrompter::Review(const TReviewRequest& Request)
     if (const QScreen* S = Dlg.screen())
         Fit = Fit.boundedTo(S->availableSize() * 0.7);
     const bool Fits = Request.Picture.width() <= Fit.width() && Request.Picture.height() <= Fit.height();
-    Picture->setPixmap(QPixmap::fromImage(Request.Picture.isNull() || Fits
+    const QPixmap Shown = QPixmap::fromImage(Request.Picture.isNull() || Fits
             ? Request.Picture
-            : Request.Picture.scaled(Fit, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            : Request.Picture.scaled(Fit, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Picture->setPixmap(Shown);
     Picture->setAlignment(Qt::AlignCenter);
     Layout->addWidget(Picture, 1);
+    if (Request.Edit && !Request.Values.empty()) {
+        // A value is changed by clicking it where it is drawn.
+        Picture->setMouseTracking(true);
+        const double Scale = Request.Picture.isNull() ? 1.0 : double(Shown.width()) / Request.Picture.width();
+        const auto ValueAt = [Picture, Shown, Scale, &Request](QPoint At) -> int {
+            const QPointF Offset((Picture->width() - Shown.width()) / 2.0, (Picture->height() - Shown.height()) / 2.0);
+            const QPointF P = (QPointF(At) - Offset) / Scale;
+            const double Slack = 3 / Scale;
+            for (size_t i = 0; i < Request.Values.size(); ++i) {
+                const TReviewValue& V = Request.Values[i];
+                if (P.x() >= V.Left - Slack && P.x() <= V.Right + Slack && P.y() >= V.Top - Slack && P.y() <= V.Bottom + Slack)
+                    return int(i);
+            }
+            return -1;
+        };
+        auto* Clicks = new TReviewClicks(Picture, [&, ValueAt](QMouseEvent* E, bool Pressed) {
+            const int i = ValueAt(E->position().toPoint());
+            Picture->setCursor(i >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            if (!Pressed || i < 0)
+                return;
+            const TReviewValue& V = Request.Values[size_t(i)];
+            bool Ok = false;
+            const QString Text = QInputDialog::getText(&Dlg, Q(Request.Caption), Q("The value of " + V.Name + ":"),
+                QLineEdit::Normal, Q(V.Text), &Ok);
+            if (!Ok || Text.trimmed() == Q(V.Text))
+                return;
+            *Request.Edit = TReviewEdit { size_t(i), Text.trimmed().toStdString() };
+            Dlg.reject();
+        });
+        Picture->installEventFilter(Clicks);
+    }
     auto* Text = new QPlainTextEdit(Q(Request.Text), &Dlg);
     Text->setReadOnly(true);
     Text->setMaximumHeight(Text->fontMetrics().height() * 9);
+    // Every line in view up to that height, not a scroll bar on a few.
+    const int Lines = int(std::count(Request.Text.begin(), Request.Text.end(), '\n')) + 2;
+    Text->setMinimumHeight(Text->fontMetrics().lineSpacing() * std::min(Lines, 9));
     Layout->addWidget(Text);
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &Dlg);
     Buttons->addButton(Q(Request.AcceptText), QDialogButtonBox::AcceptRole)->setDefault(true);

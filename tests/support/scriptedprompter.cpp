@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 TScriptedPrompter::TScriptedPrompter()
 {
@@ -38,6 +39,10 @@ void TScriptedPrompter::AnswerPage(std::optional<std::pair<int, int>> P)
 void TScriptedPrompter::AnswerReview(bool Take)
 {
     Answers.push_back(TReviewAnswer { Take });
+}
+void TScriptedPrompter::AnswerReviewEdit(size_t Index, std::string Text)
+{
+    Answers.push_back(TReviewAnswer { false, TReviewEdit { Index, std::move(Text) } });
 }
 void TScriptedPrompter::AnswerFile(std::optional<std::string> N, int I)
 {
@@ -152,6 +157,14 @@ bool TScriptedPrompter::Review(const TReviewRequest& Request)
         {}, {}, {}, {} };
     Asked.push_back(Q);
     ReviewPictures.push_back(Request.Picture);
+    ReviewValues.push_back(Request.Values);
     auto A = Next<TReviewAnswer>(Request.Caption);
+    if (A && A->Edit.Made()) {
+        if (!Request.Edit || A->Edit.Index >= Request.Values.size())
+            throw std::logic_error("the script changes value " + std::to_string(A->Edit.Index) + " of a review of "
+                + std::to_string(Request.Values.size()) + " values" + (Request.Edit ? "" : " that takes no change"));
+        *Request.Edit = A->Edit;
+        return false;
+    }
     return A && A->Take;
 }

@@ -53,6 +53,9 @@ public:
     void AnswerPage(std::optional<std::pair<int, int>> PageAndDpi);
     // A proposal shown for review: taken (true) or left.
     void AnswerReview(bool Take);
+    // Changes value Index of the review to Text (the review then ends
+    // without taking the proposal, which is shown again).
+    void AnswerReviewEdit(size_t Index, std::string Text);
 
     std::vector<TAsked> Asked;
     bool AllAnswersUsed() const { return Answers.empty(); }
@@ -73,6 +76,7 @@ public:
     std::vector<QImage> Thumbnails;
     // The pictures shown with each proposal reviewed, in order.
     std::vector<QImage> ReviewPictures;
+    std::vector<std::vector<TReviewValue>> ReviewValues; // of each review, as offered
 
 private:
     struct TMsgAnswer
@@ -103,6 +107,7 @@ private:
     struct TReviewAnswer
     {
         bool Take;
+        TReviewEdit Edit = {};
     };
     using TAnswer
         = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer, TPageAnswer, TReviewAnswer>;

@@ -199,4 +199,66 @@ TEST_F(ReadersTest, CalibrateAutomaticallyProposesEveryPanelAndTakesThemInOneSte
     EXPECT_TRUE(Form->Document->PlotInput(1).IsComplete());
 }
 
+// Letters along the Y axis: nothing can be read, but the review offers every
+// label, and numbers typed for them (one mistyped first) calibrate the plot.
+TEST_F(ReadersTest, CalibrateAutomaticallyTakesValuesTypedForItsLabels)
+{
+    const TSynthChart Chart { "letters", SynthLinear(0, 2, 6), SynthAxis({ 0, 25, 50, 75, 100 }, { "A", "B", "C", "D", "E" }) };
+    const TSynthPicture Drawn = DrawSynthChart(Chart);
+    const QString Path = QDir(Dir.path()).filePath("letters.png");
+    ASSERT_TRUE(Drawn.Image.save(Path));
+    Script.AnswerFile(Path.toStdString());
+    Form->aLoadPic->trigger();
+    const int Before = Steps();
+
+    // A first look: what can be changed.
+    Script.Asked.clear();
+    Script.AnswerReview(false);
+    Choose(Form->hmSystem, Form->aAutoCalibrate);
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_NE(Script.Asked[0].Text.find("0 of 1 frame calibrated"), std::string::npos) << Script.Asked[0].Text;
+    EXPECT_NE(Script.Asked[0].Text.find("click a label to type its value"), std::string::npos);
+    EXPECT_EQ(Steps(), Before);
+    const std::vector<TReviewValue> Values = Script.ReviewValues.back();
+    // Each y label's true value: the tick its box stands beside.
+    std::vector<std::pair<size_t, double>> Typed;
+    for (size_t i = 0; i < Values.size(); ++i) {
+        if (Values[i].Name.rfind("y label", 0) != 0)
+            continue;
+        const double Middle = (Values[i].Top + Values[i].Bottom) / 2;
+        double Best = 1e300, Value = 0;
+        for (double V : Chart.Y.Values) {
+            const double D = std::fabs(Drawn.TruePosition(0, V).y() - Middle);
+            if (D < Best)
+                Best = D, Value = V;
+        }
+        ASSERT_LT(Best, 6) << Values[i].Name;
+        Typed.emplace_back(i, Value);
+    }
+    ASSERT_GE(Typed.size(), 3u);
+
+    Script.Asked.clear();
+    Script.AnswerReviewEdit(Typed[0].first, "fifty"); // no number: said, and asked again
+    Script.AnswerMessage(TModalResult::OK);
+    for (const auto& [Index, Value] : Typed)
+        Script.AnswerReviewEdit(Index, QString::number(Value).toStdString());
+    Script.AnswerReview(true);
+    Choose(Form->hmSystem, Form->aAutoCalibrate);
+    ASSERT_EQ(Script.Asked.size(), Typed.size() + 3);
+    EXPECT_EQ(Script.Asked[1].What, TWhat::Message);
+    EXPECT_NE(Script.Asked[1].Text.find("\"fifty\" is no number"), std::string::npos) << Script.Asked[1].Text;
+    EXPECT_NE(Script.Asked.back().Text.find("1 of 1 frame calibrated"), std::string::npos) << Script.Asked.back().Text;
+
+    EXPECT_EQ(Steps(), Before + 1);
+    const TDataInput& In = Form->Document->PlotInput(0);
+    ASSERT_TRUE(In.IsComplete());
+    const TPointF Pos[3] = { In.Origin, In.PointX, In.PointY };
+    const double VX[3] = { In.OriginValueX, In.ScaleX, In.OriginValueX };
+    const double VY[3] = { In.OriginValueY, In.OriginValueY, In.ScaleY };
+    for (int k = 0; k < 3; ++k) {
+        const QPointF T = Drawn.TruePosition(VX[k], VY[k]);
+        EXPECT_LE(std::hypot(Pos[k].x - T.x(), Pos[k].y - T.y()), 1.0) << "point " << k;
+    }
+}
+
 } // namespace
