@@ -164,6 +164,51 @@ TReviewRequest AutoCalibrationReview(const std::vector<TAutoFrame>& Panels, cons
     return Request;
 }
 
+// The plot each panel calibrates (-1: a new plot). A plot whose origin was
+// set lies in one panel: that panel's, whatever the order of the plots
+// (its origin within a quarter of the panel's shorter axis of the panel's
+// corner). The other panels, in reading order, go to the plots not yet
+// calibrated, in their order; what is left becomes new plots.
+std::vector<int> PanelPlots(const std::vector<TAutoFrame>& Panels, const TDocument& Doc)
+{
+    std::vector<int> Target(Panels.size(), -1);
+    std::vector<bool> Taken(size_t(Doc.PlotCount()), false);
+    for (int q = 0; q < Doc.PlotCount(); ++q) {
+        const TDataInput& In = Doc.PlotInput(q);
+        if (!In.OriginSet)
+            continue;
+        Taken[size_t(q)] = true; // calibrated: only its own panel may change it
+        int Best = -1;
+        double BestD = 1e300;
+        for (size_t p = 0; p < Panels.size(); ++p) {
+            const TAutoFrame& F = Panels[p];
+            if (Target[p] >= 0)
+                continue;
+            const double Shorter = std::min(std::hypot(F.X.To.x - F.X.From.x, F.X.To.y - F.X.From.y),
+                std::hypot(F.Y.To.x - F.Y.From.x, F.Y.To.y - F.Y.From.y));
+            const double D = std::hypot(In.Origin.x - F.Corner.x, In.Origin.y - F.Corner.y);
+            if (D <= 0.25 * Shorter && D < BestD) {
+                BestD = D;
+                Best = int(p);
+            }
+        }
+        if (Best >= 0)
+            Target[size_t(Best)] = q;
+    }
+    int Next = 0;
+    for (size_t p = 0; p < Panels.size(); ++p) {
+        if (Target[p] >= 0)
+            continue;
+        while (Next < Doc.PlotCount() && Taken[size_t(Next)])
+            ++Next;
+        if (Next < Doc.PlotCount()) {
+            Target[p] = Next;
+            Taken[size_t(Next)] = true;
+        }
+    }
+    return Target;
+}
+
 } // namespace
 
 void TMainForm::aReadVectorsExecute()
@@ -292,9 +337,11 @@ void TMainForm::aAutoCalibrateExecute()
 
     // Shown until taken or left; a value the user changes is fitted in and
     // the proposal shown again.
+    const std::vector<int> Target = PanelPlots(Panels, *Document);
     std::vector<std::string> Names;
+    int Added = Document->PlotCount();
     for (size_t p = 0; p < Panels.size(); ++p)
-        Names.push_back(p < size_t(Document->PlotCount()) ? Document->PlotName(int(p)) : DefaultPlotName(int(p)));
+        Names.push_back(Target[p] >= 0 ? Document->PlotName(Target[p]) : DefaultPlotName(Added++));
     std::vector<TLabelRef> ReviewLabels;
     for (;;) {
         TReviewRequest Request = AutoCalibrationReview(Panels, Document->Picture.Image(), Names, ReviewLabels);
@@ -316,13 +363,13 @@ void TMainForm::aAutoCalibrateExecute()
     if (std::none_of(Panels.begin(), Panels.end(), [](const TAutoFrame& F) { return F.Ok; }))
         return; // nothing to take
 
-    // Panel N calibrates plot N (counted in reading order); panels beyond
-    // the document's plots are added. One step in all.
+    // Each panel calibrates its plot; panels without one are added as
+    // plots. One step in all.
     const int Was = Document->CurrentPlot();
     Editor->Stack().beginMacro(QString::fromUtf8(EditText::CalibrateAutomatically));
     for (size_t p = 0; p < Panels.size(); ++p) {
         const TAutoFrame& F = Panels[p];
-        if (int(p) >= Document->PlotCount()) {
+        if (Target[p] < 0) {
             TInputState State;
             if (F.Ok) {
                 State.Calibration = F.Calibration;
@@ -330,13 +377,13 @@ void TMainForm::aAutoCalibrateExecute()
             } else {
                 State.Calibration.Mapping = NewCalibrationMapping;
             }
-            Editor->AddPlot(DefaultPlotName(int(p)), State);
+            Editor->AddPlot(Names[p], State);
             continue;
         }
         if (!F.Ok)
             continue;
-        if (Document->CurrentPlot() != int(p))
-            Editor->SetCurrentPlot(int(p));
+        if (Document->CurrentPlot() != Target[p])
+            Editor->SetCurrentPlot(Target[p]);
         Editor->SetCoordinateSystem(F.Calibration, EditText::CalibrateAutomatically);
     }
     if (Document->CurrentPlot() != Was)

@@ -136,22 +136,45 @@ TEST_F(ReadersTest, ReadVectorDataNeedsAPdfPage)
 }
 
 // Four panels: three with numbers along their axes, the last with letters.
-TEST_F(ReadersTest, CalibrateAutomaticallyProposesEveryPanelAndTakesThemInOneStep)
+struct TFourPanels
 {
     const std::vector<TSynthChart> Charts { { "a", SynthLinear(0, 1, 6), SynthLinear(0, 10, 7) },
         { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) }, { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
         { "d", SynthLinear(0, 2, 6), SynthAxis({ 0, 1, 2, 3, 4 }, { "A", "B", "C", "D", "E" }) } };
     const QPoint At[4] = { { 0, 0 }, { 640, 0 }, { 0, 480 }, { 640, 480 } };
     std::vector<TSynthPicture> Drawn;
-    QImage Figure(1280, 960, QImage::Format_RGB32);
-    Figure.fill(Qt::white);
+    QImage Figure { 1280, 960, QImage::Format_RGB32 };
+
+    TFourPanels()
     {
+        Figure.fill(Qt::white);
         QPainter P(&Figure);
         for (size_t i = 0; i < 4; ++i) {
             Drawn.push_back(DrawSynthChart(Charts[i]));
             P.drawImage(At[i], Drawn.back().Image);
         }
     }
+    // Where values (VX, VY) of panel i truly lie on the figure.
+    QPointF True(size_t i, double VX, double VY) const { return Drawn[i].TruePosition(VX, VY) + QPointF(At[i]); }
+    // The worst of the plot's calibration points off where its values lie in panel i.
+    double Worst(const TDataInput& In, size_t i) const
+    {
+        const TPointF Pos[3] = { In.Origin, In.PointX, In.PointY };
+        const double VX[3] = { In.OriginValueX, In.ScaleX, In.OriginValueX };
+        const double VY[3] = { In.OriginValueY, In.OriginValueY, In.ScaleY };
+        double W = 0;
+        for (int k = 0; k < 3; ++k) {
+            const QPointF T = True(i, VX[k], VY[k]);
+            W = std::max(W, std::hypot(Pos[k].x - T.x(), Pos[k].y - T.y()));
+        }
+        return W;
+    }
+};
+
+TEST_F(ReadersTest, CalibrateAutomaticallyProposesEveryPanelAndTakesThemInOneStep)
+{
+    const TFourPanels Panels;
+    const QImage& Figure = Panels.Figure;
     const QString Path = QDir(Dir.path()).filePath("figure.png");
     ASSERT_TRUE(Figure.save(Path));
     Script.AnswerFile(Path.toStdString());
@@ -179,13 +202,7 @@ TEST_F(ReadersTest, CalibrateAutomaticallyProposesEveryPanelAndTakesThemInOneSte
         const TDataInput& In = Form->Document->PlotInput(p);
         ASSERT_TRUE(In.IsComplete()) << p;
         // The calibration points within a pixel of where their values are drawn.
-        const TPointF Pos[3] = { In.Origin, In.PointX, In.PointY };
-        const double VX[3] = { In.OriginValueX, In.ScaleX, In.OriginValueX };
-        const double VY[3] = { In.OriginValueY, In.OriginValueY, In.ScaleY };
-        for (int k = 0; k < 3; ++k) {
-            const QPointF T = Drawn[size_t(p)].TruePosition(VX[k], VY[k]) + QPointF(At[p]);
-            EXPECT_LE(std::hypot(Pos[k].x - T.x(), Pos[k].y - T.y()), 1.0) << "plot " << p << " point " << k;
-        }
+        EXPECT_LE(Panels.Worst(In, size_t(p)), 1.0) << "plot " << p;
     }
     EXPECT_FALSE(Form->Document->PlotInput(3).IsComplete());
     EXPECT_EQ(Form->Document->CurrentPlot(), 0);
@@ -197,6 +214,58 @@ TEST_F(ReadersTest, CalibrateAutomaticallyProposesEveryPanelAndTakesThemInOneSte
     Form->aRedo->trigger();
     EXPECT_EQ(Form->Document->PlotCount(), 4);
     EXPECT_TRUE(Form->Document->PlotInput(1).IsComplete());
+}
+
+// A plot calibrated by hand on panel (c) keeps panel (c), whatever its place
+// in the list: the panels go to the plots by where the plots lie, and the
+// rest to the plot not yet calibrated, then to new plots.
+TEST_F(ReadersTest, CalibrateAutomaticallyGivesEachPlotThePanelItLiesIn)
+{
+    const TFourPanels Panels;
+    const QString Path = QDir(Dir.path()).filePath("figure.png");
+    ASSERT_TRUE(Panels.Figure.save(Path));
+    Script.AnswerFile(Path.toStdString());
+    Form->aLoadPic->trigger();
+    // Plot 1: panel (c) by hand, its clicks 2-3 pixels off; Plot 2: nothing yet.
+    TCalibration Hand;
+    const QPointF O = Panels.True(2, 50, 0) + QPointF(2, -2), X = Panels.True(2, 0, 0) + QPointF(-3, 1),
+                  Y = Panels.True(2, 50, 2) + QPointF(2, 3);
+    Hand.Origin = { O.x(), O.y() };
+    Hand.PointX = { X.x(), X.y() };
+    Hand.PointY = { Y.x(), Y.y() };
+    Hand.OriginValueX = 50;
+    Hand.ValueX = 0;
+    Hand.OriginValueY = 0;
+    Hand.ValueY = 2;
+    Form->Editor->SetCoordinateSystem(Hand);
+    Form->Editor->AddPlot("Second", TInputState {});
+    ASSERT_EQ(Form->Document->PlotCount(), 2);
+    ASSERT_GT(Panels.Worst(Form->Document->PlotInput(0), 2), 2.0);
+    const int Before = Steps();
+
+    Script.Asked.clear();
+    Script.AnswerReview(true);
+    Choose(Form->hmSystem, Form->aAutoCalibrate);
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    const std::string& Text = Script.Asked[0].Text;
+    // In reading order: (a) is "Second", (b) a new plot, (c) "Plot 1", (d) a new plot.
+    const size_t A = Text.find("\"Second\": x 0 to 5"), B = Text.find("\"Plot 3\": x 1890 to 2010"),
+                 C = Text.find("\"Plot 1\": x 50 to 0"), D = Text.find("\"Plot 4\": left uncalibrated");
+    EXPECT_TRUE(A != std::string::npos && B != std::string::npos && C != std::string::npos && D != std::string::npos)
+        << Text;
+    EXPECT_TRUE(A < B && B < C && C < D) << Text;
+
+    EXPECT_EQ(Steps(), Before + 1);
+    ASSERT_EQ(Form->Document->PlotCount(), 4);
+    const std::vector<std::string> Names { "Plot 1", "Second", "Plot 3", "Plot 4" };
+    const int PanelOf[3] = { 2, 0, 1 };
+    for (int q = 0; q < 4; ++q)
+        EXPECT_EQ(Form->Document->PlotName(q), Names[size_t(q)]);
+    for (int q = 0; q < 3; ++q) {
+        ASSERT_TRUE(Form->Document->PlotInput(q).IsComplete()) << q;
+        EXPECT_LE(Panels.Worst(Form->Document->PlotInput(q), size_t(PanelOf[q])), 1.0) << "plot " << q;
+    }
+    EXPECT_FALSE(Form->Document->PlotInput(3).IsComplete());
 }
 
 // Letters along the Y axis: nothing can be read, but the review offers every
