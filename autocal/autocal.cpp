@@ -684,6 +684,43 @@ struct TAxisFrame
     }
 };
 
+// A tick drawn at a slant (a figure seen in perspective) crosses the band
+// beside the line ever farther from where it leaves the line: its middle in
+// each row k of the band, fitted by a line and followed back to the line's
+// centre (offset -Half), is where it stands. Nothing for a tick that leaves
+// the line square, whose mean is as good.
+std::optional<double> SlantedRoot(const std::vector<uint8_t>& Lum, int K, int Dark, int From, int To, double Lo, double Half)
+{
+    double Sk = 0, Sc = 0, Skk = 0, Skc = 0;
+    int Rows = 0;
+    for (int k = 0; k < K; ++k) {
+        double Sum = 0, N = 0;
+        for (int i = std::max(0, From - 1); i <= To && size_t(i) * size_t(K) < Lum.size(); ++i)
+            if (Lum[size_t(i) * size_t(K) + size_t(k)] < Dark) {
+                Sum += Lo + i;
+                ++N;
+            }
+        if (N == 0)
+            continue;
+        const double C = Sum / N;
+        Sk += k;
+        Sc += C;
+        Skk += double(k) * k;
+        Skc += k * C;
+        ++Rows;
+    }
+    if (Rows < 3)
+        return std::nullopt;
+    const double Den = Rows * Skk - Sk * Sk;
+    if (Den <= 0)
+        return std::nullopt;
+    const double B = (Rows * Skc - Sk * Sc) / Den;
+    if (std::fabs(B) < 0.3)
+        return std::nullopt;
+    const double A = (Sc - B * Sk) / Rows;
+    return std::clamp(A - B * Half, Lo + From - 3, Lo + To + 2);
+}
+
 // Tick strokes (and grid lines) crossing the axis: centres along it, from the
 // darkness of two thin bands beside the line, sampled along the other axis.
 std::vector<double> FindTicks(const TRaster& R, const TAxisFrame& F, bool IsY, const TLine& L, double BandLen)
@@ -740,7 +777,7 @@ std::vector<double> FindTicks(const TRaster& R, const TAxisFrame& F, bool IsY, c
                 ++j;
             }
             if (j - i <= MaxWidth)
-                Out.push_back(Sum / Weight);
+                Out.push_back(SlantedRoot(Lum, K, Dark, i, j, Lo, Half).value_or(Sum / Weight));
             i = j;
         }
     }
@@ -1030,19 +1067,46 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
         double Spacing = 1e9;
         for (size_t k = 1; k < SortedC.size(); ++k)
             Spacing = std::min(Spacing, SortedC[k] - SortedC[k - 1]);
+        // Labels set off their ticks by one offset (a figure seen in
+        // perspective, text turned beside its tick) are moved by it onto them.
+        double Shift = 0;
+        {
+            std::vector<double> Offsets;
+            for (double c : Centres) {
+                double Best = 0.4 * Spacing, Off = 0;
+                bool Found = false;
+                for (double t : Ticks)
+                    if (std::fabs(t - c) < Best) {
+                        Best = std::fabs(t - c);
+                        Off = t - c;
+                        Found = true;
+                    }
+                if (Found)
+                    Offsets.push_back(Off);
+            }
+            if (Offsets.size() >= 3) {
+                std::vector<double> Sorted = Offsets;
+                std::nth_element(Sorted.begin(), Sorted.begin() + long(Sorted.size() / 2), Sorted.end());
+                const double Median = Sorted[Sorted.size() / 2];
+                const auto Near = size_t(std::count_if(
+                    Offsets.begin(), Offsets.end(), [&](double o) { return std::fabs(o - Median) <= 1.5; }));
+                if (std::fabs(Median) > 2.5 && Near >= 3 && 2 * Near > Offsets.size())
+                    Shift = Median;
+            }
+        }
         for (size_t k = 0; k < Read.size(); ++k) {
             const TWord& Wd = Words[size_t(C.Words[k])];
             TAutoLabel L;
             L.BoxTopLeft = { double(Wd.Box.X0), double(Wd.Box.Y0) };
             L.BoxBottomRight = { double(Wd.Box.X1), double(Wd.Box.Y1) };
             L.Text = Read[k].Text;
-            double Pos = Centres[k];
+            double Pos = Centres[k] + Shift;
             const double Extent = IsY ? Wd.Box.H() : Wd.Box.W();
             const double Tol = std::max(2.5, std::min(0.35 * Extent, 0.3 * Spacing));
             double BestD = Tol;
             for (double t : Ticks)
-                if (std::fabs(t - Centres[k]) <= BestD) {
-                    BestD = std::fabs(t - Centres[k]);
+                if (std::fabs(t - (Centres[k] + Shift)) <= BestD) {
+                    BestD = std::fabs(t - (Centres[k] + Shift));
                     Pos = t;
                     L.OnTick = true;
                 }
