@@ -603,13 +603,9 @@ private:
     // Set while the program itself selects a line of the plot list.
     bool ChangingPlotSelection = false;
     TSeriesListDelegate* ListDelegate = nullptr;
-    // The series' "Marker" menu (in the Series menu and the list's pop-up),
-    // and what new series are marked with on this picture.
+    // The series' "Marker" menu (in the Series menu and the list's pop-up).
     TSeriesMarkerMenu* MarkerMenu = nullptr;
     void CreateMarkerMenu();
-    std::vector<TColor> PictureColors();
-    qint64 PictureColorsKey = 0;
-    std::vector<TColor> PictureColorsCache;
     std::array<QLabel*, 6> Panels {};
     std::string AppTitleText;
     // Set while the program itself changes the list's selection, so only the
