@@ -103,6 +103,7 @@ TEST_F(SeriesTest, AnOpenedSessionShowsItsFirstSeriesInTheGrid)
             Form->SelectSeriesLine(1);
             Form->lbSeriesClick();
         }
+        Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
         Form->OpenSession(Path);
         EXPECT_EQ(Form->lbSeries->count(), 2);
         EXPECT_EQ(Form->SelectedSeriesLine(), 0);
