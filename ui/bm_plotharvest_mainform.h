@@ -376,10 +376,6 @@ public:
     void LoadMetafilePicture(const std::string& FileName);
     // The resolution last chosen for a page, offered the next time.
     int PageDpi = 300;
-    // The PDF page loaded last and its resolution, for Read Vector Data.
-    std::string PdfFile;
-    int PdfPage = 0;
-    int PdfDpi = 0;
     // Proposals shown on the picture and taken as one step (mainform_readers.cpp).
     void aReadVectorsExecute();
     void aAutoCalibrateExecute();
