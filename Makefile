@@ -69,3 +69,14 @@ artwork: deps
 	QT_QPA_PLATFORM=offscreen ./$(ART_DIR)/tools/artwork/cg_make_icons ui/icons
 	QT_QPA_PLATFORM=offscreen ./$(ART_DIR)/tools/artwork/cg_make_wizard ui/wizard.png
 	QT_QPA_PLATFORM=offscreen ./$(ART_DIR)/tools/artwork/cg_make_appicon desktop/icons/hicolor
+
+# make screenshots - redraw the README's pictures of the window (docs/first-use-window.png,
+#                    docs/file-menu.png) from the real widgets, offscreen
+SHOT_DIR = build/screenshots
+
+.PHONY: screenshots
+
+screenshots: deps
+	cmake -S . -B $(SHOT_DIR) -DCMAKE_BUILD_TYPE=Release -DCG_BUILD_TESTS=OFF -DCG_BUILD_SCREENSHOTS=ON -DCG_WERROR=$(WERROR)
+	cmake --build $(SHOT_DIR) -j $(JOBS) --target cg_make_screenshots
+	QT_QPA_PLATFORM=offscreen ./$(SHOT_DIR)/tools/screenshots/cg_make_screenshots docs

@@ -16,6 +16,7 @@
 #include "lineextract.h"
 #include "markerextract.h"
 #include "memorybudget.h"
+#include "newseriesstyle.h"
 #include "colormatch.h"
 #include "paintbox.h"
 #include "pdfpages.h"
@@ -488,6 +489,8 @@ private:
         // The document draws itself again on every change; the calibration
         // and the series go in before the picture, so that the picture is
         // drawn once, not once for each of them.
+        // New series are marked apart from this picture and from the curves they were read off.
+        const std::vector<TColor> PictureColors = MarkBackgroundColors(Picture.Image());
         for (size_t p = 0; p < Made.size(); ++p) {
             const TDataInput& In = *Made[p].Input;
             const int Index = p == 0 ? 0 : Doc.AddPlot(Made[p].Name);
@@ -499,6 +502,7 @@ private:
                 TDataSet* S = To.AddSeries();
                 S->Name = In.GetSeries(i)->Name;
                 S->Points = In.GetSeries(i)->Points;
+                S->Style = NewSeriesStyle(PictureColors, To, i, Made[p].Colors[size_t(i)]);
             }
             Doc.PlotRecipes(Index) = Template.Plots[p].Recipes;
         }

@@ -7,6 +7,7 @@
 #include "dataexport.h"
 #include "document.h"
 #include "extraction.h"
+#include "newseriesstyle.h"
 #include "paintbox.h"
 #include "sessionlock.h"
 #include "stderrfilter.h"
@@ -148,9 +149,11 @@ int ExtractAll(TDocument& Doc, const TExtractSettings& Settings, const TRect& Re
     if (Found.empty())
         CliPrintErr("warning: no curves or markers found\n");
     std::string Lines;
+    const std::vector<TColor> PictureColors = MarkBackgroundColors(Doc.Picture.Image());
     for (const auto& [Points, Recipe] : Found) {
         TDataSet* Series = In.AddSeries();
         Series->SetName(Recipe.Series);
+        Series->Style = NewSeriesStyle(PictureColors, In, In.SeriesCount() - 1, Recipe.Color);
         Series->Points.assign(Points.begin(), Points.end());
         TRecipe Made = Recipe;
         Made.Series = Series->Name;
@@ -247,8 +250,15 @@ int RunExtract(const TCliCall& Call)
 
         // The session keeps the exact positions (with whole pixels beside
         // them for older readers).
+        // Marked apart from the picture and from the curve it was read off.
+        const TRecipe Recipe = [&] {
+            TRecipe R = RecipeFor(Settings, Region, Report);
+            R.Series = Options.Name;
+            return R;
+        }();
         TDataSet* Series = In.AddSeries();
         Series->SetName(Options.Name);
+        Series->Style = NewSeriesStyle(MarkBackgroundColors(Picture), In, In.SeriesCount() - 1, Recipe.Color);
         Series->Points.assign(Points.begin(), Points.end());
         if (!Options.Csv.empty())
         {
@@ -263,8 +273,6 @@ int RunExtract(const TCliCall& Call)
         }
         // The session remembers how the series was made, so that apply can
         // make it again on other pictures of this layout.
-        TRecipe Recipe = RecipeFor(Settings, Region, Report);
-        Recipe.Series = Options.Name;
         Doc.AddRecipe(Recipe);
         if (!Options.Output.empty())
             Doc.SaveToFile(Options.Output);

@@ -7,13 +7,16 @@
 #include "datainput.h"
 #include "datetext.h"
 #include "document.h"
+#include "markstyle.h"
 #include "paintbox.h"
+#include "palette.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -110,7 +113,19 @@ void WriteInfoSeries(const TExportSink& Out, const TDataInput& In, int Depth)
     const std::string Key(size_t(4 * Depth + 8), ' ');
     for (int i = 0; i < In.SeriesCount(); ++i) {
         const TDataSet& S = *In.GetSeries(i);
-        Out((i ? ",\n" : "\n") + Obj + "{\n" + Key + "\"name\": ");
+        Out((i ? ",\n" : "\n") + Obj + "{\n" + Key);
+        // Only a series someone styled says how it is marked, so the info
+        // of a session without styles reads as it always did.
+        if (!S.Style.IsDefault()) {
+            const std::string Part = Key + "    ";
+            const TColor C = S.Style.HasColor ? S.Style.Color : SeriesColor(i);
+            char Hex[8];
+            std::snprintf(Hex, sizeof Hex, "#%02x%02x%02x", ColorRed(C), ColorGreen(C), ColorBlue(C));
+            Out("\"marker\": {\n" + Part + "\"color\": \"" + Hex + "\",\n" + Part + "\"shape\": \""
+                + MarkShapeName(S.Style.Shape) + "\",\n" + Part + "\"size\": " + std::to_string(S.Style.Size) + ",\n"
+                + Part + "\"width\": " + std::to_string(S.Style.Width) + "\n" + Key + "},\n" + Key);
+        }
+        Out("\"name\": ");
         Out(JsonStringText(S.Name));
         Out(",\n" + Key + "\"points\": ");
         WriteJsonPairArray(

@@ -381,6 +381,12 @@ int RunNew(const TCliCall& Call)
     TMemoryPaintBox Box;
     TDocument Doc(&Box);
     Doc.SetPicture(Picture, PictureName, true);
+    if (Paged) {
+        // The window's Read Vector Data finds the page again through these.
+        Doc.PdfFile = std::filesystem::absolute(PictureFile).string();
+        Doc.PdfPage = Page;
+        Doc.PdfDpi = Dpi;
+    }
     for (size_t p = 0; p < Plots.size(); ++p) {
         const TPlotSetup& S = Plots[p];
         if (p > 0) {

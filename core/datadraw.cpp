@@ -335,15 +335,31 @@ void TTargetView::Compose(QPainter& P, const TRect& Exposed) const
             P.drawImage(QPoint(Part.Left, Part.Top), *Buffer, ToQRect(Source));
         }
     }
-    // Inversion undoes itself, so overlapping squares show their common
-    // pixels unchanged, as on a screen inverted square by square.
-    P.setCompositionMode(QPainter::RasterOp_NotDestination);
-    for (const TRect& M : Marks) {
-        const TRect Part = Intersect(M, Exposed);
-        if (!IsEmpty(Part))
-            P.fillRect(ToQRect(Part), Qt::black);
-    }
+    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const TRect& M : Marks)
+        PaintHighlight(P, M, Exposed);
     P.restore();
+}
+
+void PaintHighlight(QPainter& P, const TRect& Square, const TRect& Clip)
+{
+    const auto Frame = [&](const TRect& F, const QColor& C) {
+        if (IsEmpty(F))
+            return;
+        const TRect Sides[] = { { F.Left, F.Top, F.Right, Clamp32(int64_t(F.Top) + 1) },
+            { F.Left, Clamp32(int64_t(F.Bottom) - 1), F.Right, F.Bottom },
+            { F.Left, F.Top, Clamp32(int64_t(F.Left) + 1), F.Bottom },
+            { Clamp32(int64_t(F.Right) - 1), F.Top, F.Right, F.Bottom } };
+        for (const TRect& S : Sides) {
+            const TRect Part = Intersect(S, Clip);
+            if (!IsEmpty(Part))
+                P.fillRect(ToQRect(Part), C);
+        }
+    };
+    Frame(Square, QColor(0, 0, 0));
+    Frame({ Clamp32(int64_t(Square.Left) + 1), Clamp32(int64_t(Square.Top) + 1), Clamp32(int64_t(Square.Right) - 1),
+              Clamp32(int64_t(Square.Bottom) - 1) },
+        QColor(255, 255, 255));
 }
 
 // ---- TImageTarget ----
@@ -796,16 +812,13 @@ void TDataDraw::InvertZoomedSelection(QImage& Canvas, TPoint CanvasAt, const TVi
 {
     if (Canvas.format() != QImage::Format_RGB32 || Canvas.isNull())
         return;
-    const int64_t W = Canvas.width(), H = Canvas.height();
-    for (const TRect& M : ZoomedSelection(T)) {
-        const int64_t X0 = std::max<int64_t>(int64_t(M.Left) - CanvasAt.x, 0);
-        const int64_t X1 = std::min<int64_t>(int64_t(M.Right) - CanvasAt.x, W);
-        const int64_t Y0 = std::max<int64_t>(int64_t(M.Top) - CanvasAt.y, 0);
-        const int64_t Y1 = std::min<int64_t>(int64_t(M.Bottom) - CanvasAt.y, H);
-        for (int64_t y = Y0; y < Y1; ++y) {
-            auto* Row = reinterpret_cast<uint32_t*>(Canvas.scanLine(int(y)));
-            for (int64_t x = X0; x < X1; ++x)
-                Row[x] ^= 0x00FFFFFFu;
-        }
-    }
+    const std::vector<TRect> Squares = ZoomedSelection(T);
+    if (Squares.empty())
+        return;
+    QPainter P(&Canvas);
+    P.translate(-CanvasAt.x, -CanvasAt.y);
+    const TRect Clip { CanvasAt.x, CanvasAt.y, Clamp32(int64_t(CanvasAt.x) + Canvas.width()),
+        Clamp32(int64_t(CanvasAt.y) + Canvas.height()) };
+    for (const TRect& M : Squares)
+        PaintHighlight(P, M, Clip);
 }

@@ -37,11 +37,17 @@ public:
     // A widget schedules a repaint here, except from inside its own paint
     // event, which paints the new state anyway.
     virtual void ShowBuffer(const QImage* Buffer, TPoint TopLeft) = 0;
-    // Shows the pixels of R (target coordinates, Right and Bottom exclusive)
-    // inverted over what is shown; a square inverted twice shows its pixels
-    // unchanged. The next ShowBuffer removes it.
+    // Shows the highlight of a selected point's square R (target
+    // coordinates, Right and Bottom exclusive; PaintHighlight) over what is
+    // shown. The next ShowBuffer removes it.
     virtual void InvertRect(const TRect& R) = 0;
 };
+
+// The highlight of a selected point's square: a dark frame on its edge and
+// a light one just inside, so it shows on any picture (inverting the square
+// left it unseen on mid-grey) while the point's own mark stays as drawn.
+// Paints only within Clip.
+void PaintHighlight(QPainter& P, const TRect& Square, const TRect& Clip);
 
 // The state of a target and the one routine that paints it, shared by the
 // paint box and by TImageTarget so that the screen shows exactly what the
@@ -55,8 +61,8 @@ struct TTargetView
     void Show(const QImage* ABuffer, TPoint ATopLeft);
     void Invert(const TRect& R);
     // Paints the area Exposed (target coordinates, painter coordinates too):
-    // the part of the buffer lying there, then every mark inverted in place,
-    // in order. Pixels of Exposed outside the buffer keep what the painter
+    // the part of the buffer lying there, then every mark's highlight, in
+    // order. Pixels of Exposed outside the buffer keep what the painter
     // had there, apart from the marks. Costs the exposed area, never the
     // whole buffer.
     void Compose(QPainter& P, const TRect& Exposed) const;
@@ -179,8 +185,8 @@ public:
     //
     // Crosses and axis lines, clipped to the picture area (Bounds).
     void DrawZoomedMarks(QImage& Canvas, TPoint CanvasAt, const TViewTransform& T) const;
-    // The highlight of the selected points, inverted like InvertMark's
-    // squares, around each point's view pixel.
+    // The highlight of the selected points, as PaintHighlight draws
+    // InvertMark's squares, around each point's view pixel.
     void InvertZoomedSelection(QImage& Canvas, TPoint CanvasAt, const TViewTransform& T) const;
     // Those squares in view pixels (Right and Bottom exclusive), in order.
     std::vector<TRect> ZoomedSelection(const TViewTransform& T) const;

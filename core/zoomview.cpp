@@ -341,13 +341,10 @@ void TZoomedView::ComposeFromTiles(QPainter& P, const TRect& Exposed, const TVie
                 P.drawImage(Part.topLeft() + QPoint(Dx, Dy), Tile, Part.translated(-Cell(c, r).topLeft()));
             }
     }
-    // The highlight over the copied tiles, inverted square by square.
-    P.setCompositionMode(QPainter::RasterOp_NotDestination);
-    for (const TRect& M : Draw.ZoomedSelection(T)) {
-        const QRect Part = QRect(M.Left, M.Top, M.Right - M.Left, M.Bottom - M.Top).intersected(Shown);
-        if (!Part.isEmpty())
-            P.fillRect(Part, Qt::black);
-    }
+    // The highlight over the copied tiles.
+    P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const TRect& M : Draw.ZoomedSelection(T))
+        PaintHighlight(P, M, Exposed);
     P.restore();
 }
 

@@ -4,6 +4,7 @@
 #include "bm_plotharvest_aux.h"
 #include "checkedsize.h"
 #include "numtext.h"
+#include "pdfpages.h"
 #include "prompter.h"
 
 #include <QDir>
@@ -708,6 +709,11 @@ void TDocument::UpdateBackgroundOpaque(const TRect& Bounds)
         && Picture.Width() >= Bounds.Width() && Picture.Height() >= Bounds.Height();
 }
 
+bool TDocument::PictureIsPdfPage() const
+{
+    return PdfPage > 0 && !PdfFile.empty() && PictureName == TPdfPages::PageFileName(PdfFile, PdfPage);
+}
+
 void TDocument::SetPicture(const TPicture& APicture, const std::string& Name, bool Resize)
 {
     if (Resize) {
@@ -1046,6 +1052,12 @@ void TDocument::SaveToFile(const std::string& AFileName) const
     WriteCalibrationKeys(Doc, In);
     if (PlotName(0) != DefaultPlotName(0))
         Doc.Line(PlotNameKey, PlotName(0));
+    // A path with a line break cannot be one line of the stream.
+    if (PictureIsPdfPage() && PdfFile.find_first_of("\r\n") == std::string::npos) {
+        Doc.Line("PdfFile", PdfFile);
+        Doc.Line("PdfPage", std::to_string(PdfPage));
+        Doc.Line("PdfDpi", std::to_string(PdfDpi));
+    }
     WriteStream(Root, "Document", Doc.Text);
     if (!PlotRecipes(0).empty())
         WriteStream(Root, "Recipes", RecipesText(PlotRecipes(0)));
@@ -1105,6 +1117,15 @@ void TDocument::LoadFromFile(const std::string& AFileName, TPictureLoading Loadi
     DropOtherPlots();
     SetPlotName(0, StrDefault(Doc.Value(PlotNameKey), DefaultPlotName(0)));
     PictureName = Doc.Value("PictureName");
+    PdfFile = Doc.Value("PdfFile");
+    PdfPage = StrToIntDefault(Doc.Value("PdfPage"), 0);
+    PdfDpi = StrToIntDefault(Doc.Value("PdfDpi"), 0);
+    // A page or resolution no PDF page can have: the source is forgotten.
+    if (PdfPage < 1 || PdfDpi < TPdfPages::MinDpi || PdfDpi > TPdfPages::MaxDpi || PdfFile.empty()) {
+        PdfFile.clear();
+        PdfPage = 0;
+        PdfDpi = 0;
+    }
     int32_t W = StrToIntDefault(Doc.Value("Width"), 640);
     int32_t H = StrToIntDefault(Doc.Value("Height"), 480);
     SanePaintBoxSize(W, H);

@@ -84,6 +84,15 @@ public:
     // How the current plot's extracted series were made, in the order they
     // were extracted.
     std::vector<TRecipe> Recipes;
+    // The PDF page the picture was drawn from: the PDF's path, the page
+    // (from 1) and the resolution; PdfPage 0 for none. Kept in the session
+    // (keys older versions ignore) while the picture is that page, so the
+    // page's drawing can be read again after the session is reopened.
+    std::string PdfFile;
+    int PdfPage = 0;
+    int PdfDpi = 0;
+    // The picture is still the page PdfFile, PdfPage names.
+    bool PictureIsPdfPage() const;
     // The paint box's size when the renderer was last laid out for it.
     int32_t LastWidth = 0;
     int32_t LastHeight = 0;

@@ -1,6 +1,7 @@
 #include "editor.h"
 
 #include "document.h"
+#include "newseriesstyle.h"
 #include "pointorder.h"
 
 #include <optional>
@@ -267,7 +268,7 @@ protected:
     {
         TDataSet* S = MakesSeries ? Input.AddSeries() : Input.GetSeries(Index);
         if (MakesSeries)
-            S->Style = Editor.StyleForNewSeries(Index);
+            S->Style = Editor.StyleForNewSeries(Index, Recipe ? std::optional<TColor>(Recipe->Color) : std::nullopt);
         if (MakesSeries && !SeriesName.empty())
             S->Name = SeriesName;
         if (Points.size() == 1)
@@ -553,6 +554,20 @@ TEditor::TEditor(TDocument& ADocument)
     QObject::connect(&UndoStack, &QUndoStack::cleanChanged, &UndoStack, [this](bool) { CheckModified(); });
 }
 
+TMarkStyle TEditor::StyleForNewSeries(int Index, std::optional<TColor> Curve) const
+{
+    std::vector<TColor> Colors;
+    if (Doc.Picture.HasGraphic()) {
+        const qint64 Key = Doc.Picture.Image().cacheKey();
+        if (Key != PictureColorsKey || PictureColorsKey == 0) {
+            PictureColors = MarkBackgroundColors(Doc.Picture.Image());
+            PictureColorsKey = Key;
+        }
+        Colors = PictureColors;
+    }
+    return NewSeriesStyle(Colors, Input(), Index, Curve);
+}
+
 TEditor::~TEditor()
 {
     // The commands refer to the document; none may outlive it or run again.
@@ -728,7 +743,7 @@ protected:
         for (auto& [Points, Recipe] : Set) {
             TDataSet* S = Input.AddSeries();
             S->SetName(Recipe.Series);
-            S->Style = Editor.StyleForNewSeries(Input.SeriesCount() - 1);
+            S->Style = Editor.StyleForNewSeries(Input.SeriesCount() - 1, Recipe.Color);
             S->AddPoints(Points);
             Recipe.Series = S->Name;
             Doc.AddRecipe(Recipe);

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,11 +155,9 @@ public:
     void RenameSeries(int Index, const std::string& Name);
     // Shape, size, line width or colour of the series' marks; one step.
     void SetSeriesStyle(int Index, const TMarkStyle& Style);
-    // What a series made from now on is marked with, by its place (the
-    // default style when unset): the window gives one that stands apart
-    // from the picture's colours.
-    void SetNewSeriesStyle(std::function<TMarkStyle(int Index)> F) { NewStyle = std::move(F); }
-    TMarkStyle StyleForNewSeries(int Index) const { return NewStyle ? NewStyle(Index) : TMarkStyle(); }
+    // What a new series at place Index is marked with: NewSeriesStyle on
+    // the document's picture; Curve is the colour it was extracted from.
+    TMarkStyle StyleForNewSeries(int Index, std::optional<TColor> Curve = std::nullopt) const;
 
     // ---- Points ----
     // Adds P to series Index; with no series at all, first adds one with the
@@ -225,7 +224,9 @@ private:
     int Current = -1;
     bool ForcedModified = false;
     bool WasModified = false;
-    std::function<TMarkStyle(int)> NewStyle;
+    // The picture's colours, found once per picture: a 600-dpi scan takes a moment.
+    mutable qint64 PictureColorsKey = 0;
+    mutable std::vector<TColor> PictureColors;
     void CheckModified();
 };
 

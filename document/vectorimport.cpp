@@ -2,6 +2,7 @@
 
 #include "datainput.h"
 #include "document.h"
+#include "newseriesstyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,6 +196,7 @@ std::vector<TVectorPlotPlan> PlanVectorPlots(
 std::vector<int> AddVectorPlots(TDocument& Doc, const std::vector<TVectorPlotPlan>& Plans)
 {
     std::vector<int> Index;
+    const std::vector<TColor> PictureColors = MarkBackgroundColors(Doc.Picture.Image());
     for (size_t p = 0; p < Plans.size(); ++p) {
         const TVectorPlotPlan& P = Plans[p];
         const TDataInput& Cur = *Doc.Input;
@@ -221,6 +223,7 @@ std::vector<int> AddVectorPlots(TDocument& Doc, const std::vector<TVectorPlotPla
         for (const TVectorPlotPlan::TSeries& S : P.Series) {
             TDataSet* D = In.AddSeries();
             D->Name = S.Name;
+            D->Style = NewSeriesStyle(PictureColors, In, In.SeriesCount() - 1, S.Recipe.Color);
             D->AddPoints(S.Points);
             Doc.PlotRecipes(At).push_back(S.Recipe);
         }

@@ -376,10 +376,6 @@ public:
     void LoadMetafilePicture(const std::string& FileName);
     // The resolution last chosen for a page, offered the next time.
     int PageDpi = 300;
-    // The PDF page loaded last and its resolution, for Read Vector Data.
-    std::string PdfFile;
-    int PdfPage = 0;
-    int PdfDpi = 0;
     // Proposals shown on the picture and taken as one step (mainform_readers.cpp).
     void aReadVectorsExecute();
     void aAutoCalibrateExecute();
@@ -603,13 +599,9 @@ private:
     // Set while the program itself selects a line of the plot list.
     bool ChangingPlotSelection = false;
     TSeriesListDelegate* ListDelegate = nullptr;
-    // The series' "Marker" menu (in the Series menu and the list's pop-up),
-    // and what new series are marked with on this picture.
+    // The series' "Marker" menu (in the Series menu and the list's pop-up).
     TSeriesMarkerMenu* MarkerMenu = nullptr;
     void CreateMarkerMenu();
-    std::vector<TColor> PictureColors();
-    qint64 PictureColorsKey = 0;
-    std::vector<TColor> PictureColorsCache;
     std::array<QLabel*, 6> Panels {};
     std::string AppTitleText;
     // Set while the program itself changes the list's selection, so only the

@@ -3,7 +3,6 @@
 #include "bm_plotharvest_mainform.h"
 
 #include "editor.h"
-#include "extraction.h"
 #include "seriesmarkermenu.h"
 
 void TMainForm::CreateMarkerMenu()
@@ -23,21 +22,4 @@ void TMainForm::CreateMarkerMenu()
     hmSeries->addMenu(MarkerMenu);
     pmSeries->addSeparator();
     pmSeries->addMenu(MarkerMenu);
-    // A new series is marked in a colour the picture is not drawn in.
-    Editor->SetNewSeriesStyle([this](int Index) { return StyleAvoiding(PictureColors(), Index); });
-}
-
-std::vector<TColor> TMainForm::PictureColors()
-{
-    if (!Document || !Document->Picture.HasGraphic())
-        return {};
-    if (!Extraction)
-        Extraction = std::make_unique<TExtraction>(*Editor);
-    // Found once per picture: a 600-dpi scan takes a moment.
-    const qint64 Key = Document->Picture.Image().cacheKey();
-    if (Key != PictureColorsKey || PictureColorsKey == 0) {
-        PictureColorsCache = Extraction->DominantColors();
-        PictureColorsKey = Key;
-    }
-    return PictureColorsCache;
 }

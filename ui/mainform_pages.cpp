@@ -9,6 +9,7 @@
 #include "picture.h"
 #include "uitext.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 bool TMainForm::LoadPagedPicture(const std::string& FileName)
@@ -47,9 +48,11 @@ bool TMainForm::LoadPagedPicture(const std::string& FileName)
     Picture.SetGenerated(std::move(Rendered));
     Editor->LoadPicture(Picture, TPdfPages::PageFileName(FileName, Page));
     PageDpi = Dpi;
-    PdfFile = FileName;
-    PdfPage = Page;
-    PdfDpi = Dpi;
+    // Read Vector Data reads this page's drawing, also after the session is
+    // reopened from another folder.
+    Document->PdfFile = std::filesystem::absolute(FileName).string();
+    Document->PdfPage = Page;
+    Document->PdfDpi = Dpi;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "uitext.h"
 #include "vectorimport.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -213,11 +214,21 @@ std::vector<int> PanelPlots(const std::vector<TAutoFrame>& Panels, const TDocume
 
 void TMainForm::aReadVectorsExecute()
 {
-    // The page loaded last, while it is still the picture.
-    if (PdfPage < 1 || !Document->Picture.HasGraphic()
-        || Document->PictureName != TPdfPages::PageFileName(PdfFile, PdfPage)) {
+    // The page loaded last (or named by the session), while it is still the
+    // picture.
+    if (!Document->PictureIsPdfPage() || !Document->Picture.HasGraphic()) {
         ReportMessage("Read Vector Data works on a page of a PDF file: load one with Load Picture first",
             TMsgKind::Information, mbOK);
+        return;
+    }
+    const std::string PdfFile = Document->PdfFile;
+    const int PdfPage = Document->PdfPage;
+    const int PdfDpi = Document->PdfDpi;
+    if (!QFileInfo::exists(QString::fromStdString(PdfFile))) {
+        ReportMessage(FormatText("Read Vector Data reads the drawing of page %s of %s, which is no longer there: "
+                                 "put the PDF file back or load its page again with Load Picture",
+                          { std::to_string(PdfPage), PdfFile }),
+            TMsgKind::Error, mbOK);
         return;
     }
     TVectorPage Drawing;

@@ -213,6 +213,8 @@ void TMainForm::OpenSession(const std::string& FileName)
     UpdateCaption();
     SyncPlotList();
     RefreshSeriesList();
+    // The grid shows the first series' values at once, as after any open.
+    SelectSeriesLine(Document->Input->SeriesCount() > 0 ? 0 : -1);
     lbSeriesClick();
     SyncCalibrationActions();
     ForgetExtractionResult();

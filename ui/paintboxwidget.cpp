@@ -119,12 +119,12 @@ void TPaintBoxWidget::PaintDragMark(QPainter& P) const
     P.save();
     P.setClipRect(rect());
     // The cross as the renderer draws it: 7 pixels each way, in the series'
-    // colour; then the square inverted over it, as a highlighted point.
+    // colour; then the frame of a highlighted point around it.
     const QColor Color = QColor::fromRgb(QRgb(0xFF000000u | DragColor));
     P.fillRect(QRect(C.x() - TDataDraw::CrossSize, C.y(), 2 * TDataDraw::CrossSize + 1, 1), Color);
     P.fillRect(QRect(C.x(), C.y() - TDataDraw::CrossSize, 1, 2 * TDataDraw::CrossSize + 1), Color);
-    P.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    P.fillRect(Square, Qt::white);
+    PaintHighlight(P, { Square.left(), Square.top(), Square.right() + 1, Square.bottom() + 1 },
+        { 0, 0, width(), height() });
     P.restore();
 }
 

@@ -210,6 +210,45 @@ TEST_F(TCliFixture, InfoTextIsQJsonDocumentsOwn)
     }
 }
 
+// A styled series says how it is marked (its colour as drawn: its own, or
+// the palette's of its place); an unstyled one says nothing of it, as before.
+TEST_F(TCliFixture, InfoNamesTheMarkerOfStyledSeries)
+{
+    TLocaleGuard L(PointLocale());
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    Doc.Input->SetOrigin({ 10, 80 });
+    TDataSet* S = Doc.Input->AddSeries();
+    S->SetName("plain");
+    S->Points = { { 1, 2 } };
+    S = Doc.Input->AddSeries();
+    S->SetName("circles");
+    S->Style.Shape = TMarkShape::Circle;
+    S->Style.Size = 11;
+    S->Style.Width = 3;
+    S->Style.HasColor = true;
+    S->Style.Color = RGBColor(0x12, 0xab, 0xef);
+    S = Doc.Input->AddSeries();
+    S->SetName("bigger");
+    S->Style.Size = 9;
+    const QString File = PathOf("styled.phs");
+    Doc.SaveToFile(File.toStdString());
+
+    const TRun R = RunCli({ "--keep-going", "info", File });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    const QJsonDocument J = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out));
+    const QJsonArray Series = J.object()["series"].toArray();
+    ASSERT_EQ(Series.size(), 3);
+    EXPECT_FALSE(Series[0].toObject().contains("marker"));
+    EXPECT_EQ(Series[1].toObject()["marker"].toObject(),
+        (QJsonObject { { "shape", "circle" }, { "size", 11 }, { "width", 3 }, { "color", "#12abef" } }));
+    // The third series is drawn in the palette's third colour, green.
+    EXPECT_EQ(Series[2].toObject()["marker"].toObject(),
+        (QJsonObject { { "shape", "plus" }, { "size", 9 }, { "width", 1 }, { "color", "#00c000" } }));
+    // Still QJsonDocument's own text.
+    EXPECT_TRUE(R.Out == J.toJson(QJsonDocument::Indented).toStdString()) << R.Out;
+}
+
 TEST_F(TCliFixture, InfoGivesNullForWhatIsNotSet)
 {
     TMemoryPaintBox Box;

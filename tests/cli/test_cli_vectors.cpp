@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -121,6 +122,14 @@ TEST(CliVectors, NewSessionGivesEachPanelsDataAsDrawn)
     ASSERT_EQ(Doc.PlotRecipes(1).size(), 1u);
     EXPECT_EQ(Doc.PlotInput(1).KindY, TAxisKind::Log10);
     EXPECT_EQ(Doc.PictureSize(), QSize(1200, 480)); // 8 x 3.2 inches at 150 dpi
+    // The session names the page it was made from, for the window's Read
+    // Vector Data, by the PDF's full path.
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Doc.PdfFile)).isAbsolute()) << Doc.PdfFile;
+    EXPECT_EQ(QFileInfo(QString::fromStdString(Doc.PdfFile)).canonicalFilePath(),
+        QFileInfo(Fixture("mpl_two_panels.pdf")).canonicalFilePath());
+    EXPECT_EQ(Doc.PdfPage, 1);
+    EXPECT_EQ(Doc.PdfDpi, 150);
+    EXPECT_TRUE(Doc.PictureIsPdfPage());
 }
 
 // Panels (a)-(d): four plots named from the titles above their frames

@@ -21,11 +21,6 @@ TColor At(const QImage& I, int x, int y)
     return TColor(I.pixel(x, y) & 0xFFFFFFu);
 }
 
-TColor Inverted(TColor C)
-{
-    return C ^ 0xFFFFFFu;
-}
-
 // A picture with a different colour in every pixel, none of them white.
 QImage MakePicture(int W, int H)
 {
@@ -597,7 +592,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, Selection,
         TSelCase { 2, 0, 0, -1, -1, -1, {} }, TSelCase { 1, 1, 1, 1, 1, 1, { 1 } },
         TSelCase { 0, 1, 2, 0, 1, 2, { 1, 2 } }, TSelCase { 0, 2, -4, 0, 2, -4, {} }));
 
-TEST(DataDraw, HighlightInvertsTwelveByTwelve)
+// Where the highlight of the square from (L, T) to (R, B), exclusive, puts
+// its dark frame (1) and its light one (2); 0 elsewhere.
+int RingAt(int x, int y, int L, int T, int R, int B)
+{
+    const auto OnEdge = [&](int l, int t, int r, int b) {
+        return x >= l && x < r && y >= t && y < b && (x == l || x == r - 1 || y == t || y == b - 1);
+    };
+    return OnEdge(L, T, R, B) ? 1 : OnEdge(L + 1, T + 1, R - 1, B - 1) ? 2 : 0;
+}
+
+TColor WithRing(TColor Under, int Ring)
+{
+    return Ring == 1 ? RGBColor(0, 0, 0) : Ring == 2 ? RGBColor(255, 255, 255) : Under;
+}
+
+TEST(DataDraw, HighlightIsATwoToneFrameTwelveByTwelve)
 {
     TRig R(40, 40, true);
     R.Input.AddSeries()->AddPoint(10, 10);
@@ -605,14 +615,15 @@ TEST(DataDraw, HighlightInvertsTwelveByTwelve)
     R.Draw->SetSelection(0, 0, 0);
     const QImage Lit = R.Screen.Image();
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) {
-            const bool In = x >= 4 && x <= 15 && y >= 4 && y <= 15;
-            ASSERT_EQ(At(Lit, x, y), In ? Inverted(At(Plain, x, y)) : At(Plain, x, y)) << x << "," << y;
-        }
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(At(Lit, x, y), WithRing(At(Plain, x, y), RingAt(x, y, 4, 4, 16, 16))) << x << "," << y;
     EXPECT_TRUE(SameImage(R.Draw->Buffer, TModel(Plain))) << "the highlight never touches the buffer";
 }
 
-TEST(DataDraw, InvertingTwiceRestoresEveryPixel)
+// Squares that overlap each show their frames, the later over the earlier;
+// the point's mark inside stays as drawn. The next paint of the buffer
+// removes them.
+TEST(DataDraw, OverlappingHighlightsEachShowTheirFrames)
 {
     TRig R(40, 40, true);
     TDataSet* S = R.Input.AddSeries();
@@ -623,13 +634,61 @@ TEST(DataDraw, InvertingTwiceRestoresEveryPixel)
 
     R.Draw->SetSelection(0, 0, 2);
     TModel M(Plain);
-    for (int y = 6; y < 18; ++y)
-        for (int x = 8; x < 20; ++x)
-            M.Set(x, y, Inverted(M.Get(x, y))); // only the square of (14, 12) shows
+    for (const TPoint C : { TPoint { 10, 10 }, TPoint { 14, 12 }, TPoint { 10, 10 } })
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                M.Set(x, y, WithRing(M.Get(x, y), RingAt(x, y, C.x - 6, C.y - 6, C.x + 6, C.y + 6)));
     EXPECT_TRUE(SameImage(R.Screen.Image(), M));
 
-    R.Draw->InvertMark(R.Screen, { 14, 12 });
+    R.Draw->SetSelection(-1, -1, -1);
     EXPECT_TRUE(SameImage(R.Screen.Image(), TModel(Plain)));
+}
+
+// The highlight stands out on any picture: on black, on white, on mid-grey
+// (where an inverted square is the same grey) and on a red curve, some
+// pixel of the square's edge differs strongly from what lies under it.
+TEST(DataDraw, HighlightStandsOutOnAnyBackground)
+{
+    const auto Apart = [](QRgb A, QRgb B) {
+        return std::hypot(double(qRed(A)) - qRed(B), double(qGreen(A)) - qGreen(B), double(qBlue(A)) - qBlue(B));
+    };
+    struct TCase
+    {
+        const char* What;
+        QColor Ground;
+        bool RedCurve;
+    };
+    for (const TCase& C : { TCase { "black", Qt::black, false }, TCase { "white", Qt::white, false },
+             TCase { "mid-grey", QColor(128, 128, 128), false }, TCase { "red curve", Qt::white, true } }) {
+        SCOPED_TRACE(C.What);
+        TDataInput Input;
+        TImageTarget Screen(60, 60);
+        TDataDraw Draw(&Input, &Screen, { 0, 0, 60, 60 });
+        QImage Picture(60, 60, QImage::Format_RGB32);
+        Picture.fill(C.Ground);
+        if (C.RedCurve) {
+            // A thick red band through the point, wider than the square.
+            QPainter P(&Picture);
+            P.fillRect(QRect(0, 20, 60, 20), QColor(220, 0, 0));
+        }
+        Draw.OnDrawBackground = [&Picture](TObject*, QImage& Canvas, const TRect& R) {
+            QPainter P(&Canvas);
+            P.drawImage(QPoint(R.Left, R.Top), Picture);
+        };
+        Input.AddSeries()->AddPoint(30, 30);
+        Draw.Redraw();
+        Draw.SetSelection(0, 0, 0);
+        const QImage Lit = Screen.Image();
+        // Every side of the square's edge, seen against the picture there.
+        for (const TRect Side : { TRect { 24, 24, 36, 26 }, TRect { 24, 34, 36, 36 }, TRect { 24, 24, 26, 36 },
+                 TRect { 34, 24, 36, 36 } }) {
+            double Best = 0;
+            for (int y = Side.Top; y < Side.Bottom; ++y)
+                for (int x = Side.Left; x < Side.Right; ++x)
+                    Best = std::max(Best, Apart(Lit.pixel(x, y), Picture.pixel(x, y)));
+            EXPECT_GE(Best, 200) << Side.Left << "," << Side.Top;
+        }
+    }
 }
 
 TEST(DataDraw, MarkSquareAtTheEdgesOfTheRange)
@@ -796,8 +855,9 @@ TEST(DataDraw, HidingMovesFromOnePointToTheNextAndKeepsTheHighlight)
     // The highlight square of (30, 30), 24 .. 35 each way, is still shown,
     // over the picture alone.
     const QImage Screen = R.Screen.Image();
-    EXPECT_EQ(At(Screen, 30, 30), Inverted(M.Get(30, 30)));
-    EXPECT_EQ(At(Screen, 24, 35), Inverted(M.Get(24, 35)));
+    EXPECT_EQ(At(Screen, 30, 30), M.Get(30, 30));
+    EXPECT_EQ(At(Screen, 24, 35), RGBColor(0, 0, 0));
+    EXPECT_EQ(At(Screen, 25, 33), RGBColor(255, 255, 255));
     EXPECT_EQ(At(Screen, 36, 30), M.Get(36, 30));
     // Points that do not exist leave nothing out.
     R.Draw->HidePoint(0, 5);

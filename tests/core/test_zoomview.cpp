@@ -155,10 +155,18 @@ TEST(ZoomedView, AtSixteenHundredPercentTheHighlightIsTwelveViewPixels)
     const QImage I = R.Compose(16.0, { 0, 0 }, Exposed);
     EXPECT_TRUE(Matches(I, Exposed, [&](int x, int y) {
         TColor C = OnCross(x, y, 56, 40) || OnCross(x, y, 72, 40) ? S0 : At(R.Picture, x / 16, y / 16);
-        // Squares 6 view pixels before to 6 after each point's view pixel.
-        for (int cx : { 56, 72 })
-            if (x >= cx - 6 && x < cx + 6 && y >= 34 && y < 46)
-                C ^= 0xFFFFFFu;
+        // Squares 6 view pixels before to 6 after each point's view pixel,
+        // each a dark frame on its edge and a light one inside, the later
+        // over the earlier.
+        for (int cx : { 56, 72 }) {
+            const auto OnEdge = [&](int l, int t, int r, int b) {
+                return x >= l && x < r && y >= t && y < b && (x == l || x == r - 1 || y == t || y == b - 1);
+            };
+            if (OnEdge(cx - 6, 34, cx + 6, 46))
+                C = RGBColor(0, 0, 0);
+            else if (OnEdge(cx - 5, 35, cx + 5, 45))
+                C = RGBColor(255, 255, 255);
+        }
         return C;
     }));
 }

@@ -1,21 +1,24 @@
 // How a series' points are marked: one undoable step, kept in the session
-// beside the series (only for styled series), and chosen for new series by
-// the editor's hook.
+// beside the series (only for styled series), and chosen for new series so
+// their marks can be seen on the picture.
 
 #include "bmStorage.h"
 #include "compoundfile.h"
 #include "document.h"
 #include "editor.h"
 #include "paintbox.h"
+#include "palette.h"
 #include "picture.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -153,36 +156,85 @@ TEST_F(TStyleFixture, AStylesStreamThatCannotBeReadLeavesTheDefault)
     EXPECT_EQ(Back.Input->GetSeries(1)->Points, (std::vector<TPointF> { { 20, 10 } }));
 }
 
-TEST_F(TStyleFixture, NewSeriesTakeTheStyleTheHookGives)
+// How far apart two colours are, in RGB with each part 0..255.
+double Apart(TColor A, TColor B)
 {
-    TMarkStyle Green;
-    Green.HasColor = true;
-    Green.Color = RGBColor(0, 192, 0);
-    std::vector<int> Asked;
-    Editor.SetNewSeriesStyle([&](int Index) {
-        Asked.push_back(Index);
-        return Green;
-    });
+    return std::hypot(double(ColorRed(A)) - ColorRed(B), double(ColorGreen(A)) - ColorGreen(B),
+        double(ColorBlue(A)) - ColorBlue(B));
+}
+
+// The colour series Index is drawn in: its own, or the palette's of its place.
+TColor DrawnColor(const TDataInput& In, int Index)
+{
+    const TMarkStyle& S = In.GetSeries(Index)->Style;
+    return S.HasColor ? S.Color : SeriesColor(Index);
+}
+
+// On a picture drawn with a thick red curve, every way the editor makes a
+// series marks it in a colour far from the curve's, from the colour it was
+// extracted from, and from the other series' colours.
+TEST_F(TStyleFixture, NewSeriesStandApartFromThePictureTheirCurveAndEachOther)
+{
+    const TColor CurveRed = RGBColor(230, 20, 20);
+    QImage Img(200, 150, QImage::Format_RGB32);
+    Img.fill(Qt::white);
+    {
+        QPainter P(&Img);
+        P.setPen(QPen(Qt::black, 1));
+        P.drawRect(10, 10, 180, 130);
+        P.setPen(QPen(QColor(230, 20, 20), 5));
+        P.drawLine(15, 130, 185, 20);
+    }
+    QByteArray Bytes;
+    QBuffer Buf(&Bytes);
+    Buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Img.save(&Buf, "PNG"));
+    TPicture Pic;
+    Pic.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), "png", "red.png");
+    Doc.SetPicture(Pic, "red.png", false);
+
     // A first point brings its series along; an inserted series; points
-    // found by an extraction into a new series.
-    Editor.AddPoint(0, { 5, 5 });
-    const int B = Editor.InsertSeries("b");
-    TRecipe Recipe;
-    Recipe.Color = RGBColor(0, 0, 255);
-    Editor.AddExtracted(-1, { { 7, 7 } }, Recipe);
-    ASSERT_EQ(Doc.Input->SeriesCount(), 3);
-    EXPECT_EQ(Asked, (std::vector<int> { 0, B, 2 }));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Doc.Input->GetSeries(i)->Style, Green) << i;
-    // Undone and redone, the series keep it without asking again.
+    // extracted from a blue curve into a new series; two series extracted at
+    // once, from a green curve and from the red one.
+    Editor.AddPoint(0, { 50, 100 });
+    Editor.InsertSeries("b");
+    TRecipe Blue;
+    Blue.Color = RGBColor(0, 120, 250);
+    Editor.AddExtracted(-1, { { 70, 70 } }, Blue);
+    TRecipe Green = Blue, Red = Blue;
+    Green.Color = RGBColor(10, 180, 10);
+    Green.Series = "g";
+    Red.Color = CurveRed;
+    Red.Series = "r";
+    Editor.AddExtractedSet({ { { { 80, 80 } }, Green }, { { { 90, 90 } }, Red } });
+    const TDataInput& In = *Doc.Input;
+    ASSERT_EQ(In.SeriesCount(), 5);
+    const std::vector<TColor> From = { CurveRed, CurveRed, Blue.Color, Green.Color, CurveRed };
+    for (int i = 0; i < In.SeriesCount(); ++i) {
+        EXPECT_GT(Apart(DrawnColor(In, i), CurveRed), 100) << i;
+        EXPECT_GT(Apart(DrawnColor(In, i), From[size_t(i)]), 100) << i;
+        for (int k = 0; k < i; ++k)
+            EXPECT_GT(Apart(DrawnColor(In, i), DrawnColor(In, k)), 60) << i << " " << k;
+    }
+    // Undone and redone, the series keep their colours.
+    const TMarkStyle Last = In.GetSeries(4)->Style;
     Editor.Undo();
     Editor.Redo();
-    EXPECT_EQ(Doc.Input->GetSeries(2)->Style, Green);
-    EXPECT_EQ(Asked.size(), 3u);
+    EXPECT_EQ(Doc.Input->GetSeries(4)->Style, Last);
     // Points added to an existing series do not restyle it.
     Editor.SetSeriesStyle(0, TMarkStyle());
-    Editor.AddPoint(0, { 6, 6 });
+    Editor.AddPoint(0, { 60, 90 });
     EXPECT_TRUE(Doc.Input->GetSeries(0)->Style.IsDefault());
+}
+
+// On a plain picture the first series keeps the default style, as before.
+TEST_F(TStyleFixture, OnAPlainPictureANewSeriesKeepsTheDefault)
+{
+    Editor.AddPoint(0, { 5, 5 });
+    Editor.InsertSeries("b");
+    ASSERT_EQ(Doc.Input->SeriesCount(), 2);
+    EXPECT_TRUE(Doc.Input->GetSeries(0)->Style.IsDefault());
+    EXPECT_TRUE(Doc.Input->GetSeries(1)->Style.IsDefault());
 }
 
 } // namespace

@@ -173,8 +173,9 @@ TEST_F(EditPointsTest, ADragMovesThePointToTheReleaseAsOneStep)
     EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
     const QImage Shown = Form->pbDocument->grab().toImage();
     const QRgb Series0 = QRgb(Form->Document->Draw->GetColor(0));
-    // The cross's centre, inverted by the highlight square around it.
-    EXPECT_EQ(Shown.pixel(300, 230) & 0xFFFFFF, ~Series0 & 0xFFFFFF);
+    // The cross's centre in its colour, the highlight's dark frame around it.
+    EXPECT_EQ(Shown.pixel(300, 230) & 0xFFFFFF, Series0 & 0xFFFFFF);
+    EXPECT_EQ(Shown.pixel(294, 224) & 0xFFFFFF, 0u);
     EXPECT_EQ(Steps(), Before);
 
     ViewMouse(QEvent::MouseButtonRelease, QPointF(300.5, 230.5), Qt::LeftButton, Qt::NoButton);

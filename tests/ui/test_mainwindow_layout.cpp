@@ -1,5 +1,6 @@
-// The main window's layout: at its least size every panel stays usable, and
-// the value grid's columns show a value of 15 significant digits whole.
+// The main window's layout: at its least size every panel stays usable, the
+// value grid's columns show a value of 15 significant digits whole, and at
+// the default size every column of the grid shows whole.
 
 #include "mainwindow_fixture.h"
 
@@ -11,7 +12,12 @@
 #include <QStyleOptionViewItem>
 #include <QtTest/QTest>
 
+#include "extractpanel.h"
 #include "zoomlens.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
 
 namespace {
 
@@ -81,6 +87,38 @@ TEST_F(LayoutTest, AtItsLeastSizeEveryPanelStaysUsable)
     EXPECT_GE(VisibleGridRows(), TMainForm::LeastValueRows);
     EXPECT_GE(Form->sbWorkspace->viewport()->width(), 200);
     EXPECT_GE(Form->sbWorkspace->viewport()->height(), 150);
+}
+
+// At the window's default size, with the extraction panel docked beside
+// the tool box too, and in a wider window, the grid's three columns lie
+// whole within its view: no value is cut at the right.
+TEST_F(LayoutTest, AtTheDefaultSizeEveryGridColumnIsWhole)
+{
+    QImage Chart(640, 480, QImage::Format_RGB32);
+    Chart.fill(Qt::white);
+    const QString Picture = Settings.Folder() + QStringLiteral("/chart.png");
+    ASSERT_TRUE(Chart.save(Picture));
+    Form->LoadPictureFile(Picture.toStdString());
+    ShowWithLongSeries();
+    const auto ColumnsWhole = [this](const char* When) {
+        Settle();
+        const QTableView* Grid = Form->grCoords;
+        for (int Column = 0; Column < 3; ++Column) {
+            const int Left = Grid->columnViewportPosition(Column);
+            EXPECT_GE(Left, 0) << When << ": column " << Column;
+            EXPECT_LE(Left + Grid->columnWidth(Column), Grid->viewport()->width()) << When << ": column " << Column;
+        }
+    };
+    ColumnsWhole("default size");
+    for (QAction* A : Form->hmData->actions())
+        if (A->objectName() == QLatin1String("aExtractCurve"))
+            A->trigger();
+    const TExtractPanel* Panel = Form->findChild<TExtractPanel*>();
+    ASSERT_NE(Panel, nullptr);
+    ASSERT_TRUE(Panel->isVisible());
+    ColumnsWhole("extraction panel open");
+    Form->resize(Form->width() + 300, Form->height() + 100);
+    ColumnsWhole("a wider window");
 }
 
 TEST_F(LayoutTest, ValueColumnsShowTheWidestValueWhole)

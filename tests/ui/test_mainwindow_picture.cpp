@@ -235,7 +235,7 @@ TEST_F(MainWindowTest, TheLensShowsTheHighlightedPoints)
     Calibrate();
     Press(300, 250);
     Form->pbDocument->grab(); // the first paint lays the picture out
-    Form->aSelectAll->trigger(); // highlights the point: a square inverted around it
+    Form->aSelectAll->trigger(); // highlights the point: a two-tone frame around it
     Move(300, 250);
     // (305, 255) is inside the 12 x 12 square, (307, 257) outside it.
     EXPECT_EQ(Form->ZoomBitmap.pixel(16 + 5, 16 + 5), qRgb(0, 0, 0));
@@ -244,7 +244,8 @@ TEST_F(MainWindowTest, TheLensShowsTheHighlightedPoints)
     Form->pbDocument->grab();
     const QImage Screen = Form->pbDocument->grab().toImage();
     EXPECT_EQ(Screen.pixel(305, 255), qRgb(0, 0, 0));
-    EXPECT_EQ(Screen.pixel(300, 250), qRgb(0, 255, 255)); // the red cross inverted
+    EXPECT_EQ(Screen.pixel(300, 250), qRgb(255, 0, 0)); // the red cross as drawn
+    EXPECT_EQ(Screen.pixel(304, 254), qRgb(255, 255, 255)); // the frame's light inside
     EXPECT_EQ(Screen.pixel(307, 257), qRgb(255, 255, 255));
 }
 

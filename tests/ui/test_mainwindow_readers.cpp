@@ -9,6 +9,8 @@
 #include "editor.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,6 +54,50 @@ protected:
     }
     int Steps() { return Form->Editor->Stack().count(); }
 };
+
+// A session made from a PDF page remembers the page: reopened in a new
+// window, Read Vector Data reads the page's drawing again; once the PDF
+// has moved, it says so naming the file, and changes nothing.
+TEST_F(ReadersTest, AReopenedSessionOfAPdfPageReadsItsDrawingAgain)
+{
+    const QString Pdf = Dir.filePath("figure.pdf");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Fixture("mpl_two_panels.pdf")), Pdf));
+    Script.AnswerFile(Pdf.toStdString());
+    Script.AnswerPage(std::make_pair(1, 100));
+    Form->aLoadPic->trigger();
+    ASSERT_EQ(Form->Document->PictureName, "figure-p1.png");
+    const std::string Session = Dir.filePath("figure.phs").toStdString();
+    Form->SaveSession(Session);
+
+    const auto Reopen = [&] {
+        Form.reset();
+        Form = std::make_unique<TMainForm>();
+        Watch(*Form);
+        Form->OpenSession(Session);
+        ASSERT_EQ(Form->Document->PictureName, "figure-p1.png");
+    };
+    Reopen();
+    Script.Asked.clear();
+    Script.AnswerReview(true);
+    Choose(Form->hmData, Form->aReadVectors);
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].What, TWhat::Review);
+    ASSERT_EQ(Form->Document->PlotCount(), 2);
+    EXPECT_EQ(Form->Document->PlotInput(0).SeriesCount(), 2); // the sine and the damped cosine
+    EXPECT_EQ(Form->Document->PlotInput(1).SeriesCount(), 1); // the markers
+
+    ASSERT_TRUE(QFile::rename(Pdf, Dir.filePath("moved.pdf")));
+    Reopen();
+    Script.Asked.clear();
+    Script.AnswerMessage(TModalResult::OK);
+    Choose(Form->hmData, Form->aReadVectors);
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_EQ(Script.Messages()[0],
+        "Read Vector Data reads the drawing of page 1 of " + QFileInfo(Pdf).absoluteFilePath().toStdString()
+            + ", which is no longer there: put the PDF file back or load its page again with Load Picture");
+    EXPECT_EQ(Form->Document->PlotCount(), 1);
+    EXPECT_EQ(Form->Document->Input->SeriesCount(), 0);
+}
 
 TEST_F(ReadersTest, ReadVectorDataTakesEveryFrameAsAPlotInOneStep)
 {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QToolTip>
 
 namespace {
@@ -75,6 +76,42 @@ TEST_F(SeriesTest, FillsTheGridFromTheCurrentSeries)
     EXPECT_FALSE(Form->GridShowsSeries());
     Form->FillGrid(7);
     EXPECT_FALSE(Form->GridShowsSeries());
+}
+
+// A session opened, in a new window or over another document, shows its
+// first series selected with its values in the grid.
+TEST_F(SeriesTest, AnOpenedSessionShowsItsFirstSeriesInTheGrid)
+{
+    MakeSeries(Five);
+    TDataSet* S = Input().AddSeries();
+    S->SetName("second");
+    S->AddPoint(300, 200);
+    Form->RefreshSeriesList();
+    Form->SelectSeriesLine(1);
+    Form->lbSeriesClick();
+    QTemporaryDir Dir;
+    const std::string Path = Dir.filePath(QStringLiteral("two.phs")).toStdString();
+    Form->SaveSession(Path);
+
+    for (const bool Fresh : { true, false }) {
+        SCOPED_TRACE(Fresh ? "new window" : "over the window's own document");
+        if (Fresh) {
+            Form.reset();
+            Form = std::make_unique<TMainForm>();
+            Watch(*Form);
+        } else {
+            Form->SelectSeriesLine(1);
+            Form->lbSeriesClick();
+        }
+        Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
+        Form->OpenSession(Path);
+        EXPECT_EQ(Form->lbSeries->count(), 2);
+        EXPECT_EQ(Form->SelectedSeriesLine(), 0);
+        ASSERT_TRUE(Form->GridShowsSeries());
+        EXPECT_EQ(Form->GridRowCount(), 6);
+        EXPECT_EQ(Form->GridCell(1, 1), "0.5");
+        EXPECT_EQ(Form->GridCell(2, 5), "3");
+    }
 }
 
 TEST_F(SeriesTest, RefillsWhenTheCoordinateSystemChanges)

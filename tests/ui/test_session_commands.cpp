@@ -470,8 +470,9 @@ class OpenSelectionTest : public SessionTest, public ::testing::WithParamInterfa
 {
 };
 
-// The loaded session has two series; the window had three.
-TEST_P(OpenSelectionTest, KeepsTheSelectedLineWithinTheLoadedSeries)
+// The loaded session has two series; the window had three. Whatever line
+// was selected before, the first series is selected and fills the grid.
+TEST_P(OpenSelectionTest, SelectsTheFirstLoadedSeries)
 {
     GiveSeries({ "a", "b", "c" }, GetParam().SelectedBefore);
     Form->OpenSession(MakeSession());
@@ -487,8 +488,8 @@ TEST_P(OpenSelectionTest, KeepsTheSelectedLineWithinTheLoadedSeries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenSelectionTest,
-    ::testing::Values(TSelectionCase { "None", -1, -1 }, TSelectionCase { "First", 0, 0 },
-        TSelectionCase { "Second", 1, 1 }, TSelectionCase { "BeyondTheLoaded", 2, 1 }),
+    ::testing::Values(TSelectionCase { "None", -1, 0 }, TSelectionCase { "First", 0, 0 },
+        TSelectionCase { "Second", 1, 0 }, TSelectionCase { "BeyondTheLoaded", 2, 0 }),
     [](const ::testing::TestParamInfo<TSelectionCase>& I) { return std::string(I.param.Label); });
 
 // A session whose list of series names one stream three times: the load

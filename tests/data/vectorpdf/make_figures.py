@@ -57,6 +57,17 @@ def negative_axes(name):
                      {"name": "", "kind": "markers", "x": xs, "y": ys, "panel": 0}])
 
 
+def red_curve(name):
+    """One red curve, the first series: the colour the first series is marked
+    in unless the program chooses another."""
+    matplotlib.rcParams["path.simplify"] = False
+    xs = [i * 0.1 for i in range(61)]
+    ys = [math.sin(x) * 3 + 4 for x in xs]
+    fig, a = plt.subplots(figsize=(4, 3))
+    a.plot(xs, ys, color="#e01010", linewidth=2)
+    save(name, fig, [{"name": "", "kind": "curve", "x": xs, "y": ys, "panel": 0}])
+
+
 def four_panels_pages(name):
     """Two pages: a single plot, then panels (a)-(d) as in four_panels drawn
     from other numbers, so a template made on four_panels must read this
@@ -222,6 +233,7 @@ FIGURES = {
     "mpl_two_panels": lambda: two_panels("mpl_two_panels", False),
     "mpl_two_panels_simplified": lambda: two_panels("mpl_two_panels_simplified", True),
     "mpl_negative": lambda: negative_axes("mpl_negative"),
+    "mpl_red_curve": lambda: red_curve("mpl_red_curve"),
     "gnuplot_lines": lambda: gnuplot("gnuplot_lines"),
     "mpl_four_panels": lambda: four_panels("mpl_four_panels"),
     "mpl_four_panels_pages": lambda: four_panels_pages("mpl_four_panels_pages"),

@@ -1,0 +1,175 @@
+// Draws the README's pictures of the window from the real widgets:
+//   first-use-window.png  the window at its default size with a series
+//                         gathered on a red curve, its values in the grid;
+//   file-menu.png         the same window with its File menu open.
+// Usage: cg_make_screenshots OUTDIR (run with QT_QPA_PLATFORM=offscreen).
+// Nothing here is part of the program: it builds a session through the edit
+// layer as clicks would, opens it in a main window and grabs the widgets.
+
+#include "bm_plotharvest_mainform.h"
+#include "document.h"
+#include "editor.h"
+#include "paintbox.h"
+#include "picture.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The chart: x 0..10 over pixels 60..540, y 0..100 over 360..20.
+constexpr double Left = 60, Right = 540, Top = 20, Bottom = 360;
+double PixelX(double X) { return Left + X / 10 * (Right - Left); }
+double PixelY(double Y) { return Bottom - Y / 100 * (Bottom - Top); }
+double Wave(double X) { return 50 + 35 * std::sin(0.8 * X); }
+
+QImage RedCurveChart()
+{
+    QImage I(580, 400, QImage::Format_RGB32);
+    I.fill(Qt::white);
+    QPainter P(&I);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    QFont F = P.font();
+    F.setPixelSize(12);
+    P.setFont(F);
+    P.setPen(QPen(Qt::black, 1));
+    P.drawRect(QRectF(Left + 0.5, Top + 0.5, Right - Left, Bottom - Top));
+    for (int k = 0; k <= 10; k += 2) {
+        const double X = PixelX(k) + 0.5;
+        P.drawLine(QPointF(X, Bottom + 0.5), QPointF(X, Bottom + 5.5));
+        P.drawText(QRectF(X - 20, Bottom + 7, 40, 16), Qt::AlignCenter, QString::number(k));
+    }
+    for (int k = 0; k <= 100; k += 20) {
+        const double Y = PixelY(k) + 0.5;
+        P.drawLine(QPointF(Left - 4.5, Y), QPointF(Left + 0.5, Y));
+        P.drawText(QRectF(Left - 48, Y - 8, 40, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(k));
+    }
+    QPainterPath Path;
+    for (int i = 0; i <= 1000; ++i) {
+        const double X = i / 100.0;
+        const QPointF Q(PixelX(X) + 0.5, PixelY(Wave(X)) + 0.5);
+        i ? Path.lineTo(Q) : Path.moveTo(Q);
+    }
+    P.setPen(QPen(QColor(220, 30, 30), 3));
+    P.drawPath(Path);
+    return I;
+}
+
+// A session of the chart, calibrated, with one series gathered along the
+// curve: made through the edit layer, so the series gets the colour a
+// click would give it.
+void MakeSession(const std::string& Path)
+{
+    QByteArray Png;
+    QBuffer Buf(&Png);
+    Buf.open(QIODevice::WriteOnly);
+    RedCurveChart().save(&Buf, "PNG");
+    TPicture Picture;
+    Picture.LoadFromBytes(std::vector<uint8_t>(Png.begin(), Png.end()), "png", "red-curve.png");
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    TEditor Editor(Doc);
+    Editor.LoadPicture(Picture, "red-curve.png");
+    TCalibration C;
+    C.Origin = { PixelX(0), PixelY(0) };
+    C.PointX = { PixelX(10), PixelY(0) };
+    C.PointY = { PixelX(0), PixelY(100) };
+    C.ValueX = 10;
+    C.ValueY = 100;
+    Editor.SetCoordinateSystem(C);
+    Editor.SetXLabel("time");
+    Editor.SetYLabel("signal");
+    // Every half unit of x, on whole pixels along x as a click would be.
+    for (int k = 0; k < 20; ++k) {
+        const double X = 0.25 + k * 0.5;
+        Editor.AddPoint(0, { std::round(PixelX(X)), std::round(PixelY(Wave(X))) });
+    }
+    Editor.RenameSeries(0, "wave");
+    Doc.SaveToFile(Path);
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+void Save(const QImage& I, const QString& Path)
+{
+    if (!I.save(Path, "PNG"))
+        throw std::runtime_error("cannot write " + Path.toStdString());
+    std::printf("wrote %s (%d x %d)\n", qPrintable(Path), I.width(), I.height());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication App(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: cg_make_screenshots OUTDIR\n");
+        return 2;
+    }
+    const QDir Out(QString::fromLocal8Bit(argv[1]));
+    try {
+        QTemporaryDir Temp;
+        // A settings file of its own: no recent files of the user's, and
+        // the window at its default size rather than maximized.
+        const QString Ini = Temp.filePath("curvegleaner.ini");
+        QFile IniFile(Ini);
+        if (!IniFile.open(QIODevice::WriteOnly) || IniFile.write("[Window]\nMaximized=0\n") <= 0)
+            throw std::runtime_error("cannot write the settings file");
+        IniFile.close();
+        TMainForm::SetSettingsFileName(Ini.toStdString());
+        // The File menu lists the session by its path: a short one.
+        const QString Folder = QDir::temp().filePath("charts");
+        if (QDir(Folder).exists() || !QDir().mkpath(Folder))
+            throw std::runtime_error(Folder.toStdString() + " is there already: remove it first");
+        const std::string Session = QDir(Folder).filePath("red-curve.phs").toStdString();
+        MakeSession(Session);
+
+        TMainForm Form;
+        Form.Arguments = QStringList();
+        Form.show();
+        Settle();
+        Form.OpenSession(Session);
+        Settle();
+        const QImage Window = Form.grab().toImage();
+        Save(Window, Out.filePath("first-use-window.png"));
+
+        // The File menu opened from the menu bar, drawn where it opens.
+        QMenuBar* Bar = Form.menuBar();
+        Bar->setActiveAction(Form.hmFile->menuAction());
+        Settle();
+        if (!Form.hmFile->isVisible())
+            Form.hmFile->popup(Bar->mapToGlobal(Bar->actionGeometry(Form.hmFile->menuAction()).bottomLeft()));
+        Settle();
+        QImage WithMenu = Form.grab().toImage();
+        {
+            QPainter P(&WithMenu);
+            P.drawImage(Form.mapFromGlobal(Form.hmFile->pos()), Form.hmFile->grab().toImage());
+        }
+        Save(WithMenu, Out.filePath("file-menu.png"));
+        Form.hmFile->close();
+        Form.DocumentModified = false;
+        QFile::remove(QString::fromStdString(Session));
+        QDir().rmdir(Folder);
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "cg_make_screenshots: %s\n", E.what());
+        return 1;
+    }
+    return 0;
+}
