@@ -110,7 +110,21 @@ void WriteInfoSeries(const TExportSink& Out, const TDataInput& In, int Depth)
     const std::string Key(size_t(4 * Depth + 8), ' ');
     for (int i = 0; i < In.SeriesCount(); ++i) {
         const TDataSet& S = *In.GetSeries(i);
-        Out((i ? ",\n" : "\n") + Obj + "{\n" + Key + "\"name\": ");
+        Out((i ? ",\n" : "\n") + Obj + "{\n");
+        // A series with error bars says how many points have one, and their
+        // y values (null for a point without).
+        if (S.HasBounds()) {
+            Out(Key + "\"errorBars\": " + std::to_string(S.BoundCount()) + ",\n" + Key + "\"errors\": ");
+            WriteJsonPairArray(
+                Out, S.Points.size(),
+                [&S, &In](size_t k) {
+                    const TErrorValues V = BoundValues(In, S.GetBound(int(k)));
+                    return std::pair { AxisValue(In.KindY, V.Low), AxisValue(In.KindY, V.High) };
+                },
+                Depth + 2);
+            Out(",\n");
+        }
+        Out(Key + "\"name\": ");
         Out(JsonStringText(S.Name));
         Out(",\n" + Key + "\"points\": ");
         WriteJsonPairArray(

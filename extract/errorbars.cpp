@@ -241,6 +241,16 @@ std::vector<TErrorBound> BoundsFromWhiskers(const TDataInput& In, const std::vec
     return Out;
 }
 
+std::vector<TErrorBound> FindSeriesErrorBars(const QImage& Picture, const TDataInput& In, const TDataSet& S,
+    const TErrorBarOptions& Options, TErrorBarCount& Count)
+{
+    const std::vector<TWhiskers> W = FindWhiskers(Picture, S.Points, Options);
+    std::vector<TErrorBound> Keep(S.Points.size());
+    for (int i = 0; i < S.Count(); ++i)
+        Keep[size_t(i)] = S.GetBound(i);
+    return BoundsFromWhiskers(In, S.Points, W, Keep, Count);
+}
+
 std::string ErrorBarCountText(const TErrorBarCount& Count)
 {
     std::string Text = std::to_string(Count.Found) + (Count.Found == 1 ? " error bar" : " error bars") + " found";

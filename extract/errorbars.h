@@ -13,6 +13,7 @@
 #include <vector>
 
 class TDataInput;
+class TDataSet;
 
 namespace Extract {
 
@@ -57,6 +58,11 @@ struct TErrorBarCount
 // one for them (an earlier run's, one added by hand).
 std::vector<TErrorBound> BoundsFromWhiskers(const TDataInput& In, const std::vector<TPointF>& Points,
     const std::vector<TWhiskers>& Whiskers, const std::vector<TErrorBound>& Keep, TErrorBarCount& Count);
+
+// FindWhiskers and BoundsFromWhiskers on the points of S, whose
+// calibration In is: the bounds S gets, every point's.
+std::vector<TErrorBound> FindSeriesErrorBars(const QImage& Picture, const TDataInput& In, const TDataSet& S,
+    const TErrorBarOptions& Options, TErrorBarCount& Count);
 
 // "6 error bars found (2 mirrored from one whisker), 1 point without one".
 std::string ErrorBarCountText(const TErrorBarCount& Count);
