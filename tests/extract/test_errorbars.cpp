@@ -5,6 +5,7 @@
 
 #include "datainput.h"
 #include "errorbars.h"
+#include "markerextract.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,41 @@ TEST(ErrorBars, ValuesThroughALogAxisAreRight)
         // Half a pixel on a decade of 100 pixels: 1.2 %.
         EXPECT_NEAR(V.Low / Truth[i].first, 1.0, 0.012) << i;
         EXPECT_NEAR(V.High / Truth[i].second, 1.0, 0.012) << i;
+    }
+}
+
+// Dots drawn over one whisker each, up or down, shorter than the largest
+// marker: each is found at its own centre, not pulled towards its whisker.
+TEST(ErrorBars, ADotWithAWhiskerOnOneSideIsFoundAtItsCentre)
+{
+    QImage I = Blank();
+    const std::vector<TDrawnBar> Dots = {
+        { { 150.3, 240.6 }, 222.1, std::nullopt },
+        { { 300.7, 180.2 }, std::nullopt, 200.4 },
+        { { 450.2, 300.5 }, 282.3, 318.9 },
+    };
+    {
+        QPainter P(&I);
+        P.setRenderHint(QPainter::Antialiasing, true);
+        P.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap));
+        for (const TDrawnBar& B : Dots)
+            for (const std::optional<double>& End : { B.Up, B.Down })
+                if (End) {
+                    P.drawLine(ToPaint(B.Point.x, B.Point.y), ToPaint(B.Point.x, *End));
+                    P.drawLine(ToPaint(B.Point.x - 5, *End), ToPaint(B.Point.x + 5, *End));
+                }
+    }
+    for (const TDrawnBar& B : Dots)
+        DrawMarker(I, B.Point, 10.0, Qt::black, TShape::Circle);
+    Extract::TMarkerOptions O;
+    O.Color = RGBColor(0, 0, 0);
+    const std::vector<TPointF> Found = Extract::ExtractMarkers(I, O);
+    ASSERT_EQ(Found.size(), Dots.size());
+    for (const TDrawnBar& B : Dots) {
+        double Best = 1e9;
+        for (const TPointF& F : Found)
+            Best = std::min(Best, std::hypot(F.x - B.Point.x, F.y - B.Point.y));
+        EXPECT_LT(Best, 0.25) << B.Point.x;
     }
 }
 
