@@ -403,23 +403,41 @@ private:
 class TSetBoundsCommand : public TEditCommand
 {
 public:
-    TSetBoundsCommand(TEditor& E, const char* Name, int AIndex, std::vector<TErrorBound> AAfter)
+    TSetBoundsCommand(TEditor& E, const char* Name, int AIndex, std::vector<TErrorBound> AAfter,
+        const std::function<void(TRecipe&)>& Record)
         : TEditCommand(E, Name)
         , Index(AIndex)
         , Before(Input.GetSeries(AIndex)->Bounds)
         , After(std::move(AAfter))
+        , RecipesBefore(Doc.Recipes)
+        , RecipesAfter(Doc.Recipes)
     {
         SeriesBefore = SeriesAfter = Index;
+        if (Record)
+            for (TRecipe& R : RecipesAfter)
+                if (R.Series == Input.GetSeries(AIndex)->Name)
+                    Record(R);
     }
+    bool ChangesRecipes() const { return RecipesBefore != RecipesAfter; }
 
 protected:
-    void Do() override { Input.GetSeries(Index)->SetBounds(After); }
-    void Undo() override { Input.GetSeries(Index)->SetBounds(Before); }
+    void Do() override
+    {
+        Doc.Recipes = RecipesAfter;
+        Input.GetSeries(Index)->SetBounds(After);
+    }
+    void Undo() override
+    {
+        Doc.Recipes = RecipesBefore;
+        Input.GetSeries(Index)->SetBounds(Before);
+    }
 
 private:
     int Index;
     std::vector<TErrorBound> Before;
     std::vector<TErrorBound> After;
+    std::vector<TRecipe> RecipesBefore;
+    std::vector<TRecipe> RecipesAfter;
 };
 
 // ---------------------------------------------------------------------------
@@ -868,7 +886,8 @@ void TEditor::SortPointsAlongCurve(int Index)
         Push(C.release());
 }
 
-void TEditor::SetErrorBounds(int Index, const std::vector<TErrorBound>& Bounds, const char* Name)
+void TEditor::SetErrorBounds(
+    int Index, const std::vector<TErrorBound>& Bounds, const char* Name, const std::function<void(TRecipe&)>& Record)
 {
     if (!ValidSeries(Input(), Index))
         return;
@@ -879,9 +898,11 @@ void TEditor::SetErrorBounds(int Index, const std::vector<TErrorBound>& Bounds, 
     std::vector<TErrorBound> Now = Input().GetSeries(Index)->Bounds;
     if (!Now.empty())
         Now.resize(Input().GetSeries(Index)->Points.size());
-    if (After == Now)
+    const bool Same = After == Now;
+    auto C = std::make_unique<TSetBoundsCommand>(*this, Name, Index, std::move(After), Record);
+    if (Same && !C->ChangesRecipes())
         return;
-    Push(new TSetBoundsCommand(*this, Name, Index, std::move(After)));
+    Push(C.release());
 }
 
 void TEditor::SetErrorBound(int Index, int Point, const TErrorBound& Bound)

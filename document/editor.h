@@ -189,7 +189,10 @@ public:
     void SortPointsAlongCurve(int Index);
     // The error bars of series Index: one for every point (Bounds cut or
     // filled to its count), one step named Name; none when they stay.
-    void SetErrorBounds(int Index, const std::vector<TErrorBound>& Bounds, const char* Name = EditText::FindErrorBars);
+    // Record, when given, notes in the series' recipe (if it has one) how
+    // they were found, in the same step.
+    void SetErrorBounds(int Index, const std::vector<TErrorBound>& Bounds, const char* Name = EditText::FindErrorBars,
+        const std::function<void(TRecipe&)>& Record = {});
     // One point's error bar as one "Add error bar" step.
     void SetErrorBound(int Index, int Point, const TErrorBound& Bound);
 

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -120,6 +121,21 @@ void TMainForm::aFindErrorBarsExecute()
     Extract::TErrorBarCount Count;
     const std::vector<TErrorBound> Bounds
         = Extract::FindSeriesErrorBars(Document->Picture.Image(), In, *In.GetSeries(Line), O, Count);
-    Editor->SetErrorBounds(Line, Bounds, EditText::FindErrorBars);
+    // The series' recipe (when it was extracted) remembers how, so that
+    // apply finds them again; the region as fractions of the picture.
+    const QImage& Pic = Document->Picture.Image();
+    const double W = std::max(1, Pic.width()), H = std::max(1, Pic.height());
+    Editor->SetErrorBounds(Line, Bounds, EditText::FindErrorBars, [&](TRecipe& R) {
+        R.ErrorBars = true;
+        R.ErrorColor = Color;
+        R.ErrorTolerance = O.Tolerance;
+        R.ErrorLeft = R.ErrorTop = R.ErrorRight = R.ErrorBottom = 0.0;
+        if (O.Region.Width() > 0 && O.Region.Height() > 0) {
+            R.ErrorLeft = std::clamp(O.Region.Left / W, 0.0, 1.0);
+            R.ErrorTop = std::clamp(O.Region.Top / H, 0.0, 1.0);
+            R.ErrorRight = std::clamp(O.Region.Right / W, 0.0, 1.0);
+            R.ErrorBottom = std::clamp(O.Region.Bottom / H, 0.0, 1.0);
+        }
+    });
     DisplayHint(QStringLiteral("Find error bars: %1").arg(QString::fromStdString(Extract::ErrorBarCountText(Count))));
 }

@@ -219,4 +219,31 @@ TEST_F(TBoundsFixture, EveryChangeOfTheBoundsIsAStepOfTheHistory)
     EXPECT_FALSE(S->HasBounds());
 }
 
+// Found error bars are noted in the series' recipe in the same step.
+TEST_F(TBoundsFixture, TheRecipeRemembersFoundErrorBarsUntilUndone)
+{
+    Doc.Input->SetOrigin({ 10, 20 });
+    TEditor Ed(Doc);
+    TRecipe Recipe;
+    Recipe.Mode = TRecipe::TMode::Markers;
+    Ed.AddSeries("Means", { { 11, 18 }, { 13, 16 } }, Recipe);
+    ASSERT_EQ(Doc.Recipes.size(), 1u);
+    const auto Record = [](TRecipe& R) {
+        R.ErrorBars = true;
+        R.ErrorColor = RGBColor(1, 2, 3);
+    };
+    Ed.SetErrorBounds(0, { { true, { 11, 19 }, { 11, 15 } } }, EditText::FindErrorBars, Record);
+    EXPECT_TRUE(Doc.Recipes[0].ErrorBars);
+    EXPECT_EQ(Doc.Recipes[0].ErrorColor, RGBColor(1, 2, 3));
+    EXPECT_EQ(Doc.Input->GetSeries(0)->BoundCount(), 1);
+    Ed.Undo();
+    EXPECT_FALSE(Doc.Recipes[0].ErrorBars);
+    EXPECT_FALSE(Doc.Input->GetSeries(0)->HasBounds());
+    Ed.Redo();
+    EXPECT_TRUE(Doc.Recipes[0].ErrorBars);
+    const std::string File = PathOf("recipe.phs");
+    Doc.SaveToFile(File);
+    EXPECT_THAT(ReadCompound(File, "", "Recipes"), HasSubstr("ErrorBars=1\r\nErrorColor=#010203\r\n"));
+}
+
 } // namespace
