@@ -144,6 +144,8 @@ const std::vector<TCliOptionInfo>& CliOptions()
         { { "max-size" }, "PX", {} },
         { { "region" }, "X,Y,W,H", {} },
         { { "name" }, "NAME", {} },
+        { { "error-bars" }, "", {}, false },
+        { { "series" }, "NAME", {} },
         { { "csv" }, "OUT.csv", {} },
         { { "help", "h" }, "", { "show this text" }, false },
         { { "version" }, "", { "show the version" }, false },
@@ -349,14 +351,18 @@ const std::vector<TCliCommand>& CliCommands()
         { "extract",
             "extract SESSION --color '#RRGGBB' | --all [--tolerance N] [--step PX | --points N]\n"
             "                        [--markers] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--name NAME]\n"
-            "                        [--plot N] [--output OUT.phs] [--csv OUT.csv]",
+            "                        [--plot N] [--output OUT.phs] [--csv OUT.csv]\n"
+            "           extract SESSION --error-bars --color '#RRGGBB' --series NAME [--plot N] [--region X,Y,W,H]\n"
+            "                        [--tolerance N] [--output OUT.phs] [--csv OUT.csv]",
             { "read the curve (or with --markers the markers) of one colour off the session's",
                 "picture into a new series, with the session's calibration; writes the session",
                 "with that series to --output and/or its values to --csv (one of them needed);",
-                "prints the series' count and, for a curve, how much of it was seen" },
+                "prints the series' count and, for a curve, how much of it was seen; with",
+                "--error-bars, the whiskers of that colour on the points of series NAME",
+                "become their error bars (prints how many were found, mirrored, missing)" },
             { "SESSION" }, false,
             { "plot", "color", "all", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "name",
-                "output", "csv", "lock-wait" },
+                "output", "csv", "lock-wait", "error-bars", "series" },
             RunExtract,
             { "  --plot N         the plot whose calibration it uses and which gets the series (1)",
                 "  --color #RRGGBB  the colour of the curve or markers",
@@ -370,7 +376,9 @@ const std::vector<TCliCommand>& CliCommands()
                 "  --region X,Y,W,H where to look, in picture pixels (the calibration points' rectangle)",
                 "  --name NAME      the new series' name (Extracted)",
                 "  --output FILE    write the session with the new series to FILE",
-                "  --csv FILE       write the new series' values to FILE as the CSV export does" } },
+                "  --csv FILE       write the new series' values to FILE as the CSV export does",
+                "  --error-bars     find error bars (whiskers of --color) on the points of --series",
+                "  --series NAME    the series whose points get error bars" } },
     };
     return Commands;
 }

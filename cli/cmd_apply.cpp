@@ -12,6 +12,7 @@
 #include "dataexport.h"
 #include "datainput.h"
 #include "document.h"
+#include "errorbars.h"
 #include "extraction.h"
 #include "lineextract.h"
 #include "markerextract.h"
@@ -314,13 +315,24 @@ public:
                             + " keeps the template's calibration: " + Problem);
                 }
                 // A recipe's points as a new series of its name, drawn in its colour.
-                const auto AddFound = [&In, &M](const TRecipe& R, const std::vector<TPointF>& Found) {
+                const auto AddFound = [&](const TRecipe& R, const std::vector<TPointF>& Found) {
                     TDataSet* S = In.AddSeries();
                     S->Name = R.Series;
                     using TPos = typename decltype(S->Points)::value_type;
                     for (const TPointF& P : Found)
                         S->Points.push_back(PositionAs<TPos>(P.x, P.y));
                     M.Colors.push_back(R.Color);
+                    // Its error bars, once its points are there, as extract found them.
+                    if (R.ErrorBars) {
+                        Extract::TErrorBarOptions EO;
+                        EO.Color = R.ErrorColor;
+                        EO.Tolerance = R.ErrorTolerance;
+                        EO.Region = R.ErrorRegionOn(W, H);
+                        Extract::TErrorBarCount Count;
+                        S->SetBounds(Extract::FindSeriesErrorBars(Image, In, *S, EO, Count));
+                        if (Count.Missing > 0)
+                            O.Warnings.push_back(Name + ": series \"" + R.Series + "\": " + Extract::ErrorBarCountText(Count));
+                    }
                 };
                 for (const TRecipe& R : T.Recipes) {
                     if (R.Mode == TRecipe::TMode::Vector && !Frame) {
@@ -503,6 +515,7 @@ private:
                 S->Name = In.GetSeries(i)->Name;
                 S->Points = In.GetSeries(i)->Points;
                 S->Style = NewSeriesStyle(PictureColors, To, i, Made[p].Colors[size_t(i)]);
+                S->Bounds = In.GetSeries(i)->Bounds;
             }
             Doc.PlotRecipes(Index) = Template.Plots[p].Recipes;
         }

@@ -1,11 +1,13 @@
 // extract SESSION --color #RRGGBB ...: reads a curve or the markers of one
-// colour off the session's picture into a new series.
+// colour off the session's picture into a new series; with --error-bars, the
+// whiskers of that colour on a series' points into its error bars.
 
 #include "cli.h"
 
 #include "colormatch.h"
 #include "dataexport.h"
 #include "document.h"
+#include "errorbars.h"
 #include "extraction.h"
 #include "newseriesstyle.h"
 #include "paintbox.h"
@@ -51,6 +53,8 @@ struct TExtractOptions
     bool KeepGoing = false;
     int LockWait = DefaultLockWaitSeconds;
     int Plot = 1; // counted from 1
+    bool ErrorBars = false; // error bars on the points of ErrorSeries instead of a new series
+    std::string ErrorSeries;
 };
 
 // The command's options from the command line, the values it cannot use
@@ -62,6 +66,18 @@ TExtractOptions ReadOptions(const TCliCall& Call)
     Options.KeepGoing = Call.KeepGoing;
     Options.Markers = Call.IsSet("markers");
     Options.All = Call.IsSet("all");
+    Options.ErrorBars = Call.IsSet("error-bars");
+    if (Options.ErrorBars) {
+        for (const char* Other : { "all", "markers", "points", "step", "name", "min-size", "max-size" })
+            if (Call.IsSet(Other))
+                throw TCliUsageError { std::string("extract: --error-bars finds whiskers on a series' points; --")
+                    + Other + " is for extracting a series" };
+        if (!Call.IsSet("series"))
+            throw TCliUsageError { "extract: --error-bars needs --series NAME, the series whose points get them" };
+        Options.ErrorSeries = Call.Value("series");
+    } else if (Call.IsSet("series")) {
+        throw TCliUsageError { "extract: --series is for --error-bars" };
+    }
     if (Options.All && Call.IsSet("color"))
         throw TCliUsageError { "extract: give --color or --all, not both" };
     if (Options.All && (Options.Markers || Call.IsSet("points") || Call.IsSet("name")))
@@ -184,6 +200,61 @@ int ExtractAll(TDocument& Doc, const TExtractSettings& Settings, const TRect& Re
     return ExitOk;
 }
 
+// --error-bars: the whiskers on the points of the named series become
+// their error bars, and the series' recipe remembers how, so that apply
+// finds them again once it has found the points.
+int ExtractErrorBars(TDocument& Doc, const TRect& Region, const TExtractOptions& Options, const std::string& OfPlot)
+{
+    TDataInput& In = *Doc.Input;
+    TDataSet* Series = nullptr;
+    for (int i = 0; i < In.SeriesCount() && !Series; ++i)
+        if (In.GetSeries(i)->Name == Options.ErrorSeries)
+            Series = In.GetSeries(i);
+    if (!Series)
+        throw std::runtime_error("the session " + Options.Session + OfPlot + " has no series \"" + Options.ErrorSeries
+            + "\"");
+    Extract::TErrorBarOptions O;
+    O.Color = Options.Color;
+    O.Tolerance = Options.Tolerance;
+    O.Region = Region;
+    Extract::TErrorBarCount Count;
+    const QImage& Picture = Doc.Picture.Image();
+    Series->SetBounds(Extract::FindSeriesErrorBars(Picture, In, *Series, O, Count));
+    if (Count.Found == 0)
+        CliPrintErr("warning: no error bars found\n");
+    bool Recorded = false;
+    for (TRecipe& R : Doc.Recipes)
+        if (R.Series == Series->Name) {
+            R.ErrorBars = true;
+            R.ErrorColor = Options.Color;
+            R.ErrorTolerance = Options.Tolerance;
+            const double W = std::max(1, Picture.width()), H = std::max(1, Picture.height());
+            R.ErrorLeft = R.ErrorTop = R.ErrorRight = R.ErrorBottom = 0.0;
+            if (Options.HaveRegion) {
+                R.ErrorLeft = std::clamp(Region.Left / W, 0.0, 1.0);
+                R.ErrorTop = std::clamp(Region.Top / H, 0.0, 1.0);
+                R.ErrorRight = std::clamp(Region.Right / W, 0.0, 1.0);
+                R.ErrorBottom = std::clamp(Region.Bottom / H, 0.0, 1.0);
+            }
+            Recorded = true;
+        }
+    if (!Recorded)
+        CliPrintErr("note: series \"" + Series->Name
+            + "\" has no recipe (its points were not extracted), so apply cannot find its error bars again\n");
+    if (!Options.Csv.empty()) {
+        TDataExport Export(In);
+        for (int i = 0; i < In.SeriesCount(); ++i)
+            if (In.GetSeries(i) == Series)
+                Export.Entries = { Export.Entries[size_t(i)] };
+        Export.BuildTable();
+        Export.SaveToCsv(Options.Csv);
+    }
+    if (!Options.Output.empty())
+        Doc.SaveToFile(Options.Output);
+    CliWriteOut(Series->Name + ": " + Extract::ErrorBarCountText(Count) + "\n");
+    return ExitOk;
+}
+
 } // namespace
 
 int RunExtract(const TCliCall& Call)
@@ -232,6 +303,8 @@ int RunExtract(const TCliCall& Call)
 
         const QImage& Picture = Doc.Picture.Image();
         const TRect Region = Options.HaveRegion ? Options.Region : CalibrationRegion(In, Picture.width(), Picture.height());
+        if (Options.ErrorBars)
+            return ExtractErrorBars(Doc, Options.HaveRegion ? Options.Region : TRect {}, Options, OfPlot);
         TExtractSettings Settings;
         Settings.Mode = Options.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
         Settings.Color = Options.Color;

@@ -113,7 +113,20 @@ void WriteInfoSeries(const TExportSink& Out, const TDataInput& In, int Depth)
     const std::string Key(size_t(4 * Depth + 8), ' ');
     for (int i = 0; i < In.SeriesCount(); ++i) {
         const TDataSet& S = *In.GetSeries(i);
-        Out((i ? ",\n" : "\n") + Obj + "{\n" + Key);
+        Out((i ? ",\n" : "\n") + Obj + "{\n");
+        // A series with error bars says how many points have one, and their
+        // y values (null for a point without).
+        if (S.HasBounds()) {
+            Out(Key + "\"errorBars\": " + std::to_string(S.BoundCount()) + ",\n" + Key + "\"errors\": ");
+            WriteJsonPairArray(
+                Out, S.Points.size(),
+                [&S, &In](size_t k) {
+                    const TErrorValues V = BoundValues(In, S.GetBound(int(k)));
+                    return std::pair { AxisValue(In.KindY, V.Low), AxisValue(In.KindY, V.High) };
+                },
+                Depth + 2);
+            Out(",\n");
+        }
         // Only a series someone styled says how it is marked, so the info
         // of a session without styles reads as it always did.
         if (!S.Style.IsDefault()) {
@@ -121,11 +134,11 @@ void WriteInfoSeries(const TExportSink& Out, const TDataInput& In, int Depth)
             const TColor C = S.Style.HasColor ? S.Style.Color : SeriesColor(i);
             char Hex[8];
             std::snprintf(Hex, sizeof Hex, "#%02x%02x%02x", ColorRed(C), ColorGreen(C), ColorBlue(C));
-            Out("\"marker\": {\n" + Part + "\"color\": \"" + Hex + "\",\n" + Part + "\"shape\": \""
+            Out(Key + "\"marker\": {\n" + Part + "\"color\": \"" + Hex + "\",\n" + Part + "\"shape\": \""
                 + MarkShapeName(S.Style.Shape) + "\",\n" + Part + "\"size\": " + std::to_string(S.Style.Size) + ",\n"
-                + Part + "\"width\": " + std::to_string(S.Style.Width) + "\n" + Key + "},\n" + Key);
+                + Part + "\"width\": " + std::to_string(S.Style.Width) + "\n" + Key + "},\n");
         }
-        Out("\"name\": ");
+        Out(Key + "\"name\": ");
         Out(JsonStringText(S.Name));
         Out(",\n" + Key + "\"points\": ");
         WriteJsonPairArray(

@@ -476,6 +476,34 @@ uint32_t TDataDraw::DrawColor(TColor C, int Plot) const
     return Opaque(Plot < 0 ? C : PlotColor(C, Plot));
 }
 
+namespace {
+
+// The error bars of In's series under their marks: a line from end to end
+// and a cap 7 pixels wide at each end. Pixel maps a picture position to the
+// target's pixel; Color gives series i's colour. Only series that have
+// error bars cost anything.
+template <class FPixel, class FColor>
+void DrawErrorBars(TMarkPixels& Px, const TDataInput& In, FPixel&& Pixel, FColor&& Color)
+{
+    for (int i = 0; i < In.SeriesCount(); ++i) {
+        const TDataSet& S = *In.GetSeries(i);
+        if (S.Bounds.empty() || !S.HasBounds())
+            continue;
+        const uint32_t C = Color(i);
+        for (int j = 0; j < S.Count(); ++j) {
+            const TErrorBound B = S.GetBound(j);
+            if (!B.Set)
+                continue;
+            const TPoint A = Pixel(B.Low), Z = Pixel(B.High);
+            Px.Line(A.x, A.y, Z.x, Z.y, C);
+            Px.Line(double(A.x) - 3, A.y, double(A.x) + 4, A.y, C);
+            Px.Line(double(Z.x) - 3, Z.y, double(Z.x) + 4, Z.y, C);
+        }
+    }
+}
+
+} // namespace
+
 void TDataDraw::DrawMarks(TMarkPixels& Px, const TRect* Only) const
 {
     for (size_t k = 0; k < Others.size(); ++k)
@@ -509,6 +537,10 @@ void TDataDraw::DrawPlotMarks(
         Px.Line(ox - u * oy, 0, ox + u * (h - oy), h, DrawColor(AxisColor, Plot));
     }
 
+    // Whole lines, each pixel as the whole image has it, in every redraw.
+    DrawErrorBars(
+        Px, In, [](TPointF P) { return RoundPoint(P); },
+        [&](int i) { return DrawColor(SeriesDrawColor(In, i), Plot); });
     if (!Only) {
         for (int i = 0; i < In.SeriesCount(); ++i) {
             const uint32_t C = DrawColor(SeriesDrawColor(In, i), Plot);
@@ -781,6 +813,9 @@ void TDataDraw::DrawZoomedPlot(TMarkPixels& Px, TPoint PartAt, const TRect& Area
     std::vector<uint32_t> SeriesColors(size_t(std::max(In.SeriesCount(), 0)));
     for (size_t i = 0; i < SeriesColors.size(); ++i)
         SeriesColors[i] = DrawColor(SeriesDrawColor(In, int(i)), Plot);
+    DrawErrorBars(
+        Px, In, [&](TPointF P) { return CanvasPixel(T, Exact(P), PartAt); },
+        [&](int i) { return SeriesColors[size_t(i)]; });
     Index.ForEachIn(Look, [&](const TMarkIndex::TEntry& E) {
         const double X = std::floor((E.At.x + 0.5) * Z + Ox), Y = std::floor((E.At.y + 0.5) * Z + Oy);
         if (!(std::fabs(X) < 1e9 && std::fabs(Y) < 1e9))

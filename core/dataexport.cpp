@@ -356,6 +356,10 @@ void TakeSeries(std::vector<TExportSeries>& Entries, const TDataInput& Input, co
         for (const TPointF& P : S.Points)
             E.Values.push_back(Input.PixelToValue(P));
         E.Pixels = S.Points;
+        E.Errors.clear();
+        if (S.HasBounds())
+            for (int k = 0; k < S.Count(); ++k)
+                E.Errors.push_back(BoundValues(Input, S.GetBound(k)));
     }
 }
 
@@ -401,7 +405,9 @@ void TDataExport::BuildTable()
         M = std::max(M, int(E.Values.size()));
     HeaderRows = 2;
     RowCount = M + HeaderRows;
-    ColCount = 2 * SeriesCount();
+    ColCount = 0;
+    for (int s = 0; s < SeriesCount(); ++s)
+        ColCount += ColumnsOf(s);
 
     const std::string Sep = LocaleDecimalSeparator();
     const size_t Cells = size_t(RowCount) * size_t(ColCount);
@@ -409,13 +415,18 @@ void TDataExport::BuildTable()
     // A number text is rarely longer than 16 bytes.
     Table.Reserve(Cells, Cells * 16);
 
-    for (const TExportSeries& E : Entries) {
-        Table.AddCell(E.Name);
-        Table.AddCell({});
+    for (int s = 0; s < SeriesCount(); ++s) {
+        Table.AddCell(Entries[size_t(s)].Name);
+        for (int c = 1; c < ColumnsOf(s); ++c)
+            Table.AddCell({});
     }
     for (int s = 0; s < SeriesCount(); ++s) {
         Table.AddCell(XLabel);
         Table.AddCell(YLabel);
+        if (ColumnsOf(s) == 4) {
+            Table.AddCell("y_low");
+            Table.AddCell("y_high");
+        }
     }
     const auto Add = [&](TAxisKind Kind, double V) {
         if (BlankNaN && std::isnan(V))
@@ -427,15 +438,34 @@ void TDataExport::BuildTable()
     };
     for (int k = 0; k < M; ++k) {
         for (const TExportSeries& E : Entries) {
+            const bool Errors = !E.Errors.empty();
             if (size_t(k) < E.Values.size()) {
                 Add(KindX, E.Values[size_t(k)].x);
                 Add(KindY, E.Values[size_t(k)].y);
+                // A point without an error bar has empty bounds.
+                if (Errors) {
+                    const TErrorValues B = size_t(k) < E.Errors.size() ? E.Errors[size_t(k)] : TErrorValues();
+                    for (double V : { B.Low, B.High }) {
+                        if (std::isnan(V))
+                            Table.AddCell({});
+                        else
+                            Add(KindY, V);
+                    }
+                }
             } else {
-                Table.AddCell({});
-                Table.AddCell({});
+                for (int c = 0; c < (Errors ? 4 : 2); ++c)
+                    Table.AddCell({});
             }
         }
     }
+}
+
+int TDataExport::FirstColumn(int s) const
+{
+    int C = 0;
+    for (int i = 0; i < s; ++i)
+        C += ColumnsOf(i);
+    return C;
 }
 
 std::vector<const TDataExport*> TDataExport::AllPlots() const
@@ -558,10 +588,10 @@ void TDataExport::AppendHtmlTable(std::string& Out) const
     for (int r = 0; r < RowCount; ++r) {
         const std::string_view Tag = r < HeaderRows ? "th" : "td";
         AppendLine(Out, "      <tr>");
-        for (int s = 0; s < SeriesCount(); ++s) {
+        for (int s = 0, First = 0; s < SeriesCount(); First += ColumnsOf(s), ++s) {
             Out += "        ";
-            AppendHtmlCell(Out, Tag, Table.Cell(r, 2 * s));
-            AppendHtmlCell(Out, Tag, Table.Cell(r, 2 * s + 1));
+            for (int c = 0; c < ColumnsOf(s); ++c)
+                AppendHtmlCell(Out, Tag, Table.Cell(r, First + c));
             Out += EOL;
         }
         AppendLine(Out, "      </tr>");
@@ -595,10 +625,13 @@ std::string TDataExport::MatLabText(std::string_view Title) const
         Out += All[p]->PlotName;
         Out += EOL;
         All[p]->AppendMatLabDefinitions(Out, All[p]->PlotName);
+        const bool Errors = std::any_of(All[p]->Entries.begin(), All[p]->Entries.end(),
+            [](const TExportSeries& E) { return !E.Errors.empty(); });
         AppendLine(Out,
             "Plots{" + Number
                 + "} = struct('Name', Title, 'XName', XName, 'YName', YName, 'Data', {Data}, 'Series', {Series}, "
-                  "'Colors', {Colors});");
+                  "'Colors', {Colors}"
+                + (Errors ? ", 'Errors', {Errors}, 'y_low', {y_low}, 'y_high', {y_high}" : "") + ");");
         AppendLine(Out, "");
     }
     AppendLine(Out, "for p = 1:length(Plots)");
@@ -655,6 +688,8 @@ void TDataExport::AppendMatLabDefinitions(std::string& Out, std::string_view Tit
     }
     AppendLine(Out, "nSeries = length(Data);");
     AppendLine(Out, "");
+    if (AppendMatLabErrors(Out))
+        AppendLine(Out, "");
 
     AppendLine(Out, "% Define Labels");
     Out += "XName = ";
@@ -691,6 +726,40 @@ void TDataExport::AppendMatLabDefinitions(std::string& Out, std::string_view Tit
         AppendLine(Out, i == N - 1 ? "};" : ", ...");
     }
     AppendLine(Out, "");
+}
+
+bool TDataExport::AppendMatLabErrors(std::string& Out) const
+{
+    if (std::all_of(Entries.begin(), Entries.end(), [](const TExportSeries& E) { return E.Errors.empty(); }))
+        return false;
+    AppendLine(Out, "% Define Error Bars: y_low (row 1) and y_high (row 2) of every point of Data{i},");
+    AppendLine(Out, "% NaN where a point has none; an empty 2 x 0 matrix for a series without error bars.");
+    const int N = SeriesCount();
+    AppendLine(Out, "Errors = {...");
+    for (int i = 0; i < N; ++i) {
+        const std::vector<TErrorValues>& V = Entries[size_t(i)].Errors;
+        const bool LastSeries = i == N - 1;
+        if (V.empty()) {
+            Out += "    zeros(2,0)";
+            Out += LastSeries ? "};" : ", ...";
+            Out += EOL;
+            continue;
+        }
+        for (size_t j = 0; j < V.size(); ++j) {
+            Out += j == 0 ? "    [" : "     ";
+            AppendMatLabNumber(Out, KindY == TAxisKind::Date ? MatLabDateNumber(V[j].Low) : V[j].Low);
+            Out += ' ';
+            AppendMatLabNumber(Out, KindY == TAxisKind::Date ? MatLabDateNumber(V[j].High) : V[j].High);
+            if (j + 1 < V.size())
+                Out += "; ...";
+            else
+                Out += LastSeries ? "]'};" : "]', ...";
+            Out += EOL;
+        }
+    }
+    AppendLine(Out, "y_low = cellfun(@(E) E(1,:), Errors, 'UniformOutput', false);");
+    AppendLine(Out, "y_high = cellfun(@(E) E(2,:), Errors, 'UniformOutput', false);");
+    return true;
 }
 
 void TDataExport::SaveToCsv(const std::string& FileName) const
@@ -836,6 +905,17 @@ void TDataExport::WriteJsonSeries(const TExportSink& Out, int Depth) const
         const TExportSeries& E = Entries[s];
         Out(s ? ",\n" + Obj + "{\n" : Obj + "{\n");
         Out(In + "\"color\": " + JsonStringText(ColorText(E.Color)) + ",\n");
+        if (!E.Errors.empty()) {
+            // Keys in QJsonDocument's order: "errors" comes after "color".
+            Out(In + "\"errors\": ");
+            WriteJsonPairArray(
+                Out, E.Errors.size(),
+                [&E, this](size_t i) {
+                    return std::pair { JsonValue(KindY, E.Errors[i].Low), JsonValue(KindY, E.Errors[i].High) };
+                },
+                Depth + 2);
+            Out(",\n");
+        }
         Out(In + "\"name\": " + JsonStringText(E.Name) + ",\n");
         Out(In + "\"pixels\": ");
         WriteJsonPairArray(

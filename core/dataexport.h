@@ -32,6 +32,10 @@ struct TExportSeries
     std::vector<TValuePoint> Values;
     // Where each value was taken on the picture, in the same order.
     std::vector<TPointF> Pixels;
+    // The y values of each point's error bar, in the same order (NaN for a
+    // point without one); empty for a series without error bars, which is
+    // then written as it always was.
+    std::vector<TErrorValues> Errors;
 };
 
 // The texts of the tabular formats, row by row, each row ColCount cells.
@@ -155,13 +159,18 @@ public:
     // How the values of each axis are written: a date axis' as dates.
     TAxisKind KindX = TAxisKind::Linear;
     TAxisKind KindY = TAxisKind::Linear;
-    int ColCount = 0; // 2 per series: x and y
+    int ColCount = 0; // 2 per series: x and y; 4 for one with error bars: x, y, y_low and y_high
     int RowCount = 0; // HeaderRows + the largest point count
     int HeaderRows = 2; // the names, then the axis labels
-    // Row 0: name of series s in column 2s, column 2s+1 empty. Row 1: XLabel
-    // and YLabel for every series. Row 2 + k: x and y of point k of every
-    // series that has one, empty cells for the shorter series.
+    // Row 0: name of series s in its first column, its others empty. Row 1:
+    // XLabel and YLabel for every series, then "y_low" and "y_high" for one
+    // with error bars. Row 2 + k: x and y (and the bounds, an empty cell
+    // for a point without) of point k of every series that has one, empty
+    // cells for the shorter series.
     TExportTable Table;
+    // The first column of series s in Table, and how many it has (2 or 4).
+    int FirstColumn(int s) const;
+    int ColumnsOf(int s) const { return Entries[size_t(s)].Errors.empty() ? 2 : 4; }
 
     // The accessors do not guard their indices.
     int SeriesCount() const { return int(Entries.size()); }
@@ -216,6 +225,8 @@ private:
     // "% Define Data" to the colours: Data, nSeries, XName, YName, Title,
     // Series and Colors.
     void AppendMatLabDefinitions(std::string& Out, std::string_view Title) const;
+    // "Errors = {...}" when a series has error bars; nothing otherwise.
+    bool AppendMatLabErrors(std::string& Out) const;
     void WriteJsonSeries(const TExportSink& Out, int Depth) const;
     // Every plot in order, this one first.
     std::vector<const TDataExport*> AllPlots() const;

@@ -87,6 +87,8 @@ void TDataSet::SetStyle(const TMarkStyle& S)
 void TDataSet::AddPoint(double X, double Y)
 {
     Points.push_back({ X, Y });
+    if (!Bounds.empty())
+        Bounds.resize(Points.size());
     Changed();
 }
 
@@ -95,6 +97,8 @@ void TDataSet::AddPoints(const std::vector<TPointF>& More)
     if (More.empty())
         return;
     Points.insert(Points.end(), More.begin(), More.end());
+    if (!Bounds.empty())
+        Bounds.resize(Points.size());
     Changed();
 }
 
@@ -103,12 +107,70 @@ void TDataSet::InsertPoints(int At, const std::vector<TPointF>& More)
     if (More.empty() || At < 0 || At > Count())
         return;
     Points.insert(Points.begin() + At, More.begin(), More.end());
+    if (!Bounds.empty()) {
+        Bounds.resize(Points.size() - More.size());
+        Bounds.insert(Bounds.begin() + At, More.size(), TErrorBound());
+    }
+    Changed();
+}
+
+void TDataSet::InsertPoints(int At, const std::vector<TPointF>& More, const std::vector<TErrorBound>& MoreBounds)
+{
+    if (More.empty() || At < 0 || At > Count())
+        return;
+    const bool Any = std::any_of(MoreBounds.begin(), MoreBounds.end(), [](const TErrorBound& B) { return B.Set; });
+    if (Any || !Bounds.empty()) {
+        Bounds.resize(Points.size());
+        std::vector<TErrorBound> Added = MoreBounds;
+        Added.resize(More.size());
+        Bounds.insert(Bounds.begin() + At, Added.begin(), Added.end());
+    }
+    Points.insert(Points.begin() + At, More.begin(), More.end());
     Changed();
 }
 
 void TDataSet::SetPoints(const std::vector<TPointF>& All)
 {
     Points = All;
+    if (!Bounds.empty())
+        Bounds.resize(Points.size());
+    Changed();
+}
+
+void TDataSet::SetPoints(const std::vector<TPointF>& All, const std::vector<TErrorBound>& AllBounds)
+{
+    Points = All;
+    Bounds = AllBounds;
+    if (!Bounds.empty())
+        Bounds.resize(Points.size());
+    Changed();
+}
+
+TErrorBound TDataSet::GetBound(int i) const
+{
+    return i >= 0 && size_t(i) < Bounds.size() && size_t(i) < Points.size() ? Bounds[size_t(i)] : TErrorBound();
+}
+
+bool TDataSet::HasBounds() const
+{
+    return BoundCount() > 0;
+}
+
+int TDataSet::BoundCount() const
+{
+    int N = 0;
+    for (size_t i = 0; i < Bounds.size() && i < Points.size(); ++i)
+        N += Bounds[i].Set ? 1 : 0;
+    return N;
+}
+
+void TDataSet::SetBounds(const std::vector<TErrorBound>& All)
+{
+    Bounds = All;
+    if (::BoundCount(Bounds) == 0)
+        Bounds.clear();
+    else
+        Bounds.resize(Points.size());
     Changed();
 }
 
@@ -128,6 +190,13 @@ void TDataSet::DeletePoints(int First, int Cnt)
         Clear();
         return;
     }
+    if (!Bounds.empty()) {
+        Bounds.resize(Points.size());
+        if (Cnt >= Count() - First)
+            Bounds.resize(size_t(First));
+        else
+            Bounds.erase(Bounds.begin() + First, Bounds.begin() + First + Cnt);
+    }
     if (Cnt >= Count() - First)
         Points.resize(size_t(First));
     else
@@ -140,6 +209,7 @@ void TDataSet::Clear()
     if (Points.empty())
         return;
     Points.clear();
+    Bounds.clear();
     Changed();
 }
 
@@ -205,6 +275,49 @@ bool TDataSet::LoadExactFromStream(TByteStream& S)
     return true;
 }
 
+void TDataSet::SaveBoundsToStream(TByteStream& S) const
+{
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    TMemoryStream M;
+    WriteInt32(M, int32_t(Points.size()));
+    for (int i = 0; i < Count(); ++i) {
+        const TErrorBound B = GetBound(i);
+        for (double V : { B.Low.x, B.Low.y, B.High.x, B.High.y })
+            WriteDouble(M, B.Set ? V : NaN);
+    }
+    S.Write(M.Bytes().data(), M.Bytes().size());
+}
+
+bool TDataSet::LoadBoundsFromStream(TByteStream& S)
+{
+    uint8_t Head[4];
+    if (S.Read(Head, 4) != 4 || Int32At(Head) != Count())
+        return false;
+    const int64_t Needed = int64_t(Count()) * 32;
+    if (Needed > S.Remaining())
+        return false;
+    std::vector<uint8_t> Body(static_cast<size_t>(Needed));
+    if (Needed && S.Read(Body.data(), Body.size()) != Body.size())
+        return false;
+    std::vector<TErrorBound> Read(Points.size());
+    for (size_t k = 0; k < Points.size(); ++k) {
+        double V[4];
+        int Finite = 0, NaNs = 0;
+        for (int j = 0; j < 4; ++j) {
+            V[j] = DoubleAt(&Body[32 * k + 8 * size_t(j)]);
+            Finite += std::isfinite(V[j]) ? 1 : 0;
+            NaNs += std::isnan(V[j]) ? 1 : 0;
+        }
+        if (NaNs == 4)
+            continue;
+        if (Finite != 4)
+            return false;
+        Read[k] = { true, { V[0], V[1] }, { V[2], V[3] } };
+    }
+    Bounds = ::BoundCount(Read) ? std::move(Read) : std::vector<TErrorBound> {};
+    return true;
+}
+
 void TDataSet::LoadFromStream(TByteStream& S)
 {
     uint8_t Head[4];
@@ -223,6 +336,7 @@ void TDataSet::LoadFromStream(TByteStream& S)
     if (Got != Body.size())
         throw std::runtime_error("Series stream is too short for its " + std::to_string(N) + " points");
     Points.resize(size_t(N));
+    Bounds.clear();
     for (size_t k = 0; k < size_t(N); ++k)
         Points[k] = TPoint { Int32At(&Body[8 * k]), Int32At(&Body[8 * k + 4]) };
 }

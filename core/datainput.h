@@ -5,6 +5,7 @@
 
 #include "bytestream.h"
 #include "calibration.h"
+#include "errorbounds.h"
 #include "markstyle.h"
 #include "prompter.h"
 #include "types.h"
@@ -35,6 +36,10 @@ public:
     std::vector<TPointF> Points;
     // How its points are marked on the picture.
     TMarkStyle Style;
+    // The error bars of its points: empty when it has none, else one entry
+    // for each point, kept beside it as points are added, inserted, deleted
+    // and put in a new order.
+    std::vector<TErrorBound> Bounds;
     TNotifyEvent OnChange;
 
     int Count() const { return int(Points.size()); }
@@ -46,8 +51,28 @@ public:
     void AddPoints(const std::vector<TPointF>& More);
     void InsertPoints(int At, const std::vector<TPointF>& More);
     void SetPoint(int i, TPointF P);
-    // All points at once (a new order of them), one notification.
+    // All points at once (a new order of them), one notification. Without
+    // bounds, the bounds stay by index (cut or filled to the new count).
     void SetPoints(const std::vector<TPointF>& All);
+    void SetPoints(const std::vector<TPointF>& All, const std::vector<TErrorBound>& AllBounds);
+    // Inserts points with their bounds (what deleting them took away).
+    void InsertPoints(int At, const std::vector<TPointF>& More, const std::vector<TErrorBound>& MoreBounds);
+    // The bound of point i; an unset one where there is none.
+    TErrorBound GetBound(int i) const;
+    // Whether some point has a bound, and how many do.
+    bool HasBounds() const;
+    int BoundCount() const;
+    // Every point's bound at once (cut or filled to the point count), one
+    // notification; none at all empties Bounds.
+    void SetBounds(const std::vector<TErrorBound>& All);
+    // The bounds as the session keeps them: a 4-byte count (the points'),
+    // then for every point the x and y of its two ends as little-endian
+    // IEEE doubles, all four NaN for a point without a bound.
+    void SaveBoundsToStream(TByteStream& S) const;
+    // Takes the bounds of S when they are readable and agree with the
+    // points loaded (same count, every end a finite position or all NaN);
+    // otherwise returns false and changes nothing.
+    bool LoadBoundsFromStream(TByteStream& S);
     void DeletePoints(int First, int Cnt);
     void Clear();
     void Changed();

@@ -76,6 +76,15 @@ TRect TRecipe::RegionOn(int Width, int Height, int TemplateWidth, int TemplateHe
     return { Clamp(Left * SX, Width), Clamp(Top * SY, Height), Clamp(Right * SX, Width), Clamp(Bottom * SY, Height) };
 }
 
+TRect TRecipe::ErrorRegionOn(int Width, int Height) const
+{
+    if (ErrorRight <= ErrorLeft || ErrorBottom <= ErrorTop)
+        return {};
+    const auto Clamp = [](double V, int Max) { return int32_t(std::lround(std::fmin(std::fmax(V, 0.0), Max))); };
+    return { Clamp(ErrorLeft * Width, Width), Clamp(ErrorTop * Height, Height), Clamp(ErrorRight * Width, Width),
+        Clamp(ErrorBottom * Height, Height) };
+}
+
 std::string RecipesText(const std::vector<TRecipe>& Recipes)
 {
     std::string Out;
@@ -103,6 +112,16 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
             Line(Out, "Covered", Number(R.Covered));
         if (R.Bridged >= 0)
             Line(Out, "Bridged", std::to_string(R.Bridged));
+        if (R.ErrorBars) {
+            Line(Out, "ErrorBars", "1");
+            char Error[8];
+            std::snprintf(Error, sizeof Error, "#%02x%02x%02x", ColorRed(R.ErrorColor), ColorGreen(R.ErrorColor),
+                ColorBlue(R.ErrorColor));
+            Line(Out, "ErrorColor", Error);
+            Line(Out, "ErrorTolerance", Number(R.ErrorTolerance));
+            Line(Out, "ErrorRegion",
+                Number(R.ErrorLeft) + "," + Number(R.ErrorTop) + "," + Number(R.ErrorRight) + "," + Number(R.ErrorBottom));
+        }
     }
     return Out;
 }
@@ -273,6 +292,43 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
             else {
                 R.Bridged = Default.Bridged;
                 Replaced(Key, Value, "a whole number from 0", "nothing");
+            }
+        } else if (Key == "ErrorBars") {
+            if (Value == "1" || Value == "0")
+                R.ErrorBars = Value == "1";
+            else
+                Replaced(Key, Value, "1 or 0", "0 (no error bars)");
+        } else if (Key == "ErrorColor") {
+            if (!ReadColor(Value, R.ErrorColor)) {
+                R.ErrorColor = Default.ErrorColor;
+                Replaced(Key, Value, "a colour as #RRGGBB", "#000000");
+            }
+        } else if (Key == "ErrorTolerance") {
+            if (ReadNumber(Value, V) && V >= 0 && V <= MaxTolerance)
+                R.ErrorTolerance = V;
+            else {
+                R.ErrorTolerance = Default.ErrorTolerance;
+                Replaced(Key, Value, "a number from 0 to " + Number(MaxTolerance), Number(Default.ErrorTolerance));
+            }
+        } else if (Key == "ErrorRegion") {
+            double P[4];
+            bool Ok = true;
+            std::string_view Rest = Value;
+            for (int i = 0; i < 4 && Ok; ++i) {
+                const size_t Comma = i < 3 ? Rest.find(',') : Rest.size();
+                Ok = Comma != std::string_view::npos && ReadNumber(Rest.substr(0, Comma), P[i]) && P[i] >= 0.0
+                    && P[i] <= 1.0;
+                if (Ok)
+                    Rest = Comma < Rest.size() ? Rest.substr(Comma + 1) : std::string_view();
+            }
+            if (Ok) {
+                R.ErrorLeft = P[0];
+                R.ErrorTop = P[1];
+                R.ErrorRight = P[2];
+                R.ErrorBottom = P[3];
+            } else {
+                R.ErrorLeft = R.ErrorTop = R.ErrorRight = R.ErrorBottom = 0.0;
+                Replaced(Key, Value, "four fractions 0..1 of the picture: left, top, right, bottom", "the whole picture");
             }
         } // other keys: from a later version, ignored
     }

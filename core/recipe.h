@@ -58,6 +58,17 @@ struct TRecipe
     // when known (-1 otherwise), and never read back into a run.
     double Covered = -1.0;
     int Bridged = -1;
+    // Error bars found on the series' points once they are found, kept as
+    // "ErrorBars=1", "ErrorColor", "ErrorTolerance" and "ErrorRegion" (the
+    // region as fractions 0..1 of the picture, all zero for the whole
+    // picture); written only when set, so older versions ignore them.
+    bool ErrorBars = false;
+    TColor ErrorColor = 0;
+    double ErrorTolerance = 20.0;
+    double ErrorLeft = 0.0;
+    double ErrorTop = 0.0;
+    double ErrorRight = 0.0;
+    double ErrorBottom = 0.0;
 
     friend bool operator==(const TRecipe&, const TRecipe&) = default;
 
@@ -66,6 +77,9 @@ struct TRecipe
     // TemplateWidth x TemplateHeight: relative regions follow the picture,
     // pixel regions are scaled by the sizes' ratio. Empty for the whole picture.
     TRect RegionOn(int Width, int Height, int TemplateWidth, int TemplateHeight) const;
+    // The error bars' region on a picture of Width x Height; empty for the
+    // whole picture.
+    TRect ErrorRegionOn(int Width, int Height) const;
 };
 
 // The most recipes a session holds: far more series than any chart has, yet

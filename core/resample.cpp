@@ -107,11 +107,26 @@ bool FoldsBack(const std::vector<double>& X, const std::vector<TPointF>& Pixels,
     return PathLength(Pixels, ByX) > 1.25 * PathLength(Pixels);
 }
 
+// The error bar between two points' at t of the way, each bound as y is
+// (in the axis' own space); none where either point has none.
+TErrorValues Between(const TErrorValues& A, const TErrorValues& B, double t, const TLaw& LY)
+{
+    const auto One = [&](double U, double V) {
+        if (std::isnan(U) || std::isnan(V))
+            return NaN;
+        return t == 0.0 ? U : t == 1.0 ? V : LY.From(LY.To(U) + t * (LY.To(V) - LY.To(U)));
+    };
+    return { One(A.Low, B.Low), One(A.High, B.High) };
+}
+
 // N points evenly along the drawn line, in its order.
 void AlongLength(TExportSeries& E, size_t N, const TLaw& LX, const TLaw& LY)
 {
     const std::vector<TPointF> Pixels = E.Pixels;
     const std::vector<TValuePoint> Values = E.Values;
+    const std::vector<TErrorValues> Errors = E.Errors;
+    if (!Errors.empty())
+        E.Errors.assign(N, {});
     std::vector<double> Run(Pixels.size(), 0.0);
     for (size_t i = 1; i < Pixels.size(); ++i)
         Run[i] = Run[i - 1] + std::hypot(Pixels[i].x - Pixels[i - 1].x, Pixels[i].y - Pixels[i - 1].y);
@@ -129,6 +144,8 @@ void AlongLength(TExportSeries& E, size_t N, const TLaw& LX, const TLaw& LY)
         const TValuePoint VA = Values[Seg - 1], VB = Values[Seg];
         E.Values[k] = { LX.From(LX.To(VA.x) + t * (LX.To(VB.x) - LX.To(VA.x))),
             LY.From(LY.To(VA.y) + t * (LY.To(VB.y) - LY.To(VA.y))) };
+        if (!Errors.empty())
+            E.Errors[k] = Between(Errors[Seg - 1], Errors[Seg], t, LY);
     }
 }
 
@@ -138,10 +155,14 @@ bool Resample(TExportSeries& E, const std::vector<double>& Xs, TAxisKind KindX, 
     // Points whose values are no numbers have no place on the line.
     std::vector<TValuePoint> Values;
     std::vector<TPointF> Pixels;
+    std::vector<TErrorValues> Errors;
+    const bool HasErrors = !E.Errors.empty();
     for (size_t i = 0; i < E.Values.size(); ++i)
         if (std::isfinite(E.Values[i].x) && std::isfinite(E.Values[i].y)) {
             Values.push_back(E.Values[i]);
             Pixels.push_back(E.Pixels[i]);
+            if (HasErrors)
+                Errors.push_back(i < E.Errors.size() ? E.Errors[i] : TErrorValues());
         }
     const TLaw LX = LawOf(KindX, Values, true), LY = LawOf(KindY, Values, false);
     std::vector<double> X(Values.size()), Y(Values.size());
@@ -153,18 +174,24 @@ bool Resample(TExportSeries& E, const std::vector<double>& Xs, TAxisKind KindX, 
     if (Values.size() >= 3 && FoldsBack(X, Pixels, ByX)) {
         E.Values = std::move(Values);
         E.Pixels = std::move(Pixels);
+        E.Errors = std::move(Errors);
         AlongLength(E, Xs.size(), LX, LY);
         return true;
     }
     std::vector<double> SX(X.size()), SY(X.size());
     std::vector<TPointF> SP(X.size());
+    std::vector<TErrorValues> SE(HasErrors ? X.size() : 0);
     for (size_t k = 0; k < ByX.size(); ++k) {
         SX[k] = X[size_t(ByX[k])];
         SY[k] = Y[size_t(ByX[k])];
         SP[k] = Pixels[size_t(ByX[k])];
+        if (HasErrors)
+            SE[k] = Errors[size_t(ByX[k])];
     }
     E.Values.assign(Xs.size(), {});
     E.Pixels.assign(Xs.size(), {});
+    if (HasErrors)
+        E.Errors.assign(Xs.size(), {});
     for (size_t k = 0; k < Xs.size(); ++k) {
         const double U = LX.To(Xs[k]);
         E.Values[k] = { Xs[k], NaN };
@@ -176,12 +203,16 @@ bool Resample(TExportSeries& E, const std::vector<double>& Xs, TAxisKind KindX, 
         if (SX[Hi] == U) {
             E.Values[k].y = LY.From(SY[Hi]);
             E.Pixels[k] = SP[Hi];
+            if (HasErrors)
+                E.Errors[k] = SE[Hi];
             continue;
         }
         const size_t Lo = Hi - 1;
         const double t = (U - SX[Lo]) / (SX[Hi] - SX[Lo]);
         E.Values[k].y = LY.From(SY[Lo] + t * (SY[Hi] - SY[Lo]));
         E.Pixels[k] = { SP[Lo].x + t * (SP[Hi].x - SP[Lo].x), SP[Lo].y + t * (SP[Hi].y - SP[Lo].y) };
+        if (HasErrors)
+            E.Errors[k] = Between(SE[Lo], SE[Hi], t, LY);
     }
     return false;
 }

@@ -5,7 +5,9 @@
 // point (an empty cell there). A series is put in order along x first; one
 // that folds back on itself (a loop, a hysteresis) has no one value at an
 // x: it keeps its drawing order and is resampled at as many points, evenly
-// along its length, with a warning naming it.
+// along its length, with a warning naming it. A series' error bars are
+// resampled with it, each bound interpolated between the two points around
+// an x as y is; where either of them has no error bar, the bounds are empty.
 
 #include "calibration.h"
 

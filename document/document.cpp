@@ -403,6 +403,9 @@ void SanePaintBoxSize(int32_t& W, int32_t& H)
 
 // The stream beside "Serie%d" holding its exact positions.
 const char* const ExactStreamSuffix = "F";
+// The stream beside "Serie%d" holding its error bars, only for a series
+// that has some: older readers never look for it.
+const char* const BoundsStreamSuffix = "Bounds";
 // Beside the series' streams: "SerieN=<marker style>" for each styled one.
 const char* const StylesStream = "Styles";
 
@@ -851,6 +854,11 @@ void WriteSeriesStorage(TStorage& Parent, const TDataInput& In, uint16_t Mode)
             In.GetSeries(i)->SaveExactToStream(F);
             F.Close();
         }
+        if (In.GetSeries(i)->HasBounds()) {
+            TStgStream B(Name + BoundsStreamSuffix, Series, Mode);
+            In.GetSeries(i)->SaveBoundsToStream(B);
+            B.Close();
+        }
         Names.Line(Name, In.GetSeries(i)->Name);
     }
     WriteStream(Series, "Names", Names.Text);
@@ -1005,6 +1013,16 @@ void ReadSeriesStorage(TStorage& Parent, TDataInput& In, uint16_t Mode, int64_t&
             if (Loaded > FileSize)
                 throw std::runtime_error(TextSeriesListDamaged);
             Set->LoadExactFromStream(F);
+        }
+        // Error bars likewise; a stream that does not fit the points is
+        // ignored, the points stay.
+        const auto Bounds = Streams.constFind(FoldKey(Key + BoundsStreamSuffix));
+        if (Bounds != Streams.constEnd()) {
+            TStgStream B(*Bounds, Series, Mode);
+            Loaded += B.Size();
+            if (Loaded > FileSize)
+                throw std::runtime_error(TextSeriesListDamaged);
+            Set->LoadBoundsFromStream(B);
         }
     }
 

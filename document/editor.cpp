@@ -35,6 +35,8 @@ const char* const CalibrateAutomatically = "Calibrate automatically";
 const char* const DeletePlot = "Delete plot";
 const char* const RenamePlot = "Rename plot";
 const char* const ChoosePlot = "Choose plot";
+const char* const AddErrorBar = "Add error bar";
+const char* const FindErrorBars = "Find error bars";
 } // namespace EditText
 
 // ---------------------------------------------------------------------------
@@ -324,17 +326,20 @@ public:
         const std::vector<TPointF>& P = Input.GetSeries(Index)->Points;
         const int Last = std::min<int>(int(P.size()), First + ACount);
         Removed.assign(P.begin() + First, P.begin() + Last);
+        for (int i = First; i < Last; ++i)
+            RemovedBounds.push_back(Input.GetSeries(Index)->GetBound(i));
         SeriesBefore = SeriesAfter = Index;
     }
 
 protected:
     void Do() override { Input.GetSeries(Index)->DeletePoints(First, int(Removed.size())); }
-    void Undo() override { Input.GetSeries(Index)->InsertPoints(First, Removed); }
+    void Undo() override { Input.GetSeries(Index)->InsertPoints(First, Removed, RemovedBounds); }
 
 private:
     int Index;
     int First;
     std::vector<TPointF> Removed;
+    std::vector<TErrorBound> RemovedBounds; // their error bars come back with them
 };
 
 class TMovePointCommand : public TEditCommand
@@ -369,22 +374,71 @@ public:
         : TEditCommand(E, Name)
         , Index(AIndex)
         , Before(Input.GetSeries(AIndex)->Points)
+        , BoundsBefore(Input.GetSeries(AIndex)->Bounds)
     {
+        const TDataSet& S = *Input.GetSeries(AIndex);
         After.reserve(Order.size());
-        for (int i : Order)
+        for (int i : Order) {
             After.push_back(Before[size_t(i)]);
+            // A point's error bar goes where the point goes.
+            if (S.HasBounds())
+                BoundsAfter.push_back(S.GetBound(i));
+        }
         SeriesBefore = SeriesAfter = Index;
     }
     bool Changes() const { return After != Before; }
 
 protected:
-    void Do() override { Input.GetSeries(Index)->SetPoints(After); }
-    void Undo() override { Input.GetSeries(Index)->SetPoints(Before); }
+    void Do() override { Input.GetSeries(Index)->SetPoints(After, BoundsAfter); }
+    void Undo() override { Input.GetSeries(Index)->SetPoints(Before, BoundsBefore); }
 
 private:
     int Index;
     std::vector<TPointF> Before;
     std::vector<TPointF> After;
+    std::vector<TErrorBound> BoundsBefore;
+    std::vector<TErrorBound> BoundsAfter;
+};
+
+// Every error bar of a series at once.
+class TSetBoundsCommand : public TEditCommand
+{
+public:
+    TSetBoundsCommand(TEditor& E, const char* Name, int AIndex, std::vector<TErrorBound> AAfter,
+        const std::function<void(TRecipe&)>& Record)
+        : TEditCommand(E, Name)
+        , Index(AIndex)
+        , Before(Input.GetSeries(AIndex)->Bounds)
+        , After(std::move(AAfter))
+        , RecipesBefore(Doc.Recipes)
+        , RecipesAfter(Doc.Recipes)
+    {
+        SeriesBefore = SeriesAfter = Index;
+        if (Record)
+            for (TRecipe& R : RecipesAfter)
+                if (R.Series == Input.GetSeries(AIndex)->Name)
+                    Record(R);
+    }
+    bool ChangesRecipes() const { return RecipesBefore != RecipesAfter; }
+
+protected:
+    void Do() override
+    {
+        Doc.Recipes = RecipesAfter;
+        Input.GetSeries(Index)->SetBounds(After);
+    }
+    void Undo() override
+    {
+        Doc.Recipes = RecipesBefore;
+        Input.GetSeries(Index)->SetBounds(Before);
+    }
+
+private:
+    int Index;
+    std::vector<TErrorBound> Before;
+    std::vector<TErrorBound> After;
+    std::vector<TRecipe> RecipesBefore;
+    std::vector<TRecipe> RecipesAfter;
 };
 
 // ---------------------------------------------------------------------------
@@ -845,6 +899,35 @@ void TEditor::SortPointsAlongCurve(int Index)
         *this, EditText::SortAlongCurve, Index, OrderAlongCurve(Input().GetSeries(Index)->Points));
     if (C->Changes())
         Push(C.release());
+}
+
+void TEditor::SetErrorBounds(
+    int Index, const std::vector<TErrorBound>& Bounds, const char* Name, const std::function<void(TRecipe&)>& Record)
+{
+    if (!ValidSeries(Input(), Index))
+        return;
+    std::vector<TErrorBound> After = Bounds;
+    After.resize(Input().GetSeries(Index)->Points.size());
+    if (BoundCount(After) == 0)
+        After.clear();
+    std::vector<TErrorBound> Now = Input().GetSeries(Index)->Bounds;
+    if (!Now.empty())
+        Now.resize(Input().GetSeries(Index)->Points.size());
+    const bool Same = After == Now;
+    auto C = std::make_unique<TSetBoundsCommand>(*this, Name, Index, std::move(After), Record);
+    if (Same && !C->ChangesRecipes())
+        return;
+    Push(C.release());
+}
+
+void TEditor::SetErrorBound(int Index, int Point, const TErrorBound& Bound)
+{
+    if (!ValidSeries(Input(), Index) || Point < 0 || Point >= Input().GetSeries(Index)->Count())
+        return;
+    std::vector<TErrorBound> All = Input().GetSeries(Index)->Bounds;
+    All.resize(Input().GetSeries(Index)->Points.size());
+    All[size_t(Point)] = Bound;
+    SetErrorBounds(Index, All, EditText::AddErrorBar);
 }
 
 // ---- Picture ----

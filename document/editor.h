@@ -62,6 +62,8 @@ extern const char* const CalibrateAutomatically; // "Calibrate automatically": e
 extern const char* const DeletePlot; // "Delete plot"
 extern const char* const RenamePlot; // "Rename plot"
 extern const char* const ChoosePlot; // "Choose plot"
+extern const char* const AddErrorBar; // "Add error bar": one point's whisker ends
+extern const char* const FindErrorBars; // "Find error bars": every point's, found on the picture
 } // namespace EditText
 
 // A step of the history. Series is the series the window shows when the
@@ -184,6 +186,14 @@ public:
     // stays as it is.
     void SortPointsByX(int Index);
     void SortPointsAlongCurve(int Index);
+    // The error bars of series Index: one for every point (Bounds cut or
+    // filled to its count), one step named Name; none when they stay.
+    // Record, when given, notes in the series' recipe (if it has one) how
+    // they were found, in the same step.
+    void SetErrorBounds(int Index, const std::vector<TErrorBound>& Bounds, const char* Name = EditText::FindErrorBars,
+        const std::function<void(TRecipe&)>& Record = {});
+    // One point's error bar as one "Add error bar" step.
+    void SetErrorBound(int Index, int Point, const TErrorBound& Bound);
 
     // ---- Picture ----
     // Takes a copy of Picture; the paint box takes its size.

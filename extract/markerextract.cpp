@@ -291,7 +291,15 @@ std::vector<TPointF> ExtractMarkers(const QImage& APicture, const TMarkerOptions
             WithLines.push_back(&C);
             continue;
         }
-        const TPointF Centre = ComponentCentre(Picture, Around, Match, C);
+        // A dot with a whisker on one side only, shorter than the largest
+        // marker, is one group that is not thin: its centre would be pulled
+        // towards the whisker. Where the lines taken off leave one blob
+        // that is clearly less than the group, the blob is the marker.
+        const std::vector<TComponent> Cores = Blobs(C);
+        const bool Whiskered = Cores.size() == 1 && Cores[0].Count + 6 <= C.Count
+            && Cores[0].Count <= 0.85 * C.Count && Cores[0].Extent() >= Options.MinSize && !IsThin(Cores[0]);
+        const TComponent& Marker = Whiskered ? Cores[0] : C;
+        const TPointF Centre = ComponentCentre(Picture, Around, Match, Marker);
         if (Inside(Centre))
             Out.push_back(Centre);
         LoneCounts.push_back(C.Count);

@@ -148,6 +148,8 @@ void TMainForm::ConnectHandlers()
     BindAction(aModeDefineYAxis, [this] { aModeDefineYAxisExecute(); });
     BindAction(aModeGatherData, [this] { aModeGatherDataExecute(); });
     BindAction(aModeEditPoints, [this] { aModeEditPointsExecute(); });
+    BindAction(aModeAddErrorBar, [this] { aModeAddErrorBarExecute(); });
+    BindAction(aFindErrorBars, [this] { aFindErrorBarsExecute(); });
     // Leaving the edit-points mode lets go of its point.
     connect(aModeEditPoints, &QAction::toggled, this, [this](bool On) {
         if (!On)

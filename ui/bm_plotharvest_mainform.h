@@ -147,6 +147,8 @@ public:
     QAction* aModeDefineYAxis = nullptr;
     QAction* aModeGatherData = nullptr;
     QAction* aModeEditPoints = nullptr;
+    QAction* aModeAddErrorBar = nullptr; // a point tool beside the two above
+    QAction* aFindErrorBars = nullptr;
     QAction* aLabelX = nullptr;
     QAction* aLabelY = nullptr;
     QAction* aLoadPic = nullptr;
@@ -181,7 +183,7 @@ public:
     QAction* aReadVectors = nullptr;
     QAction* aAutoCalibrate = nullptr;
     QAction* aExtractAll = nullptr;
-    QActionGroup* ModeGroup = nullptr; // the five mode actions, one checked
+    QActionGroup* ModeGroup = nullptr; // the mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
     // ---- Menus ----
@@ -272,6 +274,16 @@ public:
     void EditPointsMouseUp(TPointF At);
     // Arrow keys, Delete and Escape over the picture; true when handled.
     bool EditPointsKey(int Key);
+
+    // ---- Error bars (mainform_errorbars.cpp) ----
+    void aModeAddErrorBarExecute();
+    void aFindErrorBarsExecute();
+    // A press in the add-error-bar mode: a point of the current series,
+    // then one whisker end (mirrored), then the other; one step each.
+    void ErrorBarPress(TPointF At);
+    int ErrorBarPoint = -1; // the point chosen, -1 for none
+    bool ErrorBarHasEnd = false; // its first whisker end was pressed
+    TPointF ErrorBarEnd;
 
     // ---- Calibration values, axis kinds and mapping (mainform_calibration.cpp) ----
     // Asks for the values of the clicked origin and sets both with the

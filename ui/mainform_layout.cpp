@@ -64,6 +64,12 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aModeEditPoints, "aModeEditPoints", "System", "&Edit Points", "F9", 28,
         "Edit points|Edit points: Press on a point of the current series to select it, drag it to move it; "
         "the arrow keys move it by one pixel, Delete removes it" },
+    { &TMainForm::aModeAddErrorBar, "aModeAddErrorBar", "Data", "Add Error &Bar", "", -1,
+        "Add error bar|Add error bar: Press a point of the current series, then the end of its whisker; a "
+        "second press sets the other end, one end alone is mirrored" },
+    { &TMainForm::aFindErrorBars, "aFindErrorBars", "Data", "&Find Error Bars", "", -1,
+        "Find error bars|Finds the whiskers of the picked colour above and below every point of the current "
+        "series and makes them its error bars" },
     { &TMainForm::aLabelX, "aLabelX", "System", "X &Label...", "Alt+X", 10,
         "Set x label|Change the name of the x axis" },
     { &TMainForm::aLabelY, "aLabelY", "System", "Y L&abel...", "Alt+Y", 11,
@@ -172,7 +178,8 @@ const TMenuDef MenuDefs[] = {
     // The series sub-menu goes in after the modes.
     { &TMainForm::hmData, "hmData", "&Data",
         { &TMainForm::aModeGatherData, &TMainForm::aModeEditPoints, Sep, Sep, &TMainForm::aExtractCurve,
-            &TMainForm::aExtractMarkers, &TMainForm::aExtractAll, &TMainForm::aReadVectors } },
+            &TMainForm::aExtractMarkers, &TMainForm::aExtractAll, &TMainForm::aReadVectors, Sep,
+            &TMainForm::aModeAddErrorBar, &TMainForm::aFindErrorBars } },
     { &TMainForm::hmPlots, "hmPlots", "&Plots",
         { &TMainForm::aAddPlot, &TMainForm::aRenamePlot, &TMainForm::aDeletePlot, Sep, &TMainForm::aNextPlot,
             &TMainForm::aPreviousPlot } },
@@ -252,7 +259,7 @@ void TMainForm::CreateActions()
     ModeGroup->setObjectName(QStringLiteral("ModeGroup"));
     ModeGroup->setExclusive(true);
     for (QAction* A :
-        { aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData, aModeEditPoints }) {
+        { aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData, aModeEditPoints, aModeAddErrorBar }) {
         A->setCheckable(true);
         ModeGroup->addAction(A);
     }

@@ -70,6 +70,8 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
         AddDataPoint(Shift & Qt::ShiftModifier ? SnapPress(At) : At);
     } else if (aModeEditPoints->isChecked()) {
         EditPointsMouseDown(At);
+    } else if (aModeAddErrorBar->isChecked()) {
+        ErrorBarPress(At);
     }
 }
 

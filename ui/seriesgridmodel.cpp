@@ -3,6 +3,8 @@
 #include "numtext.h"
 
 #include <QApplication>
+
+#include <cmath>
 #include <QPalette>
 
 TSeriesGridModel::TSeriesGridModel(const TDataInput* AInput, QObject* Parent)
@@ -25,9 +27,11 @@ void TSeriesGridModel::Fill(int Index)
     if (Index < 0 || Index >= Input->SeriesCount() || Input->GetSeries(Index)->Count() == 0) {
         Series = -1;
         Rows = 0;
+        Bounds = false;
     } else {
         Series = Index;
         Rows = Input->GetSeries(Index)->Count();
+        Bounds = Input->GetSeries(Index)->HasBounds();
     }
     endResetModel();
 }
@@ -37,9 +41,9 @@ bool TSeriesGridModel::Revalidate()
     if (!ShowsSeries())
         return true;
     const TDataSet* S = Current();
-    if (!S || S->Count() != Rows)
+    if (!S || S->Count() != Rows || S->HasBounds() != Bounds)
         return false;
-    emit dataChanged(index(0, 1), index(Rows - 1, 2), { Qt::DisplayRole });
+    emit dataChanged(index(0, 1), index(Rows - 1, GridColCount() - 1), { Qt::DisplayRole });
     HeadersChanged();
     return true;
 }
@@ -47,7 +51,7 @@ bool TSeriesGridModel::Revalidate()
 void TSeriesGridModel::HeadersChanged()
 {
     if (ShowsSeries())
-        emit headerDataChanged(Qt::Horizontal, 1, 2);
+        emit headerDataChanged(Qt::Horizontal, 1, GridColCount() - 1);
 }
 
 std::string TSeriesGridModel::ValueText(int Col, int PointIndex) const
@@ -55,13 +59,19 @@ std::string TSeriesGridModel::ValueText(int Col, int PointIndex) const
     const TDataSet* S = Current();
     if (!S || PointIndex < 0 || PointIndex >= S->Count())
         return {};
+    if (Col >= 3) {
+        // A point without an error bar has empty bounds.
+        const TErrorValues B = BoundValues(*Input, S->GetBound(PointIndex));
+        const double V = Col == 3 ? B.Low : B.High;
+        return std::isnan(V) ? std::string() : AxisValueText(Input->KindY, V, 15, Separator);
+    }
     const TValuePoint V = Input->PixelToValue(S->GetPoint(PointIndex));
     return Col == 1 ? AxisValueText(Input->KindX, V.x, 15, Separator) : AxisValueText(Input->KindY, V.y, 15, Separator);
 }
 
 std::string TSeriesGridModel::CellText(int Col, int Row) const
 {
-    if (!ShowsSeries() || Col < 0 || Col > 2 || Row < 0 || Row > Rows)
+    if (!ShowsSeries() || Col < 0 || Col >= GridColCount() || Row < 0 || Row > Rows)
         return {};
     if (Row == 0) {
         switch (Col) {
@@ -69,6 +79,10 @@ std::string TSeriesGridModel::CellText(int Col, int Row) const
             return "#";
         case 1:
             return Input->XLabel;
+        case 3:
+            return "y_low";
+        case 4:
+            return "y_high";
         default:
             return Input->YLabel;
         }

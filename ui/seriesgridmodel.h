@@ -32,7 +32,8 @@ public:
     bool ShowsSeries() const { return Series >= 0; }
     int SeriesIndex() const { return Series; }
     // Grid dimensions as a string grid counts them (1 x 1 when empty).
-    int GridColCount() const { return ShowsSeries() ? 3 : 1; }
+    // A series with error bars has two columns more: y_low and y_high.
+    int GridColCount() const { return ShowsSeries() ? (Bounds ? 5 : 3) : 1; }
     int GridRowCount() const { return ShowsSeries() ? Rows + 1 : 1; }
     // The text of grid cell (Col, Row), the header row included.
     std::string CellText(int Col, int Row) const;
@@ -50,5 +51,6 @@ private:
     const TDataInput* Input;
     int Series = -1;
     int Rows = 0;
+    bool Bounds = false; // the series shown has error bars
     std::string Separator; // the locale's decimal separator, fetched at every refill
 };

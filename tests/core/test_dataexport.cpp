@@ -539,8 +539,8 @@ TEST_F(Export, MatLabScriptRunsInOctave)
     // the empty entry keeps Data, Series and Colors in step, and the whole
     // script, spline block included, still runs to its end.
     TDataExport Gaps(In);
-    Gaps.Entries.insert(Gaps.Entries.begin() + 1, TExportSeries { "Empty", RGBColor(0, 0, 0), {}, {} });
-    Gaps.Entries.push_back(TExportSeries { "Single", RGBColor(0, 0, 255), { { 2.5, 1.5 } }, {} });
+    Gaps.Entries.insert(Gaps.Entries.begin() + 1, TExportSeries { "Empty", RGBColor(0, 0, 0), {}, {}, {} });
+    Gaps.Entries.push_back(TExportSeries { "Single", RGBColor(0, 0, 255), { { 2.5, 1.5 } }, {}, {} });
     const std::string GapsScript = PathOf("gaps.m");
     Gaps.SaveToMatLab(GapsScript);
 

@@ -193,6 +193,12 @@ const TActionRow ActionRows[] = {
         "Reads the calibration of every plot frame off its axes and tick labels" },
     { "aExtractAll", "Data", "Extract A&ll", "", -1, "Extract all",
         "Finds every curve and marker set in the region, each a series named by its colour" },
+    { "aModeAddErrorBar", "Data", "Add Error &Bar", "", -1, "Add error bar",
+        "Add error bar: Press a point of the current series, then the end of its whisker; a second press sets "
+        "the other end, one end alone is mirrored" },
+    { "aFindErrorBars", "Data", "&Find Error Bars", "", -1, "Find error bars",
+        "Finds the whiskers of the picked colour above and below every point of the current series and makes "
+        "them its error bars" },
     { "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1, "Paste picture",
         "Makes the picture in the clipboard the document's picture" },
     { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
@@ -249,9 +255,9 @@ TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
     // The tool-bar images are real 16 x 16 pictures.
     EXPECT_FALSE(Form->aSave->icon().pixmap(16, 16).isNull());
 
-    // The five modes are one exclusive group.
+    // The six modes are one exclusive group.
     EXPECT_TRUE(Form->ModeGroup->isExclusive());
-    EXPECT_EQ(Form->ModeGroup->actions().size(), 5);
+    EXPECT_EQ(Form->ModeGroup->actions().size(), 6);
     Form->aModeGatherData->trigger();
     EXPECT_TRUE(Form->aModeGatherData->isChecked());
     EXPECT_FALSE(Form->aModeDefineOrigo->isChecked());
@@ -286,7 +292,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     // gather and edit points.
     EXPECT_EQ(ActionNames(Form->hmData),
         QStringList({ "aModeGatherData", "aModeEditPoints", "-", "", "-", "aExtractCurve", "aExtractMarkers",
-            "aExtractAll", "aReadVectors" }));
+            "aExtractAll", "aReadVectors", "-", "aModeAddErrorBar", "aFindErrorBars" }));
     EXPECT_EQ(Form->hmData->actions()[3]->menu(), Form->hmSeries);
     EXPECT_EQ(Form->hmSeries->title(), "S&eries");
     EXPECT_EQ(ActionNames(Form->hmPlots),

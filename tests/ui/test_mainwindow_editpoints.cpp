@@ -82,7 +82,7 @@ protected:
 TEST_F(EditPointsTest, TheModeIsTheFifthOfTheGroupWithF9)
 {
     EXPECT_EQ(Form->aModeEditPoints->shortcut(), QKeySequence(Qt::Key_F9));
-    EXPECT_EQ(Form->ModeGroup->actions().size(), 5);
+    EXPECT_EQ(Form->ModeGroup->actions().size(), 6);
     // In the Data menu beside Gather Data, the other mode that works on points.
     EXPECT_TRUE(Form->hmData->actions().contains(Form->aModeEditPoints));
     EXPECT_TRUE(Form->pmSystem->actions().contains(Form->aModeEditPoints));
