@@ -55,7 +55,7 @@ std::string TSeriesGridModel::ValueText(int Col, int PointIndex) const
     const TDataSet* S = Current();
     if (!S || PointIndex < 0 || PointIndex >= S->Count())
         return {};
-    const TValuePoint V = Input->PixelToValue(S->GetPoint(PointIndex));
+    const TValuePoint V = Input->SeriesValue(*S, PointIndex);
     return Col == 1 ? AxisValueText(Input->KindX, V.x, 15, Separator) : AxisValueText(Input->KindY, V.y, 15, Separator);
 }
 
