@@ -40,21 +40,39 @@ TGrid Weights(const QImage& Prepared, const TRect& Region, const TColorMatch& Ma
     return G;
 }
 
-// Where the bar's edge lies between its last solid row and the paper, along
-// one column (Step -1: the edge above row Last; +1: below it). A row holds
-// as much of the bar as its weight says, so the edge sits that far into the
-// rows beyond the last whole one.
-double EdgeAlong(const TGrid& G, int Column, int Last, int Step, bool Horizontal)
+// Where the bar's edge lies along one column (a row of lying bars) whose
+// last solid pixel is Last, Step pointing out of the bar. Anti-aliasing
+// paints an edge pixel as the blend of the bar's colour and whatever lies
+// beyond it (paper, a grid line, the next segment of a stacked bar), in the
+// share of the pixel each covers; that share, read against the colours just
+// inside and just beyond, places the edge within the pixel.
+double EdgeAlong(const QImage& Prepared, const TGrid& G, int Column, int Last, int Step, bool Horizontal)
 {
-    // From a row well inside the bar, out to two rows beyond the solid ones.
+    const auto Pixel = [&](int j) -> QRgb {
+        const int x = Horizontal ? j : Column, y = Horizontal ? Column : j;
+        if (x < G.Region.Left || y < G.Region.Top || x >= G.Region.Right || y >= G.Region.Bottom)
+            return 0xffffffffu;
+        return reinterpret_cast<const QRgb*>(Prepared.constScanLine(y))[x];
+    };
     const int Inside = Last - Step;
+    const QRgb Bar = Pixel(Last - 2 * Step), Beyond = Pixel(Last + 2 * Step);
+    const double dr = qRed(Bar) - qRed(Beyond), dg = qGreen(Bar) - qGreen(Beyond), db = qBlue(Bar) - qBlue(Beyond);
+    const double Contrast = dr * dr + dg * dg + db * db;
     double Covered = 0.0;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 3; ++k) {
         const int j = Inside + k * Step;
-        const float w = Horizontal ? G.At(j, Column) : G.At(Column, j);
-        Covered += std::clamp(double(w), 0.0, 1.0);
+        double Share;
+        if (Contrast >= 100.0) {
+            const QRgb P = Pixel(j);
+            Share = ((qRed(P) - qRed(Beyond)) * dr + (qGreen(P) - qGreen(Beyond)) * dg + (qBlue(P) - qBlue(Beyond)) * db)
+                / Contrast;
+        } else {
+            // Colours too alike to tell apart by their blend: the match's weight.
+            Share = Horizontal ? G.At(j, Column) : G.At(Column, j);
+        }
+        Covered += std::clamp(Share, 0.0, 1.0);
     }
-    // The inside row's near boundary, moved by the rows' coverage.
+    // The inside row's near boundary, moved on by the rows' coverage.
     return Inside - 0.5 * Step + Step * Covered;
 }
 
@@ -104,6 +122,17 @@ std::vector<TBar> FindBars(const QImage& Picture, const TBarSettings& S, const T
         const int Across = S.Horizontal ? BoxH : BoxW, Along = S.Horizontal ? BoxW : BoxH;
         if (Across < S.MinWidth || Along < S.MinLength || Count < MinFill * BoxW * BoxH)
             continue;
+        // A rule line drawn between pixels is solid for two or three rows,
+        // none of them whole; a bar has whole pixels along its middle.
+        int Whole = 0;
+        for (int k = 0; k < Along; ++k) {
+            const int Mid = S.Horizontal ? (Box.Top + Box.Bottom) / 2 : (Box.Left + Box.Right) / 2;
+            const float w = S.Horizontal ? G.W[size_t(Mid) * size_t(W) + size_t(Box.Left + k)]
+                                         : G.W[size_t(Box.Top + k) * size_t(W) + size_t(Mid)];
+            Whole += w >= 0.9f ? 1 : 0;
+        }
+        if (Whole < 2)
+            continue;
         TBar B;
         B.Box = { Region.Left + Box.Left, Region.Top + Box.Top, Region.Left + Box.Right + 1, Region.Top + Box.Bottom + 1 };
         Bars.push_back(B);
@@ -139,7 +168,7 @@ std::vector<TBar> FindBars(const QImage& Picture, const TBarSettings& S, const T
                 End -= Step;
             while (Solidity(End + Step) >= Solid)
                 End += Step;
-            Edges.push_back(EdgeAlong(G, c, End, Step, S.Horizontal));
+            Edges.push_back(EdgeAlong(Prepared, G, c, End, Step, S.Horizontal));
         }
         std::nth_element(Edges.begin(), Edges.begin() + long(Edges.size() / 2), Edges.end());
         double At = Edges[Edges.size() / 2];
