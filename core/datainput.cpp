@@ -434,7 +434,10 @@ TCalibration TDataInput::Calibration() const
 
 void TDataInput::CalcFactors()
 {
-    const TCalibration C = Calibration();
+    TCalibration C = Calibration();
+    // A polar plot's ray of angle 0 runs to the right until one is given.
+    if (Shape.IsPolar() && !PointYSet)
+        C.PointY = C.Origin;
     if (!IsComplete()) {
         FactorX = 1.0;
         FactorY = 1.0;
