@@ -190,6 +190,8 @@ TEST(PolarPlot, ValuesAreAngleAndRadius)
         C.KindX = Case.Log ? TAxisKind::Log10 : TAxisKind::Linear;
         C.PointY = Case.Angle0;
         S.OriginSet = S.PointXSet = S.ScaleXSet = true;
+        // A ray not given is the one to the right.
+        S.PointYSet = !(Case.Angle0 == C.Origin);
         TDataInput In;
         In.Quiet = true;
         In.SetState(S);
