@@ -180,6 +180,7 @@ void CopyCalibration(const TDataInput& From, TDataInput& To, double SX, double S
     To.SetOriginValues(From.OriginValueX, From.OriginValueY);
     To.SetAxisKinds(From.KindX, From.KindY);
     To.SetMapping(From.Mapping);
+    To.SetShape(From.Shape);
 }
 
 class TApply

@@ -43,6 +43,7 @@ struct TExtractOptions
     int Points = 0; // evenly spaced along the curve instead of Step; 0 for Step
     bool Markers = false;
     bool All = false; // every curve and marker set, named by colour
+    bool Bars = false; // every bar of the colour, on a bar plot
     double MinSize = 3.0;
     double MaxSize = 30.0;
     bool HaveRegion = false;
@@ -68,7 +69,7 @@ TExtractOptions ReadOptions(const TCliCall& Call)
     Options.All = Call.IsSet("all");
     Options.ErrorBars = Call.IsSet("error-bars");
     if (Options.ErrorBars) {
-        for (const char* Other : { "all", "markers", "points", "step", "name", "min-size", "max-size" })
+        for (const char* Other : { "all", "markers", "bars", "points", "step", "name", "min-size", "max-size" })
             if (Call.IsSet(Other))
                 throw TCliUsageError { std::string("extract: --error-bars finds whiskers on a series' points; --")
                     + Other + " is for extracting a series" };
@@ -78,6 +79,10 @@ TExtractOptions ReadOptions(const TCliCall& Call)
     } else if (Call.IsSet("series")) {
         throw TCliUsageError { "extract: --series is for --error-bars" };
     }
+    Options.Bars = Call.IsSet("bars");
+    if (Options.Bars && (Options.All || Options.Markers || Call.IsSet("points") || Call.IsSet("step")))
+        throw TCliUsageError { "extract: --bars finds the bars of one colour; --all, --markers, --points and --step "
+                               "are not for it" };
     if (Options.All && Call.IsSet("color"))
         throw TCliUsageError { "extract: give --color or --all, not both" };
     if (Options.All && (Options.Markers || Call.IsSet("points") || Call.IsSet("name")))
@@ -288,7 +293,8 @@ int RunExtract(const TCliCall& Call)
         TDataInput& In = *Doc.Input;
         if (!In.IsComplete())
             throw std::runtime_error("the session " + Options.Session + OfPlot
-                + " has no complete calibration (origin, both axis points and both scales)");
+                + (In.Shape.Kind == TPlotKind::XY ? " has no complete calibration (origin, both axis points and both scales)"
+                                                  : " has no complete calibration"));
         std::string CalibrationError;
         In.Quiet = false;
         In.OnReport = [&CalibrationError](TObject*, const std::string& Text, TMsgKind Kind, TMsgButtons, TModalResult&) {
@@ -301,14 +307,16 @@ int RunExtract(const TCliCall& Call)
         if (!CalibrationError.empty())
             throw std::runtime_error("the session's calibration cannot be used: " + CalibrationError);
 
+        if (Options.Bars && !In.Shape.IsBars())
+            throw std::runtime_error("--bars needs a bar plot; the session " + Options.Session + OfPlot + " holds "
+                + (In.Shape.IsPolar() ? "a polar" : "an x-y") + " plot");
         const QImage& Picture = Doc.Picture.Image();
         const TRect Region = Options.HaveRegion ? Options.Region : CalibrationRegion(In, Picture.width(), Picture.height());
         if (Options.ErrorBars)
             return ExtractErrorBars(Doc, Options.HaveRegion ? Options.Region : TRect {}, Options, OfPlot);
-        TExtractSettings Settings;
-        Settings.Mode = Options.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
-        Settings.Color = Options.Color;
-        Settings.Tolerance = Options.Tolerance;
+        TExtractSettings Settings = BarSettingsFor(In, Options.Color, Options.Tolerance);
+        if (!Options.Bars)
+            Settings.Mode = Options.Markers ? TRecipe::TMode::Markers : TRecipe::TMode::Line;
         Settings.Step = Options.Step;
         Settings.Points = Options.Points;
         Settings.MinSize = Options.MinSize;
@@ -319,7 +327,7 @@ int RunExtract(const TCliCall& Call)
         TExtractReport Report;
         const std::vector<TPointF> Points = RunExtraction(Picture, Settings, Region, {}, nullptr, nullptr, &Report);
         if (Points.empty())
-            CliPrintErr("warning: no points found\n");
+            CliPrintErr(Options.Bars ? "warning: no bars found\n" : "warning: no points found\n");
 
         // The session keeps the exact positions (with whole pixels beside
         // them for older readers).
@@ -338,8 +346,7 @@ int RunExtract(const TCliCall& Call)
             TDataExport Export(In);
             TExportSeries Entry = Export.Entries.back();
             Entry.Values.clear();
-            for (const TPointF& P : Points)
-                Entry.Values.push_back(In.PositionToValue(P));
+            Entry.Values = In.SeriesValues(*Series);
             Export.Entries = {Entry};
             Export.BuildTable();
             Export.SaveToCsv(Options.Csv);
@@ -349,7 +356,10 @@ int RunExtract(const TCliCall& Call)
         Doc.AddRecipe(Recipe);
         if (!Options.Output.empty())
             Doc.SaveToFile(Options.Output);
-        CliWriteOut(SeriesLine(Options.Name, Points.size(), Options.Markers, Report));
+        if (Options.Bars)
+            CliWriteOut(Options.Name + ": " + std::to_string(Points.size()) + (Points.size() == 1 ? " bar\n" : " bars\n"));
+        else
+            CliWriteOut(SeriesLine(Options.Name, Points.size(), Options.Markers, Report));
         return ExitOk;
     }
     catch (const std::exception& E)

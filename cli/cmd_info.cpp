@@ -94,6 +94,24 @@ QJsonObject CalibrationJson(TDataInput& In)
         J.insert("originDateY", Text(DateText(In.OriginValueY)));
         J.insert("scaleDateY", Text(DateText(In.ScaleY)));
     }
+    // Only a bar or polar plot names its kind, so an x-y plot's object is as it was.
+    const TPlotShape& Shape = In.Shape;
+    if (Shape.IsBars()) {
+        J.insert("plotKind", PlotKindName(Shape.Kind));
+        J.insert("barDirection", Shape.Horizontal ? "horizontal" : "vertical");
+        J.insert("valueAxis", Shape.Horizontal ? "X" : "Y");
+    } else if (Shape.IsPolar()) {
+        J.insert("plotKind", PlotKindName(Shape.Kind));
+        J.insert("center", Point(In.OriginSet, In.Origin));
+        J.insert("centerRadius", Number(In.OriginValueX));
+        J.insert("radiusPoint", Point(In.PointXSet, In.PointX));
+        J.insert("radius", Optional(In.ScaleXSet, In.ScaleX));
+        J.insert("radiusScale", AxisKindName(In.KindX));
+        const bool Ray = In.PointYSet && !(In.PointY == In.Origin);
+        J.insert("angle0Point", Point(Ray, In.PointY));
+        J.insert("angleSense", Shape.Clockwise ? "clockwise" : "counterclockwise");
+        J.insert("angleUnit", Shape.Radians ? "radians" : "degrees");
+    }
     return J;
 }
 
@@ -146,10 +164,11 @@ void WriteInfoSeries(const TExportSink& Out, const TDataInput& In, int Depth)
             [&S](size_t k) { return std::pair { QJsonValue(S.Points[k].x), QJsonValue(S.Points[k].y) }; },
             Depth + 2);
         Out(",\n" + Key + "\"values\": ");
+        const std::vector<TValuePoint> Values = In.SeriesValues(S);
         WriteJsonPairArray(
             Out, S.Points.size(),
-            [&S, &In](size_t k) {
-                const TValuePoint V = In.PixelToValue(S.Points[k]);
+            [&Values, &In](size_t k) {
+                const TValuePoint V = Values[k];
                 return std::pair { AxisValue(In.KindX, V.x), AxisValue(In.KindY, V.y) };
             },
             Depth + 2);

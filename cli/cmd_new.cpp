@@ -12,6 +12,7 @@
 #include "calibration.h"
 #include "datainput.h"
 #include "datetext.h"
+#include "newkinds.h"
 #include "document.h"
 #include "paintbox.h"
 #include "pdfpages.h"
@@ -75,9 +76,8 @@ struct TPlotOptions
     std::string Of() const { return Name.empty() ? std::string() : " of plot \"" + Name + "\""; }
 };
 
-const char* const PlotOptions[]
-    = { "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled", "xlabel",
-          "ylabel" };
+const char* const PlotOptions[] = { "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine",
+    "right-angled", "xlabel", "ylabel", "kind", "center", "radius-point", "angle0", "clockwise", "radians", "log-r" };
 
 // The plots of the command line: one per --plot, each with the calibration
 // options after it; without --plot, one plot of all of them.
@@ -192,6 +192,17 @@ struct TPlotSetup
 
 TPlotSetup ReadPlot(const TPlotOptions& Plot)
 {
+    // A bar or polar plot (newkinds.h).
+    const TKindOptions KindOptions { [&Plot](const char* O) { return Plot.IsSet(O); },
+        [&Plot](const char* O) { return Plot.Value(O); }, Plot.Of() };
+    if (WantsKind(KindOptions)) {
+        TPlotSetup S { Plot.Name, ReadKindCalibration(KindOptions) };
+        if (Plot.IsSet("xlabel"))
+            S.XLabel = Plot.Value("xlabel");
+        if (Plot.IsSet("ylabel"))
+            S.YLabel = Plot.Value("ylabel");
+        return S;
+    }
     const auto Kind = [&Plot](const char* Axis, const char* Log, const char* Date) {
         if (Plot.IsSet(Log) && Plot.IsSet(Date))
             throw std::runtime_error(LogAxisProblem(Axis, TAxisKind::Date) + Plot.Of());
@@ -239,7 +250,8 @@ TPlotSetup ReadPlot(const TPlotOptions& Plot)
 int RunNewAuto(const TCliCall& Call)
 {
     for (const char* Option :
-        { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled" })
+        { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled", "kind",
+            "center", "radius-point" })
         if (Call.IsSet(Option))
             throw TCliUsageError { std::string("new: --auto and --") + Option + " cannot be used together" };
     if (!Call.IsSet("output"))
@@ -354,7 +366,8 @@ int RunNew(const TCliCall& Call)
         return RunNewAuto(Call);
     if (!Paged && (Vectors || Call.IsSet("page") || Call.IsSet("dpi")))
         throw TCliUsageError { "new: --page, --dpi and --vectors are for PDF files only" };
-    const bool Manual = Call.IsSet("origin") || Call.IsSet("x-point") || Call.IsSet("y-point") || Call.IsSet("plot");
+    const bool Manual = Call.IsSet("origin") || Call.IsSet("x-point") || Call.IsSet("y-point") || Call.IsSet("plot")
+        || Call.IsSet("kind") || Call.IsSet("center");
     if (Auto && Manual)
         throw TCliUsageError { "new: --auto calibrates from the drawing; give it or --origin, --x-point, --y-point" };
     const bool Calibrated = !Auto && (Manual || !Vectors);

@@ -152,11 +152,45 @@ TCalibrationMap TCalibrationMap::PixelOffsets(TPointF Origin)
     return M;
 }
 
+TValuePoint TCalibrationMap::MapShaped(TPointF P) const
+{
+    const double du = P.x - OriginX, dv = P.y - OriginY;
+    const double ax = AxisPoint.x - OriginX, ay = AxisPoint.y - OriginY;
+    if (Shape.IsPolar()) {
+        const double Radius = X.Value(std::hypot(du, dv) / AxisLength);
+        return { PolarAngle({ OriginX, OriginY }, Angle0, P, Shape.Clockwise, Shape.Radians), Radius };
+    }
+    // Bars: how far along the value axis, and the position across it (to
+    // the right, or up for horizontal bars) that the categories are counted by.
+    const double t = (du * ax + dv * ay) / (AxisLength * AxisLength);
+    return { Shape.Horizontal ? -dv : du, X.Value(t) };
+}
+
 TCalibrationMap TCalibrationMap::Build(const TCalibration& Cal)
 {
     TCalibrationMap M;
     M.OriginX = Cal.Origin.x;
     M.OriginY = Cal.Origin.y;
+    if (Cal.Shape.Kind != TPlotKind::XY) {
+        // One value axis: the X axis of polar plots and horizontal bars, the
+        // Y axis of vertical bars.
+        const bool OnX = Cal.Shape.IsPolar() || Cal.Shape.Horizontal;
+        const TAxisKind Kind = OnX ? Cal.KindX : Cal.KindY;
+        const double V0 = OnX ? Cal.OriginValueX : Cal.OriginValueY;
+        const double V1 = OnX ? Cal.ValueX : Cal.ValueY;
+        M.Shape = Cal.Shape;
+        M.AxisPoint = OnX ? Cal.PointX : Cal.PointY;
+        M.Angle0 = Cal.PointY;
+        M.AxisLength = PositionDistance(Cal.Origin, M.AxisPoint);
+        const bool Log = Kind == TAxisKind::Log10 && AxisValuesProblem("X", Kind, V0, V1).empty();
+        M.X = { V0, Log ? LogSpan(V0, V1) : V1 - V0, Log };
+        // An axis point on the origin counts a pixel as one unit.
+        if (IsNearZero(M.AxisLength)) {
+            M.AxisLength = 1.0;
+            M.X = { V0, 1.0, false };
+        }
+        return M;
+    }
     const double d1 = PositionDistance(Cal.Origin, Cal.PointX);
     const double d2 = PositionDistance(Cal.Origin, Cal.PointY);
     const bool LogX = Cal.KindX == TAxisKind::Log10 && !IsNearZero(d1)

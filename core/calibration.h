@@ -13,6 +13,7 @@
 // mapping solves P - O = u * (PX - O) + v * (PY - O) exactly, so sheared axes
 // map exactly too.
 
+#include "plotkind.h"
 #include "types.h"
 
 #include <cmath>
@@ -61,6 +62,9 @@ struct TCalibration
     TAxisKind KindX = TAxisKind::Linear;
     TAxisKind KindY = TAxisKind::Linear;
     TMapping Mapping = TMapping::Turned;
+    // An x-y plot, or bars or polar (plotkind.h), which read the fields
+    // above as that file tells.
+    TPlotShape Shape;
     friend bool operator==(const TCalibration&, const TCalibration&) = default;
 };
 
@@ -113,6 +117,8 @@ public:
 
     TValuePoint Map(TPointF P) const
     {
+        if (Shape.Kind != TPlotKind::XY)
+            return MapShaped(P);
         const double du = P.x - OriginX;
         const double dv = P.y - OriginY;
         return { X.Value(A * du - B * dv), Y.Value(-(C * du + D * dv)) };
@@ -138,6 +144,13 @@ private:
     double A = 1.0, B = 0.0, C = 0.0, D = 1.0;
     TAxisLaw X, Y;
     bool Degenerate = false;
+    // Bars and polar plots: the law of their one value axis (X holds it),
+    // and for bars the category position beside it, in pixels.
+    TPlotShape Shape;
+    TPointF AxisPoint; // bars: the value axis point; polar: the radius point
+    TPointF Angle0; // polar: a point on the ray of angle 0
+    double AxisLength = 0.0;
+    TValuePoint MapShaped(TPointF P) const;
 };
 
 inline double TCalibrationMap::TAxisLaw::Value(double t) const

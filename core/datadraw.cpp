@@ -295,10 +295,11 @@ namespace {
 
 // How far the Y axis leans, in x per y: square to the X axis, or with the
 // affine mapping the line through the clicked Y axis point, the one the
-// values follow.
+// values follow. Until that point is set (a polar plot whose ray of angle 0
+// is the default), square.
 double YAxisSlope(const TDataInput& In)
 {
-    if (In.Mapping == TMapping::Affine && In.PointY.y != In.Origin.y)
+    if (In.Mapping == TMapping::Affine && In.PointYSet && In.PointY.y != In.Origin.y)
         return double(int64_t(In.PointY.x) - In.Origin.x) / double(int64_t(In.PointY.y) - In.Origin.y);
     return std::tan(In.Alpha);
 }

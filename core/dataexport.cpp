@@ -352,9 +352,7 @@ void TakeSeries(std::vector<TExportSeries>& Entries, const TDataInput& Input, co
         // A colour the user chose for the series is its colour everywhere.
         if (Colors && S.Style.HasColor)
             E.Color = S.Style.Color;
-        E.Values.reserve(S.Points.size());
-        for (const TPointF& P : S.Points)
-            E.Values.push_back(Input.PixelToValue(P));
+        E.Values = Input.SeriesValues(S);
         E.Pixels = S.Points;
         E.Errors.clear();
         if (S.HasBounds())

@@ -401,6 +401,12 @@ void TDataInput::SetMapping(TMapping M)
     Recalculate(TCheck::WhenArising);
 }
 
+void TDataInput::SetShape(const TPlotShape& S)
+{
+    Shape = S;
+    Recalculate(TCheck::WhenArising);
+}
+
 void TDataInput::SetXLabel(const std::string& S)
 {
     if (S == XLabel)
@@ -419,6 +425,12 @@ void TDataInput::SetYLabel(const std::string& S)
 
 bool TDataInput::IsComplete() const
 {
+    // Bars need their value axis, a polar plot its radius; its ray of
+    // angle 0 has a default.
+    if (Shape.IsPolar() || (Shape.IsBars() && Shape.Horizontal))
+        return OriginSet && PointXSet && ScaleXSet;
+    if (Shape.IsBars())
+        return OriginSet && PointYSet && ScaleYSet;
     return OriginSet && PointXSet && PointYSet && ScaleXSet && ScaleYSet;
 }
 
@@ -459,7 +471,8 @@ void TDataInput::CheckAxes(TCheck Check)
 {
     const TAxesCondition Was = AxesCondition;
     AxesCondition = TAxesCondition::None;
-    if (!IsComplete()) {
+    // Bars and polar plots have no pair of axes to check.
+    if (!IsComplete() || Shape.Kind != TPlotKind::XY) {
         Alpha = 0;
         return;
     }
@@ -529,12 +542,16 @@ TCalibration TDataInput::Calibration() const
     C.KindX = KindX;
     C.KindY = KindY;
     C.Mapping = Mapping;
+    C.Shape = Shape;
     return C;
 }
 
 void TDataInput::CalcFactors()
 {
-    const TCalibration C = Calibration();
+    TCalibration C = Calibration();
+    // A polar plot's ray of angle 0 runs to the right until one is given.
+    if (Shape.IsPolar() && !PointYSet)
+        C.PointY = C.Origin;
     if (!IsComplete()) {
         FactorX = 1.0;
         FactorY = 1.0;
@@ -568,6 +585,7 @@ void TDataInput::SetState(const TInputState& S)
     KindX = C.KindX;
     KindY = C.KindY;
     Mapping = C.Mapping;
+    Shape = C.Shape;
     OriginSet = S.OriginSet;
     PointXSet = S.PointXSet;
     PointYSet = S.PointYSet;
@@ -585,6 +603,36 @@ double TDataInput::AxisRatio() const
     const double SX = AxisStepPerPixel(KindX, OriginValueX, ScaleX, PositionDistance(C.Origin, C.PointX));
     const double SY = AxisStepPerPixel(KindY, OriginValueY, ScaleY, PositionDistance(C.Origin, C.PointY));
     return SX / SY;
+}
+
+std::vector<TValuePoint> TDataInput::SeriesValues(const TDataSet& S) const
+{
+    std::vector<TValuePoint> Values;
+    Values.reserve(S.Points.size());
+    for (const TPointF& P : S.Points)
+        Values.push_back(Map.Map(P));
+    if (Shape.IsBars() && IsComplete()) {
+        const std::vector<int> Numbers = BarCategoryNumbers(S.Points, Shape.Horizontal);
+        for (size_t i = 0; i < Values.size(); ++i)
+            Values[i].x = Numbers[i];
+    }
+    return Values;
+}
+
+TValuePoint TDataInput::SeriesValue(const TDataSet& S, int Index) const
+{
+    TValuePoint V = Map.Map(S.Points[size_t(Index)]);
+    if (Shape.IsBars() && IsComplete()) {
+        // The bars to the left of it (below it), and those level with it before it.
+        const TPointF P = S.Points[size_t(Index)];
+        const auto At = [this](TPointF Q) { return Shape.Horizontal ? -Q.y : Q.x; };
+        int Before = 0;
+        for (int i = 0; i < S.Count(); ++i)
+            if (At(S.Points[size_t(i)]) < At(P) || (At(S.Points[size_t(i)]) == At(P) && i < Index))
+                ++Before;
+        V.x = Before + 1;
+    }
+    return V;
 }
 
 // ---- series list ----
@@ -662,6 +710,7 @@ void TDataInput::SwapContent(TDataInput& Other)
     swap(KindX, Other.KindX);
     swap(KindY, Other.KindY);
     swap(Mapping, Other.Mapping);
+    swap(Shape, Other.Shape);
     swap(XLabel, Other.XLabel);
     swap(YLabel, Other.YLabel);
     swap(OriginSet, Other.OriginSet);

@@ -136,6 +136,8 @@ public:
     TAxisKind KindX = TAxisKind::Linear;
     TAxisKind KindY = TAxisKind::Linear;
     TMapping Mapping = TMapping::Turned;
+    // An x-y, bar or polar plot (plotkind.h).
+    TPlotShape Shape;
     std::string XLabel = "x";
     std::string YLabel = "y";
     bool Quiet = false;
@@ -162,6 +164,7 @@ public:
     void SetOriginValues(double X, double Y);
     void SetAxisKinds(TAxisKind X, TAxisKind Y);
     void SetMapping(TMapping M);
+    void SetShape(const TPlotShape& S);
     void SetXLabel(const std::string& S);
     void SetYLabel(const std::string& S);
 
@@ -183,6 +186,11 @@ public:
     // The plot values of an exact picture position (a zoomed view's cursor).
     TValuePoint PositionToValue(TPointF P) const { return Map.Map(P); }
     double AxisRatio() const;
+    // The plot values of a series' points as every export and view shows
+    // them: on a bar plot the x value is the bar's category number, which
+    // depends on the series' other bars.
+    std::vector<TValuePoint> SeriesValues(const TDataSet& S) const;
+    TValuePoint SeriesValue(const TDataSet& S, int Index) const;
     // The calibration as data: positions, values, kinds and mapping.
     TCalibration Calibration() const;
     // The calibration with its Set flags; setting it writes everything at

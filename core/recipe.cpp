@@ -49,6 +49,8 @@ const char* ModeName(TRecipe::TMode M)
         return "Markers";
     case TRecipe::TMode::Vector:
         return "Vector";
+    case TRecipe::TMode::Bars:
+        return "Bars";
     case TRecipe::TMode::Line:
         break;
     }
@@ -108,6 +110,10 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
             Line(Out, "Page", std::to_string(R.Page));
             Line(Out, "Path", std::to_string(R.Path));
         }
+        if (R.Mode == TRecipe::TMode::Bars && R.BarsHorizontal)
+            Line(Out, "BarDirection", "Horizontal");
+        if (R.Mode == TRecipe::TMode::Bars && R.HasBaseline)
+            Line(Out, "Baseline", Number(R.Baseline));
         if (R.Covered >= 0.0)
             Line(Out, "Covered", Number(R.Covered));
         if (R.Bridged >= 0)
@@ -143,7 +149,7 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
             Problem(Series() + "Mode=Vector without Page and Path; the recipe is skipped");
             Out.pop_back();
         } else if (InBlock && !Usable) {
-            Problem(Series() + "no Mode (Line, Markers or Vector); the recipe is skipped");
+            Problem(Series() + "no Mode (Line, Markers, Vector or Bars); the recipe is skipped");
             Out.pop_back();
         }
         InBlock = false;
@@ -188,9 +194,10 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
         const TRecipe Default;
         double V = 0;
         if (Key == "Mode") {
-            if (Value == "Line" || Value == "Markers" || Value == "Vector") {
+            if (Value == "Line" || Value == "Markers" || Value == "Vector" || Value == "Bars") {
                 R.Mode = Value == "Markers" ? TRecipe::TMode::Markers
                     : Value == "Vector"     ? TRecipe::TMode::Vector
+                    : Value == "Bars"       ? TRecipe::TMode::Bars
                                             : TRecipe::TMode::Line;
                 Usable = true;
             } else {
@@ -330,6 +337,18 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
                 R.ErrorLeft = R.ErrorTop = R.ErrorRight = R.ErrorBottom = 0.0;
                 Replaced(Key, Value, "four fractions 0..1 of the picture: left, top, right, bottom", "the whole picture");
             }
+        } else if (Key == "BarDirection") {
+            if (Value == "Horizontal" || Value == "Vertical")
+                R.BarsHorizontal = Value == "Horizontal";
+            else
+                Replaced(Key, Value, "Horizontal or Vertical", "Vertical");
+        } else if (Key == "Baseline") {
+            if (ReadNumber(Value, V) && std::fabs(V) < MaxNumber) {
+                R.Baseline = V;
+                R.HasBaseline = true;
+            }
+            else
+                Replaced(Key, Value, "a picture position in pixels", "none");
         } // other keys: from a later version, ignored
     }
     Finish();

@@ -24,7 +24,10 @@ struct TRecipe
         // Read from the drawing of a PDF page, not its pixels: Page and Path
         // say which page and which of its paths (the first of a marker set).
         // Readers before it know no such mode and skip the block.
-        Vector
+        Vector,
+        // The bars of a bar plot, one point at each bar's far edge
+        // (barextract.h); older readers skip the block as well.
+        Bars
     };
     enum class TUnits
     {
@@ -69,6 +72,12 @@ struct TRecipe
     double ErrorTop = 0.0;
     double ErrorRight = 0.0;
     double ErrorBottom = 0.0;
+    // Bars: lying along the X axis ("BarDirection=Horizontal"), and the
+    // picture row (column) of their baseline ("Baseline"; both written only
+    // when set).
+    bool BarsHorizontal = false;
+    bool HasBaseline = false;
+    double Baseline = 0.0;
 
     friend bool operator==(const TRecipe&, const TRecipe&) = default;
 

@@ -781,6 +781,30 @@ const char* const PlotNameKey = "PlotName";
 // and ScaleKindY, which older readers check and would refuse it in.
 const char* const DateAxisKeyX = "ValueKindX";
 const char* const DateAxisKeyY = "ValueKindY";
+// The keys of a bar or polar plot (plotkind.h); absent, an x-y plot, bars
+// upright, angles counter-clockwise in degrees.
+const char* const PlotKindKey = "PlotKind";
+const char* const BarDirectionKey = "BarDirection";
+const char* const AngleSenseKey = "AngleSense";
+const char* const AngleUnitKey = "AngleUnit";
+
+// One of two names (either case) as a flag: True's name gives true.
+template <const char* False, const char* True>
+bool FlagFromName(std::string_view Name, bool& Flag)
+{
+    const auto Same = [Name](std::string_view Known) {
+        return Known.size() == Name.size()
+            && std::equal(Known.begin(), Known.end(), Name.begin(), [](char A, char B) { return (A | 0x20) == (B | 0x20); });
+    };
+    if (Same(False) || Same(True)) {
+        Flag = Same(True);
+        return true;
+    }
+    return false;
+}
+constexpr char Vertical[] = "Vertical", Horizontal[] = "Horizontal";
+constexpr char CounterClockwise[] = "CounterClockwise", Clockwise[] = "Clockwise";
+constexpr char Degrees[] = "Degrees", Radians[] = "Radians";
 
 // "Plot2", "Plot3", ...: the storage of plot Index (counted from 0) inside
 // "Plots".
@@ -834,6 +858,16 @@ void WriteCalibrationKeys(TTextWriter& Doc, const TDataInput& In)
         Doc.Line(DateAxisKeyX, AxisKindName(In.KindX));
     if (In.KindY == TAxisKind::Date)
         Doc.Line(DateAxisKeyY, AxisKindName(In.KindY));
+    // Bars and polar plots: an older reader finds the calibration's points
+    // and values above and takes them for an x-y plot's.
+    if (In.Shape.Kind != TPlotKind::XY)
+        Doc.Line(PlotKindKey, PlotKindName(In.Shape.Kind));
+    if (In.Shape.IsBars() && In.Shape.Horizontal)
+        Doc.Line(BarDirectionKey, "Horizontal");
+    if (In.Shape.IsPolar() && In.Shape.Clockwise)
+        Doc.Line(AngleSenseKey, "Clockwise");
+    if (In.Shape.IsPolar() && In.Shape.Radians)
+        Doc.Line(AngleUnitKey, "Radians");
 }
 
 // The storage "Series" of Parent with every series of In; none when In has
@@ -930,6 +964,13 @@ void ReadCalibrationKeys(const TTextLines& Doc, TDataInput& In)
     ReadDate(DateAxisKeyY, "Y", KindY);
     In.SetAxisKinds(KindX, KindY);
     In.SetMapping(OptionalName(Doc, "Mapping", TMapping::Turned, MappingFromName));
+    TPlotShape Shape;
+    Shape.Kind = OptionalName(Doc, PlotKindKey, TPlotKind::XY, PlotKindFromName);
+    Shape.Horizontal = Shape.IsBars() && OptionalName(Doc, BarDirectionKey, false, FlagFromName<Vertical, Horizontal>);
+    Shape.Clockwise = Shape.IsPolar() && OptionalName(Doc, AngleSenseKey, false, FlagFromName<CounterClockwise, Clockwise>);
+    Shape.Radians = Shape.IsPolar() && OptionalName(Doc, AngleUnitKey, false, FlagFromName<Degrees, Radians>);
+    if (!(Shape == In.Shape))
+        In.SetShape(Shape);
 }
 
 // What cannot run is said, never silently replaced: the recipes kept are

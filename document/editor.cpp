@@ -884,8 +884,8 @@ void TEditor::SortPointsByX(int Index)
     std::vector<double> X;
     X.reserve(In.GetSeries(Index)->Points.size());
     // By the plot's x value: on turned or skewed axes that is not the pixel's x.
-    for (const TPointF& P : In.GetSeries(Index)->Points)
-        X.push_back(In.PixelToValue(P).x);
+    for (const TValuePoint& V : In.SeriesValues(*In.GetSeries(Index)))
+        X.push_back(V.x);
     auto C = std::make_unique<TReorderPointsCommand>(*this, EditText::SortByX, Index, OrderByValue(X));
     if (C->Changes())
         Push(C.release());

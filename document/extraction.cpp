@@ -1,6 +1,7 @@
 #include "extraction.h"
 
 #include "allseries.h"
+#include "barextract.h"
 #include "colormatch.h"
 #include "document.h"
 #include "dominantcolors.h"
@@ -21,7 +22,8 @@
 
 TRect CalibrationRegion(const TDataInput& In, int Width, int Height)
 {
-    if (!In.IsComplete())
+    // A bar or polar plot's points span no rectangle of its data.
+    if (!In.IsComplete() || In.Shape.Kind != TPlotKind::XY)
         return { 0, 0, Width, Height };
     const double L = std::min({ In.Origin.x, In.PointX.x, In.PointY.x });
     const double R = std::max({ In.Origin.x, In.PointX.x, In.PointY.x });
@@ -37,6 +39,37 @@ TRect CalibrationRegion(const TDataInput& In, int Width, int Height)
         return { 0, 0, Width, Height };
     return Rect;
 }
+
+TExtractSettings BarSettingsFor(const TDataInput& In, TColor Color, double Tolerance)
+{
+    TExtractSettings S;
+    S.Mode = TRecipe::TMode::Bars;
+    S.Color = Color;
+    S.Tolerance = Tolerance;
+    S.BarsHorizontal = In.Shape.Horizontal;
+    if (In.OriginSet)
+        S.Baseline = In.Shape.Horizontal ? In.Origin.x : In.Origin.y;
+    return S;
+}
+
+namespace {
+
+// One point at the far edge of every bar, in the order of their categories.
+std::vector<TPointF> RunBarExtraction(const QImage& Prepared, const TExtractSettings& Settings, const TRect& Region)
+{
+    Extract::TBarSettings B;
+    B.Color = *Settings.Color;
+    B.Tolerance = Settings.Tolerance;
+    B.Horizontal = Settings.BarsHorizontal;
+    if (Settings.Baseline)
+        B.Baseline = *Settings.Baseline;
+    std::vector<TPointF> Points;
+    for (const Extract::TBar& Bar : Extract::FindBars(Prepared, B, Region))
+        Points.push_back(Bar.Top);
+    return Points;
+}
+
+} // namespace
 
 std::string ReportText(const TExtractReport& Report)
 {
@@ -72,7 +105,9 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         return !Stopped;
     };
     std::vector<TPointF> Points;
-    if (Settings.Mode == TRecipe::TMode::Markers) {
+    if (Settings.Mode == TRecipe::TMode::Bars) {
+        Points = RunBarExtraction(Prepared, Settings, Region);
+    } else if (Settings.Mode == TRecipe::TMode::Markers) {
         Extract::TMarkerOptions M;
         M.Color = *Settings.Color;
         M.Tolerance = Settings.Tolerance;
@@ -128,6 +163,9 @@ TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region)
     Recipe.MinSize = Settings.MinSize;
     Recipe.MaxSize = Settings.MaxSize;
     Recipe.MaxGap = Settings.MaxGap;
+    Recipe.BarsHorizontal = Settings.Mode == TRecipe::TMode::Bars && Settings.BarsHorizontal;
+    Recipe.HasBaseline = Settings.Mode == TRecipe::TMode::Bars && Settings.Baseline.has_value();
+    Recipe.Baseline = Recipe.HasBaseline ? *Settings.Baseline : 0.0;
     Recipe.Units = TRecipe::TUnits::Pixels;
     Recipe.Left = Region.Left;
     Recipe.Top = Region.Top;
@@ -159,6 +197,9 @@ std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, con
     S.MaxSize = Recipe.MaxSize * Scale;
     S.MaxGap = int(std::lround(Recipe.MaxGap * Scale));
     S.Points = Recipe.Mode == TRecipe::TMode::Line ? Recipe.Points : 0;
+    S.BarsHorizontal = Recipe.BarsHorizontal;
+    if (Recipe.HasBaseline)
+        S.Baseline = Recipe.Baseline * Scale;
     return RunExtraction(Picture, S, Region, {}, nullptr, Colors, Report);
 }
 

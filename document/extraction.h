@@ -46,7 +46,14 @@ struct TExtractSettings
     // Where the colour was picked: tells the line extraction which of
     // several curves of the colour is meant.
     std::optional<TPointF> Start;
+    // Bars: lying ones, and the picture row (column) of their baseline.
+    bool BarsHorizontal = false;
+    std::optional<double> Baseline;
 };
+
+// The extraction settings of bars on a bar plot: its direction, and its
+// origin as the baseline.
+TExtractSettings BarSettingsFor(const TDataInput& In, TColor Color, double Tolerance);
 
 // The rectangle spanned by the three calibration points, their pixels
 // included, held inside a picture of Width x Height; the whole picture when

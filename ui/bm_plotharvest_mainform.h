@@ -183,6 +183,16 @@ public:
     QAction* aReadVectors = nullptr;
     QAction* aAutoCalibrate = nullptr;
     QAction* aExtractAll = nullptr;
+    // The plot's kind (Calibrate > Plot Kind) and Data > Extract Bars.
+    QAction* aKindXY = nullptr;
+    QAction* aKindBars = nullptr;
+    QAction* aKindLyingBars = nullptr;
+    QAction* aKindPolar = nullptr;
+    QAction* aPolarClockwise = nullptr;
+    QAction* aPolarRadians = nullptr;
+    QAction* aExtractBars = nullptr;
+    QActionGroup* KindGroup = nullptr;
+    QMenu* hmPlotKind = nullptr;
     QActionGroup* ModeGroup = nullptr; // the mode actions, one checked
     QActionGroup* MappingGroup = nullptr; // the two mappings, one checked
 
@@ -300,6 +310,17 @@ public:
     void aMappingExecute(TMapping Mapping);
     // The checked state of the axis-kind and mapping actions, from the input.
     void SyncCalibrationActions();
+
+    // ---- Bar and polar plots (mainform_plotkind.cpp) ----
+    void CreatePlotKindMenu();
+    void SyncPlotKindActions();
+    // Makes the current plot of Shape's kind, one undoable step.
+    void SetPlotShape(const TPlotShape& Shape);
+    // A press on the picture of a bar or polar plot: its calibration presses
+    // and, gathering on bars, a press near a bar's top. False when the press
+    // is the x-y plot's to handle.
+    bool PlotKindPress(TPointF At);
+    void aExtractBarsExecute();
     // The status bar's note on the axes, from the input's last check.
     void ShowAxesNote();
     // Its text for the input's condition; empty for none.

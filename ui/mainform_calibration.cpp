@@ -132,6 +132,7 @@ void TMainForm::SyncCalibrationActions()
         const QSignalBlocker Block(Action);
         Action->setChecked(On);
     }
+    SyncPlotKindActions();
 }
 
 QString TMainForm::AxesNoteText(const TDataInput& In)

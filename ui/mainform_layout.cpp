@@ -114,6 +114,21 @@ const TActionDef ActionDefs[] = {
         "Extract markers|Finds the markers of one colour on the picture" },
     { &TMainForm::aReadVectors, "aReadVectors", "Data", "Read &Vector Data...", "", -1,
         "Read vector data|Takes the plots and series of the PDF page's drawing, exactly as drawn" },
+    { &TMainForm::aKindXY, "aKindXY", "System", "&X-Y Plot", "", -1,
+        "X-Y plot|Values are read along two axes" },
+    { &TMainForm::aKindBars, "aKindBars", "System", "&Bars", "", -1,
+        "Bars|Upright bars: the origin and a point of the Y axis calibrate their values" },
+    { &TMainForm::aKindLyingBars, "aKindLyingBars", "System", "&Lying Bars", "", -1,
+        "Lying bars|Horizontal bars: the origin and a point of the X axis calibrate their values" },
+    { &TMainForm::aKindPolar, "aKindPolar", "System", "&Polar", "", -1,
+        "Polar|Angle and radius: the origin is the centre, the X axis point a known radius, the Y axis point "
+        "the ray of angle 0" },
+    { &TMainForm::aPolarClockwise, "aPolarClockwise", "System", "Angles &Clockwise", "", -1,
+        "Angles clockwise|The polar plot's angles grow clockwise" },
+    { &TMainForm::aPolarRadians, "aPolarRadians", "System", "Angles in &Radians", "", -1,
+        "Angles in radians|The polar plot's angles in radians instead of degrees" },
+    { &TMainForm::aExtractBars, "aExtractBars", "Data", "Extract &Bars...", "", -1,
+        "Extract bars|Finds every bar of a colour on a bar plot and makes them a series" },
     { &TMainForm::aAutoCalibrate, "aAutoCalibrate", "System", "Calibrate &Automatically...", "", -1,
         "Calibrate automatically|Reads the calibration of every plot frame off its axes and tick labels" },
     { &TMainForm::aExtractAll, "aExtractAll", "Data", "Extract A&ll", "", -1,
@@ -178,8 +193,8 @@ const TMenuDef MenuDefs[] = {
     // The series sub-menu goes in after the modes.
     { &TMainForm::hmData, "hmData", "&Data",
         { &TMainForm::aModeGatherData, &TMainForm::aModeEditPoints, Sep, Sep, &TMainForm::aExtractCurve,
-            &TMainForm::aExtractMarkers, &TMainForm::aExtractAll, &TMainForm::aReadVectors, Sep,
-            &TMainForm::aModeAddErrorBar, &TMainForm::aFindErrorBars } },
+            &TMainForm::aExtractMarkers, &TMainForm::aExtractAll, &TMainForm::aExtractBars, &TMainForm::aReadVectors,
+            Sep, &TMainForm::aModeAddErrorBar, &TMainForm::aFindErrorBars } },
     { &TMainForm::hmPlots, "hmPlots", "&Plots",
         { &TMainForm::aAddPlot, &TMainForm::aRenamePlot, &TMainForm::aDeletePlot, Sep, &TMainForm::aNextPlot,
             &TMainForm::aPreviousPlot } },
@@ -299,6 +314,8 @@ void TMainForm::CreateMenus()
     // Between the two separators after the modes.
     const QList<QAction*> DataItems = hmData->actions();
     hmData->insertMenu(DataItems[3], hmSeries);
+
+    CreatePlotKindMenu();
 
     pmSystem = MakeMenu("pmSystem", "");
     AddActions(pmSystem,

@@ -47,6 +47,8 @@ void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
     // The right button opens the pop-up menu and does nothing else.
     if (Button != Qt::LeftButton)
         return;
+    if (PlotKindPress(At))
+        return;
     const TDataInput& In = *Document->Input;
     if (aModeDefineOrigo->isChecked()) {
         if (DefineOrigin(At))

@@ -65,7 +65,7 @@ std::string TSeriesGridModel::ValueText(int Col, int PointIndex) const
         const double V = Col == 3 ? B.Low : B.High;
         return std::isnan(V) ? std::string() : AxisValueText(Input->KindY, V, 15, Separator);
     }
-    const TValuePoint V = Input->PixelToValue(S->GetPoint(PointIndex));
+    const TValuePoint V = Input->SeriesValue(*S, PointIndex);
     return Col == 1 ? AxisValueText(Input->KindX, V.x, 15, Separator) : AxisValueText(Input->KindY, V.y, 15, Separator);
 }
 

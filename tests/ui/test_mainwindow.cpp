@@ -199,6 +199,20 @@ const TActionRow ActionRows[] = {
     { "aFindErrorBars", "Data", "&Find Error Bars", "", -1, "Find error bars",
         "Finds the whiskers of the picked colour above and below every point of the current series and makes "
         "them its error bars" },
+    { "aKindXY", "System", "&X-Y Plot", "", -1, "X-Y plot", "Values are read along two axes" },
+    { "aKindBars", "System", "&Bars", "", -1, "Bars",
+        "Upright bars: the origin and a point of the Y axis calibrate their values" },
+    { "aKindLyingBars", "System", "&Lying Bars", "", -1, "Lying bars",
+        "Horizontal bars: the origin and a point of the X axis calibrate their values" },
+    { "aKindPolar", "System", "&Polar", "", -1, "Polar",
+        "Angle and radius: the origin is the centre, the X axis point a known radius, the Y axis point the ray of "
+        "angle 0" },
+    { "aPolarClockwise", "System", "Angles &Clockwise", "", -1, "Angles clockwise",
+        "The polar plot's angles grow clockwise" },
+    { "aPolarRadians", "System", "Angles in &Radians", "", -1, "Angles in radians",
+        "The polar plot's angles in radians instead of degrees" },
+    { "aExtractBars", "Data", "Extract &Bars...", "", -1, "Extract bars",
+        "Finds every bar of a colour on a bar plot and makes them a series" },
     { "aPaste", "Edit", "&Paste Picture", "Ctrl+V", -1, "Paste picture",
         "Makes the picture in the clipboard the document's picture" },
     { "aZoomIn", "View", "Zoom &In", "Ctrl++", 22, "Zoom in", "Enlarges the picture" },
@@ -224,11 +238,14 @@ const TActionRow ActionRows[] = {
     { "aAbout", "Help", "&About Curve Gleaner", "", -1, "About", "Shows the program's name and version" },
 };
 
-// With one plot there is no other to delete or go to.
+// With one plot there is no other to delete or go to; on an x-y plot no
+// angles to set and no bars to find.
 bool OffWithOnePlot(const char* Name)
 {
-    return std::string(Name) == "aDeletePlot" || std::string(Name) == "aNextPlot"
-        || std::string(Name) == "aPreviousPlot";
+    for (const char* Off : { "aDeletePlot", "aNextPlot", "aPreviousPlot", "aPolarClockwise", "aPolarRadians", "aExtractBars" })
+        if (std::string(Name) == Off)
+            return true;
+    return false;
 }
 
 TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
@@ -276,7 +293,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
             "aExportAll", "aExportAtX", "-", "aRecent1", "aRecent2", "aRecent3", "aRecent4", "aRecent5", "aRecent6",
             "aRecent7", "aRecent8", "-", "aQuit" }));
     EXPECT_EQ(ActionNames(Form->hmSystem),
-        QStringList({ "aWizard", "aAutoCalibrate", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis", "-", "aLogX",
+        QStringList({ "aWizard", "aAutoCalibrate", "-", "", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis", "-", "aLogX",
             "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Form->pmSystem),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
@@ -292,7 +309,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     // gather and edit points.
     EXPECT_EQ(ActionNames(Form->hmData),
         QStringList({ "aModeGatherData", "aModeEditPoints", "-", "", "-", "aExtractCurve", "aExtractMarkers",
-            "aExtractAll", "aReadVectors", "-", "aModeAddErrorBar", "aFindErrorBars" }));
+            "aExtractAll", "aExtractBars", "aReadVectors", "-", "aModeAddErrorBar", "aFindErrorBars" }));
     EXPECT_EQ(Form->hmData->actions()[3]->menu(), Form->hmSeries);
     EXPECT_EQ(Form->hmSeries->title(), "S&eries");
     EXPECT_EQ(ActionNames(Form->hmPlots),

@@ -460,10 +460,13 @@ protected:
             ASSERT_EQ(Form->GridRowCount(), S.Count() + 1);
             ASSERT_EQ(Form->GridColCount(), 3);
             const std::string Sep = LocaleDecimalSeparator();
+            // The values every export writes (on a bar plot x is the bar's
+            // category among the series' bars).
+            const std::vector<TValuePoint> Values = In.SeriesValues(S);
             for (int Row : { 1, S.Count() / 2 + 1, S.Count() }) {
                 if (Row < 1 || Row > S.Count())
                     continue;
-                const TValuePoint V = In.PixelToValue(S.GetPoint(Row - 1));
+                const TValuePoint V = Values[size_t(Row - 1)];
                 ASSERT_EQ(Form->GridCell(1, Row), NumberText(V.x, 15, Sep)) << "row " << Row;
                 ASSERT_EQ(Form->GridCell(2, Row), NumberText(V.y, 15, Sep)) << "row " << Row;
             }
