@@ -306,12 +306,15 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
     int Recent[4] = {Start.Length(), Start.Length(), Start.Length(), Start.Length()};
     int Taken = 0;
     int FaintInRow = 0;
+    bool InMerge = false;
+    std::optional<int> MergedAt, NeighbourAt;
     double Typical = Start.Weight; // of the runs found at the seed level
     for (int x = x0 + Dir; x >= R.Left && x < R.Right; x += Dir)
     {
         const int Longest = *std::max_element(std::begin(Recent), std::end(Recent));
         const double Dx = std::abs(x - Last.X);
-        if (Dx > Options.MaxGap + 1)
+        // A long shallow crossing hides the line for longer than a gap.
+        if (Dx > Options.MaxGap + 1 && !(MergedAt && std::abs(x - *MergedAt) <= 2))
             break;
         const double Predicted = Last.Y + Slope * (x - Last.X);
         // Until the trace has some length its slope is a guess (a dot's
@@ -344,16 +347,59 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
             Best = &*Faint;
         if (!Best)
             continue;
+        // Where a curve of the colour crosses or touches this one the runs
+        // merge: longer, their centre between the two. No measure of
+        // either, and no guide to the course, which goes on as before the
+        // crossing so the trace leaves it on its own curve.
+        // Another run of the colour close beside it, as full as the line: a
+        // curve that may merge with this one next (not a piece of this one
+        // that a line of another colour cut off).
+        if (!Faint)
+            for (const TStripRun& Run : ColumnRuns(x))
+                if (&Run != Best && std::max(Run.First - Best->Last, Best->First - Run.Last) <= Longest + 4
+                    && Run.Length() >= Longest - 1 && Run.Weight >= 0.6 * Typical)
+                    NeighbourAt = x;
+        if (!Faint && Taken >= 4 && (Dx <= 1.5 || InMerge) && NeighbourAt && std::abs(x - *NeighbourAt) <= 8
+            && Best->Length() >= Longest + 2 + std::max(0.0, std::abs(Slope) - 1.0) && Best->Weight >= 1.3 * Typical)
+        {
+            InMerge = true;
+            MergedAt = x;
+            continue;
+        }
+        InMerge = false;
+        // Just beyond, where the two still overlap (or lie level across a
+        // symmetric crossing), only runs on the course held are taken, and
+        // they do not turn it.
+        const bool NearMerge = MergedAt && std::abs(x - *MergedAt) <= 12;
+        if (NearMerge && std::abs(Best->Centre - Predicted) > 0.6 + 0.002 * Dx * Dx)
+        {
+            MergedAt = x;
+            continue;
+        }
+        if (NearMerge)
+        {
+            // Still wider or heavier than the line: the two overlap there.
+            if (Best->Length() > Longest)
+            {
+                MergedAt = x;
+                continue;
+            }
+            // A clean run on the course: measured, the course unturned.
+            Last = {double(x), Best->Centre, Best->Length(), Best->Weight};
+            Out.push_back(Last);
+            continue;
+        }
         FaintInRow = Faint ? FaintInRow + 1 : 0;
         if (!Faint)
             Typical = 0.8 * Typical + 0.2 * Best->Weight;
         const double NewSlope = (Best->Centre - Last.Y) / (x - Last.X);
-        Slope = HaveSlope ? 0.5 * (Slope + NewSlope) : NewSlope;
+        if (!NearMerge)
+            Slope = HaveSlope ? 0.5 * (Slope + NewSlope) : NewSlope;
         HaveSlope = true;
         Last = {double(x), Best->Centre, Best->Length(), Best->Weight};
         // Across a dot or a dash's cut end the centres step along flat or
         // steep: the chord over a few pixels keeps the course over the gap.
-        for (size_t k = Out.size(); k-- > 0 && Out.size() - k <= 16;)
+        for (size_t k = Out.size(); !NearMerge && k-- > 0 && Out.size() - k <= 16;)
             if (std::abs(Last.X - Out[k].X) >= 6.0)
             {
                 if (Out.size() - k > 6)
