@@ -130,6 +130,33 @@ void BM_ExtractMarkers25MPColorsKnown(benchmark::State& State)
 }
 BENCHMARK(BM_ExtractMarkers25MPColorsKnown)->Unit(benchmark::kMillisecond);
 
+// The baseline of the curve's checks: the plain colour-mask pass that every
+// line extraction starts with (each pixel of the picture matched against the
+// curve's colour), with the picture's colours read beforehand as in the
+// line run beside it (BM_ExtractLine25MPColorsKnown). The rest of that run's
+// time goes to following the curve and checking every point found (course,
+// width, dash pieces, crossings, bridging).
+void BM_ColorMask25MP(benchmark::State& State)
+{
+    const QImage& I = Chart(5000);
+    const Extract::TPictureColors Colors = Extract::ReadPictureColors(I, {0, 0, I.width(), I.height()});
+    const Extract::TColorMatch Match = Extract::MatchOnPicture(Colors, Blue, 20.0);
+    const QImage Prepared = Extract::PreparePicture(I);
+    for (auto _ : State)
+    {
+        size_t Seeds = 0;
+        const QRgb Back = Match.Background();
+        for (int y = 0; y < Prepared.height(); ++y)
+        {
+            const auto* Row = reinterpret_cast<const QRgb*>(Prepared.constScanLine(y));
+            for (int x = 0; x < Prepared.width(); ++x)
+                Seeds += Row[x] != Back && Match.IsSeed(Row[x]);
+        }
+        benchmark::DoNotOptimize(Seeds);
+    }
+}
+BENCHMARK(BM_ColorMask25MP)->Unit(benchmark::kMillisecond);
+
 // Reading the picture's colours alone: the background and the other inks.
 void BM_ReadPictureColors25MP(benchmark::State& State)
 {

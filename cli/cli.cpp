@@ -153,6 +153,7 @@ const std::vector<TCliOptionInfo>& CliOptions()
         { { "min-size" }, "PX", {} },
         { { "max-size" }, "PX", {} },
         { { "region" }, "X,Y,W,H", {} },
+        { { "seed" }, "X,Y", {} },
         { { "name" }, "NAME", {} },
         { { "error-bars" }, "", {}, false },
         { { "series" }, "NAME", {} },
@@ -364,8 +365,8 @@ const std::vector<TCliCommand>& CliCommands()
             RunApply },
         { "extract",
             "extract SESSION --color '#RRGGBB' | --all [--tolerance N] [--step PX | --points N]\n"
-            "                        [--markers | --bars] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--name NAME]\n"
-            "                        [--plot N] [--output OUT.phs] [--csv OUT.csv]\n"
+            "                        [--markers | --bars] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--seed X,Y]\n"
+            "                        [--name NAME] [--plot N] [--output OUT.phs] [--csv OUT.csv]\n"
             "           extract SESSION --error-bars --color '#RRGGBB' --series NAME [--plot N] [--region X,Y,W,H]\n"
             "                        [--tolerance N] [--output OUT.phs] [--csv OUT.csv]",
             { "read the curve (or with --markers the markers) of one colour off the session's",
@@ -375,8 +376,8 @@ const std::vector<TCliCommand>& CliCommands()
                 "--error-bars, the whiskers of that colour on the points of series NAME",
                 "become their error bars (prints how many were found, mirrored, missing)" },
             { "SESSION" }, false,
-            { "plot", "color", "all", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "name",
-                "output", "csv", "lock-wait", "error-bars", "series", "bars" },
+            { "plot", "color", "all", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "seed",
+                "name", "output", "csv", "lock-wait", "error-bars", "series", "bars" },
             RunExtract,
             { "  --plot N         the plot whose calibration it uses and which gets the series (1)",
                 "  --color #RRGGBB  the colour of the curve or markers",
@@ -390,6 +391,8 @@ const std::vector<TCliCommand>& CliCommands()
                 "  --min-size PX    smallest marker, picture pixels across (3)",
                 "  --max-size PX    largest marker; larger groups are lines or touching markers (30)",
                 "  --region X,Y,W,H where to look, in picture pixels (the calibration points' rectangle)",
+                "  --seed X,Y       a point on the wanted curve, in picture pixels, where curves of the",
+                "                   colour cross or lie near each other: that curve alone is followed",
                 "  --name NAME      the new series' name (Extracted)",
                 "  --output FILE    write the session with the new series to FILE",
                 "  --csv FILE       write the new series' values to FILE as the CSV export does",

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,9 @@ struct TExtractOptions
     double MaxSize = 30.0;
     bool HaveRegion = false;
     TRect Region;
+    // A point on the wanted curve, in picture pixels, where several curves
+    // of the colour cross or lie near each other.
+    std::optional<TPointF> Seed;
     std::string Name = "Extracted";
     std::string Output;
     std::string Csv;
@@ -129,6 +133,19 @@ TExtractOptions ReadOptions(const TCliCall& Call)
                 + Value + "\"" };
         Options.HaveRegion = true;
         Options.Region = { N[0], N[1], N[0] + N[2], N[1] + N[3] };
+    }
+    if (Call.IsSet("seed")) {
+        const std::string Value = Call.Value("seed");
+        const QStringList Parts = QString::fromStdString(Value).split(QLatin1Char(','));
+        double V[2] = { 0.0, 0.0 };
+        bool Ok = Parts.size() == 2;
+        for (int k = 0; Ok && k < 2; ++k)
+            Ok = ReadNumber(Parts[k].toStdString(), V[k]);
+        if (!Ok)
+            throw TCliUsageError { "extract: --seed needs X,Y in picture pixels, not \"" + Value + "\"" };
+        if (Options.All || Options.Markers)
+            throw TCliUsageError { "extract: --seed picks one curve; it goes with --color, without --markers or --all" };
+        Options.Seed = TPointF { V[0], V[1] };
     }
     if (Call.IsSet("plot")) {
         const std::vector<std::string> Plots = Call.Values("plot");
@@ -321,6 +338,7 @@ int RunExtract(const TCliCall& Call)
         Settings.Points = Options.Points;
         Settings.MinSize = Options.MinSize;
         Settings.MaxSize = Options.MaxSize;
+        Settings.Start = Options.Seed;
         // The same run the window's panel makes.
         if (Options.All)
             return ExtractAll(Doc, Settings, Region, Options);

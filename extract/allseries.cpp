@@ -151,9 +151,17 @@ std::vector<TFoundSeries> ExtractAll(const QImage& APicture, const TAllOptions& 
     // candidate, and each is told from all the others.
     TPictureColors Colors;
     Colors.Background = BackgroundColor(Picture, R);
-    const std::vector<TColor> Candidates = DominantColors(Picture, Colors.Background, 16, R);
+    std::vector<TColor> Candidates = DominantColors(Picture, Colors.Background, 16, R);
     for (TColor C : Candidates)
         Colors.Others.push_back(qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C)));
+    // Light greys last: mostly the grid's or an anti-aliased edge of a
+    // darker curve, whose pieces (bridged like a dashed line's) are then
+    // known as that curve's.
+    auto LightGrey = [](TColor C) {
+        const TLab Lab = ToLab(qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C)));
+        return Lab.L > 70.0 && std::hypot(Lab.A, Lab.B) < 5.0;
+    };
+    std::stable_partition(Candidates.begin(), Candidates.end(), [&](TColor C) { return !LightGrey(C); });
     std::vector<TFoundSeries> Out;
     const double Share = 1.0 / double(std::max<size_t>(1, Candidates.size()));
     for (size_t k = 0; k < Candidates.size(); ++k)
@@ -198,8 +206,7 @@ std::vector<TFoundSeries> ExtractAll(const QImage& APicture, const TAllOptions& 
             }
         }
         // A light grey is the grid's or an anti-aliased black's, no marker's.
-        const TLab Lab = ToLab(qRgb(ColorRed(C), ColorGreen(C), ColorBlue(C)));
-        if (Lab.L > 70.0 && std::hypot(Lab.A, Lab.B) < 5.0)
+        if (LightGrey(C))
             continue;
         TMarkerOptions M;
         M.Color = C;

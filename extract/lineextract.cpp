@@ -27,7 +27,22 @@ struct TTracePoint
     double Y;
     int Length;
     double Weight;
+    // The centre of ink of a whole dot or short dash, not of one strip.
+    bool Whole = false;
 };
+
+// A curve's offset from a chord, as a cubic of the share t along it.
+struct TBend
+{
+    double C[4] = {0, 0, 0, 0};
+    double Nx = 0.0, Ny = 0.0; // the chord's unit normal
+    double Raw(double t) const { return C[0] + t * (C[1] + t * (C[2] + t * C[3])); }
+    // Made to meet the chord's ends.
+    double Across(double t) const { return Raw(t) - (1.0 - t) * Raw(0.0) - t * Raw(1.0); }
+};
+
+std::optional<TBend> BendAcross(const std::vector<TPointF>& Line, size_t i);
+std::vector<TPointF> WithBentBridges(const std::vector<TPointF>& Line);
 
 class TLineFinder
 {
@@ -52,12 +67,15 @@ private:
     bool IsRuleColumn(int x) const { return x >= R.Left && x < R.Right && RuleColumn[size_t(x - R.Left)]; }
     const std::vector<TStripRun>& ColumnRuns(int x);
     std::optional<TStripRun> GuidedColumnRun(int x, double Predicted, int Reach);
-    std::vector<TTracePoint> Track(int x0, const TStripRun& Start, int Dir);
+    std::vector<TTracePoint> Track(int x0, const TStripRun& Start, int Dir, std::optional<double> StartSlope = std::nullopt);
     std::vector<TTracePoint> TraceFrom(int x0, const TStripRun& Start);
     std::vector<TTracePoint> AutoTrace();
     std::vector<TTracePoint> HintedTrace(TPointF Start);
     std::optional<TStripRun> RowRun(int y, double Expected);
     static std::vector<TTracePoint> Trimmed(std::vector<TTracePoint> Trace);
+    // Rows: Trace runs along rows, X being Sense times the row.
+    std::vector<TTracePoint> DashesMeasured(const std::vector<TTracePoint>& Trace, bool Rows = false, double Sense = 1.0) const;
+    std::optional<TPointF> InkCentre(TPointF Rough, int Radius) const;
     std::vector<TTracePoint> Verified(std::vector<TTracePoint> Trace) const;
     std::vector<TPointF> OnCourse(std::vector<TPointF> Line, const std::vector<TTracePoint>& Trace) const;
     std::vector<TPointF> WithRowsOnSteepParts(const std::vector<TTracePoint>& Trace);
@@ -277,19 +295,32 @@ std::optional<TStripRun> TLineFinder::GuidedColumnRun(int x, double Predicted, i
     return MeasureRun(Match, Pixel, R.Top, R.Bottom - 1, First, Last, LimitLo, LimitHi);
 }
 
-std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int Dir)
+std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int Dir, std::optional<double> StartSlope)
 {
     std::vector<TTracePoint> Out;
     TTracePoint Last{double(x0), Start.Centre, Start.Length(), Start.Weight};
-    double Slope = 0.0;
-    bool HaveSlope = false;
+    double Slope = StartSlope.value_or(0.0);
+    bool HaveSlope = StartSlope.has_value();
+    // The longest of the last few runs: the end of a dash crosses its
+    // column only partly, and the next dash must not look too long beside it.
+    int Recent[4] = {Start.Length(), Start.Length(), Start.Length(), Start.Length()};
+    int Taken = 0;
+    int FaintInRow = 0;
+    bool InMerge = false;
+    std::optional<int> MergedAt, NeighbourAt;
+    double Typical = Start.Weight; // of the runs found at the seed level
     for (int x = x0 + Dir; x >= R.Left && x < R.Right; x += Dir)
     {
+        const int Longest = *std::max_element(std::begin(Recent), std::end(Recent));
         const double Dx = std::abs(x - Last.X);
-        if (Dx > Options.MaxGap + 1)
+        // A long shallow crossing hides the line for longer than a gap.
+        if (Dx > Options.MaxGap + 1 && !(MergedAt && std::abs(x - *MergedAt) <= 2))
             break;
         const double Predicted = Last.Y + Slope * (x - Last.X);
-        const double Allowed = 3.0 + 0.5 * Last.Length + (Dx - 1.0) * (1.0 + std::abs(Slope));
+        // Until the trace has some length its slope is a guess (a dot's
+        // columns all lie level), so the next piece may lie further off.
+        const bool Guessed = !HaveSlope || ((Out.empty() || std::abs(Out.back().X - x0) < 6.0) && !StartSlope);
+        const double Allowed = 3.0 + 0.5 * Longest + (Dx - 1.0) * (1.0 + std::abs(Slope) + (Guessed ? 1.5 : 0.0));
         const TStripRun* Best = nullptr;
         double BestDistance = 0.0;
         for (const TStripRun& Run : ColumnRuns(x))
@@ -298,7 +329,7 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
             if (Outside > Allowed)
                 continue;
             // Much longer than the line so far: a line of the colour crossing it.
-            if (Run.Length() > 2 * Last.Length + 6)
+            if (Run.Length() > 2 * Longest + 6)
                 continue;
             const double D = std::abs(Run.Centre - Predicted);
             if (!Best || D < BestDistance)
@@ -307,15 +338,76 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
                 BestDistance = D;
             }
         }
+        // Faint runs bridge a fading column or two; a long row of them is
+        // something else of a lighter shade (a grey grid line in a dotted
+        // line's gaps).
         std::optional<TStripRun> Faint;
-        if (!Best && std::abs(Slope) <= 3.0 && (Faint = GuidedColumnRun(x, Predicted, 3 + int(std::ceil(std::abs(Slope))))))
+        if (!Best && std::abs(Slope) <= 3.0 && (Faint = GuidedColumnRun(x, Predicted, 3 + int(std::ceil(std::abs(Slope)))))
+            && (FaintInRow < 4 || Faint->Weight >= 0.35 * Typical))
             Best = &*Faint;
         if (!Best)
             continue;
+        // Where a curve of the colour crosses or touches this one the runs
+        // merge: longer, their centre between the two. No measure of
+        // either, and no guide to the course, which goes on as before the
+        // crossing so the trace leaves it on its own curve.
+        // Another run of the colour close beside it, as full as the line: a
+        // curve that may merge with this one next (not a piece of this one
+        // that a line of another colour cut off).
+        if (!Faint)
+            for (const TStripRun& Run : ColumnRuns(x))
+                if (&Run != Best && std::max(Run.First - Best->Last, Best->First - Run.Last) <= Longest + 4
+                    && Run.Length() >= Longest - 1 && Run.Weight >= 0.6 * Typical)
+                    NeighbourAt = x;
+        if (!Faint && Taken >= 4 && (Dx <= 1.5 || InMerge) && NeighbourAt && std::abs(x - *NeighbourAt) <= 8
+            && Best->Length() >= Longest + 2 + std::max(0.0, std::abs(Slope) - 1.0) && Best->Weight >= 1.3 * Typical)
+        {
+            InMerge = true;
+            MergedAt = x;
+            continue;
+        }
+        InMerge = false;
+        // Just beyond, where the two still overlap (or lie level across a
+        // symmetric crossing), only runs on the course held are taken, and
+        // they do not turn it.
+        const bool NearMerge = MergedAt && std::abs(x - *MergedAt) <= 12;
+        if (NearMerge && std::abs(Best->Centre - Predicted) > 0.6 + 0.002 * Dx * Dx)
+        {
+            MergedAt = x;
+            continue;
+        }
+        if (NearMerge)
+        {
+            // Still wider or heavier than the line: the two overlap there.
+            if (Best->Length() > Longest)
+            {
+                MergedAt = x;
+                continue;
+            }
+            // A clean run on the course: measured, the course unturned.
+            Last = {double(x), Best->Centre, Best->Length(), Best->Weight};
+            Out.push_back(Last);
+            continue;
+        }
+        FaintInRow = Faint ? FaintInRow + 1 : 0;
+        if (!Faint)
+            Typical = 0.8 * Typical + 0.2 * Best->Weight;
         const double NewSlope = (Best->Centre - Last.Y) / (x - Last.X);
-        Slope = HaveSlope ? 0.5 * (Slope + NewSlope) : NewSlope;
+        if (!NearMerge)
+            Slope = HaveSlope ? 0.5 * (Slope + NewSlope) : NewSlope;
         HaveSlope = true;
         Last = {double(x), Best->Centre, Best->Length(), Best->Weight};
+        // Across a dot or a dash's cut end the centres step along flat or
+        // steep: the chord over a few pixels keeps the course over the gap.
+        for (size_t k = Out.size(); !NearMerge && k-- > 0 && Out.size() - k <= 16;)
+            if (std::abs(Last.X - Out[k].X) >= 6.0)
+            {
+                if (Out.size() - k > 6)
+                    break; // no gaps: the running slope follows bends sooner
+                Slope = (Last.Y - Out[k].Y) / (Last.X - Out[k].X);
+                break;
+            }
+        Recent[Taken++ % 4] = Best->Length();
         Out.push_back(Last);
     }
     return Out;
@@ -323,8 +415,16 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
 
 std::vector<TTracePoint> TLineFinder::TraceFrom(int x0, const TStripRun& Start)
 {
-    std::vector<TTracePoint> Left = Track(x0, Start, -1);
+    // The way right, once found, sets the course to start the way left.
     std::vector<TTracePoint> Right = Track(x0, Start, +1);
+    std::optional<double> Slope;
+    for (const TTracePoint& P : Right)
+        if (P.X - x0 >= 6.0)
+        {
+            Slope = (P.Y - Start.Centre) / (P.X - x0);
+            break;
+        }
+    std::vector<TTracePoint> Left = Track(x0, Start, -1, Slope);
     std::vector<TTracePoint> Out(Left.rbegin(), Left.rend());
     Out.push_back({double(x0), Start.Centre, Start.Length(), Start.Weight});
     Out.insert(Out.end(), Right.begin(), Right.end());
@@ -418,8 +518,139 @@ std::optional<TStripRun> TLineFinder::RowRun(int y, double Expected)
     return Best;
 }
 
+std::optional<TPointF> TLineFinder::InkCentre(TPointF Rough, int Radius) const
+{
+    // The dot's own pixels, flooded from its middle: a column or a row
+    // followed across it may have seen only part of it where neighbouring
+    // dots share its columns.
+    const int Cx = int(std::lround(Rough.x)), Cy = int(std::lround(Rough.y));
+    const int X0 = std::max(R.Left, Cx - Radius), X1 = std::min(R.Right - 1, Cx + Radius);
+    const int Y0 = std::max(R.Top, Cy - Radius), Y1 = std::min(R.Bottom - 1, Cy + Radius);
+    if (X0 > X1 || Y0 > Y1)
+        return std::nullopt;
+    const int W = X1 - X0 + 1;
+    auto WeightAt = [&](int x, int y) {
+        return IsRuleRow(y) || IsRuleColumn(x) ? 0.0f : Match.Weight(Row(y)[x]);
+    };
+    int Sx = -1, Sy = -1;
+    float Best = FaintSeed;
+    for (int y = std::max(Y0, Cy - 1); y <= std::min(Y1, Cy + 1); ++y)
+        for (int x = std::max(X0, Cx - 1); x <= std::min(X1, Cx + 1); ++x)
+            if (const float Wt = WeightAt(x, y); Wt > Best)
+                Best = Wt, Sx = x, Sy = y;
+    if (Sx < 0)
+        return std::nullopt;
+    std::vector<char> Seen(size_t(W) * size_t(Y1 - Y0 + 1), 0);
+    std::vector<std::pair<int, int>> Stack{{Sx, Sy}};
+    Seen[size_t(Sy - Y0) * size_t(W) + size_t(Sx - X0)] = 1;
+    double Sum = 0.0, Mx = 0.0, My = 0.0;
+    while (!Stack.empty())
+    {
+        const auto [x, y] = Stack.back();
+        Stack.pop_back();
+        const double Wt = WeightAt(x, y);
+        Sum += Wt;
+        Mx += Wt * x;
+        My += Wt * y;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < X0 || nx > X1 || ny < Y0 || ny > Y1)
+                    continue;
+                char& S = Seen[size_t(ny - Y0) * size_t(W) + size_t(nx - X0)];
+                if (S || WeightAt(nx, ny) < FaintSeed)
+                    continue;
+                // Ink reaching the window's edge is more than a dot.
+                if (nx == X0 || nx == X1 || ny == Y0 || ny == Y1)
+                    return std::nullopt;
+                S = 1;
+                Stack.push_back({nx, ny});
+            }
+    }
+    if (Sum <= 0.0)
+        return std::nullopt;
+    return TPointF{Mx / Sum, My / Sum};
+}
+
+std::vector<TTracePoint> TLineFinder::DashesMeasured(const std::vector<TTracePoint>& T, bool Rows, double Sense) const
+{
+    // A dashed or dotted line leaves pieces between gaps. The columns at a
+    // piece's ends cross the line only partly (a dash's cut end, the round
+    // side of a dot), so their centres lie off the curve: a short piece
+    // counts as one point at its centre of ink, which lies on the curve; a
+    // longer one loses its partial end columns.
+    constexpr size_t ShortPiece = 6;
+    // Neighbouring columns of one piece hold runs that touch; on a steep
+    // stretch a gap shows as runs apart along y.
+    auto Joined = [](const TTracePoint& A, const TTracePoint& B) {
+        return B.X - A.X <= 1.5 && std::abs(B.Y - A.Y) <= 0.5 * (A.Length + B.Length) + 0.5;
+    };
+    std::vector<TTracePoint> Out;
+    Out.reserve(T.size());
+    for (size_t i = 0; i < T.size();)
+    {
+        size_t j = i + 1;
+        while (j < T.size() && Joined(T[j - 1], T[j]))
+            ++j;
+        const bool GapBefore = i > 0, GapAfter = j < T.size();
+        if (!GapBefore && !GapAfter)
+        {
+            Out.insert(Out.end(), T.begin() + long(i), T.begin() + long(j));
+            break;
+        }
+        if (j - i <= ShortPiece)
+        {
+            TTracePoint C{0.0, 0.0, 0, 0.0};
+            double Sum = 0.0;
+            for (size_t k = i; k < j; ++k)
+            {
+                const double W = std::max(1e-6, T[k].Weight);
+                C.X += W * T[k].X;
+                C.Y += W * T[k].Y;
+                Sum += W;
+                C.Length = std::max(C.Length, T[k].Length);
+                C.Weight = std::max(C.Weight, T[k].Weight);
+            }
+            C.X /= Sum;
+            C.Y /= Sum;
+            C.Whole = true;
+            const int Radius = int(std::ceil(std::max(T[j - 1].X - T[i].X, double(C.Length)))) + 3;
+            const TPointF Rough = Rows ? TPointF{C.Y, Sense * C.X} : TPointF{C.X, C.Y};
+            if (const std::optional<TPointF> Ink = InkCentre(Rough, Radius))
+            {
+                C.X = Rows ? Sense * Ink->y : Ink->x;
+                C.Y = Rows ? Ink->x : Ink->y;
+            }
+            Out.push_back(C);
+        }
+        else
+        {
+            std::vector<double> Ws;
+            for (size_t k = i; k < j; ++k)
+                Ws.push_back(T[k].Weight);
+            std::nth_element(Ws.begin(), Ws.begin() + long(Ws.size() / 2), Ws.end());
+            const double Partial = 0.8 * Ws[Ws.size() / 2];
+            size_t From = i, To = j;
+            for (int k = 0; k < 3 && GapBefore && To - From > 2 && T[From].Weight < Partial; ++k)
+                ++From;
+            for (int k = 0; k < 3 && GapAfter && To - From > 2 && T[To - 1].Weight < Partial; ++k)
+                --To;
+            Out.insert(Out.end(), T.begin() + long(From), T.begin() + long(To));
+        }
+        i = j;
+    }
+    return Out;
+}
+
 std::vector<TTracePoint> TLineFinder::Trimmed(std::vector<TTracePoint> T)
 {
+    // Where gaps are the line's pattern (dashes, dots) a short piece at the
+    // end is the line's own.
+    size_t Gaps = 0;
+    for (size_t i = 1; i < T.size(); ++i)
+        Gaps += T[i].X - T[i - 1].X > 2.5;
+    const bool Dashed = Gaps >= 8 && Gaps * 20 >= T.size();
     // A speck of the colour the trace jumped from (or to) across a gap is no
     // part of the curve.
     for (int Pass = 0; Pass < 2; ++Pass)
@@ -427,7 +658,7 @@ std::vector<TTracePoint> TLineFinder::Trimmed(std::vector<TTracePoint> T)
         size_t Piece = 1;
         while (Piece < T.size() && T[Piece].X - T[Piece - 1].X <= 2.5)
             ++Piece;
-        if (Piece < 5 && Piece < T.size())
+        if (Piece < 5 && Piece < T.size() && !Dashed)
             T.erase(T.begin(), T.begin() + long(Piece));
         std::reverse(T.begin(), T.end());
         for (TTracePoint& P : T)
@@ -488,16 +719,27 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
     const double Faint = 0.35 * Weights[n / 2];
     std::vector<char> Keep(n, 0);
     // The walk starts in the middle half where the trace runs smoothest over
-    // a few full columns in a row.
+    // a few full columns in a row (or full dashes, where gaps are the
+    // line's pattern).
+    size_t Gaps = 0;
+    for (size_t i = 1; i < n; ++i)
+        Gaps += T[i].X - T[i - 1].X > 1.5;
+    const bool Dashed = Gaps >= 8 && Gaps * 20 >= n;
     size_t Mid = n / 2;
     double MidScore = 1e300;
-    for (size_t i = std::max<size_t>(4, n / 4); i + 4 < n && i <= 3 * n / 4; ++i)
+    // The middle half along x: pieces measured whole make a dashed trace's
+    // points sparse where a solid stretch beside it keeps one a column.
+    const double MidFrom = T.front().X + 0.25 * (T.back().X - T.front().X);
+    const double MidTo = T.front().X + 0.75 * (T.back().X - T.front().X);
+    for (size_t i = 4; i + 4 < n; ++i)
     {
+        if (T[i].X < MidFrom || T[i].X > MidTo)
+            continue;
         double Score = 0.0;
         for (size_t k = i - 3; k <= i + 3; ++k)
         {
             Score += std::abs(T[k].Y - 0.5 * (T[k - 1].Y + T[k + 1].Y));
-            if (T[k].Weight < Faint || T[k + 1].X - T[k].X > 1.5)
+            if (T[k].Weight < Faint || (!Dashed && T[k + 1].X - T[k].X > 1.5))
                 Score += 100.0;
         }
         if (Score < MidScore)
@@ -511,11 +753,14 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
     {
         std::vector<size_t> Kept{Mid};
         // Mid's neighbours towards the middle set the course to begin with.
-        for (size_t k = 1; k <= 4; ++k)
+        // A dashed line's neighbours reach over a few dashes, so the course
+        // bends with the curve across the next gap.
+        for (size_t k = 1; k <= 4 || (Dashed && k <= 24); ++k)
         {
             const long j = long(Mid) - Dir * long(k);
-            if (j >= 0 && j < long(n))
-                Kept.insert(Kept.begin(), size_t(j));
+            if (j < 0 || j >= long(n) || (k > 4 && std::abs(T[size_t(j)].X - T[Mid].X) > 24.0))
+                break;
+            Kept.insert(Kept.begin(), size_t(j));
         }
         long i = long(Mid) + Dir;
         while (i >= 0 && i < long(n))
@@ -529,9 +774,15 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
             for (size_t Want : {16u})
             {
                 std::vector<size_t> Use;
+                // A dashed line gives a point a dash: the same count
+                // reaches much further, past where a quadratic holds.
                 for (size_t k = Kept.size(); k-- > 0 && Use.size() < Want;)
+                {
+                    if (Use.size() >= 4 && std::abs(T[Kept[k]].X - x0) > 24.0)
+                        break;
                     if (T[Kept[k]].Weight >= Faint || Kept.size() <= 8)
                         Use.push_back(Kept[k]);
+                }
                 if (Use.size() < 2)
                     continue;
                 double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
@@ -555,7 +806,9 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
                 const double D = Det3(M);
                 // A bend is only told from aliasing steps over some length,
                 // or where a longer stretch fitted no course.
-                if (Use.size() >= 6 && std::abs(T[Use.front()].X - T[Use.back()].X) >= 12 && std::abs(D) > 1e-6)
+                const double Span = std::abs(T[Use.front()].X - T[Use.back()].X);
+                const bool Sparse = Use.size() >= 4 && Span >= 2.0 * double(Use.size());
+                if ((Use.size() >= 6 || Sparse) && Span >= 12 && std::abs(D) > 1e-6)
                 {
                     double Abc[3];
                     for (int Col = 0; Col < 3; ++Col)
@@ -633,7 +886,9 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
                         break;
                     }
             if (Back < 0)
+            {
                 break;
+            }
             if (!Near)
             {
                 // Steers the course from here on.
@@ -680,17 +935,27 @@ std::vector<TPointF> TLineFinder::WithRowsOnSteepParts(const std::vector<TTraceP
         const size_t To = j < n ? j : n - 1;
         if (i == 0)
             Out.push_back({T[0].X, T[0].Y});
+        // Rows across the stretch, as a trace along y (rising y, for a
+        // stretch that falls: mirrored), so a dashed line's pieces are
+        // measured as the columns' are.
+        std::vector<TTracePoint> Rows;
+        const double Sense = T[To].Y >= T[From].Y ? 1.0 : -1.0;
         for (size_t k = From; k < To; ++k)
         {
             const TTracePoint& P = T[k];
             const TTracePoint& Q = T[k + 1];
+            // A dot's centre of ink is its measure; rows across it would
+            // only see its round sides.
+            if (P.Whole && k > From && (Rows.empty() || Sense * P.Y > Rows.back().X))
+                Rows.push_back({Sense * P.Y, P.X, P.Length, P.Weight, true});
             // Across a gap the line is bridged, not measured.
-            if (Q.Y == P.Y || Q.X - P.X > Options.MaxGap + 1)
+            if (Q.Y == P.Y || Q.X - P.X > Options.MaxGap + 1 || P.Whole || Q.Whole)
                 continue;
             auto Add = [&](int y) {
                 const double Expected = P.X + (y - P.Y) * (Q.X - P.X) / (Q.Y - P.Y);
                 if (const auto Run = RowRun(y, Expected))
-                    Out.push_back({Run->Centre, double(y)});
+                    if (Rows.empty() || Sense * y > Rows.back().X)
+                        Rows.push_back({Sense * y, Run->Centre, Run->Length(), Run->Weight});
             };
             if (Q.Y > P.Y)
                 for (int y = int(std::floor(P.Y)) + 1; y <= int(std::floor(Q.Y)); ++y)
@@ -699,6 +964,8 @@ std::vector<TPointF> TLineFinder::WithRowsOnSteepParts(const std::vector<TTraceP
                 for (int y = int(std::ceil(P.Y)) - 1; y >= int(std::ceil(Q.Y)); --y)
                     Add(y);
         }
+        for (const TTracePoint& P : DashesMeasured(Rows, true, Sense))
+            Out.push_back({P.Y, Sense * P.X});
         if (j == n)
             Out.push_back({T[n - 1].X, T[n - 1].Y});
         i = j;
@@ -731,16 +998,119 @@ std::vector<TPointF> TLineFinder::OnCourse(std::vector<TPointF> Line, const std:
             const double t = LL > 0 ? std::clamp(((P.x - Ax) * Dx + (P.y - Ay) * Dy) / LL, 0.0, 1.0) : 0.0;
             D = std::min(D, std::hypot(Ax + t * Dx - P.x, Ay + t * Dy - P.y));
         }
-        if (D <= 1.0 || D == 1e300)
+        if (D <= 0.8 || D == 1e300)
             Out.push_back(P);
     }
     return Out;
 }
 
-std::vector<TPointF> TLineFinder::Resample(const std::vector<TPointF>& Line) const
+std::optional<TBend> BendAcross(const std::vector<TPointF>& Line, size_t i)
 {
-    if (Line.empty())
+    // A cubic across the gap, fitted to the line on both sides in a frame
+    // along the gap's chord, bent so it meets both ends: a dashed or dotted
+    // line keeps its curve between the pieces, where a straight chord
+    // would cut inside the bend.
+    const TPointF P = Line[i], Q = Line[i + 1];
+    const double Dx = Q.x - P.x, Dy = Q.y - P.y, L = std::hypot(Dx, Dy);
+    if (L <= 0.0)
+        return std::nullopt;
+    const double Ux = Dx / L, Uy = Dy / L;
+    const double Reach = 8.0 + 3.0 * L;
+    std::vector<std::pair<double, double>> Uv;
+    int Before = 0, After = 0;
+    for (size_t k = i + 1; k-- > 0 && Before < 12;)
+    {
+        const double u = (Line[k].x - P.x) * Ux + (Line[k].y - P.y) * Uy;
+        if (std::hypot(Line[k].x - P.x, Line[k].y - P.y) > Reach || u > 1e-9 || (Before > 0 && u >= Uv.back().first))
+            break;
+        Uv.push_back({u, -(Line[k].x - P.x) * Uy + (Line[k].y - P.y) * Ux});
+        ++Before;
+    }
+    for (size_t k = i + 1; k < Line.size() && After < 12; ++k)
+    {
+        const double u = (Line[k].x - P.x) * Ux + (Line[k].y - P.y) * Uy;
+        if (std::hypot(Line[k].x - Q.x, Line[k].y - Q.y) > Reach || u < L - 1e-9 || (After > 0 && u <= Uv.back().first))
+            break;
+        Uv.push_back({u, -(Line[k].x - P.x) * Uy + (Line[k].y - P.y) * Ux});
+        ++After;
+    }
+    if (Before < 3 || After < 3)
+        return std::nullopt;
+    // Least squares in u scaled to 0..1 over the chord.
+    double M[4][5] = {};
+    for (const auto& [u0, v] : Uv)
+    {
+        const double u = u0 / L;
+        const double B[4] = {1.0, u, u * u, u * u * u};
+        for (int r = 0; r < 4; ++r)
+        {
+            for (int c = 0; c < 4; ++c)
+                M[r][c] += B[r] * B[c];
+            M[r][4] += B[r] * v;
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+    {
+        int Pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::abs(M[r][c]) > std::abs(M[Pivot][c]))
+                Pivot = r;
+        if (std::abs(M[Pivot][c]) < 1e-9)
+            return std::nullopt;
+        std::swap(M[c], M[Pivot]);
+        for (int r = 0; r < 4; ++r)
+            if (r != c)
+            {
+                const double F = M[r][c] / M[c][c];
+                for (int k = c; k < 5; ++k)
+                    M[r][k] -= F * M[c][k];
+            }
+    }
+    TBend B;
+    for (int c = 0; c < 4; ++c)
+        B.C[c] = M[c][4] / M[c][c];
+    B.Nx = -Uy;
+    B.Ny = Ux;
+    // Far more bend than the chord's length allows is no curve but a fit
+    // gone wrong: then the chord.
+    if (std::abs(B.Across(0.5)) > 0.25 * L)
+        return std::nullopt;
+    return B;
+}
+
+std::vector<TPointF> WithBentBridges(const std::vector<TPointF>& Line)
+{
+    // Gaps filled with points of the curve's bend every quarter pixel, so
+    // even steps along the result stay on the curve.
+    std::vector<TPointF> Out;
+    Out.reserve(Line.size());
+    for (size_t i = 0; i < Line.size(); ++i)
+    {
+        Out.push_back(Line[i]);
+        if (i + 1 == Line.size())
+            break;
+        const TPointF P = Line[i], Q = Line[i + 1];
+        const double Length = std::hypot(Q.x - P.x, Q.y - P.y);
+        if (Length <= 2.5)
+            continue;
+        const std::optional<TBend> Bend = BendAcross(Line, i);
+        if (!Bend)
+            continue;
+        const int Parts = int(std::ceil(4.0 * Length));
+        for (int k = 1; k < Parts; ++k)
+        {
+            const double t = double(k) / Parts, Off = Bend->Across(t);
+            Out.push_back({P.x + t * (Q.x - P.x) + Off * Bend->Nx, P.y + t * (Q.y - P.y) + Off * Bend->Ny});
+        }
+    }
+    return Out;
+}
+
+std::vector<TPointF> TLineFinder::Resample(const std::vector<TPointF>& Bare) const
+{
+    if (Bare.empty())
         return {};
+    const std::vector<TPointF> Line = WithBentBridges(Bare);
     const double Step = std::max(0.05, Options.Step);
     std::vector<TPointF> Out{Line.front()};
     double Travelled = 0.0; // since the last output point
@@ -771,7 +1141,7 @@ std::vector<TPointF> TLineFinder::Run(TLineReport* Report)
     std::vector<TTracePoint> Trace = Options.Start ? HintedTrace(*Options.Start) : AutoTrace();
     if (Options.Progress && !Options.Progress(0.95))
         return {};
-    const std::vector<TTracePoint> Kept = Trimmed(Verified(std::move(Trace)));
+    const std::vector<TTracePoint> Kept = Trimmed(Verified(DashesMeasured(Trace)));
     std::vector<TPointF> Out = Resample(OnCourse(WithRowsOnSteepParts(Kept), Kept));
     if (Report && !Out.empty())
     {

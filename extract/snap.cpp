@@ -56,8 +56,13 @@ std::optional<TPointF> Snap(const QImage& Picture, TPointF At, const TSnapOption
         return std::nullopt;
     const QImage Local = PreparePicture(Picture.copy(Window));
     const TRect R{0, 0, Local.width(), Local.height()};
-    const TColorMatch Match = MatchOnPicture(Local, R, Options.Color, Options.Tolerance, 10);
     const TPointF Here{At.x - Window.left(), At.y - Window.top()};
+    // The colour as extraction reads it: a pick on a line's pale edge (or
+    // the paper beside it) stands for the line's own colour, told from every
+    // other colour of the window, so a grey grid line near the press never
+    // matches a pale pick of the curve.
+    const TPictureColors Colors = ReadPictureColors(Local, R);
+    const TColorMatch Match = MatchOnPicture(Colors, InkFor(Local, R, Options.Color, Colors, &Here), Options.Tolerance, 10);
     std::optional<TPointF> Best;
     auto Consider = [&](TPointF P) {
         if (Distance(P, Here) <= Options.Radius && (!Best || Distance(P, Here) < Distance(*Best, Here)))

@@ -89,7 +89,7 @@ struct TExtractCli : ::testing::Test
 
     QString PathOf(const QString& Name) const { return Dir.filePath(Name); }
 
-    void Save(const QString& Path, bool WithPicture, bool Calibrated)
+    void Save(const QString& Path, bool WithPicture, bool Calibrated, const QImage& Picture = ChartPicture())
     {
         TLocaleGuard L(PointLocale());
         TMemoryPaintBox Box;
@@ -99,7 +99,7 @@ struct TExtractCli : ::testing::Test
             QByteArray Png;
             QBuffer Buf(&Png);
             Buf.open(QIODevice::WriteOnly);
-            ASSERT_TRUE(ChartPicture().save(&Buf, "PNG"));
+            ASSERT_TRUE(Picture.save(&Buf, "PNG"));
             TPicture Pic;
             Pic.LoadFromBytes(std::vector<uint8_t>(Png.begin(), Png.end()), "png", "chart.png");
             Doc.SetPicture(Pic, "chart.png", true);
@@ -231,6 +231,41 @@ TEST_F(TExtractCli, StepAndRegion)
             ++Flat;
         }
     EXPECT_GE(Flat, 2);
+}
+
+// Two black lines crossing (a black-and-white figure): a seed on either
+// gives that line alone, through the crossing.
+TEST_F(TExtractCli, ASeedPicksOneOfTwoCrossingCurvesOfOneColour)
+{
+    auto Rising = [](double x) { return 0.5 + 0.05 * (x - 5); };
+    auto Falling = [](double x) { return 0.5 - 0.05 * (x - 5); };
+    QImage I(400, 300, QImage::Format_RGB32);
+    I.fill(Qt::white);
+    {
+        QPainter P(&I);
+        P.setRenderHint(QPainter::Antialiasing, true);
+        P.setPen(QPen(Qt::black, 1.5));
+        P.drawLine(Paint(0.1, Rising(0.1)), Paint(9.9, Rising(9.9)));
+        P.drawLine(Paint(0.1, Falling(0.1)), Paint(9.9, Falling(9.9)));
+    }
+    const QString Crossing = PathOf("crossing.phs");
+    Save(Crossing, true, true, I);
+    const std::pair<const char*, double (*)(double)> Lines[] = {{"rising", Rising}, {"falling", Falling}};
+    for (const auto& [Name, F] : Lines)
+    {
+        const QString Csv = PathOf(QString::fromLatin1(Name) + ".csv");
+        const QString Seed = QString("%1,%2").arg(PixelX(2.0)).arg(PixelY(F(2.0)));
+        const TRun R = RunCli({"extract", Crossing, "--color", "#000000", "--seed", Seed, "--csv", Csv});
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        const auto Values = CsvValues(Csv);
+        ASSERT_GE(Values.size(), 280u) << Name;
+        EXPECT_NEAR(Values.front().first, 0.1, 0.15) << Name;
+        EXPECT_NEAR(Values.back().first, 9.9, 0.15) << Name;
+        int Off = 0;
+        for (const auto& [x, y] : Values)
+            Off += std::abs(y - F(x)) * 240 > 1.0;
+        EXPECT_EQ(Off, 0) << Name;
+    }
 }
 
 TEST_F(TExtractCli, MarkersAtTheirCentres)
@@ -371,6 +406,9 @@ TEST_F(TExtractCli, WrongCommandLinesExitTwo)
         {{"extract", Session, "--color", "#0000e6", "--points", "9", "--markers", "--csv", Csv}, "not --markers"},
         {{"extract", Session, "--color", "#0000e6", "--region", "1,2,3", "--csv", Csv}, "--region"},
         {{"extract", Session, "--color", "#0000e6", "--region", "1,2,0,4", "--csv", Csv}, "--region"},
+        {{"extract", Session, "--color", "#0000e6", "--seed", "12", "--csv", Csv}, "--seed needs X,Y"},
+        {{"extract", Session, "--color", "#0000e6", "--seed", "12,y", "--csv", Csv}, "--seed needs X,Y"},
+        {{"extract", Session, "--color", "#0000e6", "--seed", "12,40", "--markers", "--csv", Csv}, "--seed picks one curve"},
         {{"extract", Session, "--color", "#0000e6", "--csv", Csv, "--bogus"}, "unknown option --bogus"},
         {{"extract", Session, "--color", "#0000e6", "--color", "#000000", "--csv", Csv}, "given twice"},
         {{"extract", "--color", "#0000e6", "--csv", Csv}, "missing SESSION"},

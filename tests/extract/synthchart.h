@@ -84,6 +84,24 @@ inline void DrawCurve(QImage& I, const TCurve& F, QColor Color, double PenWidth,
     P.drawPath(Path);
 }
 
+// The same drawn dashed: Dashes alternates lengths of ink and gap in pen
+// widths (Qt's dash pattern); a round cap with ink lengths near zero draws dots.
+inline void DrawDashedCurve(QImage& I, const TCurve& F, QColor Color, double PenWidth, const QList<qreal>& Dashes,
+                            Qt::PenCapStyle Cap = Qt::FlatCap, double X0 = Left + 2, double X1 = Right - 2)
+{
+    QPainter P(&I);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath Path;
+    Path.moveTo(ToPaint(X0, F(X0)));
+    for (double x = X0 + 0.125; x <= X1 + 1e-9; x += 0.125)
+        Path.lineTo(ToPaint(x, F(x)));
+    QPen Pen(Color, PenWidth, Qt::CustomDashLine, Cap, Qt::RoundJoin);
+    Pen.setDashPattern(Dashes);
+    P.setPen(Pen);
+    P.setBrush(Qt::NoBrush);
+    P.drawPath(Path);
+}
+
 enum class TShape
 {
     Circle,

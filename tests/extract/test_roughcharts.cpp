@@ -71,6 +71,9 @@ enum class TScene
     JpegCopy,   // Param: quality
     EndLabel,   // a label in the curve's colour touching its right end
     Legend,     // a legend box inside the frame with a sample of the colour
+    Dashed,     // Dashes: ink and gap lengths in pen widths
+    Dotted,     // round dots, Dashes as for Dashed
+    DashedEnd,  // a dashed curve that ends, a level dash of its colour a gap beyond
 };
 
 struct TCase
@@ -81,6 +84,7 @@ struct TCase
     double PenWidth;
     double Param;
     double GridWidth = 1.0;
+    QList<qreal> Dashes = {};
 };
 
 void PrintTo(const TCase& C, std::ostream* Out)
@@ -189,6 +193,32 @@ TEST_P(RoughChart, EveryPointLiesOnTheCurve)
         Rough = false;
         break;
     }
+    case TScene::Dashed:
+    case TScene::Dotted:
+        DrawFrameAndGrid(I, EvenRows());
+        DrawDashedCurve(I, Curve, C.Color, C.PenWidth, C.Dashes, C.Scene == TScene::Dotted ? Qt::RoundCap : Qt::FlatCap);
+        Chart.Picture = C.Param > 0 ? Jpeg(I, int(C.Param)) : I;
+        Rough = C.Param > 0;
+        break;
+    case TScene::DashedEnd:
+    {
+        DrawFrameAndGrid(I, EvenRows());
+        X1 = Right - 120;
+        DrawDashedCurve(I, Curve, C.Color, C.PenWidth, C.Dashes, Qt::FlatCap, X0, X1);
+        // Within a dash gap of the end, level where the curve climbs: no
+        // continuation of it, so never joined to it.
+        const double Gap = C.Dashes.value(1) * C.PenWidth;
+        QPainter P(&I);
+        P.setRenderHint(QPainter::Antialiasing, true);
+        P.setPen(QPen(C.Color, C.PenWidth, Qt::SolidLine, Qt::FlatCap));
+        P.drawLine(ToPaint(X1 + Gap, Curve(X1) + C.Param), ToPaint(X1 + Gap + 30, Curve(X1) + C.Param));
+        P.end();
+        // The pattern may end on a gap: the ink ends up to a period sooner.
+        X1 -= (C.Dashes.value(0) + C.Dashes.value(1)) * C.PenWidth;
+        Chart.Picture = I;
+        Rough = false;
+        break;
+    }
     }
     Extract::TLineOptions O;
     O.Color = RGBColor(uint8_t(C.Color.red()), uint8_t(C.Color.green()), uint8_t(C.Color.blue()));
@@ -233,6 +263,18 @@ std::vector<TCase> Cases()
     Out.push_back({"end_label_red_3px", TScene::EndLabel, Red, 3.0, 0});
     Out.push_back({"legend_blue_1px", TScene::Legend, Blue, 1.0, 0});
     Out.push_back({"legend_blue_2px", TScene::Legend, Blue, 2.0, 0});
+    // Dashes of several patterns, in pen widths as Qt draws them.
+    Out.push_back({"dashed_4_4_blue_1px", TScene::Dashed, Blue, 1.0, 0, 1.0, {4, 4}});
+    Out.push_back({"dashed_8_3_black_1px", TScene::Dashed, Black, 1.0, 0, 1.0, {8, 3}});
+    Out.push_back({"dashed_3_3_red_2px", TScene::Dashed, Red, 2.0, 0, 1.0, {3, 3}});
+    Out.push_back({"dashed_6_2_1_2_blue_2px", TScene::Dashed, Blue, 2.0, 0, 1.0, {6, 2, 1, 2}});
+    Out.push_back({"dashed_5_5_red_3px", TScene::Dashed, Red, 3.0, 0, 1.0, {5, 5}});
+    Out.push_back({"dashed_4_4_blue_2px_jpeg90", TScene::Dashed, Blue, 2.0, 90, 1.0, {4, 4}});
+    Out.push_back({"dashed_end_blue_1px_level_dash_beyond", TScene::DashedEnd, Blue, 1.0, 4, 1.0, {6, 4}});
+    Out.push_back({"dashed_end_red_2px_level_dash_beyond", TScene::DashedEnd, Red, 2.0, -3, 1.0, {4, 3}});
+    Out.push_back({"dotted_blue_2px", TScene::Dotted, Blue, 2.0, 0, 1.0, {0.01, 2.5}});
+    Out.push_back({"dotted_black_3px", TScene::Dotted, Black, 3.0, 0, 1.0, {0.01, 2}});
+    Out.push_back({"dotted_red_2px_sparse", TScene::Dotted, Red, 2.0, 0, 1.0, {0.01, 4}});
     return Out;
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Synth;
@@ -73,6 +76,63 @@ TEST(Snap, NothingBeyondTheRadiusOrOfAnotherColour)
     // Near the picture's edge and outside it.
     EXPECT_FALSE(Extract::Snap(I, {2, 2}, Options()).has_value());
     EXPECT_FALSE(Extract::Snap(I, {-50, 5000}, Options()).has_value());
+}
+
+// A blue curve beside darker grey grid lines, the colour picked as a user
+// picks it: on the curve's pale edge. The press lands nearer a grid line
+// than the curve: it goes to the curve's centre, square across the curve,
+// never to the grey.
+TEST(Snap, GoesToThePickedCurveNeverToAGreyGridLineBesideIt)
+{
+    QImage I = Blank();
+    {
+        QPainter P(&I);
+        P.setRenderHint(QPainter::Antialiasing, true);
+        P.setPen(QPen(QColor(150, 150, 150), 1.0));
+        for (double y = Top + 40; y < Bottom; y += 40)
+            P.drawLine(ToPaint(Left, y), ToPaint(Right, y));
+        for (double x = Left + 54; x < Right; x += 54)
+            P.drawLine(ToPaint(x, Top), ToPaint(x, Bottom));
+    }
+    const TCurve Line = [](double x) { return 205 + 0.35 * (x - Left) - 0.0004 * (x - Left) * (x - Left); };
+    DrawCurve(I, Line, QColor(0, 0, 230), 1.0);
+    // 30 % blue on white, as the curve's anti-aliased edge holds it.
+    const QColor Edge(int(255 - 0.3 * 255), int(255 - 0.3 * 255), int(255 - 0.3 * 25));
+    Extract::TSnapOptions O = Options(9.0);
+    O.Color = RGBColor(uint8_t(Edge.red()), uint8_t(Edge.green()), uint8_t(Edge.blue()));
+    int Checked = 0;
+    for (double x = 100; x < 560; x += 7.3)
+        for (double Dy : {-5.5, -3.0, 3.0, 5.5})
+        {
+            const TPointF At{x, Line(x) + Dy};
+            // Only presses nearer a grid line than the curve.
+            double Grid = 1e9;
+            for (double y = Top + 40; y < Bottom; y += 40)
+                Grid = std::min(Grid, std::abs(At.y - y));
+            for (double g = Left + 54; g < Right; g += 54)
+                Grid = std::min(Grid, std::abs(At.x - g));
+            const double Curve = NormalDistance(Line, At);
+            // (Where the curve runs along a grid line, within 2 pixels of it
+            // across the whole window, its pixels are blends of both: no
+            // snap there is fine, a snap to the grey is not.)
+            if (Grid >= Curve)
+                continue;
+            const auto P = Extract::Snap(I, At, O);
+            if (std::abs(Grid - Curve) < 2.0)
+            {
+                if (P)
+                    EXPECT_LE(NormalDistance(Line, *P), 1.0) << "press at " << At.x << "," << At.y;
+                continue;
+            }
+            ++Checked;
+            ASSERT_TRUE(P.has_value()) << At.x << "," << At.y;
+            // (Where the curve crosses a grid line the grey under it pulls a
+            // little.)
+            EXPECT_LE(NormalDistance(Line, *P), 0.7) << "press at " << At.x << "," << At.y << " went to " << P->x << "," << P->y;
+            // Square across the curve: as far as the curve is from the press.
+            EXPECT_LE(std::hypot(P->x - At.x, P->y - At.y), Curve + 0.7) << "press at " << At.x << "," << At.y;
+        }
+    EXPECT_GE(Checked, 10);
 }
 
 TEST(Snap, TheSameOnAPictureOfAnyFormat)
