@@ -101,6 +101,8 @@ void TMainForm::aFindErrorBarsExecute()
         return;
     }
     // The colour and region picked for extraction; without a colour, asked.
+    if (!Extraction)
+        Extraction = std::make_unique<TExtraction>(*Editor);
     const TExtractSettings& Picked = Extraction->Settings();
     TColor Color = 0;
     if (Picked.Color) {
