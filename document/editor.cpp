@@ -674,16 +674,20 @@ TEditor::TStepStart TEditor::BeginStep()
 void TEditor::EndStep(const TEditCommand& C, bool Undone, const TStepStart& Start, bool History)
 {
     InStep = false;
+    // What the step leaves shown, whatever those told of it do meanwhile.
+    const int Series = Current;
+    const int Plot = Doc.CurrentPlot();
     // A step changes the plot it was made on, which is PlotBefore both ways
     // (the plot commands change the list of plots, not one plot's content).
     C.Announce(Notices, C.PlotBefore, Undone);
-    if (Doc.CurrentPlot() != Start.Plot)
-        emit Notices.CurrentPlotChanged(Doc.CurrentPlot());
-    if (Current != Start.Series)
-        emit Notices.CurrentSeriesChanged(Current);
+    if (Plot != Start.Plot)
+        emit Notices.CurrentPlotChanged(Plot);
+    if (Series != Start.Series)
+        emit Notices.CurrentSeriesChanged(Series);
+    Current = Series;
     // The first doing is followed by the handler that asked for it.
     if (History && OnHistoryStep)
-        OnHistoryStep({ Current, Undone, Doc.CurrentPlot() });
+        OnHistoryStep({ Series, Undone, Plot });
 }
 
 void TEditor::SetCurrentSeries(int Index)

@@ -109,12 +109,10 @@ void TMainForm::SeriesLinesRemoved(int First, int Last)
     for (int i = Last; i >= First; --i)
         delete lbSeries->takeItem(i);
     ChangingListSelection = Was;
-    // The series shown went: no line is selected, and the grid empties at
-    // once rather than keep showing it.
-    if (Selected >= First && Selected <= Last) {
+    // The series shown went: no line is selected (the grid has emptied);
+    // the step or the handler that made it picks what is shown next.
+    if (Selected >= First && Selected <= Last)
         SelectSeriesLine(-1);
-        lbSeriesClick();
-    }
 }
 
 // ---- The grid's selection ----
