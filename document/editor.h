@@ -10,8 +10,9 @@
 // made.
 //
 // Adding a command: derive from TEditCommand, implement Do() (the first
-// time), Undo() and, when redoing differs from doing, Redo(); push it with
-// Push(). A change of the coordinate system is best made through
+// time), Undo(), Announce() (the signals that say what it changed, the same
+// after doing, undoing and redoing) and, when redoing differs from doing,
+// Redo(); push it with Push(). A change of the coordinate system is best made through
 // SetCoordinateSystem or a command like it: whatever TInputState holds (the
 // whole TCalibration and the Set flags) is undone with it.
 
