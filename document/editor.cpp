@@ -53,12 +53,22 @@ TEditCommand::TEditCommand(TEditor& AEditor, const char* Name)
     , PlotAfter(AEditor.Document().CurrentPlot())
 { }
 
+// A step that fails half-way is no longer changing the model.
+struct TEditor::TStepGuard
+{
+    TEditor& E;
+    ~TStepGuard() { E.InStep = false; }
+};
+
 void TEditCommand::redo()
 {
+    const TEditor::TStepGuard Guard { Editor };
+    const TEditor::TStepStart Start = Editor.BeginStep();
     if (!Done) {
         Done = true;
         Do();
         Editor.SetCurrentSeries(SeriesAfter);
+        Editor.EndStep(*this, false, Start, false);
         return;
     }
     // The history is linear: the document has the plots it had when the
@@ -67,14 +77,18 @@ void TEditCommand::redo()
     Redo();
     Doc.SetCurrentPlot(PlotAfter);
     Editor.Stepped(*this, false);
+    Editor.EndStep(*this, false, Start, true);
 }
 
 void TEditCommand::undo()
 {
+    const TEditor::TStepGuard Guard { Editor };
+    const TEditor::TStepStart Start = Editor.BeginStep();
     Doc.SetCurrentPlot(PlotAfter);
     Undo();
     Doc.SetCurrentPlot(PlotBefore);
     Editor.Stepped(*this, true);
+    Editor.EndStep(*this, true, Start, true);
 }
 
 void TEditCommand::Redo()
@@ -115,6 +129,7 @@ protected:
         TQuietScope Quiet(Input);
         Input.SetState(Before);
     }
+    void Announce(TSessionSignals& S, int Plot, bool) const override { emit S.CalibrationChanged(Plot); }
 
 private:
     std::function<void(TDataInput&)> Apply;
@@ -135,6 +150,7 @@ public:
 protected:
     void Do() override { Set(New); }
     void Undo() override { Set(Old); }
+    void Announce(TSessionSignals& S, int Plot, bool) const override { emit S.AxisLabelsChanged(Plot); }
 
 private:
     void Set(const std::string& L)
@@ -170,6 +186,13 @@ protected:
     }
     void Redo() override { Input.InsertSeries(SeriesAfter, std::move(Kept)); }
     void Undo() override { Kept = Input.TakeSeries(SeriesAfter); }
+    void Announce(TSessionSignals& S, int Plot, bool Undone) const override
+    {
+        if (Undone)
+            emit S.SeriesRemoved(Plot, SeriesAfter, SeriesAfter);
+        else
+            emit S.SeriesInserted(Plot, SeriesAfter, SeriesAfter);
+    }
 
 private:
     std::string Name;
@@ -191,6 +214,13 @@ protected:
     void Do() override { Kept = Input.TakeSeries(Index); }
     void Redo() override { Do(); }
     void Undo() override { Input.InsertSeries(Index, std::move(Kept)); }
+    void Announce(TSessionSignals& S, int Plot, bool Undone) const override
+    {
+        if (Undone)
+            emit S.SeriesInserted(Plot, Index, Index);
+        else
+            emit S.SeriesRemoved(Plot, Index, Index);
+    }
 
 private:
     int Index;
@@ -212,6 +242,7 @@ public:
 protected:
     void Do() override { Input.GetSeries(Index)->SetName(New); }
     void Undo() override { Input.GetSeries(Index)->SetName(Old); }
+    void Announce(TSessionSignals& S, int Plot, bool) const override { emit S.SeriesRenamed(Plot, Index); }
 
 private:
     int Index;
@@ -234,6 +265,7 @@ public:
 protected:
     void Do() override { Input.GetSeries(Index)->SetStyle(New); }
     void Undo() override { Input.GetSeries(Index)->SetStyle(Old); }
+    void Announce(TSessionSignals& S, int Plot, bool) const override { emit S.SeriesRestyled(Plot, Index); }
 
 private:
     int Index;
@@ -262,6 +294,8 @@ public:
     {
         if (MakesSeries)
             Index = Input.SeriesCount();
+        else
+            FirstRow = Input.GetSeries(Index)->Count();
         SeriesAfter = Index;
     }
 
@@ -303,10 +337,24 @@ protected:
         TDataSet* S = Input.GetSeries(Index);
         S->DeletePoints(S->Count() - int(Points.size()), int(Points.size()));
     }
+    // A series it makes comes and goes with its points.
+    void Announce(TSessionSignals& S, int Plot, bool Undone) const override
+    {
+        const int Last = FirstRow + int(Points.size()) - 1;
+        if (MakesSeries && Undone)
+            emit S.SeriesRemoved(Plot, Index, Index);
+        else if (MakesSeries)
+            emit S.SeriesInserted(Plot, Index, Index);
+        else if (Undone)
+            emit S.PointsRemoved(Plot, Index, FirstRow, Last);
+        else
+            emit S.PointsInserted(Plot, Index, FirstRow, Last);
+    }
 
 private:
     std::string SeriesName; // of a series it makes; empty: the model's default
     int Index;
+    int FirstRow = 0; // where the points go in a series that is there
     std::vector<TPointF> Points;
     bool MakesSeries;
     std::optional<TRecipe> Recipe;
@@ -334,6 +382,14 @@ public:
 protected:
     void Do() override { Input.GetSeries(Index)->DeletePoints(First, int(Removed.size())); }
     void Undo() override { Input.GetSeries(Index)->InsertPoints(First, Removed, RemovedBounds); }
+    void Announce(TSessionSignals& S, int Plot, bool Undone) const override
+    {
+        const int Last = First + int(Removed.size()) - 1;
+        if (Undone)
+            emit S.PointsInserted(Plot, Index, First, Last);
+        else
+            emit S.PointsRemoved(Plot, Index, First, Last);
+    }
 
 private:
     int Index;
@@ -358,6 +414,7 @@ public:
 protected:
     void Do() override { Input.GetSeries(Index)->SetPoint(Point, To); }
     void Undo() override { Input.GetSeries(Index)->SetPoint(Point, From); }
+    void Announce(TSessionSignals& S, int Plot, bool) const override { emit S.PointsChanged(Plot, Index, Point, Point); }
 
 private:
     int Index;
@@ -391,6 +448,10 @@ public:
 protected:
     void Do() override { Input.GetSeries(Index)->SetPoints(After, BoundsAfter); }
     void Undo() override { Input.GetSeries(Index)->SetPoints(Before, BoundsBefore); }
+    void Announce(TSessionSignals& S, int Plot, bool) const override
+    {
+        emit S.PointsChanged(Plot, Index, 0, int(Before.size()) - 1);
+    }
 
 private:
     int Index;
@@ -432,6 +493,11 @@ protected:
         Doc.Recipes = RecipesBefore;
         Input.GetSeries(Index)->SetBounds(Before);
     }
+    void Announce(TSessionSignals& S, int Plot, bool) const override
+    {
+        // The bounds are values of the points' rows.
+        emit S.PointsChanged(Plot, Index, 0, Input.GetSeries(Index)->Count() - 1);
+    }
 
 private:
     int Index;
@@ -460,6 +526,7 @@ public:
 protected:
     void Do() override { Doc.SetPicture(New, NewName, true); }
     void Undo() override { Doc.SetPictureAndSize(Old, OldName, OldWidth, OldHeight); }
+    void Announce(TSessionSignals& S, int, bool) const override { emit S.PictureChanged(); }
 
 private:
     TPicture New;
@@ -493,6 +560,13 @@ protected:
     }
     void Redo() override { Doc.InsertPlot(PlotAfter, std::move(Kept)); }
     void Undo() override { Kept = Doc.TakePlot(PlotAfter); }
+    void Announce(TSessionSignals& S, int, bool Undone) const override
+    {
+        if (Undone)
+            emit S.PlotsRemoved(PlotAfter, PlotAfter);
+        else
+            emit S.PlotsInserted(PlotAfter, PlotAfter);
+    }
 
 private:
     std::string Name;
@@ -523,6 +597,17 @@ public:
 protected:
     void Do() override { Kept = Doc.TakePlot(Index); }
     void Undo() override { Doc.InsertPlot(Index, std::move(Kept)); }
+    void Announce(TSessionSignals& S, int, bool Undone) const override
+    {
+        if (Undone)
+            emit S.PlotsInserted(Index, Index);
+        else
+            emit S.PlotsRemoved(Index, Index);
+        // The current plot's number stays, but it names another plot now
+        // (the one after the deleted plot, or the deleted one back).
+        if (Index == PlotBefore && PlotAfter == PlotBefore)
+            emit S.CurrentPlotChanged(Doc.CurrentPlot());
+    }
 
 private:
     int Index;
@@ -542,6 +627,7 @@ public:
 protected:
     void Do() override { Set(New); }
     void Undo() override { Set(Old); }
+    void Announce(TSessionSignals& S, int, bool) const override { emit S.PlotRenamed(Index); }
 
 private:
     // The window lists the plots again when the input tells of a change.
@@ -571,6 +657,8 @@ protected:
     void Do() override { Doc.SetCurrentPlot(PlotAfter); }
     void Redo() override { }
     void Undo() override { }
+    // The change of the current plot is told by the step's end.
+    void Announce(TSessionSignals&, int, bool) const override { }
 };
 
 bool ValidSeries(const TDataInput& In, int Index)
@@ -649,8 +737,41 @@ void TEditor::Stepped(const TEditCommand& C, bool Undone)
     Current = Undone ? C.SeriesBefore : C.SeriesAfter;
     if (Current >= Input().SeriesCount())
         Current = -1;
-    if (OnHistoryStep)
-        OnHistoryStep({ Current, Undone, Doc.CurrentPlot() });
+}
+
+TEditor::TStepStart TEditor::BeginStep()
+{
+    InStep = true;
+    return { Doc.CurrentPlot(), Current };
+}
+
+void TEditor::EndStep(const TEditCommand& C, bool Undone, const TStepStart& Start, bool History)
+{
+    InStep = false;
+    // What the step leaves shown, whatever those told of it do meanwhile.
+    const int Series = Current;
+    const int Plot = Doc.CurrentPlot();
+    // A step changes the plot it was made on, which is PlotBefore both ways
+    // (the plot commands change the list of plots, not one plot's content).
+    C.Announce(Notices, C.PlotBefore, Undone);
+    if (Plot != Start.Plot)
+        emit Notices.CurrentPlotChanged(Plot);
+    if (Series != Start.Series)
+        emit Notices.CurrentSeriesChanged(Series);
+    Current = Series;
+    // The first doing is followed by the handler that asked for it.
+    if (History && OnHistoryStep)
+        OnHistoryStep({ Series, Undone, Plot });
+}
+
+void TEditor::SetCurrentSeries(int Index)
+{
+    if (Index == Current)
+        return;
+    Current = Index;
+    // Inside a step the step's end tells it, after what the step changed.
+    if (!InStep)
+        emit Notices.CurrentSeriesChanged(Current);
 }
 
 void TEditor::CheckModified()
@@ -661,6 +782,7 @@ void TEditor::CheckModified()
     WasModified = Now;
     if (OnModifiedChanged)
         OnModifiedChanged();
+    emit Notices.ModifiedChanged(Now);
 }
 
 void TEditor::MarkSaved()
@@ -818,6 +940,14 @@ protected:
         Kept.resize(Set.size());
         for (size_t i = Set.size(); i-- > 0;)
             Kept[i] = Input.TakeSeries(First + int(i));
+    }
+    void Announce(TSessionSignals& S, int Plot, bool Undone) const override
+    {
+        const int Last = First + int(Set.size()) - 1;
+        if (Undone)
+            emit S.SeriesRemoved(Plot, First, Last);
+        else
+            emit S.SeriesInserted(Plot, First, Last);
     }
 
 private:

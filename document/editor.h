@@ -10,14 +10,16 @@
 // made.
 //
 // Adding a command: derive from TEditCommand, implement Do() (the first
-// time), Undo() and, when redoing differs from doing, Redo(); push it with
-// Push(). A change of the coordinate system is best made through
+// time), Undo(), Announce() (the signals that say what it changed, the same
+// after doing, undoing and redoing) and, when redoing differs from doing,
+// Redo(); push it with Push(). A change of the coordinate system is best made through
 // SetCoordinateSystem or a command like it: whatever TInputState holds (the
 // whole TCalibration and the Set flags) is undone with it.
 
 #include "datainput.h"
 #include "picture.h"
 #include "recipe.h"
+#include "sessionsignals.h"
 #include "types.h"
 
 #include <QUndoCommand>
@@ -86,6 +88,9 @@ protected:
     // Every later time; by default Do() again with the input quiet.
     virtual void Redo();
     virtual void Undo() = 0;
+    // Tells what the step changed on plot Plot, done (Undone false) or
+    // undone: after every Do, Redo and Undo, once the model has its state.
+    virtual void Announce(TSessionSignals& S, int Plot, bool Undone) const = 0;
 
     TEditor& Editor;
     TDocument& Doc;
@@ -124,11 +129,18 @@ public:
     QUndoStack& Stack() { return UndoStack; }
 
     // The series the window shows, kept by the window; commands remember it
-    // to show it again when they are undone.
+    // to show it again when they are undone. A change is signalled.
     int CurrentSeries() const { return Current; }
-    void SetCurrentSeries(int Index) { Current = Index; }
+    void SetCurrentSeries(int Index);
 
-    // Called after every undo and redo, once the model has its state.
+    // What every step changed, as typed signals (sessionsignals.h).
+    TSessionSignals& Signals() { return Notices; }
+    // True while a step changes the model, until it announces what it
+    // changed: the model's own notifications meanwhile are part of the step.
+    bool Stepping() const { return InStep; }
+
+    // Called after every undo and redo, once the model has its state and
+    // the step's signals are out.
     std::function<void(const THistoryStep&)> OnHistoryStep;
     // Called when Modified() may have changed.
     std::function<void()> OnModifiedChanged;
@@ -227,9 +239,22 @@ public:
 
 private:
     friend class TEditCommand;
+    // Before a step changes the model: what was current then.
+    struct TStepStart
+    {
+        int Plot = 0;
+        int Series = -1;
+    };
+    TStepStart BeginStep();
+    struct TStepGuard;
+    // After it: the step's signals, then the current plot's and series',
+    // then, for an undo or redo (History), OnHistoryStep.
+    void EndStep(const TEditCommand& C, bool Undone, const TStepStart& Start, bool History);
     void Stepped(const TEditCommand& C, bool Undone);
 
     TDocument& Doc;
+    TSessionSignals Notices;
+    bool InStep = false;
     QUndoStack UndoStack;
     int Current = -1;
     bool ForcedModified = false;

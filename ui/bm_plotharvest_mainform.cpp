@@ -257,6 +257,7 @@ void TMainForm::ConnectHandlers()
     GridModel = new TSeriesGridModel(Document->Input.get(), this);
     grCoords->setModel(GridModel);
     grCoords->horizontalHeader()->hide();
+    ConnectSessionSignals();
     grCoords->OnKeyDown = [this](QKeyEvent* Event) {
         bool Handled = false;
         RunCommand([&] { Handled = grCoordsKeyDown(Event->key()); });
@@ -351,13 +352,10 @@ void TMainForm::UpdateUndoActions()
 
 void TMainForm::HistoryStepped(const THistoryStep& Step)
 {
-    // The step may have been made on another plot, which is current now.
-    SyncPlotList();
-    RefreshSeriesList();
+    // What the step changed is shown already, by its signals (the plot it
+    // was made on among them); the series it shows is picked again.
     SelectSeriesLine(Step.Series);
     lbSeriesClick();
-    GridModel->HeadersChanged();
-    SyncCalibrationActions();
 }
 
 void TMainForm::SyncModified()
@@ -372,6 +370,12 @@ void TMainForm::InputChanged(TObject*)
 {
     DocumentModified = true;
     UpdateCaption();
+    // A step of the history tells what it changed by its signals.
+    if (Editor && Editor->Stepping())
+        return;
+    // Anything else (a session read) may have changed everything.
+    if (GridModel)
+        GridModel->Invalidate();
     SyncCalibrationActions();
     ShowAxesNote();
     // The grid shows values through the coordinate system: a new origin,

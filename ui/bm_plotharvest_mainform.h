@@ -246,6 +246,19 @@ public:
     // The modified flag and caption as the history says.
     void SyncModified();
 
+    // ---- What each step changed, from the edit layer's signals ----
+    // Binds the series list, the plot list, the grid and the calibration's
+    // controls to them: each redoes only what a signal names.
+    void ConnectSessionSignals();
+    void SeriesLinesInserted(int First, int Last);
+    void SeriesLinesRemoved(int First, int Last);
+    // The grid's selection kept across a refill or rows that went.
+    void RememberGridSelection();
+    void GridRefilled();
+    void KeepGridSelection();
+    TGridRect GridSelectionBefore { 0, 0, 0, 0 };
+    bool GridShowedBefore = false;
+
     // ---- Interaction modes on the picture ----
     void aModeDefineOrigoExecute();
     void aModeDefineXAxisExecute();

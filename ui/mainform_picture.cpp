@@ -104,11 +104,11 @@ void TMainForm::AddDataPoint(TPointF At)
         SelectSeriesLine(Line);
     }
     // The first point of a document brings its series along, in one step.
+    // The list and the grid take the new series or the one new row from
+    // the step's signals.
     Line = Editor->AddPoint(Line, At);
-    if (!HadSeries) {
-        RefreshSeriesList();
+    if (!HadSeries)
         SelectSeriesLine(Line);
-    }
     lbSeriesClick();
 }
 

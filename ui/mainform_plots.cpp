@@ -78,8 +78,8 @@ void TMainForm::ChoosePlot(int Index)
         SyncPlotList();
         return;
     }
+    // The plot is shown by the step's signal.
     Editor->SetCurrentPlot(Index);
-    ShowCurrentPlot();
 }
 
 void TMainForm::aNextPlotExecute()
@@ -109,9 +109,8 @@ void TMainForm::aAddPlotExecute()
     // Calibrated from scratch, as the first plot of a new document is.
     TInputState State;
     State.Calibration.Mapping = NewCalibrationMapping;
-    const int Index = Editor->AddPlot(DefaultPlotName(Number), State);
-    TellPlotList([Index](TPlotListModel& M) { M.PlotAdded(Index); });
-    ShowCurrentPlot();
+    // Its line and the plot shown come with the step.
+    Editor->AddPlot(DefaultPlotName(Number), State);
     // It has no coordinate system yet: the next presses define one.
     aModeDefineOrigoExecute();
 }
@@ -129,7 +128,6 @@ void TMainForm::RenamePlot(int Index, const std::string& Name)
     if (Index < 0 || Index >= Document->PlotCount() || Document->PlotName(Index) == Name)
         return;
     Editor->RenamePlot(Index, Name);
-    TellPlotList([Index](TPlotListModel& M) { M.PlotRenamed(Index); });
 }
 
 void TMainForm::aDeletePlotExecute()
@@ -156,7 +154,7 @@ void TMainForm::aDeletePlotExecute()
         if (Answer != TModalResult::Yes)
             return;
     }
+    // Its line goes, and the plot that takes its place is shown, with the
+    // step.
     Editor->DeletePlot(Index);
-    TellPlotList([Index](TPlotListModel& M) { M.PlotRemoved(Index); });
-    ShowCurrentPlot();
 }

@@ -48,7 +48,6 @@ void TMainForm::aSortPointsExecute(bool AlongCurve)
         Editor->SortPointsAlongCurve(Line);
     else
         Editor->SortPointsByX(Line);
-    FillGrid(Line);
 }
 
 void TMainForm::aExportAtXExecute()

@@ -58,7 +58,10 @@ void TMainForm::RefreshSeriesList()
 void TMainForm::lbSeriesClick()
 {
     Editor->SetCurrentSeries(SelectedSeriesLine());
-    FillGrid(SelectedSeriesLine());
+    // A grid that shows the series as it is keeps its rows: the steps'
+    // signals brought every change to it.
+    if (!GridModel->Shows(SelectedSeriesLine()))
+        FillGrid(SelectedSeriesLine());
     Document->Draw->SetSelection(-1, -1, -1);
     // A point being dragged belonged to what was shown.
     EndDrag();
@@ -81,8 +84,8 @@ void TMainForm::aInsertSeriesExecute()
     std::string Name = FormatText("Data Series %d", { std::to_string(In.SeriesCount()) });
     if (!Prompter().InputQuery("Start new data series", "Name:", Name))
         return;
+    // Its line comes with the step, selected.
     Editor->InsertSeries(Name);
-    RefreshSeriesList();
     SelectSeriesLine(lbSeries->count() - 1);
     lbSeriesClick();
     aModeGatherDataExecute();
@@ -93,11 +96,8 @@ void TMainForm::aDeleteSeriesExecute()
     const int Line = SelectedSeriesLine();
     if (Line < 0)
         return;
+    // Its line goes with the step.
     Editor->DeleteSeries(Line);
-    const bool Was = ChangingListSelection;
-    ChangingListSelection = true;
-    delete lbSeries->takeItem(Line);
-    ChangingListSelection = Was;
     SelectSeriesLine(-1);
     // No line is selected any more: the grid empties at once rather than
     // keep showing a series that is gone.
@@ -171,28 +171,9 @@ void TMainForm::SetGridSelection(const TGridRect& R)
 
 void TMainForm::FillGrid(int Index)
 {
-    const bool Showed = GridShowsSeries();
-    const TGridRect Before = GridSelection();
+    // The header, the column widths and the selection follow the model's
+    // reset (GridRefilled), however the refill came.
     GridModel->Fill(Index);
-    QHeaderView* Header = grCoords->horizontalHeader();
-    if (!GridShowsSeries()) {
-        Header->hide();
-        grCoords->setColumnWidth(0, Header->defaultSectionSize());
-        return;
-    }
-    Header->show();
-    ApplyColWidths();
-    // The selection stays where it was, kept inside the new rows; a grid that
-    // was empty starts at the first value cell.
-    const int LastRow = GridRowCount() - 1;
-    TGridRect Sel { 1, 1, 1, 1 };
-    if (Showed && Before.Top >= 1) {
-        Sel.Left = std::clamp(Before.Left, 1, 2);
-        Sel.Right = std::clamp(Before.Right, Sel.Left, 2);
-        Sel.Top = std::min(Before.Top, LastRow);
-        Sel.Bottom = std::clamp(Before.Bottom, Sel.Top, LastRow);
-    }
-    SetGridSelection(Sel);
 }
 
 void TMainForm::ApplyColWidths()

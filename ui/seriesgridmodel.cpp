@@ -1,6 +1,7 @@
 #include "seriesgridmodel.h"
 
 #include "numtext.h"
+#include "sessionsignals.h"
 
 #include <QApplication>
 
@@ -20,20 +21,146 @@ const TDataSet* TSeriesGridModel::Current() const
     return Input->GetSeries(Series);
 }
 
+void TSeriesGridModel::Follow(const TSessionSignals& Signals, std::function<int()> APlotNow)
+{
+    PlotNow = std::move(APlotNow);
+    Plot = PlotNow ? PlotNow() : 0;
+    connect(&Signals, &TSessionSignals::PointsInserted, this, [this](int P, int S, int First, int Last) {
+        if (Concerns(P, S))
+            PointsInserted(First, Last);
+    });
+    connect(&Signals, &TSessionSignals::PointsRemoved, this, [this](int P, int S, int First, int Last) {
+        if (Concerns(P, S))
+            PointsRemoved(First, Last);
+    });
+    connect(&Signals, &TSessionSignals::PointsChanged, this, [this](int P, int S, int First, int Last) {
+        if (Concerns(P, S))
+            PointsChanged(First, Last);
+    });
+    // Series that come or go before the one shown move it.
+    connect(&Signals, &TSessionSignals::SeriesInserted, this, [this](int P, int First, int Last) {
+        if (P == Plot && Wanted >= First) {
+            Wanted += Last - First + 1;
+            if (Series >= 0)
+                Series = Wanted;
+        }
+    });
+    connect(&Signals, &TSessionSignals::SeriesRemoved, this, [this](int P, int First, int Last) {
+        if (P != Plot || Wanted < First)
+            return;
+        if (Wanted <= Last)
+            Fill(-1);
+        else {
+            Wanted -= Last - First + 1;
+            if (Series >= 0)
+                Series = Wanted;
+        }
+    });
+    connect(&Signals, &TSessionSignals::CalibrationChanged, this, [this](int P) {
+        if (P == Plot)
+            ValuesChanged();
+    });
+    connect(&Signals, &TSessionSignals::AxisLabelsChanged, this, [this](int P) {
+        if (P == Plot)
+            HeadersChanged();
+    });
+}
+
+bool TSeriesGridModel::Concerns(int P, int S) const
+{
+    return P == Plot && S == Wanted && Wanted >= 0;
+}
+
 void TSeriesGridModel::Fill(int Index)
 {
     beginResetModel();
+    Stale = false;
     Separator = LocaleDecimalSeparator();
-    if (Index < 0 || Index >= Input->SeriesCount() || Input->GetSeries(Index)->Count() == 0) {
+    if (PlotNow)
+        Plot = PlotNow();
+    if (Index < 0 || Index >= Input->SeriesCount()) {
+        Wanted = -1;
+        Series = -1;
+        Rows = 0;
+    } else if (Input->GetSeries(Index)->Count() == 0) {
+        Wanted = Index;
         Series = -1;
         Rows = 0;
         Bounds = false;
     } else {
-        Series = Index;
+        Wanted = Series = Index;
         Rows = Input->GetSeries(Index)->Count();
         Bounds = Input->GetSeries(Index)->HasBounds();
     }
     endResetModel();
+}
+
+bool TSeriesGridModel::Shows(int Index) const
+{
+    if (Stale || (PlotNow && PlotNow() != Plot))
+        return false;
+    if (Index < 0 || Index >= Input->SeriesCount())
+        return Wanted < 0;
+    return Wanted == Index && Input->GetSeries(Index)->Count() == Rows;
+}
+
+// The series has changed already; the rows told of are those it has now
+// (inserted) or had (removed).
+void TSeriesGridModel::PointsInserted(int First, int Last)
+{
+    const TDataSet* S = Wanted >= 0 && Wanted < Input->SeriesCount() ? Input->GetSeries(Wanted) : nullptr;
+    if (!S)
+        return;
+    // An empty grid is one blank cell, not a series' columns: the first
+    // points change its shape.
+    if (!ShowsSeries() || First < 0 || First > Rows || Last < First || S->Count() != Rows + (Last - First + 1)
+        || S->HasBounds() != Bounds) {
+        Fill(Wanted);
+        return;
+    }
+    beginInsertRows({}, First, Last);
+    Rows = S->Count();
+    endInsertRows();
+}
+
+void TSeriesGridModel::PointsRemoved(int First, int Last)
+{
+    const TDataSet* S = Current();
+    if (!S || First < 0 || Last < First || Last >= Rows || S->Count() != Rows - (Last - First + 1)
+        || S->HasBounds() != Bounds) {
+        Fill(Wanted);
+        return;
+    }
+    // The last point gone: the grid goes back to its one blank cell.
+    if (S->Count() == 0) {
+        Fill(Wanted);
+        return;
+    }
+    beginRemoveRows({}, First, Last);
+    Rows = S->Count();
+    endRemoveRows();
+}
+
+void TSeriesGridModel::PointsChanged(int First, int Last)
+{
+    if (!ShowsSeries())
+        return;
+    // Error bars that come or go add or take the bound columns.
+    const TDataSet* S = Current();
+    if (S && S->HasBounds() != Bounds) {
+        Fill(Wanted);
+        return;
+    }
+    First = std::max(First, 0);
+    Last = std::min(Last, Rows - 1);
+    if (First <= Last)
+        emit dataChanged(index(First, 0), index(Last, GridColCount() - 1), { Qt::DisplayRole });
+}
+
+void TSeriesGridModel::ValuesChanged()
+{
+    if (ShowsSeries() && Rows > 0)
+        emit dataChanged(index(0, 1), index(Rows - 1, 2), { Qt::DisplayRole });
 }
 
 bool TSeriesGridModel::Revalidate()

@@ -10,7 +10,10 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <string>
+
+class TSessionSignals;
 
 class TSeriesGridModel : public QAbstractTableModel
 {
@@ -18,9 +21,22 @@ class TSeriesGridModel : public QAbstractTableModel
 public:
     explicit TSeriesGridModel(const TDataInput* AInput, QObject* Parent = nullptr);
 
+    // Follows the steps of the edit layer: points that come, go or move in
+    // the series shown become rows inserted, removed or changed, a new
+    // calibration changes every value, new axis names the headers; nothing
+    // else is read again. PlotNow says which plot the input holds now: a
+    // change of another plot is not shown here.
+    void Follow(const TSessionSignals& Signals, std::function<int()> PlotNow);
+
     // Shows series Index, or nothing (one empty cell) when Index is out of
     // range or the series has no points.
     void Fill(int Index);
+    // Whether it shows series Index as it is now (the same rows), so that
+    // showing it again would change nothing.
+    bool Shows(int Index) const;
+    // The input changed in a way no signal told (a session opened): the
+    // next Fill reads everything again, whatever Shows said before.
+    void Invalidate() { Stale = true; }
     // After a change of the data: values and labels are read again. False
     // when the rows no longer match the series (points added or deleted, the
     // series gone): the grid then needs a refill.
@@ -44,11 +60,25 @@ public:
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
 
+    // The series shown (as Fill was given it) had points inserted, removed
+    // or changed in rows First..Last, counted from 0.
+    void PointsInserted(int First, int Last);
+    void PointsRemoved(int First, int Last);
+    void PointsChanged(int First, int Last);
+    // Every value changes: a new calibration.
+    void ValuesChanged();
+
 private:
     const TDataSet* Current() const;
+    // A signal about Plot and Series concerns the rows shown.
+    bool Concerns(int Plot, int ASeries) const;
     std::string ValueText(int Col, int PointIndex) const;
 
     const TDataInput* Input;
+    std::function<int()> PlotNow;
+    int Plot = 0; // the plot whose series is shown
+    int Wanted = -1; // the series asked for, shown or empty
+    bool Stale = false;
     int Series = -1;
     int Rows = 0;
     bool Bounds = false; // the series shown has error bars
