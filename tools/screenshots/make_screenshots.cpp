@@ -1,7 +1,8 @@
 // Draws the README's pictures of the window from the real widgets:
 //   first-use-window.png  the window at its default size with a series
 //                         gathered on a red curve, its values in the grid;
-//   file-menu.png         the same window with its File menu open.
+//   file-menu.png         the same window with its File menu open;
+//   dates-window.png      a time series calibrated with dates along x.
 // Usage: cg_make_screenshots OUTDIR (run with QT_QPA_PLATFORM=offscreen).
 // Nothing here is part of the program: it builds a session through the edit
 // layer as clicks would, opens it in a main window and grabs the widgets.
@@ -101,6 +102,74 @@ void MakeSession(const std::string& Path)
     Doc.SaveToFile(Path);
 }
 
+// A time series: x the year 2020 in days over pixels 60..540, y 0..100.
+constexpr double Jan2020 = 1577836800, Jan2021 = 1609459200; // seconds since 1970, UTC
+double DayPixel(double Seconds) { return Left + (Seconds - Jan2020) / (Jan2021 - Jan2020) * (Right - Left); }
+double Cases(double Day) { return 10 + 70 * std::exp(-std::pow((Day - 120) / 45, 2)) + 15 * Day / 366; }
+
+QImage DateChart()
+{
+    QImage I(580, 400, QImage::Format_RGB32);
+    I.fill(Qt::white);
+    QPainter P(&I);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    QFont F = P.font();
+    F.setPixelSize(12);
+    P.setFont(F);
+    P.setPen(QPen(Qt::black, 1));
+    P.drawRect(QRectF(Left + 0.5, Top + 0.5, Right - Left, Bottom - Top));
+    const char* Quarters[] = { "2020-01", "2020-04", "2020-07", "2020-10", "2021-01" };
+    const double Starts[] = { Jan2020, 1585699200, 1593561600, 1601510400, Jan2021 };
+    for (int k = 0; k < 5; ++k) {
+        const double X = DayPixel(Starts[k]) + 0.5;
+        P.drawLine(QPointF(X, Bottom + 0.5), QPointF(X, Bottom + 5.5));
+        P.drawText(QRectF(X - 30, Bottom + 7, 60, 16), Qt::AlignCenter, QString::fromLatin1(Quarters[k]));
+    }
+    for (int k = 0; k <= 100; k += 20) {
+        const double Y = PixelY(k) + 0.5;
+        P.drawLine(QPointF(Left - 4.5, Y), QPointF(Left + 0.5, Y));
+        P.drawText(QRectF(Left - 48, Y - 8, 40, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(k));
+    }
+    QPainterPath Path;
+    for (int d = 0; d <= 366; ++d) {
+        const QPointF Q(DayPixel(Jan2020 + d * 86400.0) + 0.5, PixelY(Cases(d)) + 0.5);
+        d ? Path.lineTo(Q) : Path.moveTo(Q);
+    }
+    P.setPen(QPen(QColor(30, 90, 200), 2));
+    P.drawPath(Path);
+    return I;
+}
+
+void MakeDateSession(const std::string& Path)
+{
+    QByteArray Png;
+    QBuffer Buf(&Png);
+    Buf.open(QIODevice::WriteOnly);
+    DateChart().save(&Buf, "PNG");
+    TPicture Picture;
+    Picture.LoadFromBytes(std::vector<uint8_t>(Png.begin(), Png.end()), "png", "cases-2020.png");
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    TEditor Editor(Doc);
+    Editor.LoadPicture(Picture, "cases-2020.png");
+    TCalibration C;
+    C.Origin = { DayPixel(Jan2020), PixelY(0) };
+    C.PointX = { DayPixel(Jan2021), PixelY(0) };
+    C.PointY = { DayPixel(Jan2020), PixelY(100) };
+    C.OriginValueX = Jan2020;
+    C.ValueX = Jan2021;
+    C.ValueY = 100;
+    C.KindX = TAxisKind::Date;
+    Editor.SetCoordinateSystem(C);
+    Editor.SetXLabel("date");
+    Editor.SetYLabel("cases per day");
+    // Every 15 days, on whole pixels along x as a click would be.
+    for (int d = 5; d < 366; d += 15)
+        Editor.AddPoint(0, { std::round(DayPixel(Jan2020 + d * 86400.0)), std::round(PixelY(Cases(d))) });
+    Editor.RenameSeries(0, "cases");
+    Doc.SaveToFile(Path);
+}
+
 void Settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -164,7 +233,15 @@ int main(int argc, char** argv)
         }
         Save(WithMenu, Out.filePath("file-menu.png"));
         Form.hmFile->close();
+        Settle();
+
+        const std::string Dates = QDir(Folder).filePath("cases-2020.phs").toStdString();
+        MakeDateSession(Dates);
+        Form.OpenSession(Dates);
+        Settle();
+        Save(Form.grab().toImage(), Out.filePath("dates-window.png"));
         Form.DocumentModified = false;
+        QFile::remove(QString::fromStdString(Dates));
         QFile::remove(QString::fromStdString(Session));
         QDir().rmdir(Folder);
     } catch (const std::exception& E) {
