@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <utility>
@@ -186,6 +187,36 @@ void AppendMatLabNumber(std::string& Out, double V)
         Out += V < 0 ? "-Inf" : "Inf";
     else
         AppendNumberText(Out, V, Digits, ".");
+}
+
+// The entries of a cell array of N matrices of two rows, series i's being
+// Count(i) columns (At(i, j) its j-th), closing the array after the last;
+// a series without columns is an empty 2 x 0 matrix.
+void AppendMatLabColumns(std::string& Out, int N, const std::function<size_t(int)>& Count,
+    const std::function<std::pair<double, double>(int, size_t)>& At)
+{
+    for (int i = 0; i < N; ++i) {
+        const size_t Columns = Count(i);
+        const bool LastSeries = i == N - 1;
+        if (Columns == 0) {
+            Out += "    zeros(2,0)";
+            Out += LastSeries ? "};" : ", ...";
+            Out += EOL;
+            continue;
+        }
+        for (size_t j = 0; j < Columns; ++j) {
+            const auto [Top, Bottom] = At(i, j);
+            Out += j == 0 ? "    [" : "     ";
+            AppendMatLabNumber(Out, Top);
+            Out += ' ';
+            AppendMatLabNumber(Out, Bottom);
+            if (j + 1 < Columns)
+                Out += "; ...";
+            else
+                Out += LastSeries ? "]'};" : "]', ...";
+            Out += EOL;
+        }
+    }
 }
 
 // MatLab's datenum of a date axis' seconds since 1970: days since the year 0,
@@ -661,29 +692,14 @@ void TDataExport::AppendMatLabDefinitions(std::string& Out, std::string_view Tit
     // A script without series still has to define all three cell arrays,
     // empty, for the rest of it to run.
     AppendLine(Out, N ? "Data = {..." : "Data = {};");
-    for (int i = 0; i < N; ++i) {
-        const std::vector<TValuePoint>& V = Entries[size_t(i)].Values;
-        const bool LastSeries = i == N - 1;
-        // Every series keeps its place in Data, so that Data{i}, Series{i}
-        // and Colors{i} belong together.
-        if (V.empty()) {
-            Out += "    zeros(2,0)";
-            Out += LastSeries ? "};" : ", ...";
-            Out += EOL;
-            continue;
-        }
-        for (size_t j = 0; j < V.size(); ++j) {
-            Out += j == 0 ? "    [" : "     ";
-            AppendMatLabNumber(Out, KindX == TAxisKind::Date ? MatLabDateNumber(V[j].x) : V[j].x);
-            Out += ' ';
-            AppendMatLabNumber(Out, KindY == TAxisKind::Date ? MatLabDateNumber(V[j].y) : V[j].y);
-            if (j + 1 < V.size())
-                Out += "; ...";
-            else
-                Out += LastSeries ? "]'};" : "]', ...";
-            Out += EOL;
-        }
-    }
+    // Every series keeps its place in Data, so that Data{i}, Series{i}
+    // and Colors{i} belong together.
+    AppendMatLabColumns(Out, N, [this](int i) { return Entries[size_t(i)].Values.size(); },
+        [this](int i, size_t j) {
+            const TValuePoint& V = Entries[size_t(i)].Values[j];
+            return std::pair { KindX == TAxisKind::Date ? MatLabDateNumber(V.x) : V.x,
+                KindY == TAxisKind::Date ? MatLabDateNumber(V.y) : V.y };
+        });
     AppendLine(Out, "nSeries = length(Data);");
     AppendLine(Out, "");
     if (AppendMatLabErrors(Out))
@@ -734,27 +750,12 @@ bool TDataExport::AppendMatLabErrors(std::string& Out) const
     AppendLine(Out, "% NaN where a point has none; an empty 2 x 0 matrix for a series without error bars.");
     const int N = SeriesCount();
     AppendLine(Out, "Errors = {...");
-    for (int i = 0; i < N; ++i) {
-        const std::vector<TErrorValues>& V = Entries[size_t(i)].Errors;
-        const bool LastSeries = i == N - 1;
-        if (V.empty()) {
-            Out += "    zeros(2,0)";
-            Out += LastSeries ? "};" : ", ...";
-            Out += EOL;
-            continue;
-        }
-        for (size_t j = 0; j < V.size(); ++j) {
-            Out += j == 0 ? "    [" : "     ";
-            AppendMatLabNumber(Out, KindY == TAxisKind::Date ? MatLabDateNumber(V[j].Low) : V[j].Low);
-            Out += ' ';
-            AppendMatLabNumber(Out, KindY == TAxisKind::Date ? MatLabDateNumber(V[j].High) : V[j].High);
-            if (j + 1 < V.size())
-                Out += "; ...";
-            else
-                Out += LastSeries ? "]'};" : "]', ...";
-            Out += EOL;
-        }
-    }
+    AppendMatLabColumns(Out, N, [this](int i) { return Entries[size_t(i)].Errors.size(); },
+        [this](int i, size_t j) {
+            const TErrorValues& V = Entries[size_t(i)].Errors[j];
+            return std::pair { KindY == TAxisKind::Date ? MatLabDateNumber(V.Low) : V.Low,
+                KindY == TAxisKind::Date ? MatLabDateNumber(V.High) : V.High };
+        });
     AppendLine(Out, "y_low = cellfun(@(E) E(1,:), Errors, 'UniformOutput', false);");
     AppendLine(Out, "y_high = cellfun(@(E) E(2,:), Errors, 'UniformOutput', false);");
     return true;
