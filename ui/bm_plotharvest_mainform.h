@@ -63,6 +63,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class TInstanceLink;
 class TPaintBoxWidget;
 class TPlotListModel;
 class TSeriesGridModel;
@@ -451,6 +452,8 @@ public:
     // CanClose in and out: whether the window closes. Writes the settings
     // when it does.
     void FormClose(bool& CanClose);
+    // Quit closes every window of the program, this one last, asking about
+    // each unsaved document in turn.
     void aQuitExecute();
     void aExportAllExecute();
     // Writes Export where ExportDialog was answered, in the format its name
@@ -624,7 +627,13 @@ private:
     void CreateDesktopCommands();
     void UpdateRecentMenu();
     void WriteRecentFiles(QSettings& Settings) const;
-    QAction* RecentSeparator = nullptr;
+    QMenu* hmRecent = nullptr;
+    QAction* aClearRecent = nullptr;
+    // Quit reaches the program's other windows through it.
+    TInstanceLink* Windows = nullptr;
+    // Set while Quit waits for the other windows, after this window's own
+    // question was answered, so closing does not ask it again.
+    bool Quitting = false;
     // A press on a point in the edit-points mode: it follows the mouse once
     // the mouse has moved past the drag distance, and is moved for good, as
     // one step, when the button is released.

@@ -4,6 +4,7 @@
 
 #include "bm_plotharvest_mainform.h"
 
+#include "instancelink.h"
 #include "picture.h"
 #include "uitext.h"
 
@@ -63,16 +64,39 @@ void TMainForm::CreateDesktopCommands()
     // Paste Picture sits in the Edit menu (the menu table).
     BindAction(aPaste, [this] { aPasteExecute(); });
 
-    // The recent sessions sit between the export and Quit, hidden while
-    // there are none.
-    RecentSeparator = hmFile->insertSeparator(aQuit);
+    // The recent sessions are the File menu's Open Recent, right under
+    // Open; it is greyed while there are none.
+    hmRecent = new QMenu(QStringLiteral("Open &Recent"), this);
+    hmRecent->setObjectName(QStringLiteral("hmRecent"));
+    const QList<QAction*> FileItems = hmFile->actions();
+    const qsizetype OpenAt = FileItems.indexOf(aOpen);
+    hmFile->insertMenu(OpenAt + 1 < FileItems.size() ? FileItems[OpenAt + 1] : nullptr, hmRecent);
     for (size_t i = 0; i < aRecent.size(); ++i) {
         auto* A = new QAction(this);
         A->setObjectName(QStringLiteral("aRecent%1").arg(i + 1));
-        hmFile->insertAction(RecentSeparator, A);
+        hmRecent->addAction(A);
         aRecent[i] = A;
         BindAction(A, [this, i] { OpenRecentFile(int(i)); });
     }
+    hmRecent->addSeparator();
+    aClearRecent = new QAction(QStringLiteral("&Clear List"), this);
+    aClearRecent->setObjectName(QStringLiteral("aClearRecent"));
+    aClearRecent->setStatusTip(QStringLiteral("Empties the list of recent sessions"));
+    hmRecent->addAction(aClearRecent);
+    BindAction(aClearRecent, [this] {
+        RecentFiles.Set({});
+        StoreRecentFiles();
+        UpdateRecentMenu();
+    });
+
+    // Quit reaches the other windows; their answer to it is this.
+    Windows = new TInstanceLink(this);
+    Windows->SetCloseRequest([this] {
+        // The user sees which window asks about its document.
+        raise();
+        activateWindow();
+        return close();
+    });
     UpdateRecentMenu();
     // Every window's menu lists what any window opened or saved last.
     connect(hmFile, &QMenu::aboutToShow, this, [this] {
@@ -131,7 +155,7 @@ void TMainForm::StoreRecentFiles()
 
 void TMainForm::UpdateRecentMenu()
 {
-    if (!RecentSeparator)
+    if (!hmRecent)
         return;
     for (size_t i = 0; i < aRecent.size(); ++i) {
         const bool Used = int(i) < RecentFiles.Count();
@@ -139,7 +163,7 @@ void TMainForm::UpdateRecentMenu()
         aRecent[i]->setText(Used ? RecentText(int(i), RecentFiles.At(int(i))) : QString());
         aRecent[i]->setStatusTip(RecentFiles.At(int(i)));
     }
-    RecentSeparator->setVisible(RecentFiles.Count() > 0);
+    hmRecent->menuAction()->setEnabled(RecentFiles.Count() > 0);
 }
 
 void TMainForm::WriteRecentFiles(QSettings& Settings) const

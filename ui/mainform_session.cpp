@@ -6,6 +6,7 @@
 #include "bm_plotharvest_editcsyst.h"
 #include "bm_plotharvest_wizard.h"
 #include "dataexport.h"
+#include "instancelink.h"
 #include "picture.h"
 #include "sessionopen.h"
 #include "uitext.h"
@@ -282,6 +283,10 @@ void TMainForm::closeEvent(QCloseEvent* Event)
 
 void TMainForm::FormClose(bool& CanClose)
 {
+    if (Quitting) {
+        SaveSettings();
+        return;
+    }
     switch (AskToSaveChanges()) {
     case TModalResult::Save:
         // A save dialog cancelled loses nothing: the window stays.
@@ -300,7 +305,29 @@ void TMainForm::FormClose(bool& CanClose)
 
 void TMainForm::aQuitExecute()
 {
-    close();
+    // This window asks first, as the one the user is looking at; its
+    // answer holds while the others are asked, and nothing can change it
+    // meanwhile because the window takes no input until the end.
+    switch (AskToSaveChanges()) {
+    case TModalResult::Save:
+        if (!aSaveExecute())
+            return;
+        break;
+    case TModalResult::Discard:
+        break;
+    default:
+        return;
+    }
+    setEnabled(false);
+    Windows->CloseOthers([this](bool AllClosed) {
+        setEnabled(true);
+        // A Cancel in another window stops the quit: this window stays too.
+        if (!AllClosed)
+            return;
+        Quitting = true;
+        if (!close())
+            Quitting = false;
+    });
 }
 
 // ---- Export ----

@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
 #include <QUrl>
 
 #include <memory>
@@ -92,7 +94,7 @@ protected:
     std::vector<std::string> RecentEntries() const
     {
         std::vector<std::string> Texts;
-        for (QAction* A : Form->hmFile->actions())
+        for (QAction* A : Form->findChild<QMenu*>("hmRecent")->actions())
             if (A->objectName().startsWith(QLatin1String("aRecent")) && A->isVisible())
                 Texts.push_back(A->text().toStdString());
         return Texts;
@@ -316,6 +318,112 @@ TEST_F(DesktopTest, SeveralWindowsShareOneListOfRecentSessionsAndKeepEachOthersF
     Restart();
     EXPECT_EQ(RecentEntries(), Expected);
     EXPECT_EQ(Form->ExportDialog.FileName, Exported);
+}
+
+TEST_F(DesktopTest, ClearListEmptiesOpenRecentForEveryWindow)
+{
+    const std::string Path = MakeSession("kept.phs");
+    Form->OpenSession(Path);
+    auto Other = std::make_unique<TMainForm>();
+    Watch(*Other);
+    auto* Recent = Form->findChild<QMenu*>("hmRecent");
+    EXPECT_TRUE(Recent->menuAction()->isEnabled());
+
+    Form->findChild<QAction*>("aClearRecent")->trigger();
+    EXPECT_TRUE(RecentEntries().empty());
+    EXPECT_FALSE(Recent->menuAction()->isEnabled());
+    const QSettings Ini(QString::fromStdString(Settings.Path()), QSettings::IniFormat);
+    EXPECT_FALSE(Ini.contains("RecentFiles/File1"));
+    // The other window reads the emptied list as its menu opens.
+    std::swap(Form, Other);
+    emit Form->hmFile->aboutToShow();
+    EXPECT_TRUE(RecentEntries().empty());
+}
+
+// ---- Quit ----
+
+class QuitTest : public DesktopTest
+{
+protected:
+    std::vector<std::unique_ptr<TMainForm>> Others;
+    // Another window, shown; with Changed, it holds an unsaved origin.
+    TMainForm& AddWindow(bool Changed)
+    {
+        Others.push_back(std::make_unique<TMainForm>());
+        Watch(*Others.back());
+        Others.back()->show();
+        if (Changed) {
+            std::swap(Form, Others.back());
+            PressOrigin(10, 20);
+            std::swap(Form, Others.back());
+        }
+        return *Others.back();
+    }
+    // Whether Quit in Form has run its course: Form is closed or takes
+    // input again.
+    bool QuitEnded() { return QTest::qWaitFor([this] { return !Form->isVisible() || Form->isEnabled(); }, 10000); }
+};
+
+TEST_F(QuitTest, QuitClosesEveryWindowAskingForEachUnsavedOneInTurn)
+{
+    Form->show();
+    TMainForm& Saved = AddWindow(false);
+    TMainForm& Changed = AddWindow(true);
+    TMainForm& AlsoChanged = AddWindow(true);
+    Script.AnswerMessage(TModalResult::Discard);
+    Script.AnswerMessage(TModalResult::Discard);
+    Form->aQuit->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 10000));
+    EXPECT_FALSE(Saved.isVisible());
+    EXPECT_FALSE(Changed.isVisible());
+    EXPECT_FALSE(AlsoChanged.isVisible());
+    // One question per unsaved window, none for the others.
+    ASSERT_EQ(Script.Asked.size(), 2u);
+    for (const auto& Asked : Script.Asked)
+        EXPECT_EQ(Asked.Text, "This document is unsaved. Do you want to save it?");
+}
+
+TEST_F(QuitTest, CancelInAnyWindowStopsTheQuitThere)
+{
+    Form->show();
+    PressOrigin(10, 20);
+    TMainForm& First = AddWindow(true);
+    TMainForm& Second = AddWindow(false);
+    // This window's own question comes first; then the first other's.
+    Script.AnswerMessage(TModalResult::Discard);
+    Script.AnswerMessage(TModalResult::Cancel);
+    Form->aQuit->trigger();
+    ASSERT_TRUE(QuitEnded());
+    EXPECT_EQ(Script.Asked.size(), 2u);
+    EXPECT_TRUE(First.isVisible());
+    EXPECT_TRUE(Second.isVisible());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Form->isEnabled());
+    EXPECT_TRUE(Form->DocumentModified);
+
+    // Cancel in this window's own question asks no other.
+    Script.AnswerMessage(TModalResult::Cancel);
+    Form->aQuit->trigger();
+    EXPECT_EQ(Script.Asked.size(), 3u);
+    EXPECT_TRUE(First.isVisible());
+    EXPECT_TRUE(Form->isVisible());
+}
+
+TEST_F(QuitTest, AWindowThatEndedWithoutClosingItsSocketIsPassedOver)
+{
+    Form->show();
+    TMainForm& Other = AddWindow(false);
+    // A window that crashed leaves its socket behind; nothing listens.
+    const QString Folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+        + QStringLiteral("/curvegleaner-windows");
+    QFile Left(Folder + QStringLiteral("/window-1-0000"));
+    ASSERT_TRUE(Left.open(QIODevice::WriteOnly));
+    Left.close();
+    Form->aQuit->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 10000));
+    EXPECT_FALSE(Other.isVisible());
+    EXPECT_FALSE(QFile::exists(Left.fileName()));
+    EXPECT_TRUE(Script.Asked.empty());
 }
 
 TEST_F(DesktopTest, AMissingRecentSessionIsRemovedWithAMessage)

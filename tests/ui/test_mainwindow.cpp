@@ -286,12 +286,20 @@ TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
 
 TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
 {
-    // The recent sessions and their separator are hidden while there are none.
-    // File: the session, its picture, its export, the recent sessions, Quit.
+    // File: the session with Open Recent under Open, its picture, its
+    // export, Quit.
     EXPECT_EQ(ActionNames(Form->hmFile),
-        QStringList({ "aNew", "-", "aOpen", "-", "aSave", "aSaveAs", "-", "aLoadPic", "aSavePic", "-",
-            "aExportAll", "aExportAtX", "-", "aRecent1", "aRecent2", "aRecent3", "aRecent4", "aRecent5", "aRecent6",
-            "aRecent7", "aRecent8", "-", "aQuit" }));
+        QStringList({ "aNew", "-", "aOpen", "", "-", "aSave", "aSaveAs", "-", "aLoadPic", "aSavePic", "-",
+            "aExportAll", "aExportAtX", "-", "aQuit" }));
+    auto* Recent = Form->findChild<QMenu*>("hmRecent");
+    ASSERT_NE(Recent, nullptr);
+    EXPECT_EQ(Form->hmFile->actions()[3]->menu(), Recent);
+    EXPECT_EQ(Recent->title(), "Open &Recent");
+    EXPECT_EQ(ActionNames(Recent),
+        QStringList({ "aRecent1", "aRecent2", "aRecent3", "aRecent4", "aRecent5", "aRecent6", "aRecent7",
+            "aRecent8", "-", "aClearRecent" }));
+    // Greyed while there are no recent sessions.
+    EXPECT_FALSE(Recent->menuAction()->isEnabled());
     EXPECT_EQ(ActionNames(Form->hmSystem),
         QStringList({ "aWizard", "aAutoCalibrate", "-", "", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis", "-", "aLogX",
             "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));

@@ -2,7 +2,8 @@
 //   first-use-window.png  the window at its default size with a series
 //                         gathered on a red curve, its values in the grid;
 //   file-menu.png         the same window with its File menu open;
-//   dates-window.png      a time series calibrated with dates along x.
+//   dates-window.png      a time series calibrated with dates along x;
+//   plots-window.png      a picture of two panels digitized as two plots.
 // Usage: cg_make_screenshots OUTDIR (run with QT_QPA_PLATFORM=offscreen).
 // Nothing here is part of the program: it builds a session through the edit
 // layer as clicks would, opens it in a main window and grabs the widgets.
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -37,7 +39,7 @@ double PixelX(double X) { return Left + X / 10 * (Right - Left); }
 double PixelY(double Y) { return Bottom - Y / 100 * (Bottom - Top); }
 double Wave(double X) { return 50 + 35 * std::sin(0.8 * X); }
 
-QImage RedCurveChart()
+QImage RedCurveChart(const std::function<double(double)>& Curve = Wave, QColor Colour = QColor(220, 30, 30))
 {
     QImage I(580, 400, QImage::Format_RGB32);
     I.fill(Qt::white);
@@ -61,10 +63,10 @@ QImage RedCurveChart()
     QPainterPath Path;
     for (int i = 0; i <= 1000; ++i) {
         const double X = i / 100.0;
-        const QPointF Q(PixelX(X) + 0.5, PixelY(Wave(X)) + 0.5);
+        const QPointF Q(PixelX(X) + 0.5, PixelY(Curve(X)) + 0.5);
         i ? Path.lineTo(Q) : Path.moveTo(Q);
     }
-    P.setPen(QPen(QColor(220, 30, 30), 3));
+    P.setPen(QPen(Colour, 3));
     P.drawPath(Path);
     return I;
 }
@@ -170,6 +172,53 @@ void MakeDateSession(const std::string& Path)
     Doc.SaveToFile(Path);
 }
 
+// Two panels side by side, each its own chart: the left panel a voltage,
+// the right one a current, 580 pixels apart.
+double Current(double X) { return 20 + 6 * X; }
+
+void MakePlotsSession(const std::string& Path)
+{
+    QImage Both(1160, 400, QImage::Format_RGB32);
+    {
+        QPainter P(&Both);
+        P.drawImage(0, 0, RedCurveChart());
+        P.drawImage(580, 0, RedCurveChart(Current, QColor(30, 90, 200)));
+    }
+    QByteArray Png;
+    QBuffer Buf(&Png);
+    Buf.open(QIODevice::WriteOnly);
+    Both.save(&Buf, "PNG");
+    TPicture Picture;
+    Picture.LoadFromBytes(std::vector<uint8_t>(Png.begin(), Png.end()), "png", "two-panels.png");
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    TEditor Editor(Doc);
+    Editor.LoadPicture(Picture, "two-panels.png");
+    const auto Panel = [&](double Shift, const std::function<double(double)>& Curve, const char* Name,
+                           const char* YLabel) {
+        TCalibration C;
+        C.Origin = { Shift + PixelX(0), PixelY(0) };
+        C.PointX = { Shift + PixelX(10), PixelY(0) };
+        C.PointY = { Shift + PixelX(0), PixelY(100) };
+        C.ValueX = 10;
+        C.ValueY = 100;
+        Editor.SetCoordinateSystem(C);
+        Editor.SetXLabel("time");
+        Editor.SetYLabel(YLabel);
+        for (int k = 0; k < 20; ++k) {
+            const double X = 0.25 + k * 0.5;
+            Editor.AddPoint(0, { std::round(Shift + PixelX(X)), std::round(PixelY(Curve(X))) });
+        }
+        Editor.RenameSeries(0, Name);
+    };
+    Editor.RenamePlot(0, "Voltage");
+    Panel(0, Wave, "voltage", "volts");
+    Editor.AddPlot("Current");
+    Panel(580, Current, "current", "milliamperes");
+    Editor.SetCurrentPlot(0);
+    Doc.SaveToFile(Path);
+}
+
 void Settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -240,6 +289,13 @@ int main(int argc, char** argv)
         Form.OpenSession(Dates);
         Settle();
         Save(Form.grab().toImage(), Out.filePath("dates-window.png"));
+
+        const std::string Plots = QDir(Folder).filePath("two-panels.phs").toStdString();
+        MakePlotsSession(Plots);
+        Form.OpenSession(Plots);
+        Settle();
+        Save(Form.grab().toImage(), Out.filePath("plots-window.png"));
+        QFile::remove(QString::fromStdString(Plots));
         Form.DocumentModified = false;
         QFile::remove(QString::fromStdString(Dates));
         QFile::remove(QString::fromStdString(Session));
