@@ -1253,7 +1253,19 @@ void TDocument::AddRecipe(const TRecipe& Recipe)
 {
     for (TRecipe& R : Recipes)
         if (R.Series == Recipe.Series) {
+            // Points read again into a series leave its whiskers where they
+            // were: apply still finds its error bars once it has its points.
+            const TRecipe Before = R;
             R = Recipe;
+            if (!Recipe.ErrorBars && Before.ErrorBars) {
+                R.ErrorBars = true;
+                R.ErrorColor = Before.ErrorColor;
+                R.ErrorTolerance = Before.ErrorTolerance;
+                R.ErrorLeft = Before.ErrorLeft;
+                R.ErrorTop = Before.ErrorTop;
+                R.ErrorRight = Before.ErrorRight;
+                R.ErrorBottom = Before.ErrorBottom;
+            }
             return;
         }
     Recipes.push_back(Recipe);
