@@ -91,10 +91,11 @@ bool NearPaper(QRgb P, QRgb Paper)
 // Where a group of touching pixels of the colour holds more than one bar:
 // bars of one colour drawn side by side (a histogram) touch, and the group
 // is cut where the far or near end steps (a bar of another height), and at
-// a column that holds less of the colour than those beside it (a thin rim
-// drawn between bars). A narrow stretch between two of the same height
-// (a whisker of the bar's colour on its top) stays with them.
-std::vector<TPiece> CutWhereBarsMeet(const std::vector<int>& Lo, const std::vector<int>& Hi, const std::vector<double>& Mean)
+// a column faint all along while those beside it are not (a thin rim drawn
+// between bars; a whisker over a bar makes a column faint only in part).
+// Narrow stretches between two of the same height (a whisker drawn over
+// the bar, its blended rims) stay with them.
+std::vector<TPiece> CutWhereBarsMeet(const std::vector<int>& Lo, const std::vector<int>& Hi, const std::vector<double>& Faint)
 {
     const int n = int(Lo.size());
     const auto Steps = [&](const std::vector<int>& E, int a) {
@@ -104,7 +105,7 @@ std::vector<TPiece> CutWhereBarsMeet(const std::vector<int>& Lo, const std::vect
         return Far(a, a - 1) && (a + 1 >= n || Far(a + 1, a - 1)) && (a - 2 < 0 || Far(a, a - 2));
     };
     const auto Weak = [&](int a) {
-        return a >= 2 && a + 2 < n && Mean[size_t(a)] < 0.8 && Mean[size_t(a - 2)] > 0.9 && Mean[size_t(a + 2)] > 0.9;
+        return a >= 2 && a + 2 < n && Faint[size_t(a)] >= 0.8 && Faint[size_t(a - 2)] < 0.2 && Faint[size_t(a + 2)] < 0.2;
     };
     std::vector<TPiece> Pieces;
     int From = -1;
@@ -137,19 +138,26 @@ std::vector<TPiece> CutWhereBarsMeet(const std::vector<int>& Lo, const std::vect
         L = Ls[Ls.size() / 2];
         H = Hs[Hs.size() / 2];
     };
-    for (size_t i = 1; i + 1 < Pieces.size();) {
-        const int Wide = Pieces[i].To - Pieces[i].From + 1;
-        const int Left = Pieces[i - 1].To - Pieces[i - 1].From + 1, Right = Pieces[i + 1].To - Pieces[i + 1].From + 1;
+    const auto Wide = [&](size_t i) { return Pieces[i].To - Pieces[i].From + 1; };
+    for (size_t i = 1; i + 1 < Pieces.size(); ++i) {
+        // Narrow stretches side by side (a whisker and its blended rims),
+        // narrower together than a third of the stretches either side.
+        size_t j = i;
+        int Narrow = Wide(i);
+        while (j + 2 < Pieces.size() && Pieces[j].To + 1 == Pieces[j + 1].From
+            && 3 * (Narrow + Wide(j + 1)) < std::min(Wide(i - 1), Wide(j + 2)))
+            Narrow += Wide(++j);
+        if (3 * Narrow >= std::min(Wide(i - 1), Wide(j + 1)) || Pieces[i - 1].To + 1 != Pieces[i].From
+            || Pieces[j].To + 1 != Pieces[j + 1].From)
+            continue;
         int L1, H1, L2, H2;
         Ends(Pieces[i - 1], L1, H1);
-        Ends(Pieces[i + 1], L2, H2);
-        if (3 * Wide < Left && 3 * Wide < Right && Pieces[i - 1].To + 1 == Pieces[i].From
-            && Pieces[i].To + 1 == Pieces[i + 1].From && std::abs(L1 - L2) <= 1 && std::abs(H1 - H2) <= 1) {
-            Pieces[i - 1].To = Pieces[i + 1].To;
-            Pieces.erase(Pieces.begin() + long(i), Pieces.begin() + long(i) + 2);
-        } else {
-            ++i;
-        }
+        Ends(Pieces[j + 1], L2, H2);
+        if (std::abs(L1 - L2) > 1 || std::abs(H1 - H2) > 1)
+            continue;
+        Pieces[i - 1].To = Pieces[j + 1].To;
+        Pieces.erase(Pieces.begin() + long(i), Pieces.begin() + long(j) + 2);
+        --i;
     }
     return Pieces;
 }
@@ -322,10 +330,10 @@ std::vector<TBar> FindBars(const QImage& Picture, const TBarSettings& S, const T
         if (A1 - A0 + 1 < S.MinWidth || B1 - B0 + 1 < S.MinLength)
             continue;
         // Each line across the group: where it starts and ends along the
-        // bars, and how much of the colour it holds.
+        // bars, and the share of it that is less than whole colour.
         const size_t n = size_t(A1 - A0 + 1);
         std::vector<int> Lo(n, B1), Hi(n, B0), Count(n, 0);
-        std::vector<double> Mean(n, 0.0);
+        std::vector<double> Faint(n, 0.0);
         for (int a = A0; a <= A1; ++a)
             for (int b = B0; b <= B1; ++b) {
                 const size_t i = Index(a, b);
@@ -335,11 +343,11 @@ std::vector<TBar> FindBars(const QImage& Picture, const TBarSettings& S, const T
                 Lo[k] = std::min(Lo[k], b);
                 Hi[k] = std::max(Hi[k], b);
                 ++Count[k];
-                Mean[k] += G.W[i];
+                Faint[k] += G.W[i] < 0.85f ? 1.0 : 0.0;
             }
         for (size_t k = 0; k < n; ++k)
-            Mean[k] = Count[k] > 0 ? Mean[k] / Count[k] : 0.0;
-        for (const TPiece& P : CutWhereBarsMeet(Lo, Hi, Mean)) {
+            Faint[k] = Count[k] > 0 ? Faint[k] / Count[k] : 0.0;
+        for (const TPiece& P : CutWhereBarsMeet(Lo, Hi, Faint)) {
             const int Across = P.To - P.From + 1;
             int From = B1, To = B0, Filled = 0;
             for (int k = P.From; k <= P.To; ++k) {
