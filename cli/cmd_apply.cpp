@@ -9,6 +9,7 @@
 #include "cli.h"
 
 #include "autocal.h"
+#include "barnames.h"
 #include "dataexport.h"
 #include "datainput.h"
 #include "document.h"
@@ -390,6 +391,10 @@ public:
                             + (Template.Plots.size() > 1 ? " of plot \"" + T.Name + "\"" : "");
                         return O;
                     }
+                    // This picture's bars are named from its own labels.
+                    if (R.Mode == TRecipe::TMode::Bars)
+                        NameBarCategories(In, Image, R.Color, R.Tolerance, R.BarsHorizontal,
+                            Run.HasBaseline ? std::optional<double>(Run.Baseline * Scale) : std::nullopt, Region);
                     AddFound(R, Found);
                 }
                 In.Update();

@@ -45,6 +45,7 @@ struct TGroup
 
 // What the pictures were drawn from; the second's axis runs to 12 over the
 // same 312 pixels as the first's to 8 (drawn by groups.py beside them).
+const char* const GroupNames[3] = { "Control", "Drug A", "Drug B" };
 const TGroup First[3] = { { 4.2, 0.6 }, { 6.8, 0.9 }, { 5.1, 0.7 } };
 const TGroup Second[3] = { { 7.35, 1.1 }, { 3.9, 0.55 }, { 9.6, 1.45 } };
 constexpr double FirstPerPixel = 8.0 / 312.0, SecondPerPixel = 12.0 / 312.0;
@@ -85,7 +86,8 @@ struct TBarsAuto : ::testing::Test
         for (int k = 0; k < 3; ++k) {
             const QStringList F = Lines[2 + k].split(',');
             ASSERT_EQ(F.size(), 4);
-            EXPECT_EQ(F[0].toDouble(), k + 1);
+            // Each group by the name printed under it on this picture.
+            EXPECT_EQ(F[0], GroupNames[k]);
             EXPECT_NEAR(F[1].toDouble(), Truth[k].Mean, 0.25 * PerPixel) << "group " << k + 1;
             EXPECT_NEAR(F[2].toDouble(), Drawn(Truth[k].Mean - Truth[k].Sd), 0.5 * PerPixel) << "group " << k + 1;
             EXPECT_NEAR(F[3].toDouble(), Drawn(Truth[k].Mean + Truth[k].Sd), 0.5 * PerPixel) << "group " << k + 1;
