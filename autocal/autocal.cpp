@@ -852,10 +852,47 @@ void Propose(TAutoFrame& Frame)
     F.C = Frame.Corner;
     F.Ex = Frame.Ex;
     F.Ey = Frame.Ey;
-    Frame.Confidence = std::min(Frame.X.Fit.Confidence, Frame.Y.Fit.Confidence);
-    Frame.Ok = Frame.X.Ok && Frame.Y.Ok;
     Frame.Problem.clear();
     Frame.Calibration = TCalibration {};
+    if (Frame.Shape.IsBars()) {
+        // The bars' values along one axis, their categories along the other.
+        const bool Lying = Frame.Shape.Horizontal;
+        const TAutoAxis& Values = Lying ? Frame.X : Frame.Y;
+        Frame.Confidence = Values.Fit.Confidence;
+        Frame.Ok = Values.Ok;
+        if (!Frame.Ok) {
+            Frame.Problem = Values.Problem;
+            return;
+        }
+        double V0 = 0, V1 = 0, P0 = 1e300, P1 = -1e300;
+        for (const TAxisFitMark& M : Values.Fit.Marks) {
+            if (M.Use == TAxisMarkUse::Dropped)
+                continue;
+            if (M.Position < P0)
+                P0 = M.Position, V0 = M.Value;
+            if (M.Position > P1)
+                P1 = M.Position, V1 = M.Value;
+        }
+        const double At0 = Values.Fit.PositionOf(V0), At1 = Values.Fit.PositionOf(V1);
+        TCalibration& Cal = Frame.Calibration;
+        Cal.Shape = Frame.Shape;
+        Cal.Mapping = NewCalibrationMapping;
+        Cal.Origin = Lying ? F.Point(At0, 0) : F.Point(0, At0);
+        if (Lying) {
+            Cal.PointX = F.Point(At1, 0);
+            Cal.OriginValueX = V0;
+            Cal.ValueX = V1;
+            Cal.KindX = Values.Fit.Kind;
+        } else {
+            Cal.PointY = F.Point(0, At1);
+            Cal.OriginValueY = V0;
+            Cal.ValueY = V1;
+            Cal.KindY = Values.Fit.Kind;
+        }
+        return;
+    }
+    Frame.Confidence = std::min(Frame.X.Fit.Confidence, Frame.Y.Fit.Confidence);
+    Frame.Ok = Frame.X.Ok && Frame.Y.Ok;
     if (!Frame.Ok) {
         Frame.Problem = !Frame.X.Ok ? Frame.X.Problem : Frame.Y.Problem;
         return;
@@ -1011,8 +1048,22 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
     const std::vector<TGlyph> Glyphs = FindGlyphs(R, Text, Map, Result.BlobsFound, Result.BlobLimitHit);
     const std::vector<TWord> Words = FindWords(Glyphs);
     Result.WordsFound = int(Words.size());
-    const std::vector<TCandidate> XC = AxisCandidates(HLines, Words, false);
-    const std::vector<TCandidate> YC = AxisCandidates(VLines, Words, true);
+    std::vector<TCandidate> XC = AxisCandidates(HLines, Words, false);
+    std::vector<TCandidate> YC = AxisCandidates(VLines, Words, true);
+    if (Options.Shape.IsBars()) {
+        // The bars' feet stand on a line with names, or nothing, at its
+        // ticks: the longest lines of that direction are its candidates too.
+        std::vector<TCandidate>& Feet = Options.Shape.Horizontal ? YC : XC;
+        std::vector<TLine> Long = Options.Shape.Horizontal ? VLines : HLines;
+        std::sort(Long.begin(), Long.end(), [](const TLine& a, const TLine& b) { return a.Length() > b.Length(); });
+        for (size_t i = 0; i < Long.size() && i < 3; ++i) {
+            bool Known = false;
+            for (const TCandidate& C : Feet)
+                Known = Known || (C.Line.Lo == Long[i].Lo && C.Line.Hi == Long[i].Hi && C.Line.A == Long[i].A);
+            if (!Known)
+                Feet.push_back({ Long[i], {}, 0 });
+        }
+    }
     if (XC.empty() || YC.empty()) {
         Result.Problem = XC.empty() ? "no axes found (no line with numbers below it)"
                                     : "no axes found (no line with numbers left of it)";
@@ -1051,7 +1102,8 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
         double MedH = 0;
         for (int w : C.Words)
             MedH += Words[size_t(w)].MainH;
-        MedH /= double(C.Words.size());
+        // A line without labels (a bar plot's feet) is looked at for ticks of ordinary print.
+        MedH = C.Words.empty() ? 10.0 : MedH / double(C.Words.size());
         const std::vector<double> Ticks = FindTicks(R, F, IsY, C.Line, std::clamp(0.6 * MedH, 4.0, 12.0));
         for (double t : Ticks)
             A.Ticks.push_back(IsY ? F.Point(0, t) : F.Point(t, 0));
@@ -1141,6 +1193,7 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
             Frame.Ex = F.Ex;
             Frame.Ey = F.Ey;
             Frame.MinConfidence = Options.MinConfidence;
+            Frame.Shape = Options.Shape;
             Frame.X = MakeAxis(F, XC[xi], XRead[xi], false);
             Frame.Y = MakeAxis(F, YC[yi], YRead[yi], true);
             Propose(Frame);

@@ -51,6 +51,9 @@ struct TAutoFrame
     TPointF Ex, Ey; // unit vectors along the X axis (right) and the Y axis (up)
     bool Cornered = false; // they meet at (or near) an end of both: one panel's axes
     double MinConfidence = 0.6; // what the proposal was held to
+    // Bars (TAutoCalOptions::Bars): the proposal is a bar plot's, read off
+    // the value axis alone; the other axis carries the categories.
+    TPlotShape Shape;
 };
 
 struct TAutoCalResult
@@ -81,6 +84,10 @@ struct TAutoCalOptions
     qint64 MaxPixels = 40'000'000;
     // Below this confidence an axis gives no proposal.
     double MinConfidence = 0.6;
+    // A bar plot (Bars, upright or lying) is calibrated by its value axis
+    // alone: the axis along the bars' feet has names or nothing at its
+    // ticks, and a line there with no numbers still makes the frame's corner.
+    TPlotShape Shape;
 };
 
 TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions& Options = {});

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-TLabelReader::TLabelReader()
+TLabelReader::TLabelReader(TText Text)
 {
     auto A = std::make_unique<tesseract::TessBaseAPI>();
     // Settings Init must see: no dictionary (tick labels are no words).
@@ -16,7 +16,8 @@ TLabelReader::TLabelReader()
             + (Prefix ? Prefix : "Tesseract's data folder") + "; install tesseract-ocr-eng";
         return;
     }
-    A->SetVariable("tessedit_char_whitelist", "0123456789.,-eEx");
+    if (Text == TText::Numbers)
+        A->SetVariable("tessedit_char_whitelist", "0123456789.,-eEx");
     // Our cut-outs are scaled to a known size; no guessing of the resolution (and no message about it).
     A->SetVariable("user_defined_dpi", "300");
     A->SetVariable("debug_file", "/dev/null");

@@ -1,6 +1,7 @@
 #pragma once
 // Tesseract reading one cut-out tick label at a time, never a whole page: the
-// digits, signs, points, commas and exponent letters only.
+// digits, signs, points, commas and exponent letters only, or (for the names
+// of a bar chart's categories) any text.
 
 #include <QImage>
 
@@ -14,9 +15,14 @@ class TessBaseAPI;
 class TLabelReader
 {
 public:
+    enum class TText
+    {
+        Numbers,
+        Words
+    };
     // Loads the English data from Tesseract's own data folder (TESSDATA_PREFIX
     // when set). Ready() is false, and Problem() says why, when that fails.
-    TLabelReader();
+    explicit TLabelReader(TText Text = TText::Numbers);
     ~TLabelReader();
     TLabelReader(const TLabelReader&) = delete;
     TLabelReader& operator=(const TLabelReader&) = delete;

@@ -9,6 +9,7 @@
 #include "cli.h"
 
 #include "autocal.h"
+#include "barnames.h"
 #include "dataexport.h"
 #include "datainput.h"
 #include "document.h"
@@ -246,14 +247,28 @@ public:
                 return Read.back().second;
             };
             const double Scale = std::sqrt(SX * SY);
-            // Read once for every plot: each plot takes the panel it lies on.
-            std::optional<TAutoCalResult> Found;
-            std::vector<const TAutoFrame*> Panels;
-            if (AutoCalibrate) {
-                Found = ProposeCalibrations(Picture.Image());
-                Panels = Found->Panels();
-            }
-            std::vector<bool> PanelTaken(Panels.size(), false);
+            // Read once for every kind of plot: each plot takes the panel it
+            // lies on. An x-y plot needs numbers along both axes, a bar plot
+            // along its value axis only.
+            struct TFound
+            {
+                std::optional<TAutoCalResult> Result;
+                std::vector<const TAutoFrame*> Panels;
+                std::vector<bool> Taken;
+            };
+            std::map<std::pair<int, bool>, TFound> FoundFor;
+            const auto PanelsFor = [&](const TPlotShape& Shape) -> TFound& {
+                TFound& F = FoundFor[{ int(Shape.Kind), Shape.Horizontal }];
+                if (!F.Result) {
+                    TAutoCalOptions Options;
+                    if (Shape.IsBars())
+                        Options.Shape = Shape;
+                    F.Result = ProposeCalibrations(Picture.Image(), Options);
+                    F.Panels = F.Result->Panels();
+                    F.Taken.assign(F.Panels.size(), false);
+                }
+                return F;
+            };
             // A PDF page's drawing, read once when a recipe takes a series from it.
             std::optional<TVectorPage> Drawing;
             TVecFigure Figure;
@@ -265,17 +280,27 @@ public:
                 M.Name = T.Name;
                 TDataInput& In = *M.Input;
                 CopyCalibration(*T.Input, In, SX, SY);
-                if (AutoCalibrate) {
+                std::optional<double> Baseline; // bars: their feet on this picture
+                if (AutoCalibrate && T.Input->Shape.IsPolar()) {
+                    // No polar axes are read off pictures: the template's
+                    // centre and radius are taken as they are.
+                    O.Warnings.push_back(Name + ": the polar plot" + (Template.Plots.size() > 1 ? " \"" + T.Name + "\"" : "")
+                        + " keeps the template's calibration (polar axes are not read off pictures)");
+                } else if (AutoCalibrate) {
                     const std::string Of = Template.Plots.size() > 1 ? " of plot \"" + T.Name + "\"" : "";
-                    const int Panel = PanelOf(*T.Input, SX, SY, Panels, PanelTaken, p);
+                    TFound& Found = PanelsFor(T.Input->Shape);
+                    const std::vector<const TAutoFrame*>& Panels = Found.Panels;
+                    const int Panel = PanelOf(*T.Input, SX, SY, Panels, Found.Taken, p);
                     const TAutoFrame* F = Panel < 0 ? nullptr : Panels[size_t(Panel)];
                     if (F)
-                        PanelTaken[size_t(Panel)] = true;
+                        Found.Taken[size_t(Panel)] = true;
                     if (F && F->Ok) {
                         Calibrate(F->Calibration, In);
+                        if (In.Shape.IsBars())
+                            Baseline = In.Shape.Horizontal ? double(In.Origin.x) : double(In.Origin.y);
                     } else {
                         const std::string Why = F ? F->Problem
-                            : Panels.empty()      ? Found->Summary()
+                            : Panels.empty()      ? Found.Result->Summary()
                                                   : "no panel for it: " + std::to_string(Panels.size()) + " found";
                         // A plot with nothing to extract does not stop the others.
                         if (T.Recipes.empty()) {
@@ -355,13 +380,21 @@ public:
                     }
                     const TRect Region = R.RegionOn(W, H, Template.Width, Template.Height);
                     std::optional<Extract::TPictureColors> Colors = ColorsOf(Region);
-                    // The one run the window's panel and extract make too.
-                    const std::vector<TPointF> Found = RunRecipe(Image, R, Region, Scale, &Colors);
+                    // The one run the window's panel and extract make too;
+                    // bars stand on the axis this picture's labels placed.
+                    TRecipe Run = R;
+                    if (Baseline && R.Mode == TRecipe::TMode::Bars && R.HasBaseline)
+                        Run.Baseline = *Baseline / Scale;
+                    const std::vector<TPointF> Found = RunRecipe(Image, Run, Region, Scale, &Colors);
                     if (Found.empty()) {
                         O.Error = Name + ": no points found for series \"" + R.Series + "\""
                             + (Template.Plots.size() > 1 ? " of plot \"" + T.Name + "\"" : "");
                         return O;
                     }
+                    // This picture's bars are named from its own labels.
+                    if (R.Mode == TRecipe::TMode::Bars)
+                        NameBarCategories(In, Image, R.Color, R.Tolerance, R.BarsHorizontal,
+                            Run.HasBaseline ? std::optional<double>(Run.Baseline * Scale) : std::nullopt, Region);
                     AddFound(R, Found);
                 }
                 In.Update();
@@ -428,6 +461,23 @@ private:
     static void Calibrate(const TCalibration& C, TDataInput& In)
     {
         using TPos = decltype(In.Origin);
+        if (C.Shape.IsBars()) {
+            // Only the value axis: the categories are counted, not calibrated.
+            In.SetOrigin(PositionAs<TPos>(C.Origin.x, C.Origin.y));
+            if (C.Shape.Horizontal) {
+                In.SetPointX(PositionAs<TPos>(C.PointX.x, C.PointX.y));
+                In.SetOriginValues(C.OriginValueX, In.OriginValueY);
+                In.SetScaleX(C.ValueX);
+                In.SetAxisKinds(C.KindX, In.KindY);
+            } else {
+                In.SetPointY(PositionAs<TPos>(C.PointY.x, C.PointY.y));
+                In.SetOriginValues(In.OriginValueX, C.OriginValueY);
+                In.SetScaleY(C.ValueY);
+                In.SetAxisKinds(In.KindX, C.KindY);
+            }
+            In.SetMapping(C.Mapping);
+            return;
+        }
         In.SetOrigin(PositionAs<TPos>(C.Origin.x, C.Origin.y));
         In.SetPointX(PositionAs<TPos>(C.PointX.x, C.PointX.y));
         In.SetPointY(PositionAs<TPos>(C.PointY.x, C.PointY.y));

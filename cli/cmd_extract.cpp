@@ -4,6 +4,7 @@
 
 #include "cli.h"
 
+#include "barnames.h"
 #include "colormatch.h"
 #include "dataexport.h"
 #include "document.h"
@@ -355,6 +356,9 @@ int RunExtract(const TCliCall& Call)
             R.Series = Options.Name;
             return R;
         }();
+        // Bars are named from the labels under them.
+        if (Options.Bars && !Points.empty())
+            NameBarCategories(In, Picture, Options.Color, Options.Tolerance, Settings.BarsHorizontal, Settings.Baseline, Region);
         TDataSet* Series = In.AddSeries();
         Series->SetName(Options.Name);
         Series->Style = NewSeriesStyle(MarkBackgroundColors(Picture), In, In.SeriesCount() - 1, Recipe.Color);

@@ -100,6 +100,12 @@ QJsonObject CalibrationJson(TDataInput& In)
         J.insert("plotKind", PlotKindName(Shape.Kind));
         J.insert("barDirection", Shape.Horizontal ? "horizontal" : "vertical");
         J.insert("valueAxis", Shape.Horizontal ? "X" : "Y");
+        if (!In.CategoryNames.empty()) {
+            QJsonArray Names;
+            for (const std::string& N : In.CategoryNames)
+                Names.append(QString::fromStdString(N));
+            J.insert("categories", Names);
+        }
     } else if (Shape.IsPolar()) {
         J.insert("plotKind", PlotKindName(Shape.Kind));
         J.insert("center", Point(In.OriginSet, In.Origin));

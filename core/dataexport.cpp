@@ -399,6 +399,7 @@ TDataExport::TDataExport(const TDataInput& Input)
     , YLabel(Input.YLabel)
     , KindX(Input.KindX)
     , KindY(Input.KindY)
+    , CategoryNames(Input.Shape.IsBars() ? Input.CategoryNames : std::vector<std::string> {})
 {
     TakeSeries(Entries, Input, Input.Draw);
     BuildTable();
@@ -421,6 +422,8 @@ TDataExport::TDataExport(const std::vector<TExportPlotSource>& Plots, bool Build
         E.YLabel = Plots[p].Input->YLabel;
         E.KindX = Plots[p].Input->KindX;
         E.KindY = Plots[p].Input->KindY;
+        if (Plots[p].Input->Shape.IsBars())
+            E.CategoryNames = Plots[p].Input->CategoryNames;
         TakeSeries(E.Entries, *Plots[p].Input, Colors);
         if (Build)
             E.BuildTable();
@@ -469,7 +472,10 @@ void TDataExport::BuildTable()
         for (const TExportSeries& E : Entries) {
             const bool Errors = !E.Errors.empty();
             if (size_t(k) < E.Values.size()) {
-                Add(KindX, E.Values[size_t(k)].x);
+                if (const std::string Name = CategoryName(E.Values[size_t(k)].x); !Name.empty())
+                    Table.AddCell(Name);
+                else
+                    Add(KindX, E.Values[size_t(k)].x);
                 Add(KindY, E.Values[size_t(k)].y);
                 // A point without an error bar has empty bounds.
                 if (Errors) {
@@ -925,7 +931,9 @@ void TDataExport::WriteJsonSeries(const TExportSink& Out, int Depth) const
         WriteJsonPairArray(
             Out, E.Values.size(),
             [&E, this](size_t i) {
-                return std::pair { JsonValue(KindX, E.Values[i].x), JsonValue(KindY, E.Values[i].y) };
+                const std::string Name = CategoryName(E.Values[i].x);
+                return std::pair { Name.empty() ? JsonValue(KindX, E.Values[i].x) : QJsonValue(QString::fromStdString(Name)),
+                    JsonValue(KindY, E.Values[i].y) };
             },
             Depth + 2);
         Out("\n" + Obj + "}");

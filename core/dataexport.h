@@ -17,6 +17,7 @@
 
 #include <QJsonValue>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -159,6 +160,9 @@ public:
     // How the values of each axis are written: a date axis' as dates.
     TAxisKind KindX = TAxisKind::Linear;
     TAxisKind KindY = TAxisKind::Linear;
+    // A bar plot's category names (TDataInput::CategoryNames): an x value
+    // that is a named category's number is written as its name.
+    std::vector<std::string> CategoryNames;
     int ColCount = 0; // 2 per series: x and y; 4 for one with error bars: x, y, y_low and y_high
     int RowCount = 0; // HeaderRows + the largest point count
     int HeaderRows = 2; // the names, then the axis labels
@@ -219,6 +223,13 @@ public:
     std::string Text(TExportFormat Format, std::string_view Title) const;
 
 private:
+    // The name of the category whose number is X, or empty.
+    std::string CategoryName(double X) const
+    {
+        if (!(X >= 1.0) || X != std::floor(X) || X > double(CategoryNames.size()))
+            return {};
+        return CategoryNames[size_t(X) - 1];
+    }
     // This plot alone, as a file of one plot holds it.
     std::string CsvBlock() const;
     void AppendHtmlTable(std::string& Out) const;

@@ -415,6 +415,29 @@ void TDataInput::SetXLabel(const std::string& S)
     Recalculate(TCheck::Never);
 }
 
+void TDataInput::SetCategoryNames(const std::vector<std::string>& Names)
+{
+    std::vector<std::string> Clean = Names;
+    for (std::string& N : Clean)
+        for (char& c : N)
+            if (c == '\t' || c == '\n' || c == '\r')
+                c = ' ';
+    // Nameless categories at the end say nothing.
+    while (!Clean.empty() && Clean.back().empty())
+        Clean.pop_back();
+    if (Clean == CategoryNames)
+        return;
+    CategoryNames = std::move(Clean);
+    Recalculate(TCheck::Never);
+}
+
+std::string TDataInput::CategoryName(double V) const
+{
+    if (!Shape.IsBars() || !(V >= 1.0) || V != std::floor(V) || V > double(CategoryNames.size()))
+        return {};
+    return CategoryNames[size_t(V) - 1];
+}
+
 void TDataInput::SetYLabel(const std::string& S)
 {
     if (S == YLabel)

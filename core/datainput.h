@@ -140,6 +140,10 @@ public:
     TPlotShape Shape;
     std::string XLabel = "x";
     std::string YLabel = "y";
+    // A bar plot's categories by name, as read under its bars: category k
+    // (from 1) is called CategoryNames[k - 1] where that is not empty, and
+    // exports write the name for the number. Empty: they are numbers.
+    std::vector<std::string> CategoryNames;
     bool Quiet = false;
     bool OriginSet = false;
     bool PointXSet = false;
@@ -167,6 +171,11 @@ public:
     void SetShape(const TPlotShape& S);
     void SetXLabel(const std::string& S);
     void SetYLabel(const std::string& S);
+    // Names one to a line at most: line breaks and tabs become spaces.
+    void SetCategoryNames(const std::vector<std::string>& Names);
+    // The name of the category whose number is V; empty for a number with
+    // no name (or not a category's), and on any plot but bars.
+    std::string CategoryName(double V) const;
 
     bool IsComplete() const;
     bool CanReport() const;

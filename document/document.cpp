@@ -787,6 +787,9 @@ const char* const PlotKindKey = "PlotKind";
 const char* const BarDirectionKey = "BarDirection";
 const char* const AngleSenseKey = "AngleSense";
 const char* const AngleUnitKey = "AngleUnit";
+// A bar plot's category names, separated by tabs; written only when some
+// category has one.
+const char* const CategoriesKey = "Categories";
 
 // One of two names (either case) as a flag: True's name gives true.
 template <const char* False, const char* True>
@@ -868,6 +871,12 @@ void WriteCalibrationKeys(TTextWriter& Doc, const TDataInput& In)
         Doc.Line(AngleSenseKey, "Clockwise");
     if (In.Shape.IsPolar() && In.Shape.Radians)
         Doc.Line(AngleUnitKey, "Radians");
+    if (!In.CategoryNames.empty()) {
+        std::string Names;
+        for (size_t k = 0; k < In.CategoryNames.size(); ++k)
+            Names += (k > 0 ? "\t" : "") + In.CategoryNames[k];
+        Doc.Line(CategoriesKey, Names);
+    }
 }
 
 // The storage "Series" of Parent with every series of In; none when In has
@@ -971,6 +980,17 @@ void ReadCalibrationKeys(const TTextLines& Doc, TDataInput& In)
     Shape.Radians = Shape.IsPolar() && OptionalName(Doc, AngleUnitKey, false, FlagFromName<Degrees, Radians>);
     if (!(Shape == In.Shape))
         In.SetShape(Shape);
+    std::vector<std::string> Names;
+    if (std::string Text; Doc.Find(CategoriesKey, Text)) {
+        size_t From = 0;
+        for (size_t Tab = Text.find('\t'); ; Tab = Text.find('\t', From)) {
+            Names.push_back(Text.substr(From, Tab == std::string::npos ? std::string::npos : Tab - From));
+            if (Tab == std::string::npos)
+                break;
+            From = Tab + 1;
+        }
+    }
+    In.SetCategoryNames(Names);
 }
 
 // What cannot run is said, never silently replaced: the recipes kept are
@@ -1253,7 +1273,19 @@ void TDocument::AddRecipe(const TRecipe& Recipe)
 {
     for (TRecipe& R : Recipes)
         if (R.Series == Recipe.Series) {
+            // Points read again into a series leave its whiskers where they
+            // were: apply still finds its error bars once it has its points.
+            const TRecipe Before = R;
             R = Recipe;
+            if (!Recipe.ErrorBars && Before.ErrorBars) {
+                R.ErrorBars = true;
+                R.ErrorColor = Before.ErrorColor;
+                R.ErrorTolerance = Before.ErrorTolerance;
+                R.ErrorLeft = Before.ErrorLeft;
+                R.ErrorTop = Before.ErrorTop;
+                R.ErrorRight = Before.ErrorRight;
+                R.ErrorBottom = Before.ErrorBottom;
+            }
             return;
         }
     Recipes.push_back(Recipe);

@@ -76,8 +76,10 @@ TEST_F(TCliKinds, BarsFromNewToExtractToApply)
         EXPECT_EQ(R.Out, std::string(Names[c]) + ": 6 bars\n");
         const auto Rows = CsvRows(FileText(Csv));
         ASSERT_EQ(Rows.size(), 6u);
+        // Each category by the name printed under it.
+        const QStringList Lines = QString::fromStdString(FileText(Csv)).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
         for (size_t k = 0; k < 6; ++k) {
-            EXPECT_EQ(Rows[k].first, double(k + 1));
+            EXPECT_EQ(Lines[qsizetype(k) + 2].section(',', 0, 0), BarMonths[k]) << Names[c];
             EXPECT_NEAR(Rows[k].second, BarValues[size_t(c)][k], 0.25 / 40) << Names[c] << " bar " << k + 1;
         }
         EXPECT_NE(FileText(Csv).find("x,Sales"), std::string::npos);
@@ -85,6 +87,10 @@ TEST_F(TCliKinds, BarsFromNewToExtractToApply)
     const QJsonObject J = Info(Session);
     EXPECT_EQ(J["plotKind"].toString(), "Bars");
     EXPECT_EQ(J["barDirection"].toString(), "vertical");
+    const QJsonArray Categories = J["categories"].toArray();
+    ASSERT_EQ(Categories.size(), 6);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(Categories[k].toString(), BarMonths[k]);
     ASSERT_EQ(J["series"].toArray().size(), 3);
     const QJsonArray Values = J["series"].toArray()[1].toObject()["values"].toArray();
     ASSERT_EQ(Values.size(), 6);
@@ -101,7 +107,7 @@ TEST_F(TCliKinds, BarsFromNewToExtractToApply)
     const QStringList Fourth = Lines[5].split(',');
     ASSERT_EQ(Fourth.size(), 6);
     for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(Fourth[2 * c].toDouble(), 4.0);
+        EXPECT_EQ(Fourth[2 * c], BarMonths[3]);
         EXPECT_NEAR(Fourth[2 * c + 1].toDouble(), BarValues[size_t(c)][3], 0.25 / 40) << Names[c];
     }
 }

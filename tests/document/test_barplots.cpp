@@ -5,6 +5,7 @@
 #include "barchart.h"
 #include "barextract.h"
 #include "compoundfile.h"
+#include "dataexport.h"
 #include "document.h"
 #include "extraction.h"
 #include "paintbox.h"
@@ -341,6 +342,51 @@ TEST_F(TKindSessionFixture, UnreadableKindIsAskedAbout)
     for (const std::string& M : Prompts.Messages())
         Asked = Asked || M.find("PlotKind (Pie)") != std::string::npos;
     EXPECT_TRUE(Asked);
+}
+
+// Category names go into the session beside the calibration (only when
+// there are some: a bar plot without them is written as before) and come
+// back; the exports write a named category's name for its number, and the
+// number where a category has none.
+TEST_F(TKindSessionFixture, CategoryNamesRoundTripAndNameTheExportedBars)
+{
+    TMemoryPaintBox Box;
+    TDocument Doc(&Box);
+    const TBarChart Chart = DrawBarChart(TBarLayout::Single);
+    Doc.Input->SetState(BarCalibration(Chart, false));
+    TDataSet* S = Doc.Input->AddSeries();
+    S->SetName("Sales");
+    // Added right to left: the categories count from the left whatever the order.
+    S->Points = { { 300, Chart.Base - 0.5 - 80 }, { 200, Chart.Base - 0.5 - 40 }, { 100, Chart.Base - 0.5 - 120 } };
+    const std::string Plain = PathOf("plain.phs");
+    Doc.SaveToFile(Plain);
+    EXPECT_EQ(ReadCompound(Plain, "", "Document").find("Categories"), std::string::npos);
+
+    // A tab or line break in a name would end it in the file.
+    Doc.Input->SetCategoryNames({ "Control", "", "Drug\tB", "" });
+    EXPECT_EQ(Doc.Input->CategoryNames, (std::vector<std::string> { "Control", "", "Drug B" }));
+    const std::string File = PathOf("named.phs");
+    Doc.SaveToFile(File);
+    TScriptedPrompter Prompts;
+    Prompts.AnswerMessage(TModalResult::Ignore);
+    TMemoryPaintBox Box2;
+    TDocument Back(&Box2);
+    Back.LoadFromFile(File, TDocument::TPictureLoading::Skip);
+    EXPECT_EQ(Back.Input->CategoryNames, Doc.Input->CategoryNames);
+
+    TDataExport Export(*Back.Input);
+    // In the points' order: x (the category), then the value, 40 pixels a unit.
+    std::string Csv = Export.CsvText();
+    Csv.erase(std::remove(Csv.begin(), Csv.end(), '\r'), Csv.end());
+    EXPECT_NE(Csv.find("x,y\nDrug B,2\n2,1\nControl,3\n"), std::string::npos) << Csv;
+    const std::string Json = Export.JsonText();
+    EXPECT_NE(Json.find("\"Control\",\n"), std::string::npos) << Json;
+    EXPECT_NE(Json.find("\"Drug B\",\n"), std::string::npos) << Json;
+    // An x-y plot has no categories, whatever names it was given.
+    TInputState XY = BarCalibration(Chart, false);
+    XY.Calibration.Shape = {};
+    Back.Input->SetState(XY);
+    EXPECT_EQ(Back.Input->CategoryName(1), "");
 }
 
 } // namespace

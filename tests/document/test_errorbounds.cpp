@@ -246,4 +246,49 @@ TEST_F(TBoundsFixture, TheRecipeRemembersFoundErrorBarsUntilUndone)
     EXPECT_THAT(ReadCompound(File, "", "Recipes"), HasSubstr("ErrorBars=1\r\nErrorColor=#010203\r\n"));
 }
 
+// Points read again into a series whose error bars were found keep the
+// recipe's note of them, and undo takes the new recipe back whole.
+TEST_F(TBoundsFixture, ReadingPointsAgainKeepsTheErrorBarKeys)
+{
+    Doc.Input->SetOrigin({ 10, 20 });
+    TEditor Ed(Doc);
+    TRecipe First;
+    First.Mode = TRecipe::TMode::Markers;
+    First.Color = RGBColor(200, 0, 0);
+    Ed.AddSeries("Means", { { 11, 18 }, { 13, 16 } }, First);
+    Ed.SetErrorBounds(0, { { true, { 11, 19 }, { 11, 15 } } }, EditText::FindErrorBars, [](TRecipe& R) {
+        R.ErrorBars = true;
+        R.ErrorColor = RGBColor(1, 2, 3);
+        R.ErrorTolerance = 33.0;
+        R.ErrorLeft = 0.25;
+        R.ErrorRight = 0.75;
+        R.ErrorTop = 0.1;
+        R.ErrorBottom = 0.9;
+    });
+    TRecipe Again;
+    Again.Mode = TRecipe::TMode::Markers;
+    Again.Color = RGBColor(0, 0, 200);
+    Again.MinSize = 5.0;
+    ASSERT_EQ(Ed.AddExtracted(0, { { 15, 14 } }, Again), 0);
+    ASSERT_EQ(Doc.Recipes.size(), 1u);
+    const TRecipe& R = Doc.Recipes[0];
+    EXPECT_EQ(R.Series, "Means");
+    EXPECT_EQ(R.Color, RGBColor(0, 0, 200));
+    EXPECT_EQ(R.MinSize, 5.0);
+    EXPECT_TRUE(R.ErrorBars);
+    EXPECT_EQ(R.ErrorColor, RGBColor(1, 2, 3));
+    EXPECT_EQ(R.ErrorTolerance, 33.0);
+    EXPECT_EQ(R.ErrorLeft, 0.25);
+    EXPECT_EQ(R.ErrorTop, 0.1);
+    EXPECT_EQ(R.ErrorRight, 0.75);
+    EXPECT_EQ(R.ErrorBottom, 0.9);
+    Ed.Undo();
+    EXPECT_EQ(Doc.Recipes[0].Color, RGBColor(200, 0, 0));
+    EXPECT_TRUE(Doc.Recipes[0].ErrorBars);
+    const std::string File = PathOf("again.phs");
+    Ed.Redo();
+    Doc.SaveToFile(File);
+    EXPECT_THAT(ReadCompound(File, "", "Recipes"), HasSubstr("ErrorBars=1\r\nErrorColor=#010203\r\n"));
+}
+
 } // namespace

@@ -34,6 +34,9 @@ enum class TBarLayout
     Lying // one colour, horizontal bars, categories counted from the bottom
 };
 
+// The categories' names under upright bars.
+inline const char* const BarMonths[6] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun" };
+
 inline const QColor BarColors[3] = { QColor("#1f77b4"), QColor("#ff7f0e"), QColor("#2ca02c") };
 
 // Values per colour (rows) and category (columns); not whole numbers, so
@@ -114,7 +117,7 @@ inline TBarChart DrawBarChart(TBarLayout Layout)
         if (Lying)
             P.drawText(QPointF(Left - 30, Middle + 4), QString("C%1").arg(k + 1));
         else
-            P.drawText(QPointF(Middle - 8, Bottom + 16), QString("Q%1").arg(k + 1));
+            P.drawText(QPointF(Middle - 10, Bottom + 16), QString::fromLatin1(BarMonths[k]));
         P.setPen(Qt::NoPen);
     }
     // Axes over the bars' feet, and a title.
@@ -122,6 +125,6 @@ inline TBarChart DrawBarChart(TBarLayout Layout)
     P.drawLine(QPointF(Left, Bottom), QPointF(Right, Bottom));
     P.drawLine(QPointF(Left, Bottom), QPointF(Left, Top));
     P.setFont(QFont("DejaVu Sans", 12));
-    P.drawText(QPointF(Left + 150, 24), "Sales per quarter, thousands");
+    P.drawText(QPointF(Left + 150, 24), "Sales per month, thousands");
     return C;
 }
