@@ -88,6 +88,13 @@ std::vector<TCase> Cases()
         {
             Out.push_back({Degrees, 1.5, Which, 150.0});
             Out.push_back({Degrees, 1.5, Which, 520.0});
+            // At 10 degrees two 1 px lines touch over so long a stretch
+            // that the end of one is not reached yet.
+            if (Degrees > 10.0)
+            {
+                Out.push_back({Degrees, 1.0, Which, 150.0});
+                Out.push_back({Degrees, 1.0, Which, 520.0});
+            }
         }
     Out.push_back({30.0, 3.0, 0, 150.0});
     return Out;
