@@ -45,6 +45,77 @@ std::optional<TBend> BendAcross(const std::vector<TPointF>& Line, size_t i);
 long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>& Kept, long i, int Dir, double Width, double Faint);
 std::vector<TPointF> WithBentBridges(const std::vector<TPointF>& Line);
 
+// A course y = A + B u + C u^2, u = x - X0.
+struct TCourse
+{
+    double X0 = 0.0, A = 0.0, B = 0.0, C = 0.0;
+    double Y(double x) const { return A + (x - X0) * (B + C * (x - X0)); }
+};
+
+// The course of the last stretch of Out up to Last, bent as it was, where
+// the stretch shows a bend clearly; else straight on at Slope (C = 0).
+TCourse BendBefore(const std::vector<TTracePoint>& Out, const TTracePoint& Last, double Slope)
+{
+    TCourse Straight{Last.X, Last.Y, Slope, 0.0};
+    // Not the last few columns: the two curves' runs begin to merge there,
+    // their centres drawn towards each other.
+    std::vector<const TTracePoint*> Use;
+    for (size_t k = Out.size(); k-- > 0 && Use.size() < 40;)
+    {
+        const double Far = std::abs(Out[k].X - Last.X);
+        if (Far > 52.0)
+            break;
+        if (Far >= 12.0)
+            Use.push_back(&Out[k]);
+    }
+    if (Use.size() < 16 || std::abs(Use.back()->X - Use.front()->X) < 15.0)
+        return Straight;
+    double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
+    for (const TTracePoint* P : Use)
+    {
+        const double u = P->X - Last.X;
+        double p = 1.0;
+        for (int e = 0; e < 5; ++e, p *= u)
+        {
+            S[e] += p;
+            if (e < 3)
+                Sy[e] += p * P->Y;
+        }
+    }
+    double M[3][4] = {{S[0], S[1], S[2], Sy[0]}, {S[1], S[2], S[3], Sy[1]}, {S[2], S[3], S[4], Sy[2]}};
+    for (int c = 0; c < 3; ++c)
+    {
+        int Pivot = c;
+        for (int r = c + 1; r < 3; ++r)
+            if (std::abs(M[r][c]) > std::abs(M[Pivot][c]))
+                Pivot = r;
+        if (std::abs(M[Pivot][c]) < 1e-9)
+            return Straight;
+        std::swap(M[c], M[Pivot]);
+        for (int r = 0; r < 3; ++r)
+            if (r != c)
+            {
+                const double F = M[r][c] / M[c][c];
+                for (int k = c; k < 4; ++k)
+                    M[r][k] -= F * M[c][k];
+            }
+    }
+    const TCourse Bent{Last.X, M[0][3] / M[0][0], M[1][3] / M[1][1], M[2][3] / M[2][2]};
+    double Sq = 0.0;
+    for (const TTracePoint* P : Use)
+        Sq += (P->Y - Bent.Y(P->X)) * (P->Y - Bent.Y(P->X));
+    // A fit that strays (steps of aliasing, a blot) or bends more than a
+    // curve drawn smooth does is no guide.
+    if (Sq / double(Use.size()) > 0.09 || std::abs(Bent.C) > 0.05)
+        return Straight;
+    // A bend too slight to move the course by half a pixel over the
+    // crossing is left out: its estimate there is as much the other
+    // curve's pull on the runs as the curve's own bend.
+    if (std::abs(Bent.C) * 20.0 * 20.0 < 0.5)
+        return Straight;
+    return Bent;
+}
+
 class TLineFinder
 {
 public:
@@ -309,6 +380,7 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
     int FaintInRow = 0;
     bool InMerge = false;
     std::optional<int> MergedAt, NeighbourAt;
+    std::optional<TCourse> Bend;
     double Typical = Start.Weight; // of the runs found at the seed level
     for (int x = x0 + Dir; x >= R.Left && x < R.Right; x += Dir)
     {
@@ -317,7 +389,9 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
         // A long shallow crossing hides the line for longer than a gap.
         if (Dx > Options.MaxGap + 1 && !(MergedAt && std::abs(x - *MergedAt) <= 2))
             break;
-        const double Predicted = Last.Y + Slope * (x - Last.X);
+        // Through a crossing the course keeps the bend it had before.
+        const double Turn = Bend ? 2.0 * Bend->C * (Last.X - Bend->X0) : 0.0;
+        const double Predicted = Last.Y + (Slope + Turn) * (x - Last.X) + (Bend ? Bend->C * (x - Last.X) * (x - Last.X) : 0.0);
         // Until the trace has some length its slope is a guess (a dot's
         // columns all lie level), so the next piece may lie further off.
         const bool Guessed = !HaveSlope || ((Out.empty() || std::abs(Out.back().X - x0) < 6.0) && !StartSlope);
@@ -363,6 +437,8 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
         if (!Faint && Taken >= 4 && (Dx <= 1.5 || InMerge) && NeighbourAt && std::abs(x - *NeighbourAt) <= 8
             && Best->Length() >= Longest + 2 + std::max(0.0, std::abs(Slope) - 1.0) && Best->Weight >= 1.3 * Typical)
         {
+            if (!InMerge && !Bend)
+                Bend = BendBefore(Out, Last, Slope);
             InMerge = true;
             MergedAt = x;
             continue;
@@ -389,6 +465,12 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
             Last = {double(x), Best->Centre, Best->Length(), Best->Weight};
             Out.push_back(Last);
             continue;
+        }
+        if (Bend)
+        {
+            // Out of the crossing: the course leaves it as the bend went.
+            Slope += 2.0 * Bend->C * (x - Bend->X0);
+            Bend.reset();
         }
         FaintInRow = Faint ? FaintInRow + 1 : 0;
         if (!Faint)
