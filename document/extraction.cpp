@@ -596,9 +596,23 @@ int TExtraction::AddToSeries(int Index)
 
 int TExtraction::AddAll()
 {
+    return AddFound(FindAll());
+}
+
+TExtraction::TFoundSet TExtraction::FindAll(const std::function<bool(double)>& Progress, bool* Cancelled) const
+{
+    if (Cancelled)
+        *Cancelled = false;
+    if (Running() || !Doc.Picture.HasGraphic())
+        return {};
+    return ExtractAllSeries(Picture(), Current, Region(), Progress, Cancelled);
+}
+
+int TExtraction::AddFound(const TFoundSet& Found)
+{
     if (Running() || !Doc.Picture.HasGraphic())
         return -1;
-    return Editor.AddExtractedSet(ExtractAllSeries(Picture(), Current, Region()));
+    return Editor.AddExtractedSet(Found);
 }
 
 std::optional<TPointF> TExtraction::Snap(TPointF At, double ScreenRadius, double Zoom) const

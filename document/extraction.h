@@ -190,6 +190,12 @@ public:
     // its colour, as one step of the history. Returns the index of the first
     // new series; -1 when nothing was found (or a run is going on).
     int AddAll();
+    // The same in two halves, so the search can run on another thread while
+    // the window shows its progress: FindAll reads the picture only (empty,
+    // Cancelled set, when Progress returns false), AddFound makes the step.
+    using TFoundSet = std::vector<std::pair<std::vector<TPointF>, TRecipe>>;
+    TFoundSet FindAll(const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr) const;
+    int AddFound(const TFoundSet& Found);
 
     // The exact centre of the line or marker of the last picked colour
     // nearest to At within ScreenRadius screen pixels at Zoom; nothing

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <map>
 
+#include <QPainter>
+#include <QPainterPath>
+
 namespace Extract {
 
 namespace {
@@ -50,37 +53,66 @@ std::string ShapeOf(const QImage& Picture, const TRect& R, const TColorMatch& Ma
         if (W <= 0 || H <= 0 || Cx < L || Cy < T || Cx >= Rt || Cy >= B)
             continue;
         auto Seed = [&](int x, int y) { return Match.IsSeed(reinterpret_cast<const QRgb*>(Picture.constScanLine(y))[x]); };
-        if (!Seed(Cx, Cy))
-            continue; // a ring: no solid marker
         std::vector<char> Seen(size_t(W) * size_t(H), 0);
-        std::vector<std::pair<int, int>> Stack{{Cx, Cy}};
-        Seen[size_t(Cy - T) * size_t(W) + size_t(Cx - L)] = 1;
-        int Count = 0, X0 = Cx, X1 = Cx, Y0 = Cy, Y1 = Cy;
+        // The pixels from (Sx, Sy) on that are (Ink) or are not of the
+        // colour, 4-connected for the paper inside a ring (which an
+        // anti-aliased ring's corners do not let out) and 8-connected for
+        // ink; false when they reach the window's edge.
+        int X0 = Cx, X1 = Cx, Y0 = Cy, Y1 = Cy;
         std::vector<std::pair<int, int>> Pixels;
-        while (!Stack.empty())
+        auto Flood = [&](int Sx, int Sy, bool Ink) {
+            std::vector<std::pair<int, int>> Stack{{Sx, Sy}};
+            Seen[size_t(Sy - T) * size_t(W) + size_t(Sx - L)] = 1;
+            while (!Stack.empty())
+            {
+                const auto [x, y] = Stack.back();
+                Stack.pop_back();
+                Pixels.push_back({x, y});
+                X0 = std::min(X0, x), X1 = std::max(X1, x), Y0 = std::min(Y0, y), Y1 = std::max(Y1, y);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const int nx = x + dx, ny = y + dy;
+                        if ((dx == 0 && dy == 0) || (!Ink && dx != 0 && dy != 0))
+                            continue;
+                        if (nx < L || ny < T || nx >= Rt || ny >= B)
+                        {
+                            if (Ink)
+                                continue;
+                            return false;
+                        }
+                        char& S = Seen[size_t(ny - T) * size_t(W) + size_t(nx - L)];
+                        if (S || Seed(nx, ny) != Ink)
+                            continue;
+                        S = 1;
+                        Stack.push_back({nx, ny});
+                    }
+            }
+            return true;
+        };
+        bool Open = false;
+        if (!Seed(Cx, Cy))
         {
-            const auto [x, y] = Stack.back();
-            Stack.pop_back();
-            ++Count;
-            Pixels.push_back({x, y});
-            X0 = std::min(X0, x), X1 = std::max(X1, x), Y0 = std::min(Y0, y), Y1 = std::max(Y1, y);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < L || ny < T || nx >= Rt || ny >= B)
-                        continue;
-                    char& S = Seen[size_t(ny - T) * size_t(W) + size_t(nx - L)];
-                    if (S || !Seed(nx, ny))
-                        continue;
-                    S = 1;
-                    Stack.push_back({nx, ny});
-                }
+            // An open marker: paper enclosed by a ring of the colour, the
+            // ring's pixels found from the first on the right.
+            if (!Flood(Cx, Cy, false))
+                continue;
+            const int Hole = int(Pixels.size());
+            int Rx = Cx;
+            while (Rx < Rt && !Seed(Rx, Cy))
+                ++Rx;
+            if (Rx >= Rt || Hole > 0.5 * double(W * H))
+                continue;
+            Flood(Rx, Cy, true);
+            Open = true;
         }
+        else
+            Flood(Cx, Cy, true);
+        const int Count = int(Pixels.size());
         const int Bw = X1 - X0 + 1, Bh = Y1 - Y0 + 1;
         const double Fill = double(Count) / double(Bw * Bh);
         // A stroke of a letter, a tick, lines crossing: thin or mostly empty.
-        if (std::min(Bw, Bh) < 4 || Fill < 0.4)
+        if (std::min(Bw, Bh) < 4 || Fill < 0.4 || (Open && (Bw > 2 * Bh || Bh > 2 * Bw)))
             continue;
         ++Solid;
         if (Area)
@@ -91,7 +123,7 @@ std::string ShapeOf(const QImage& Picture, const TRect& R, const TColorMatch& Ma
         const double Lower = Count - Upper - std::count_if(Pixels.begin(), Pixels.end(), [&](const auto& P) { return 2 * P.second == Y0 + Y1; });
         const double Uneven = std::abs(Upper - Lower) / double(Count);
         const char* Shape = Fill >= 0.86 ? "squares" : Fill >= 0.62 ? "circles" : Uneven > 0.15 ? "triangles" : "diamonds";
-        ++Votes[Shape];
+        ++Votes[std::string(Open ? "open " : "") + Shape];
     }
     std::string Best = "markers";
     int Most = 0;
@@ -123,6 +155,61 @@ double SharedWith(const std::vector<TPointF>& Points, const std::vector<TPointF>
             }
     }
     return double(Near) / double(Points.size());
+}
+
+// Most curves of one colour one chart holds apart.
+constexpr int MaxCurvesOfOneColour = 4;
+
+// The line's width across, from the runs of the colour through Points.
+double LineWidth(const QImage& Picture, const TRect& R, const TColorMatch& Match, const std::vector<TPointF>& Points)
+{
+    std::vector<double> Widths;
+    auto Seed = [&](int x, int y) { return Match.IsSeed(reinterpret_cast<const QRgb*>(Picture.constScanLine(y))[x]); };
+    for (size_t i = 2; i + 2 < Points.size(); i += 5)
+    {
+        const int x = int(std::lround(Points[i].x)), y = int(std::lround(Points[i].y));
+        if (x < R.Left || x >= R.Right || y < R.Top || y >= R.Bottom || !Seed(x, y))
+            continue;
+        int Up = y, Down = y;
+        while (Up - 1 >= R.Top && y - Up < 40 && Seed(x, Up - 1))
+            --Up;
+        while (Down + 1 < R.Bottom && Down - y < 40 && Seed(x, Down + 1))
+            ++Down;
+        const double Dx = Points[i + 2].x - Points[i - 2].x, Dy = Points[i + 2].y - Points[i - 2].y;
+        const double L = std::hypot(Dx, Dy);
+        if (L > 0.0)
+            Widths.push_back((Down - Up + 1) * std::abs(Dx) / L);
+    }
+    if (Widths.empty())
+        return 1.0;
+    std::nth_element(Widths.begin(), Widths.begin() + long(Widths.size() / 2), Widths.end());
+    return std::max(1.0, Widths[Widths.size() / 2]);
+}
+
+// Paints the curve through Points over in Paper, with its anti-aliased edge
+// and a margin for where it was bridged across a crossing.
+void PaintOver(QImage& Picture, const std::vector<TPointF>& Points, double Width, QRgb Paper)
+{
+    QPainterPath Path;
+    Path.moveTo(Points.front().x + 0.5, Points.front().y + 0.5);
+    for (const TPointF& P : Points)
+        Path.lineTo(P.x + 0.5, P.y + 0.5);
+    QPainter Painter(&Picture);
+    Painter.setPen(QPen(QColor::fromRgb(Paper), 2.0 * Width + 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawPath(Path);
+}
+
+int SeedCount(const QImage& Picture, const TRect& R, const TColorMatch& Match)
+{
+    int N = 0;
+    for (int y = R.Top; y < R.Bottom; ++y)
+    {
+        const QRgb* Line = reinterpret_cast<const QRgb*>(Picture.constScanLine(y));
+        for (int x = R.Left; x < R.Right; ++x)
+            N += Line[x] != Match.Background() && Match.IsSeed(Line[x]);
+    }
+    return N;
 }
 
 } // namespace
@@ -173,7 +260,6 @@ std::vector<TFoundSeries> ExtractAll(const QImage& APicture, const TAllOptions& 
                 return {};
             return [&, From, To](double F) { return Options.Progress(Base + Share * (From + (To - From) * F)); };
         };
-        bool Stopped = false;
         TLineOptions L;
         L.Color = C;
         L.Tolerance = Options.Tolerance;
@@ -182,29 +268,54 @@ std::vector<TFoundSeries> ExtractAll(const QImage& APicture, const TAllOptions& 
         L.MaxGap = Options.MaxGap;
         L.Colors = Colors;
         L.Progress = Part(0.0, 0.6);
-        TFoundSeries Line;
-        Line.Color = C;
-        Line.Points = ExtractLine(Picture, L, Line.Report);
-        if (Options.Progress && !Options.Progress(Base + 0.6 * Share))
-            Stopped = true;
-        if (Stopped)
-            return {};
-        const bool IsLine = Line.Points.size() >= 2 && Line.Report.To - Line.Report.From >= 0.25 * R.Width()
-                            && Line.Report.Covered() >= 0.75;
-        if (IsLine)
+        // Curves of one colour (a black-and-white figure's): the longest
+        // first, then the longest of what is left once those found are
+        // painted over in the paper's colour. That one, cut where it crossed
+        // one found, is only where to start: it is followed on the picture
+        // itself, where the crossings are kept apart.
+        QImage Rest;
+        bool Lines = false;
+        auto IsLine = [&](const TFoundSeries& Line) {
+            return Line.Points.size() >= 2 && Line.Report.To - Line.Report.From >= 0.25 * R.Width() && Line.Report.Covered() >= 0.75;
+        };
+        for (int Again = 0; Again < MaxCurvesOfOneColour; ++Again)
         {
+            TFoundSeries Line;
+            Line.Color = C;
+            if (Again > 0)
+            {
+                TFoundSeries Left;
+                Left.Points = ExtractLine(Rest, L, Left.Report);
+                if (!IsLine(Left))
+                    break;
+                L.Start = Left.Points[Left.Points.size() / 2];
+            }
+            Line.Points = ExtractLine(Picture, L, Line.Report);
+            L.Progress = {};
+            if (Options.Progress && !Options.Progress(Base + 0.6 * Share))
+                return {};
+            if (!IsLine(Line))
+                break;
             // A copy of a curve found (its edge reading as this colour) is
             // none; markers of the colour may still be there.
             bool Known = false;
             for (const TFoundSeries& S : Out)
                 Known = Known || SharedWith(Line.Points, S.Points, 1.5) > 0.5;
-            if (!Known)
-            {
-                Line.Name = ColorName(C) + " line";
-                Out.push_back(std::move(Line));
-                continue;
-            }
+            if (Known)
+                break;
+            if (Again == 0)
+                Rest = Picture.copy();
+            const TColorMatch Match = MatchOnPicture(Colors, C, Options.Tolerance, 12);
+            PaintOver(Rest, Line.Points, LineWidth(Rest, R, Match, Line.Points), Colors.Background);
+            Line.Name = ColorName(C) + " line";
+            Out.push_back(std::move(Line));
+            Lines = true;
+            // Too little of the colour left for another curve.
+            if (LightGrey(C) || SeedCount(Rest, R, Match) < 0.25 * R.Width())
+                break;
         }
+        if (Lines)
+            continue;
         // A light grey is the grid's or an anti-aliased black's, no marker's.
         if (LightGrey(C))
             continue;

@@ -42,7 +42,79 @@ struct TBend
 };
 
 std::optional<TBend> BendAcross(const std::vector<TPointF>& Line, size_t i);
+long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>& Kept, long i, int Dir, double Width, double Faint);
 std::vector<TPointF> WithBentBridges(const std::vector<TPointF>& Line);
+
+// A course y = A + B u + C u^2, u = x - X0.
+struct TCourse
+{
+    double X0 = 0.0, A = 0.0, B = 0.0, C = 0.0;
+    double Y(double x) const { return A + (x - X0) * (B + C * (x - X0)); }
+};
+
+// The course of the last stretch of Out up to Last, bent as it was, where
+// the stretch shows a bend clearly; else straight on at Slope (C = 0).
+TCourse BendBefore(const std::vector<TTracePoint>& Out, const TTracePoint& Last, double Slope)
+{
+    TCourse Straight{Last.X, Last.Y, Slope, 0.0};
+    // Not the last few columns: the two curves' runs begin to merge there,
+    // their centres drawn towards each other.
+    std::vector<const TTracePoint*> Use;
+    for (size_t k = Out.size(); k-- > 0 && Use.size() < 40;)
+    {
+        const double Far = std::abs(Out[k].X - Last.X);
+        if (Far > 52.0)
+            break;
+        if (Far >= 12.0)
+            Use.push_back(&Out[k]);
+    }
+    if (Use.size() < 16 || std::abs(Use.back()->X - Use.front()->X) < 15.0)
+        return Straight;
+    double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
+    for (const TTracePoint* P : Use)
+    {
+        const double u = P->X - Last.X;
+        double p = 1.0;
+        for (int e = 0; e < 5; ++e, p *= u)
+        {
+            S[e] += p;
+            if (e < 3)
+                Sy[e] += p * P->Y;
+        }
+    }
+    double M[3][4] = {{S[0], S[1], S[2], Sy[0]}, {S[1], S[2], S[3], Sy[1]}, {S[2], S[3], S[4], Sy[2]}};
+    for (int c = 0; c < 3; ++c)
+    {
+        int Pivot = c;
+        for (int r = c + 1; r < 3; ++r)
+            if (std::abs(M[r][c]) > std::abs(M[Pivot][c]))
+                Pivot = r;
+        if (std::abs(M[Pivot][c]) < 1e-9)
+            return Straight;
+        std::swap(M[c], M[Pivot]);
+        for (int r = 0; r < 3; ++r)
+            if (r != c)
+            {
+                const double F = M[r][c] / M[c][c];
+                for (int k = c; k < 4; ++k)
+                    M[r][k] -= F * M[c][k];
+            }
+    }
+    const TCourse Bent{Last.X, M[0][3] / M[0][0], M[1][3] / M[1][1], M[2][3] / M[2][2]};
+    double Sq = 0.0;
+    for (const TTracePoint* P : Use)
+        Sq += (P->Y - Bent.Y(P->X)) * (P->Y - Bent.Y(P->X));
+    // A fit that strays (steps of aliasing, a blot) or bends more than a
+    // curve drawn smooth does is no guide.
+    if (Sq / double(Use.size()) > 0.09 || std::abs(Bent.C) > 0.05)
+        return Straight;
+    // A bend too slight to move the course by half a pixel over the
+    // crossing is left out: its estimate there is as much the other
+    // curve's pull on the runs as the curve's own bend.
+    if (std::abs(Bent.C) * 20.0 * 20.0 < 0.5)
+        return Straight;
+    return Bent;
+}
 
 class TLineFinder
 {
@@ -308,6 +380,7 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
     int FaintInRow = 0;
     bool InMerge = false;
     std::optional<int> MergedAt, NeighbourAt;
+    std::optional<TCourse> Bend;
     double Typical = Start.Weight; // of the runs found at the seed level
     for (int x = x0 + Dir; x >= R.Left && x < R.Right; x += Dir)
     {
@@ -316,7 +389,9 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
         // A long shallow crossing hides the line for longer than a gap.
         if (Dx > Options.MaxGap + 1 && !(MergedAt && std::abs(x - *MergedAt) <= 2))
             break;
-        const double Predicted = Last.Y + Slope * (x - Last.X);
+        // Through a crossing the course keeps the bend it had before.
+        const double Turn = Bend ? 2.0 * Bend->C * (Last.X - Bend->X0) : 0.0;
+        const double Predicted = Last.Y + (Slope + Turn) * (x - Last.X) + (Bend ? Bend->C * (x - Last.X) * (x - Last.X) : 0.0);
         // Until the trace has some length its slope is a guess (a dot's
         // columns all lie level), so the next piece may lie further off.
         const bool Guessed = !HaveSlope || ((Out.empty() || std::abs(Out.back().X - x0) < 6.0) && !StartSlope);
@@ -362,6 +437,8 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
         if (!Faint && Taken >= 4 && (Dx <= 1.5 || InMerge) && NeighbourAt && std::abs(x - *NeighbourAt) <= 8
             && Best->Length() >= Longest + 2 + std::max(0.0, std::abs(Slope) - 1.0) && Best->Weight >= 1.3 * Typical)
         {
+            if (!InMerge && !Bend)
+                Bend = BendBefore(Out, Last, Slope);
             InMerge = true;
             MergedAt = x;
             continue;
@@ -388,6 +465,12 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
             Last = {double(x), Best->Centre, Best->Length(), Best->Weight};
             Out.push_back(Last);
             continue;
+        }
+        if (Bend)
+        {
+            // Out of the crossing: the course leaves it as the bend went.
+            Slope += 2.0 * Bend->C * (x - Bend->X0);
+            Bend.reset();
         }
         FaintInRow = Faint ? FaintInRow + 1 : 0;
         if (!Faint)
@@ -689,6 +772,104 @@ std::vector<TTracePoint> TLineFinder::Trimmed(std::vector<TTracePoint> T)
     return T;
 }
 
+// The first point of the piece of T that begins at i (its points one column
+// apart, going Dir) where it and the points kept before it lie on one
+// quadratic, within about the line's width, across the gap between them; -1
+// where they do not. A few points of the piece off that quadratic (a dash's
+// ragged end in a JPEG) are passed over.
+long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>& Kept, long i, int Dir, double Width, double Faint)
+{
+    std::vector<size_t> Piece{size_t(i)};
+    for (long j = i + Dir; j >= 0 && j < long(T.size()) && Piece.size() < 12; j += Dir)
+    {
+        if (std::abs(T[size_t(j)].X - T[Piece.back()].X) > 1.5)
+            break;
+        Piece.push_back(size_t(j));
+    }
+    // A lone point (a dot, a short dash measured whole) would bend a fit
+    // through it to itself.
+    if (Piece.size() < 4)
+        return -1;
+    const double x0 = T[Kept.back()].X;
+    std::vector<size_t> Before;
+    for (size_t k = Kept.size(); k-- > 0 && Before.size() < 16;)
+    {
+        if (std::abs(T[Kept[k]].X - x0) > 48.0)
+            break;
+        if (T[Kept[k]].Weight >= Faint)
+            Before.push_back(Kept[k]);
+    }
+    if (Before.size() < 4 || std::abs(T[Before.back()].X - x0) < 6.0)
+        return -1;
+    // Least squares y = a + b u + c u^2, u from the gap's middle.
+    const double Mid = 0.5 * (x0 + T[size_t(i)].X);
+    double a = 0.0, b = 0.0, c = 0.0;
+    auto Fit = [&](const std::vector<size_t>& Ps) {
+        double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
+        for (size_t k : Ps)
+        {
+            const double u = T[k].X - Mid;
+            double p = 1.0;
+            for (int e = 0; e < 5; ++e, p *= u)
+            {
+                S[e] += p;
+                if (e < 3)
+                    Sy[e] += p * T[k].Y;
+            }
+        }
+        double M[3][4] = {{S[0], S[1], S[2], Sy[0]}, {S[1], S[2], S[3], Sy[1]}, {S[2], S[3], S[4], Sy[2]}};
+        for (int Col = 0; Col < 3; ++Col)
+        {
+            int Pivot = Col;
+            for (int r = Col + 1; r < 3; ++r)
+                if (std::abs(M[r][Col]) > std::abs(M[Pivot][Col]))
+                    Pivot = r;
+            if (std::abs(M[Pivot][Col]) < 1e-9)
+                return false;
+            std::swap(M[Col], M[Pivot]);
+            for (int r = 0; r < 3; ++r)
+                if (r != Col)
+                {
+                    const double F = M[r][Col] / M[Col][Col];
+                    for (int k = Col; k < 4; ++k)
+                        M[r][k] -= F * M[Col][k];
+                }
+        }
+        a = M[0][3] / M[0][0], b = M[1][3] / M[1][1], c = M[2][3] / M[2][2];
+        return true;
+    };
+    auto Across = [&](size_t k) {
+        const double u = T[k].X - Mid, Slope = b + 2 * c * u;
+        return std::abs(T[k].Y - (a + b * u + c * u * u)) / std::sqrt(1.0 + Slope * Slope);
+    };
+    const double Allowed = 0.6 + 0.15 * Width;
+    std::vector<size_t> All = Before;
+    All.insert(All.end(), Piece.begin(), Piece.end());
+    if (!Fit(All))
+        return -1;
+    // Once more without the piece's points far off the first fit.
+    std::vector<size_t> Close = Before;
+    for (size_t k : Piece)
+        if (Across(k) <= 2.0 * Allowed)
+            Close.push_back(k);
+    if (Close.size() < Before.size() + 3 || !Fit(Close))
+        return -1;
+    long First = -1;
+    size_t On = 0;
+    for (size_t k : Piece)
+        if (Across(k) <= Allowed)
+        {
+            ++On;
+            First = First < 0 ? long(k) : First;
+        }
+    double Sq = 0.0;
+    for (size_t k : Before)
+        Sq += Across(k) * Across(k);
+    if (3 * On < 2 * Piece.size() || Sq / double(Before.size()) > 0.16)
+        return -1;
+    return First;
+}
+
 std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
 {
     // Walks out from the middle of the trace, where it is surely on the
@@ -778,7 +959,11 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
                 // reaches much further, past where a quadratic holds.
                 for (size_t k = Kept.size(); k-- > 0 && Use.size() < Want;)
                 {
-                    if (Use.size() >= 4 && std::abs(T[Kept[k]].X - x0) > 24.0)
+                    // Too short a stretch to see the bend (a piece and
+                    // the gap after it) reaches one piece further.
+                    const double Far = std::abs(T[Kept[k]].X - x0);
+                    const bool Bent = Use.size() >= 6 && std::abs(T[Use.back()].X - x0) >= 12.0;
+                    if (Use.size() >= 4 && Far > 24.0 && (Bent || Far > 48.0))
                         break;
                     if (T[Kept[k]].Weight >= Faint || Kept.size() <= 8)
                         Use.push_back(Kept[k]);
@@ -866,6 +1051,27 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
                 Keep[size_t(i)] = 1;
                 Kept.push_back(size_t(i));
                 i += Dir;
+                continue;
+            }
+            // Across a dashed line's gap the course reaches from one short
+            // piece over as long a gap, and where the curve bends a bend
+            // read off so short a piece misses the next piece by more than
+            // its width. One smooth curve through the pieces on both sides
+            // tells the next piece from anything else (a dash level beyond
+            // the curve's end, a label).
+            // A speck in the gap (JPEG ringing, measured as a dot) is
+            // passed over to the next piece within the gap allowed.
+            long Joined = -1;
+            if (Dashed && std::abs(T[size_t(i)].X - T[Kept.back()].X) > 1.5)
+                for (long j = i; Joined < 0 && j >= 0 && j < long(n) && std::abs(T[size_t(j)].X - T[size_t(i)].X) <= Options.MaxGap;
+                     j += Dir)
+                    if (j == i || std::abs(T[size_t(j)].X - T[size_t(j - Dir)].X) > 1.5)
+                        Joined = JoinsSmoothly(T, Kept, j, Dir, Width, Faint);
+            if (Joined >= 0)
+            {
+                Keep[size_t(Joined)] = 1;
+                Kept.push_back(size_t(Joined));
+                i = Joined + Dir;
                 continue;
             }
             // Off course: the course found again within the gap allowed?

@@ -4,8 +4,13 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <cmath>
 
 #include <exception>
+#include <algorithm>
 #include <memory>
 
 void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& Work)
@@ -38,4 +43,62 @@ void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& W
     Busy.reset();
     if (Error)
         std::rethrow_exception(Error);
+}
+
+bool RunWithProgress(QWidget* Owner, const QString& Text, const QString& ObjectName,
+    const std::function<void(const std::function<bool(double)>& Progress)>& Work)
+{
+    // The work's thread only writes these; the window's reads them.
+    std::atomic<int> Permille { 0 };
+    std::atomic<bool> Cancelled { false };
+    std::exception_ptr Error;
+    std::unique_ptr<QThread> Thread(QThread::create([&] {
+        try {
+            Work([&](double Fraction) {
+                Permille = int(std::lround(1000.0 * std::clamp(Fraction, 0.0, 1.0)));
+                return !Cancelled.load();
+            });
+        } catch (...) {
+            Error = std::current_exception();
+        }
+    }));
+    QEventLoop Loop;
+    QObject::connect(Thread.get(), &QThread::finished, &Loop, &QEventLoop::quit);
+
+    QProgressDialog Dialog(Text, QStringLiteral("Cancel"), 0, 1000, Owner);
+    Dialog.setObjectName(ObjectName);
+    Dialog.setWindowTitle(QApplication::applicationDisplayName());
+    Dialog.setWindowModality(Qt::WindowModal);
+    Dialog.setAutoReset(false);
+    Dialog.setAutoClose(false);
+    Dialog.setMinimumDuration(400);
+    Dialog.setValue(0);
+    QObject::connect(&Dialog, &QProgressDialog::canceled, [&] { Cancelled = true; });
+    QWidget* Active = QApplication::activeWindow();
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        if (!Dialog.wasCanceled())
+            Dialog.setValue(Permille.load());
+    });
+    Poll.start(50);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+
+    Thread->start();
+    // User input reaches the Cancel button; the dialog, modal to the
+    // window, keeps it from the window itself.
+    if (!Thread->isFinished())
+        Loop.exec();
+    Thread->wait();
+    Poll.stop();
+    QApplication::restoreOverrideCursor();
+    Dialog.reset();
+    Dialog.hide();
+    // The window the user worked in gets the keys again (its shortcuts).
+    if (Active) {
+        Active->activateWindow();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (Error)
+        std::rethrow_exception(Error);
+    return !Cancelled.load();
 }

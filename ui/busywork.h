@@ -13,3 +13,11 @@ class QWidget;
 // window's events meanwhile. Text labels the busy indicator, shown only when
 // the work takes a moment. An exception thrown by Work is rethrown here.
 void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& Work);
+
+// The same for work that tells how far it has got: Work is handed a
+// Progress(Fraction) to call now and then, which returns false once the
+// user has pressed Cancel (Work should then stop soon). The indicator shows
+// the fraction and a Cancel button; its objectName is ObjectName. Returns
+// false when the user cancelled.
+bool RunWithProgress(QWidget* Owner, const QString& Text, const QString& ObjectName,
+    const std::function<void(const std::function<bool(double)>& Progress)>& Work);

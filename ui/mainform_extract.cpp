@@ -3,6 +3,7 @@
 
 #include "bm_plotharvest_mainform.h"
 
+#include "busywork.h"
 #include "extractpanel.h"
 #include "extraction.h"
 #include "paintboxwidget.h"
@@ -33,8 +34,19 @@ void TMainForm::aExtractAllExecute()
     if (!Extraction)
         Extraction = std::make_unique<TExtraction>(*Editor);
     // The panel's tolerance, step, gap and marker sizes and its region (the
-    // calibration's by default).
-    const int First = Extraction->AddAll();
+    // calibration's by default). On a large picture that takes a while.
+    TExtraction::TFoundSet Found;
+    bool Cancelled = false;
+    // Cancel pressed as the work ended still means nothing is added.
+    if (!RunWithProgress(this, QStringLiteral("Finding every curve and marker set..."),
+            QStringLiteral("ExtractAllProgress"),
+            [&](const std::function<bool(double)>& Progress) { Found = Extraction->FindAll(Progress, &Cancelled); }))
+        Cancelled = true;
+    if (Cancelled) {
+        DisplayHint(QStringLiteral("Extract All cancelled; nothing was changed"));
+        return;
+    }
+    const int First = Extraction->AddFound(Found);
     if (First < 0) {
         DisplayHint(QStringLiteral("No curves or markers found in the region"));
         return;

@@ -131,6 +131,29 @@ inline void DrawMarker(QImage& I, TPointF C, double Size, QColor Color, TShape S
     }
 }
 
+// The outline alone, drawn with a pen of PenWidth (an open marker).
+inline void DrawHollowMarker(QImage& I, TPointF C, double Size, QColor Color, TShape Shape, double PenWidth = 1.0)
+{
+    QPainter P(&I);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    P.setPen(QPen(Color, PenWidth));
+    P.setBrush(Qt::NoBrush);
+    const QPointF M = ToPaint(C.x, C.y);
+    const double h = (Size - PenWidth) / 2;
+    switch (Shape)
+    {
+    case TShape::Circle:
+        P.drawEllipse(M, h, h);
+        break;
+    case TShape::Square:
+        P.drawRect(QRectF(M.x() - h, M.y() - h, 2 * h, 2 * h));
+        break;
+    case TShape::Diamond:
+        P.drawPolygon(QPolygonF({QPointF(M.x(), M.y() - h), QPointF(M.x() + h, M.y()), QPointF(M.x(), M.y() + h), QPointF(M.x() - h, M.y())}));
+        break;
+    }
+}
+
 inline QImage Jpeg(const QImage& I, int Quality = 80)
 {
     QByteArray Bytes;

@@ -142,6 +142,84 @@ TEST_P(AllSeries, EveryCurveAndMarkerSetIsFoundAndNamedByItsColour)
 // Five to eight series: two to five curves beside the three marker sets.
 INSTANTIATE_TEST_SUITE_P(Charts, AllSeries, ::testing::Values(2, 3, 5));
 
+// A black-and-white figure's way: two curves of one colour (crossing, or
+// apart), and open markers, rings around their centres. Each curve is a
+// series of its own, each ring a marker at its centre.
+TEST(AllSeriesOfOneColour, CurvesApartAndOpenMarkers)
+{
+    const std::vector<TTruthCurve> Curves = {
+        {"black line", Qt::black, [](double x) { return 250 - 100 * std::sin((x - Left) / 110); }},
+        {"black line 2", Qt::black, [](double x) { return 110 + 0.35 * (x - Left); }},
+        {"blue line", QColor(31, 119, 180), [](double x) { return 410 - 0.05 * (x - Left); }},
+        {"blue line 2", QColor(31, 119, 180), [](double x) { return 70 + 15 * std::cos((x - Left) / 50); }},
+    };
+    const std::vector<TTruthMarkers> Sets = {
+        {"red open circles", QColor(214, 39, 40), TShape::Circle, Along(200, 40, 0.4)},
+        {"green open squares", QColor(44, 160, 44), TShape::Square, Along(330, 30, 2.0)},
+    };
+    QImage I = Blank();
+    DrawFrameAndGrid(I, EvenRows(), 54.0);
+    DrawLabel(I, Left + 250, Bottom - 70);
+    for (const TTruthCurve& C : Curves)
+        DrawCurve(I, C.F, C.Color, 1.5);
+    for (const TTruthMarkers& S : Sets)
+        for (const TPointF& P : S.Centres)
+            DrawHollowMarker(I, P, 11.0, S.Color, S.Shape, 1.5);
+    if (std::getenv("CG_SAVE_CHART"))
+        I.save(QString::fromLatin1(std::getenv("CG_SAVE_CHART")));
+
+    Extract::TAllOptions O;
+    O.Region = {int(Left), int(Top), int(Right) + 1, int(Bottom) + 1};
+    const std::vector<Extract::TFoundSeries> Found = Extract::ExtractAll(I, O);
+    for (const Extract::TFoundSeries& S : Found)
+        std::printf("%-20s #%06x %s %4zu points, x %.0f..%.0f\n", S.Name.c_str(), unsigned(S.Color), S.Markers ? "markers" : "curve  ",
+                    S.Points.size(), S.Points.empty() ? 0.0 : S.Points.front().x, S.Points.empty() ? 0.0 : S.Points.back().x);
+    EXPECT_EQ(Found.size(), Curves.size() + Sets.size());
+    // Curves of one colour are named in the order found: each drawn curve
+    // must be one found curve of its colour, whole and on it.
+    std::vector<char> Used(Found.size(), 0);
+    for (const TTruthCurve& C : Curves)
+    {
+        const TColor Want = RGBColor(uint8_t(C.Color.red()), uint8_t(C.Color.green()), uint8_t(C.Color.blue()));
+        bool Matched = false;
+        for (size_t k = 0; k < Found.size() && !Matched; ++k)
+        {
+            const Extract::TFoundSeries& S = Found[k];
+            if (Used[k] || S.Markers || S.Color != Want || S.Points.empty())
+                continue;
+            int Off = 0;
+            for (const TPointF& P : S.Points)
+                Off += NormalDistance(C.F, P) > 1.0;
+            if (Off > 0)
+                continue;
+            Matched = true;
+            Used[k] = 1;
+            EXPECT_GE(S.Points.size(), size_t(0.85 * (Right - Left))) << C.Name;
+            const std::string Base = C.Name.substr(0, C.Name.find(" line") + 5);
+            EXPECT_EQ(S.Name.compare(0, Base.size(), Base), 0) << S.Name << " for " << C.Name;
+        }
+        EXPECT_TRUE(Matched) << C.Name << ": no series found on it alone";
+    }
+    for (const TTruthMarkers& T : Sets)
+    {
+        const Extract::TFoundSeries* S = nullptr;
+        for (const Extract::TFoundSeries& F : Found)
+            if (F.Name == T.Name)
+                S = &F;
+        ASSERT_NE(S, nullptr) << T.Name;
+        EXPECT_TRUE(S->Markers);
+        EXPECT_GE(S->Points.size(), T.Centres.size() - 1) << T.Name; // one may sit on a curve
+        EXPECT_LE(S->Points.size(), T.Centres.size()) << T.Name;
+        for (const TPointF& P : S->Points)
+        {
+            double Best = 1e9;
+            for (const TPointF& C : T.Centres)
+                Best = std::min(Best, std::hypot(P.x - C.x, P.y - C.y));
+            EXPECT_LT(Best, 0.5) << T.Name << " " << P.x << "," << P.y;
+        }
+    }
+}
+
 TEST(ColorName, NamesTheEverydayColour)
 {
     EXPECT_EQ(Extract::ColorName(RGBColor(0, 0, 230)), "blue");

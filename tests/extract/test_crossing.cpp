@@ -88,11 +88,53 @@ std::vector<TCase> Cases()
         {
             Out.push_back({Degrees, 1.5, Which, 150.0});
             Out.push_back({Degrees, 1.5, Which, 520.0});
+            // At 10 degrees two 1 px lines touch over so long a stretch
+            // that the end of one is not reached yet.
+            if (Degrees > 10.0)
+            {
+                Out.push_back({Degrees, 1.0, Which, 150.0});
+                Out.push_back({Degrees, 1.0, Which, 520.0});
+            }
         }
     Out.push_back({30.0, 3.0, 0, 150.0});
     return Out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Crossings, SameColourCrossing, ::testing::ValuesIn(Cases()));
+
+// A bent curve crossing a straight one twice, near a grid line: through
+// each crossing the bent one keeps its bend, so it leaves on itself. (Its
+// thin runs merging at the first crossing from the left are not yet told
+// from its own, so it is started right of both.)
+TEST(SameColourCrossing, ABentCurveKeepsItsBendThroughTheCrossings)
+{
+    const TCurve Bent = [](double x) { return 250 - 100 * std::sin((x - Left) / 110); };
+    const TCurve Straight = [](double x) { return 110 + 0.35 * (x - Left); };
+    QImage I = Blank();
+    DrawFrameAndGrid(I, EvenRows());
+    DrawCurve(I, Bent, Qt::black, 1.5);
+    DrawCurve(I, Straight, Qt::black, 1.5);
+    for (const TCurve* Mine : {&Bent, &Straight})
+        for (double SeedX : {120.0, 400.0})
+        {
+            if (Mine == &Bent && SeedX < 193.0)
+                continue;
+            Extract::TLineOptions O;
+            O.Color = RGBColor(0, 0, 0);
+            O.Region = {int(Left), int(Top), int(Right) + 1, int(Bottom) + 1};
+            O.Start = TPointF{SeedX, (*Mine)(SeedX)};
+            const std::vector<TPointF> Points = Extract::ExtractLine(I, O);
+            ASSERT_FALSE(Points.empty());
+            double Max = 0.0;
+            for (const TPointF& P : Points)
+                Max = std::max(Max, NormalDistance(*Mine, P));
+            std::printf("%s from %.0f: %zu points x %.1f..%.1f, max %.3f\n", Mine == &Bent ? "bent" : "straight", SeedX, Points.size(),
+                        Points.front().x, Points.back().x, Max);
+            EXPECT_LE(Max, 1.0);
+            EXPECT_LE(Points.front().x, Left + 5);
+            EXPECT_GE(Points.back().x, Right - 5);
+            EXPECT_GE(Points.size(), size_t(0.97 * (Right - Left)));
+        }
+}
 
 } // namespace

@@ -153,6 +153,52 @@ TEST(RealCharts, BlueCurveOfTwoBumpsAgreesWithTheClickedValues)
     EXPECT_EQ(Compared, 55);
     EXPECT_LE(Sum / Compared, 1.0);
     EXPECT_LE(Worst, 2.0);
+
+    // The clicks themselves lie up to 1.7 px off the middle of the drawn
+    // line (a hand's work, in whole pixels). The middle of the ink near each
+    // click, read here from the picture's exact line colour (drawn without
+    // anti-aliasing): the mean offset across the line of its pixels within
+    // 2.5 px along it, the line's direction from those within 8 px.
+    double WorstInk = 0.0, WorstClick = 0.0;
+    int Measured = 0;
+    for (const QStringList& R : ReadCsv(Charts() + "/engauge_two_bumps.session_points.csv"))
+    {
+        if (R.value(0) != "point")
+            continue;
+        const double Cx = R[3].toDouble(), Cy = R[4].toDouble();
+        const bool OnBlue = R[2].toInt() < 27;
+        const QRgb Ink = OnBlue ? qRgb(0x00, 0x45, 0x86) : qRgb(0xff, 0x42, 0x0e);
+        std::vector<std::pair<double, double>> Near;
+        for (int y = int(Cy) - 8; y <= int(Cy) + 8; ++y)
+            for (int x = int(Cx) - 8; x <= int(Cx) + 8; ++x)
+                if (std::hypot(x - Cx, y - Cy) <= 8.0 && (Picture.pixel(x, y) & 0xFFFFFFu) == (Ink & 0xFFFFFFu))
+                    Near.push_back({x - Cx, y - Cy});
+        ASSERT_GE(Near.size(), 20u);
+        double Mx = 0, My = 0, Sxx = 0, Sxy = 0, Syy = 0;
+        for (const auto& [x, y] : Near)
+            Mx += x, My += y;
+        Mx /= double(Near.size()), My /= double(Near.size());
+        for (const auto& [x, y] : Near)
+            Sxx += (x - Mx) * (x - Mx), Sxy += (x - Mx) * (y - My), Syy += (y - My) * (y - My);
+        const double Angle = 0.5 * std::atan2(2 * Sxy, Sxx - Syy); // of the line
+        const double Tx = std::cos(Angle), Ty = std::sin(Angle);
+        double Offset = 0.0;
+        int Count = 0;
+        for (const auto& [x, y] : Near)
+            if (std::abs(x * Tx + y * Ty) <= 2.5)
+                Offset += -x * Ty + y * Tx, ++Count;
+        Offset /= std::max(1, Count);
+        const TPointF Middle{Cx - Offset * Ty, Cy + Offset * Tx};
+        const TValuePoint V = ToValue(Middle);
+        const double D = Distance(OnBlue ? Blue : Red, V.x, V.y);
+        WorstInk = std::max(WorstInk, D);
+        WorstClick = std::max(WorstClick, std::abs(Offset));
+        ++Measured;
+    }
+    std::printf("two bumps: clicks up to %.2f px off the ink's middle; the curves found within %.3f px of it\n", WorstClick,
+                WorstInk);
+    EXPECT_EQ(Measured, 55);
+    EXPECT_LE(WorstInk, 0.5);
 }
 
 // Black curves among black grid lines that a white text box interrupts: the
@@ -201,12 +247,9 @@ TEST(RealCharts, CurvesOfGridlinesLogStayOffTheGrid)
         std::printf("%s: %zu points from column %.1f to %.1f, %d off the curve, worst %.2f px\n", C.Name, Found.size(), MinX, MaxX, Off, Worst);
         EXPECT_EQ(Off, 0) << C.Name;
         ASSERT_FALSE(Found.empty());
-        // The steeper curve whole, from where it enters the region's bottom
-        // to where it leaves the top, bar a few columns at each end. (Of the
-        // flatter one, crossing the grid lines at a shallow angle, only the
-        // part right of the middle is found yet.)
-        if (C.Half != 1.0)
-            continue;
+        // Each curve whole, from where it enters the region's bottom to
+        // where it leaves the top (or the region's right side), bar a few
+        // columns at each end.
         const double Enter = Column(C.Half == 2.0 ? 1.56 : 1.33);
         const double Leave = std::min(619.0, Column(C.Half == 2.0 ? 10.0 : 6.22));
         EXPECT_LE(MinX, Enter + 6) << C.Name;

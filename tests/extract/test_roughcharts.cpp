@@ -270,6 +270,12 @@ std::vector<TCase> Cases()
     Out.push_back({"dashed_6_2_1_2_blue_2px", TScene::Dashed, Blue, 2.0, 0, 1.0, {6, 2, 1, 2}});
     Out.push_back({"dashed_5_5_red_3px", TScene::Dashed, Red, 3.0, 0, 1.0, {5, 5}});
     Out.push_back({"dashed_4_4_blue_2px_jpeg90", TScene::Dashed, Blue, 2.0, 90, 1.0, {4, 4}});
+    for (int Q : {50, 70})
+    {
+        const std::string N = "_jpeg" + std::to_string(Q);
+        Out.push_back({"dashed_5_5_red_3px" + N, TScene::Dashed, Red, 3.0, double(Q), 1.0, {5, 5}});
+        Out.push_back({"dotted_black_3px" + N, TScene::Dotted, Black, 3.0, double(Q), 1.0, {0.01, 2}});
+    }
     Out.push_back({"dashed_end_blue_1px_level_dash_beyond", TScene::DashedEnd, Blue, 1.0, 4, 1.0, {6, 4}});
     Out.push_back({"dashed_end_red_2px_level_dash_beyond", TScene::DashedEnd, Red, 2.0, -3, 1.0, {4, 3}});
     Out.push_back({"dotted_blue_2px", TScene::Dotted, Blue, 2.0, 0, 1.0, {0.01, 2.5}});

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QPushButton>
@@ -514,6 +516,50 @@ TEST_F(ExtractPanelTest, CancelOfABackgroundRunLeavesTheDocumentUnchanged)
     QTest::mouseClick(Panel->btnAdd, Qt::LeftButton);
     ASSERT_EQ(Input().SeriesCount(), 1);
     EXPECT_EQ(Input().GetSeries(0)->Points.size(), Found);
+}
+
+// Extract All on a large picture shows its progress and can be cancelled;
+// cancelled, it changes nothing.
+TEST_F(ExtractPanelTest, ExtractAllShowsProgressAndCanBeCancelled)
+{
+    ShowWith(LargeChart(), false);
+    QAction* All = nullptr;
+    for (QAction* A : Form->hmData->actions())
+        if (A->objectName() == QLatin1String("aExtractAll"))
+            All = A;
+    ASSERT_NE(All, nullptr);
+    const int Steps = Form->Editor->Stack().count();
+    const bool Modified = Form->DocumentModified;
+    // Pressed once the indicator shows (the work is still going on then).
+    int Shown = -1;
+    bool Clicked = false;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        auto* Dialog = Form->findChild<QProgressDialog*>(QStringLiteral("ExtractAllProgress"));
+        if (Clicked || !Dialog || !Dialog->isVisible())
+            return;
+        Shown = Dialog->value();
+        for (QPushButton* B : Dialog->findChildren<QPushButton*>())
+            if (B->text() == QStringLiteral("Cancel")) {
+                Clicked = true;
+                QTest::mouseClick(B, Qt::LeftButton);
+            }
+    });
+    Watch.start(10);
+    All->trigger();
+    Watch.stop();
+    ASSERT_TRUE(Clicked) << "the progress indicator never showed";
+    EXPECT_GE(Shown, 0);
+    EXPECT_EQ(Form->Editor->Stack().count(), Steps);
+    EXPECT_EQ(Input().SeriesCount(), 0);
+    EXPECT_EQ(Form->DocumentModified, Modified);
+    EXPECT_EQ(Form->findChild<QProgressDialog*>(QStringLiteral("ExtractAllProgress")), nullptr);
+
+    // Not cancelled, it runs to its end: the line becomes a series.
+    All->trigger();
+    ASSERT_EQ(Input().SeriesCount(), 1);
+    EXPECT_EQ(Form->Editor->Stack().count(), Steps + 1);
+    EXPECT_GE(Input().GetSeries(0)->Points.size(), 2350u);
 }
 
 } // namespace
