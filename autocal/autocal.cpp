@@ -811,6 +811,71 @@ TPointF Unit(double x, double y)
 }
 
 
+// A log axis prints few numbers per decade but ticks every 2..9 times its
+// power of ten. Those unlabelled ticks, where the labels' fit puts such a
+// value, take part in the fit too: the more ticks, the less one tick printed
+// or scanned a pixel off pulls the calibration points away from theirs. Only
+// ticks between the extreme labels in use count (beyond them lie frame
+// corners and the other axis). Returns how many joined.
+int FitMinorTicks(TAutoAxis& A)
+{
+    if (A.Fit.Kind != TAxisKind::Log10 || !(A.Fit.Slope != 0))
+        return 0;
+    std::vector<double> P, T;
+    double Lo = 1e300, Hi = -1e300;
+    for (const TAxisFitMark& M : A.Fit.Marks)
+        if (M.Use != TAxisMarkUse::Dropped) {
+            P.push_back(M.Position);
+            T.push_back(std::log10(M.Value));
+            Lo = std::min(Lo, M.Position);
+            Hi = std::max(Hi, M.Position);
+        }
+    int Joined = 0;
+    for (double Pos : A.TickPositions) {
+        if (Pos < Lo - 1.0 || Pos > Hi + 1.0)
+            continue;
+        bool Labelled = false;
+        for (double Q : P)
+            Labelled = Labelled || std::fabs(Q - Pos) < 1.5;
+        if (Labelled)
+            continue;
+        const double t = A.Fit.Intercept + A.Fit.Slope * Pos;
+        const double Decade = std::floor(t);
+        const double Mantissa = std::round(std::pow(10.0, t - Decade));
+        if (Mantissa < 1 || Mantissa > 10)
+            continue;
+        const double Want = (std::log10(Mantissa) + Decade - A.Fit.Intercept) / A.Fit.Slope;
+        // Within a pixel and a half, and well inside half the way to the
+        // next value of the sequence (9 and 10 lie close).
+        const double K = Mantissa == 10 ? 1.0 : Mantissa; // 10 is the next decade's 1
+        const double Below = std::log10(K == 1 ? 10.0 : K) - std::log10(K == 1 ? 9.0 : K - 1);
+        const double Above = std::log10(K + 1) - std::log10(K);
+        const double Gap = std::min(Below, Above) / std::fabs(A.Fit.Slope);
+        if (std::fabs(Want - Pos) > std::min(1.5, 0.25 * Gap))
+            continue;
+        P.push_back(Pos);
+        T.push_back(std::log10(Mantissa) + Decade);
+        ++Joined;
+    }
+    if (!Joined)
+        return 0;
+    double Mp = 0, Mt = 0;
+    for (size_t i = 0; i < P.size(); ++i)
+        Mp += P[i], Mt += T[i];
+    Mp /= double(P.size());
+    Mt /= double(P.size());
+    double Spp = 0, Spt = 0;
+    for (size_t i = 0; i < P.size(); ++i) {
+        Spp += (P[i] - Mp) * (P[i] - Mp);
+        Spt += (P[i] - Mp) * (T[i] - Mt);
+    }
+    if (!(Spp > 0) || Spt == 0)
+        return 0;
+    A.Fit.Slope = Spt / Spp;
+    A.Fit.Intercept = Mt - A.Fit.Slope * Mp;
+    return Joined;
+}
+
 // The axis' fit from its readable labels, each label told how it was used.
 void FitLabels(TAutoAxis& A, bool IsY, double MinConfidence)
 {
@@ -837,6 +902,7 @@ void FitLabels(TAutoAxis& A, bool IsY, double MinConfidence)
     int OffTick = 0;
     for (const TAutoLabel& L : A.Labels)
         OffTick += L.Use != TAxisMarkUse::Dropped && !L.OnTick;
+    A.MinorTicksUsed = A.Fit.Ok ? FitMinorTicks(A) : 0;
     A.Ok = A.Fit.Ok;
     A.Problem.clear();
     if (!A.Ok)
@@ -860,36 +926,51 @@ void Propose(TAutoFrame& Frame)
         Frame.Problem = !Frame.X.Ok ? Frame.X.Problem : Frame.Y.Problem;
         return;
     }
-    // The calibration points at the two extreme ticks in use, placed by the fit.
-    auto Extremes = [](const TAutoAxis& A, double& V0, double& V1) {
-        double P0 = 1e300, P1 = -1e300;
-        for (const TAxisFitMark& M : A.Fit.Marks) {
-            if (M.Use == TAxisMarkUse::Dropped)
+    // The calibration points at the two extreme labels in use. Each sits
+    // halfway between where the fit through every tick puts its value and
+    // its own tick stroke: the fit alone carries the pull of every tick
+    // printed (or scanned) a pixel off the scale out to the ends of the axis,
+    // the stroke alone its own pixel's error. A label off any tick (or one
+    // corrected from its neighbours) has only the fit's place.
+    struct TEnd
+    {
+        double Value = 0, Place = 0;
+    };
+    auto Extremes = [](const TAutoAxis& A, TEnd& E0, TEnd& E1) {
+        const TAutoLabel *L0 = nullptr, *L1 = nullptr;
+        for (const TAutoLabel& L : A.Labels) {
+            if (L.Use == TAxisMarkUse::Dropped)
                 continue;
-            if (M.Position < P0)
-                P0 = M.Position, V0 = M.Value;
-            if (M.Position > P1)
-                P1 = M.Position, V1 = M.Value;
+            if (!L0 || L.Position < L0->Position)
+                L0 = &L;
+            if (!L1 || L.Position > L1->Position)
+                L1 = &L;
+        }
+        for (auto [L, E] : { std::pair { L0, &E0 }, std::pair { L1, &E1 } }) {
+            E->Value = L->Value;
+            E->Place = A.Fit.PositionOf(L->Value);
+            if (L->OnTick && L->Use == TAxisMarkUse::Used)
+                E->Place = (E->Place + L->Position) / 2;
         }
     };
-    double X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    TEnd X0, X1, Y0, Y1;
     Extremes(Frame.X, X0, X1);
     Extremes(Frame.Y, Y0, Y1);
-    const double Sx0 = Frame.X.Fit.PositionOf(X0), Sx1 = Frame.X.Fit.PositionOf(X1);
-    const double Ry0 = Frame.Y.Fit.PositionOf(Y0), Ry1 = Frame.Y.Fit.PositionOf(Y1);
     TCalibration& Cal = Frame.Calibration;
-    Cal.Origin = F.Point(Sx0, Ry0);
-    Cal.PointX = F.Point(Sx1, Ry0);
-    Cal.PointY = F.Point(Sx0, Ry1);
-    Cal.OriginValueX = X0;
-    Cal.ValueX = X1;
-    Cal.OriginValueY = Y0;
-    Cal.ValueY = Y1;
+    Cal.Origin = F.Point(X0.Place, Y0.Place);
+    Cal.PointX = F.Point(X1.Place, Y0.Place);
+    Cal.PointY = F.Point(X0.Place, Y1.Place);
+    Cal.OriginValueX = X0.Value;
+    Cal.ValueX = X1.Value;
+    Cal.OriginValueY = Y0.Value;
+    Cal.ValueY = Y1.Value;
     Cal.KindX = Frame.X.Fit.Kind;
     Cal.KindY = Frame.Y.Fit.Kind;
-    // Axes off a right angle by more than a hair (a sheared scan) map exactly through the three points.
-    const double Cos = F.Ex.x * F.Ey.x + F.Ex.y * F.Ey.y;
-    Cal.Mapping = std::fabs(Cos) > std::sin(0.3 * Pi / 180.0) ? TMapping::Affine : TMapping::Turned;
+    // Exactly through the three points, as a calibration made by hand: a
+    // turned one would take the Y axis square to the X axis, and axes a
+    // quarter of a degree off square put the far Y point 1.5 px astray
+    // along X on a tall plot.
+    Cal.Mapping = TMapping::Affine;
 }
 
 } // namespace
@@ -1055,6 +1136,7 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
         const std::vector<double> Ticks = FindTicks(R, F, IsY, C.Line, std::clamp(0.6 * MedH, 4.0, 12.0));
         for (double t : Ticks)
             A.Ticks.push_back(IsY ? F.Point(0, t) : F.Point(t, 0));
+        A.TickPositions = Ticks;
         std::vector<double> Centres;
         for (size_t k = 0; k < Read.size(); ++k) {
             const TBox& B = Words[size_t(C.Words[k])].Box;

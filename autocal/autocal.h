@@ -37,6 +37,8 @@ struct TAutoAxis
     TPointF From, To; // the axis line as found
     std::vector<TAutoLabel> Labels;
     std::vector<TPointF> Ticks; // every tick stroke found on the line
+    std::vector<double> TickPositions; // the same, in pixels along the axis from the frame's corner
+    int MinorTicksUsed = 0; // unlabelled ticks of a log axis (2..9 times a power of ten) in the fit
     TAxisFit Fit; // value against position along From -> To, in pixels from From
 };
 
