@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -1062,6 +1063,28 @@ std::string TAutoCalResult::Summary() const
         return S + "; calibrated (confidence " + std::to_string(int(std::lround(F->Confidence * 100))) + "%)";
     if (!Problem.empty())
         return S + "; " + Problem;
+    // One direction read as an axis, the other nowhere (a well log whose
+    // depth axis is numbered but whose tracks give their scales only as two
+    // numbers at the ends of a line in a header box): say what was read and
+    // what is missing, not the failure of some pairing.
+    bool AnyX = false, AnyY = false;
+    for (const TAutoFrame& F : Frames)
+        AnyX = AnyX || F.X.Ok, AnyY = AnyY || F.Y.Ok;
+    for (const TAutoFrame& F : Frames) {
+        if (AnyX == AnyY || !(AnyX ? F.X.Ok : F.Y.Ok))
+            continue;
+        const TAutoAxis& A = AnyX ? F.X : F.Y;
+        double Lo = 1e300, Hi = -1e300;
+        for (const TAutoLabel& L : A.Labels)
+            if (L.Use != TAxisMarkUse::Dropped)
+                Lo = std::min(Lo, L.Value), Hi = std::max(Hi, L.Value);
+        std::ostringstream Out;
+        Out << S << "; the numbers along a " << (AnyX ? "horizontal" : "vertical") << " line read as "
+            << (AnyX ? "an X" : "a Y") << " axis (" << Lo << " to " << Hi << "), but no "
+            << (AnyX ? "vertical line has numbers in sequence left of it" : "horizontal line has numbers in sequence below it")
+            << " (a scale given only by the numbers at the two ends of a line is not read)";
+        return Out.str();
+    }
     if (!Frames.empty())
         return S + "; " + Frames.front().Problem;
     return S;

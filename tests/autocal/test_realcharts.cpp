@@ -186,4 +186,18 @@ TEST(RealChartsRefused, LetteredAxesGiveNoProposal)
     EXPECT_NE(R.Summary().find("straight lines"), std::string::npos) << R.Summary();
 }
 
+// A well log: its depth axis is numbered, but each track gives its scale
+// only as two numbers at the ends of a coloured line in a header box. No
+// proposal, and the reason says which axis was read and what is missing.
+TEST(RealChartsRefused, HeaderBoxScalesGiveNoProposalAndSaySo)
+{
+    const QImage Img(QString::fromStdString(Charts() + "/wpd_WA1LOG.jpg"));
+    ASSERT_FALSE(Img.isNull());
+    const TAutoCalResult R = ProposeCalibrations(Img);
+    EXPECT_EQ(R.Best(), nullptr);
+    EXPECT_NE(R.Summary().find("read as a Y axis (500 to 3500), but no horizontal line has numbers in sequence"),
+        std::string::npos)
+        << R.Summary();
+}
+
 } // namespace
