@@ -4,6 +4,7 @@
 #include "labeltext.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -430,7 +431,12 @@ std::vector<TWord> FindWords(const std::vector<TGlyph>& G)
         W.Box.Add(G[size_t(i)].Box);
         W.MainH = std::max(W.MainH, G[size_t(i)].Box.H());
     }
-    // A tick label is a short run of glyphs.
+    return Words;
+}
+
+// A tick label is a short run of glyphs.
+std::vector<TWord> TickLabelWords(std::vector<TWord> Words)
+{
     std::erase_if(Words, [](const TWord& W) {
         return W.Glyphs.size() > 14 || W.MainH < 5 || W.Box.W() > 16 * W.MainH;
     });
@@ -662,6 +668,91 @@ TReadLabel ReadWord(TLabelReader& Reader, const TRaster& R, const std::vector<TG
     } else {
         Out.Value = LabelValue(Clean);
     }
+    return Out;
+}
+
+// ---- A panel's title -----------------------------------------------------
+
+// The frame's extent: from its corner along both axis lines.
+void FrameBox(const TAutoFrame& F, double& L, double& T, double& R, double& B)
+{
+    L = std::min({ F.Corner.x, F.X.From.x, F.X.To.x });
+    R = std::max({ F.Corner.x, F.X.From.x, F.X.To.x });
+    T = std::min({ F.Corner.y, F.Y.From.y, F.Y.To.y });
+    B = std::max({ F.Corner.y, F.Y.From.y, F.Y.To.y });
+}
+
+// The line of text printed right above the panel ("(a)", "(b) Growth"),
+// read as a whole; empty when there is none. Like a vector figure's title:
+// the nearest line over the panel, at most about a line's height above its
+// top, and no line that runs on from the text under another panel (its tick
+// labels, then its axis title).
+std::string ReadTitle(TLabelReader& Reader, const TRaster& R, const std::vector<TGlyph>& Glyphs,
+    const std::vector<TWord>& Words, const std::vector<int32_t>& Map, const TAutoFrame& F,
+    const std::vector<const TAutoFrame*>& Panels)
+{
+    double L, T, Rt, B;
+    FrameBox(F, L, T, Rt, B);
+    const TWord* Lowest = nullptr;
+    for (const TWord& W : Words) {
+        const double Gap = T - W.Box.Y1;
+        if (W.MainH < 5 || Gap < 1 || Gap > 1.5 * W.MainH + 6 || W.Box.Cx() < L || W.Box.Cx() > Rt)
+            continue;
+        if (!Lowest || W.Box.Y1 > Lowest->Box.Y1)
+            Lowest = &W;
+    }
+    if (!Lowest)
+        return {};
+    // The whole line: words over the panel beside the lowest one.
+    std::vector<const TWord*> Line;
+    TBox Box;
+    for (const TWord& W : Words)
+        if (W.Box.Cy() >= Lowest->Box.Y0 && W.Box.Cy() <= Lowest->Box.Y1 && W.Box.X1 >= L - 2 * Lowest->MainH
+            && W.Box.X0 <= Rt && T - W.Box.Y1 >= 1) {
+            Line.push_back(&W);
+            Box.Add(W.Box);
+        }
+    for (const TAutoFrame* G : Panels) {
+        if (G == &F)
+            continue;
+        double GL, GT, GR, GB;
+        FrameBox(*G, GL, GT, GR, GB);
+        if (GB > Box.Y0 || GR < Box.X0 || GL > Box.X1)
+            continue;
+        // Down from that panel's X axis, line after line.
+        double Reach = GB;
+        for (bool Grew = true; Grew;) {
+            Grew = false;
+            for (const TWord& W : Words)
+                if (W.Box.Y0 > Reach - 0.5 && W.Box.Y0 <= Reach + 1.2 * W.MainH + 6 && W.Box.Y1 > Reach
+                    && W.Box.X1 >= GL - 20 && W.Box.X0 <= GR + 20) {
+                    Reach = W.Box.Y1;
+                    Grew = true;
+                }
+        }
+        if (Reach >= Box.Y1)
+            return {};
+    }
+    std::sort(Line.begin(), Line.end(), [](const TWord* a, const TWord* b) { return a->Box.X0 < b->Box.X0; });
+    std::vector<int> All;
+    int MainH = 0;
+    for (const TWord* W : Line) {
+        All.insert(All.end(), W->Glyphs.begin(), W->Glyphs.end());
+        MainH = std::max(MainH, W->MainH);
+    }
+    std::string Text = Reader.ReadText(CutOut(R, Glyphs, All, Map, MainH));
+    // One line, single spaces; nothing without a letter or digit.
+    std::string Out;
+    for (char c : Text) {
+        const bool Space = c == ' ' || c == '\n' || c == '\t';
+        if (Space && (Out.empty() || Out.back() == ' '))
+            continue;
+        Out += Space ? ' ' : c;
+    }
+    while (!Out.empty() && Out.back() == ' ')
+        Out.pop_back();
+    if (std::none_of(Out.begin(), Out.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        return {};
     return Out;
 }
 
@@ -967,6 +1058,15 @@ void Propose(TAutoFrame& Frame)
     Cal.ValueY = Y1.Value;
     Cal.KindX = Frame.X.Fit.Kind;
     Cal.KindY = Frame.Y.Fit.Kind;
+    // Where the user put a point, while it stands for the same values.
+    TPointF* Points[3] = { &Cal.Origin, &Cal.PointX, &Cal.PointY };
+    const double VX[3] = { Cal.OriginValueX, Cal.ValueX, Cal.OriginValueX };
+    const double VY[3] = { Cal.OriginValueY, Cal.OriginValueY, Cal.ValueY };
+    for (int k = 0; k < 3; ++k) {
+        const TAutoFrame::TMoved& M = Frame.Moved[k];
+        if (M.Set && M.ValueX == VX[k] && M.ValueY == VY[k])
+            *Points[k] = M.At;
+    }
     // Exactly through the three points, as a calibration made by hand: a
     // turned one would take the Y axis square to the X axis, and axes a
     // quarter of a degree off square put the far Y point 1.5 px astray
@@ -979,13 +1079,7 @@ void Propose(TAutoFrame& Frame)
 std::vector<const TAutoFrame*> TAutoCalResult::Panels() const
 {
     std::vector<const TAutoFrame*> Out;
-    // The span of a frame: from its corner along both axis lines.
-    const auto Box = [](const TAutoFrame& F, double& L, double& T, double& R, double& B) {
-        L = std::min({ F.Corner.x, F.X.From.x, F.X.To.x });
-        R = std::max({ F.Corner.x, F.X.From.x, F.X.To.x });
-        T = std::min({ F.Corner.y, F.Y.From.y, F.Y.To.y });
-        B = std::max({ F.Corner.y, F.Y.From.y, F.Y.To.y });
-    };
+    const auto Box = FrameBox;
     // Without a frame whose axes meet, the best proposal alone, as ever;
     // with them, an X axis paired with another panel's Y axis is no panel.
     bool AnyCornered = false;
@@ -1113,7 +1207,8 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
         EraseLine(R, Text, L);
     std::vector<int32_t> Map;
     const std::vector<TGlyph> Glyphs = FindGlyphs(R, Text, Map, Result.BlobsFound, Result.BlobLimitHit);
-    const std::vector<TWord> Words = FindWords(Glyphs);
+    const std::vector<TWord> AllWords = FindWords(Glyphs);
+    const std::vector<TWord> Words = TickLabelWords(AllWords);
     Result.WordsFound = int(Words.size());
     const std::vector<TCandidate> XC = AxisCandidates(HLines, Words, false);
     const std::vector<TCandidate> YC = AxisCandidates(VLines, Words, true);
@@ -1268,6 +1363,14 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
             Kept.push_back(std::move(F));
     }
     Result.Frames = std::move(Kept);
+    // The panels of a figure are told apart by their titles.
+    const std::vector<const TAutoFrame*> Panels = Result.Panels();
+    if (Panels.size() >= 2)
+        for (const TAutoFrame* P : Panels) {
+            TAutoFrame& F = Result.Frames[size_t(P - Result.Frames.data())];
+            F.Title = ReadTitle(Reader, R, Glyphs, AllWords, Map, F, Panels);
+        }
+    Result.OcrCalls = Reader.Calls();
     return Result;
 }
 
@@ -1281,6 +1384,18 @@ bool SetLabelValue(TAutoFrame& Frame, bool IsY, size_t Label, double Value)
     L.Typed = true;
     L.ReadValue = Value;
     FitLabels(A, IsY, Frame.MinConfidence);
+    Propose(Frame);
+    return true;
+}
+
+bool MoveCalibrationPoint(TAutoFrame& Frame, int Which, TPointF At)
+{
+    if (!Frame.Ok || Which < 0 || Which > 2 || !std::isfinite(At.x) || !std::isfinite(At.y))
+        return false;
+    const TCalibration& C = Frame.Calibration;
+    const double VX[3] = { C.OriginValueX, C.ValueX, C.OriginValueX };
+    const double VY[3] = { C.OriginValueY, C.OriginValueY, C.ValueY };
+    Frame.Moved[Which] = { true, At, VX[Which], VY[Which] };
     Propose(Frame);
     return true;
 }

@@ -53,6 +53,19 @@ struct TAutoFrame
     TPointF Ex, Ey; // unit vectors along the X axis (right) and the Y axis (up)
     bool Cornered = false; // they meet at (or near) an end of both: one panel's axes
     double MinConfidence = 0.6; // what the proposal was held to
+    // Calibration points the user dragged (origin, X, Y), with the values
+    // they stood for: a proposal made again keeps each where the user put it
+    // while it stands for the same values.
+    struct TMoved
+    {
+        bool Set = false;
+        TPointF At;
+        double ValueX = 0.0, ValueY = 0.0;
+    };
+    TMoved Moved[3];
+    // The line printed right above the panel ("(a)", "(b) Growth"), read
+    // when the picture holds several panels; empty when there is none.
+    std::string Title;
 };
 
 struct TAutoCalResult
@@ -92,3 +105,9 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
 // and the frame's proposal (Ok, Problem, Confidence, Calibration) made anew.
 // False when there is no such label.
 bool SetLabelValue(TAutoFrame& Frame, bool IsY, size_t Label, double Value);
+
+// The user's place for calibration point Which (0 the origin, 1 the X
+// point, 2 the Y point) of the frame's proposal: it keeps its values and
+// stands at At, now and when the proposal is made again for the same
+// values. False when the frame has no proposal or Which is no point.
+bool MoveCalibrationPoint(TAutoFrame& Frame, int Which, TPointF At);

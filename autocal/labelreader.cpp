@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 
+namespace {
+// What a tick label is made of.
+constexpr const char* Numbers = "0123456789.,-eEx";
+}
+
 TLabelReader::TLabelReader()
 {
     auto A = std::make_unique<tesseract::TessBaseAPI>();
@@ -16,7 +21,7 @@ TLabelReader::TLabelReader()
             + (Prefix ? Prefix : "Tesseract's data folder") + "; install tesseract-ocr-eng";
         return;
     }
-    A->SetVariable("tessedit_char_whitelist", "0123456789.,-eEx");
+    A->SetVariable("tessedit_char_whitelist", Numbers);
     // Our cut-outs are scaled to a known size; no guessing of the resolution (and no message about it).
     A->SetVariable("user_defined_dpi", "300");
     A->SetVariable("debug_file", "/dev/null");
@@ -40,4 +45,14 @@ std::string TLabelReader::Read(const QImage& CutOut, bool SingleChar)
     std::unique_ptr<char[]> Text(Api->GetUTF8Text());
     Api->Clear();
     return Text ? std::string(Text.get()) : std::string();
+}
+
+std::string TLabelReader::ReadText(const QImage& CutOut)
+{
+    if (!Api)
+        return {};
+    Api->SetVariable("tessedit_char_whitelist", "");
+    std::string Text = Read(CutOut, false);
+    Api->SetVariable("tessedit_char_whitelist", Numbers);
+    return Text;
 }
