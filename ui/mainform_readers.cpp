@@ -428,10 +428,10 @@ void TMainForm::aAutoCalibrateExecute()
             Editor->AddPlot(Names[p], State);
             continue;
         }
-        if (!F.Ok)
-            continue;
         if (Rename[p])
             Editor->RenamePlot(Target[p], Names[p]);
+        if (!F.Ok)
+            continue;
         if (Document->CurrentPlot() != Target[p])
             Editor->SetCurrentPlot(Target[p]);
         Editor->SetCoordinateSystem(F.Calibration, EditText::CalibrateAutomatically);
