@@ -4,10 +4,12 @@
 #include "labeltext.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -429,7 +431,12 @@ std::vector<TWord> FindWords(const std::vector<TGlyph>& G)
         W.Box.Add(G[size_t(i)].Box);
         W.MainH = std::max(W.MainH, G[size_t(i)].Box.H());
     }
-    // A tick label is a short run of glyphs.
+    return Words;
+}
+
+// A tick label is a short run of glyphs.
+std::vector<TWord> TickLabelWords(std::vector<TWord> Words)
+{
     std::erase_if(Words, [](const TWord& W) {
         return W.Glyphs.size() > 14 || W.MainH < 5 || W.Box.W() > 16 * W.MainH;
     });
@@ -664,6 +671,91 @@ TReadLabel ReadWord(TLabelReader& Reader, const TRaster& R, const std::vector<TG
     return Out;
 }
 
+// ---- A panel's title -----------------------------------------------------
+
+// The frame's extent: from its corner along both axis lines.
+void FrameBox(const TAutoFrame& F, double& L, double& T, double& R, double& B)
+{
+    L = std::min({ F.Corner.x, F.X.From.x, F.X.To.x });
+    R = std::max({ F.Corner.x, F.X.From.x, F.X.To.x });
+    T = std::min({ F.Corner.y, F.Y.From.y, F.Y.To.y });
+    B = std::max({ F.Corner.y, F.Y.From.y, F.Y.To.y });
+}
+
+// The line of text printed right above the panel ("(a)", "(b) Growth"),
+// read as a whole; empty when there is none. Like a vector figure's title:
+// the nearest line over the panel, at most about a line's height above its
+// top, and no line that runs on from the text under another panel (its tick
+// labels, then its axis title).
+std::string ReadTitle(TLabelReader& Reader, const TRaster& R, const std::vector<TGlyph>& Glyphs,
+    const std::vector<TWord>& Words, const std::vector<int32_t>& Map, const TAutoFrame& F,
+    const std::vector<const TAutoFrame*>& Panels)
+{
+    double L, T, Rt, B;
+    FrameBox(F, L, T, Rt, B);
+    const TWord* Lowest = nullptr;
+    for (const TWord& W : Words) {
+        const double Gap = T - W.Box.Y1;
+        if (W.MainH < 5 || Gap < 1 || Gap > 1.5 * W.MainH + 6 || W.Box.Cx() < L || W.Box.Cx() > Rt)
+            continue;
+        if (!Lowest || W.Box.Y1 > Lowest->Box.Y1)
+            Lowest = &W;
+    }
+    if (!Lowest)
+        return {};
+    // The whole line: words over the panel beside the lowest one.
+    std::vector<const TWord*> Line;
+    TBox Box;
+    for (const TWord& W : Words)
+        if (W.Box.Cy() >= Lowest->Box.Y0 && W.Box.Cy() <= Lowest->Box.Y1 && W.Box.X1 >= L - 2 * Lowest->MainH
+            && W.Box.X0 <= Rt && T - W.Box.Y1 >= 1) {
+            Line.push_back(&W);
+            Box.Add(W.Box);
+        }
+    for (const TAutoFrame* G : Panels) {
+        if (G == &F)
+            continue;
+        double GL, GT, GR, GB;
+        FrameBox(*G, GL, GT, GR, GB);
+        if (GB > Box.Y0 || GR < Box.X0 || GL > Box.X1)
+            continue;
+        // Down from that panel's X axis, line after line.
+        double Reach = GB;
+        for (bool Grew = true; Grew;) {
+            Grew = false;
+            for (const TWord& W : Words)
+                if (W.Box.Y0 > Reach - 0.5 && W.Box.Y0 <= Reach + 1.2 * W.MainH + 6 && W.Box.Y1 > Reach
+                    && W.Box.X1 >= GL - 20 && W.Box.X0 <= GR + 20) {
+                    Reach = W.Box.Y1;
+                    Grew = true;
+                }
+        }
+        if (Reach >= Box.Y1)
+            return {};
+    }
+    std::sort(Line.begin(), Line.end(), [](const TWord* a, const TWord* b) { return a->Box.X0 < b->Box.X0; });
+    std::vector<int> All;
+    int MainH = 0;
+    for (const TWord* W : Line) {
+        All.insert(All.end(), W->Glyphs.begin(), W->Glyphs.end());
+        MainH = std::max(MainH, W->MainH);
+    }
+    std::string Text = Reader.ReadText(CutOut(R, Glyphs, All, Map, MainH));
+    // One line, single spaces; nothing without a letter or digit.
+    std::string Out;
+    for (char c : Text) {
+        const bool Space = c == ' ' || c == '\n' || c == '\t';
+        if (Space && (Out.empty() || Out.back() == ' '))
+            continue;
+        Out += Space ? ' ' : c;
+    }
+    while (!Out.empty() && Out.back() == ' ')
+        Out.pop_back();
+    if (std::none_of(Out.begin(), Out.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        return {};
+    return Out;
+}
+
 // ---- Ticks along a found axis -------------------------------------------
 
 struct TAxisFrame
@@ -811,6 +903,71 @@ TPointF Unit(double x, double y)
 }
 
 
+// A log axis prints few numbers per decade but ticks every 2..9 times its
+// power of ten. Those unlabelled ticks, where the labels' fit puts such a
+// value, take part in the fit too: the more ticks, the less one tick printed
+// or scanned a pixel off pulls the calibration points away from theirs. Only
+// ticks between the extreme labels in use count (beyond them lie frame
+// corners and the other axis). Returns how many joined.
+int FitMinorTicks(TAutoAxis& A)
+{
+    if (A.Fit.Kind != TAxisKind::Log10 || !(A.Fit.Slope != 0))
+        return 0;
+    std::vector<double> P, T;
+    double Lo = 1e300, Hi = -1e300;
+    for (const TAxisFitMark& M : A.Fit.Marks)
+        if (M.Use != TAxisMarkUse::Dropped) {
+            P.push_back(M.Position);
+            T.push_back(std::log10(M.Value));
+            Lo = std::min(Lo, M.Position);
+            Hi = std::max(Hi, M.Position);
+        }
+    int Joined = 0;
+    for (double Pos : A.TickPositions) {
+        if (Pos < Lo - 1.0 || Pos > Hi + 1.0)
+            continue;
+        bool Labelled = false;
+        for (double Q : P)
+            Labelled = Labelled || std::fabs(Q - Pos) < 1.5;
+        if (Labelled)
+            continue;
+        const double t = A.Fit.Intercept + A.Fit.Slope * Pos;
+        const double Decade = std::floor(t);
+        const double Mantissa = std::round(std::pow(10.0, t - Decade));
+        if (Mantissa < 1 || Mantissa > 10)
+            continue;
+        const double Want = (std::log10(Mantissa) + Decade - A.Fit.Intercept) / A.Fit.Slope;
+        // Within a pixel and a half, and well inside half the way to the
+        // next value of the sequence (9 and 10 lie close).
+        const double K = Mantissa == 10 ? 1.0 : Mantissa; // 10 is the next decade's 1
+        const double Below = std::log10(K == 1 ? 10.0 : K) - std::log10(K == 1 ? 9.0 : K - 1);
+        const double Above = std::log10(K + 1) - std::log10(K);
+        const double Gap = std::min(Below, Above) / std::fabs(A.Fit.Slope);
+        if (std::fabs(Want - Pos) > std::min(1.5, 0.25 * Gap))
+            continue;
+        P.push_back(Pos);
+        T.push_back(std::log10(Mantissa) + Decade);
+        ++Joined;
+    }
+    if (!Joined)
+        return 0;
+    double Mp = 0, Mt = 0;
+    for (size_t i = 0; i < P.size(); ++i)
+        Mp += P[i], Mt += T[i];
+    Mp /= double(P.size());
+    Mt /= double(P.size());
+    double Spp = 0, Spt = 0;
+    for (size_t i = 0; i < P.size(); ++i) {
+        Spp += (P[i] - Mp) * (P[i] - Mp);
+        Spt += (P[i] - Mp) * (T[i] - Mt);
+    }
+    if (!(Spp > 0) || Spt == 0)
+        return 0;
+    A.Fit.Slope = Spt / Spp;
+    A.Fit.Intercept = Mt - A.Fit.Slope * Mp;
+    return Joined;
+}
+
 // The axis' fit from its readable labels, each label told how it was used.
 void FitLabels(TAutoAxis& A, bool IsY, double MinConfidence)
 {
@@ -837,6 +994,7 @@ void FitLabels(TAutoAxis& A, bool IsY, double MinConfidence)
     int OffTick = 0;
     for (const TAutoLabel& L : A.Labels)
         OffTick += L.Use != TAxisMarkUse::Dropped && !L.OnTick;
+    A.MinorTicksUsed = A.Fit.Ok ? FitMinorTicks(A) : 0;
     A.Ok = A.Fit.Ok;
     A.Problem.clear();
     if (!A.Ok)
@@ -897,36 +1055,60 @@ void Propose(TAutoFrame& Frame)
         Frame.Problem = !Frame.X.Ok ? Frame.X.Problem : Frame.Y.Problem;
         return;
     }
-    // The calibration points at the two extreme ticks in use, placed by the fit.
-    auto Extremes = [](const TAutoAxis& A, double& V0, double& V1) {
-        double P0 = 1e300, P1 = -1e300;
-        for (const TAxisFitMark& M : A.Fit.Marks) {
-            if (M.Use == TAxisMarkUse::Dropped)
+    // The calibration points at the two extreme labels in use. Each sits
+    // halfway between where the fit through every tick puts its value and
+    // its own tick stroke: the fit alone carries the pull of every tick
+    // printed (or scanned) a pixel off the scale out to the ends of the axis,
+    // the stroke alone its own pixel's error. A label off any tick (or one
+    // corrected from its neighbours) has only the fit's place.
+    struct TEnd
+    {
+        double Value = 0, Place = 0;
+    };
+    auto Extremes = [](const TAutoAxis& A, TEnd& E0, TEnd& E1) {
+        const TAutoLabel *L0 = nullptr, *L1 = nullptr;
+        for (const TAutoLabel& L : A.Labels) {
+            if (L.Use == TAxisMarkUse::Dropped)
                 continue;
-            if (M.Position < P0)
-                P0 = M.Position, V0 = M.Value;
-            if (M.Position > P1)
-                P1 = M.Position, V1 = M.Value;
+            if (!L0 || L.Position < L0->Position)
+                L0 = &L;
+            if (!L1 || L.Position > L1->Position)
+                L1 = &L;
+        }
+        for (auto [L, E] : { std::pair { L0, &E0 }, std::pair { L1, &E1 } }) {
+            E->Value = L->Value;
+            E->Place = A.Fit.PositionOf(L->Value);
+            if (L->OnTick && L->Use == TAxisMarkUse::Used)
+                E->Place = (E->Place + L->Position) / 2;
         }
     };
-    double X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+    TEnd X0, X1, Y0, Y1;
     Extremes(Frame.X, X0, X1);
     Extremes(Frame.Y, Y0, Y1);
-    const double Sx0 = Frame.X.Fit.PositionOf(X0), Sx1 = Frame.X.Fit.PositionOf(X1);
-    const double Ry0 = Frame.Y.Fit.PositionOf(Y0), Ry1 = Frame.Y.Fit.PositionOf(Y1);
     TCalibration& Cal = Frame.Calibration;
-    Cal.Origin = F.Point(Sx0, Ry0);
-    Cal.PointX = F.Point(Sx1, Ry0);
-    Cal.PointY = F.Point(Sx0, Ry1);
-    Cal.OriginValueX = X0;
-    Cal.ValueX = X1;
-    Cal.OriginValueY = Y0;
-    Cal.ValueY = Y1;
+    Cal.Origin = F.Point(X0.Place, Y0.Place);
+    Cal.PointX = F.Point(X1.Place, Y0.Place);
+    Cal.PointY = F.Point(X0.Place, Y1.Place);
+    Cal.OriginValueX = X0.Value;
+    Cal.ValueX = X1.Value;
+    Cal.OriginValueY = Y0.Value;
+    Cal.ValueY = Y1.Value;
     Cal.KindX = Frame.X.Fit.Kind;
     Cal.KindY = Frame.Y.Fit.Kind;
-    // Axes off a right angle by more than a hair (a sheared scan) map exactly through the three points.
-    const double Cos = F.Ex.x * F.Ey.x + F.Ex.y * F.Ey.y;
-    Cal.Mapping = std::fabs(Cos) > std::sin(0.3 * Pi / 180.0) ? TMapping::Affine : TMapping::Turned;
+    // Where the user put a point, while it stands for the same values.
+    TPointF* Points[3] = { &Cal.Origin, &Cal.PointX, &Cal.PointY };
+    const double VX[3] = { Cal.OriginValueX, Cal.ValueX, Cal.OriginValueX };
+    const double VY[3] = { Cal.OriginValueY, Cal.OriginValueY, Cal.ValueY };
+    for (int k = 0; k < 3; ++k) {
+        const TAutoFrame::TMoved& M = Frame.Moved[k];
+        if (M.Set && M.ValueX == VX[k] && M.ValueY == VY[k])
+            *Points[k] = M.At;
+    }
+    // Exactly through the three points, as a calibration made by hand: a
+    // turned one would take the Y axis square to the X axis, and axes a
+    // quarter of a degree off square put the far Y point 1.5 px astray
+    // along X on a tall plot.
+    Cal.Mapping = TMapping::Affine;
 }
 
 } // namespace
@@ -934,13 +1116,7 @@ void Propose(TAutoFrame& Frame)
 std::vector<const TAutoFrame*> TAutoCalResult::Panels() const
 {
     std::vector<const TAutoFrame*> Out;
-    // The span of a frame: from its corner along both axis lines.
-    const auto Box = [](const TAutoFrame& F, double& L, double& T, double& R, double& B) {
-        L = std::min({ F.Corner.x, F.X.From.x, F.X.To.x });
-        R = std::max({ F.Corner.x, F.X.From.x, F.X.To.x });
-        T = std::min({ F.Corner.y, F.Y.From.y, F.Y.To.y });
-        B = std::max({ F.Corner.y, F.Y.From.y, F.Y.To.y });
-    };
+    const auto Box = FrameBox;
     // Without a frame whose axes meet, the best proposal alone, as ever;
     // with them, an X axis paired with another panel's Y axis is no panel.
     bool AnyCornered = false;
@@ -1018,6 +1194,28 @@ std::string TAutoCalResult::Summary() const
         return S + "; calibrated (confidence " + std::to_string(int(std::lround(F->Confidence * 100))) + "%)";
     if (!Problem.empty())
         return S + "; " + Problem;
+    // One direction read as an axis, the other nowhere (a well log whose
+    // depth axis is numbered but whose tracks give their scales only as two
+    // numbers at the ends of a line in a header box): say what was read and
+    // what is missing, not the failure of some pairing.
+    bool AnyX = false, AnyY = false;
+    for (const TAutoFrame& F : Frames)
+        AnyX = AnyX || F.X.Ok, AnyY = AnyY || F.Y.Ok;
+    for (const TAutoFrame& F : Frames) {
+        if (AnyX == AnyY || !(AnyX ? F.X.Ok : F.Y.Ok))
+            continue;
+        const TAutoAxis& A = AnyX ? F.X : F.Y;
+        double Lo = 1e300, Hi = -1e300;
+        for (const TAutoLabel& L : A.Labels)
+            if (L.Use != TAxisMarkUse::Dropped)
+                Lo = std::min(Lo, L.Value), Hi = std::max(Hi, L.Value);
+        std::ostringstream Out;
+        Out << S << "; the numbers along a " << (AnyX ? "horizontal" : "vertical") << " line read as "
+            << (AnyX ? "an X" : "a Y") << " axis (" << Lo << " to " << Hi << "), but no "
+            << (AnyX ? "vertical line has numbers in sequence left of it" : "horizontal line has numbers in sequence below it")
+            << " (a scale given only by the numbers at the two ends of a line is not read)";
+        return Out.str();
+    }
     if (!Frames.empty())
         return S + "; " + Frames.front().Problem;
     return S;
@@ -1046,7 +1244,8 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
         EraseLine(R, Text, L);
     std::vector<int32_t> Map;
     const std::vector<TGlyph> Glyphs = FindGlyphs(R, Text, Map, Result.BlobsFound, Result.BlobLimitHit);
-    const std::vector<TWord> Words = FindWords(Glyphs);
+    const std::vector<TWord> AllWords = FindWords(Glyphs);
+    const std::vector<TWord> Words = TickLabelWords(AllWords);
     Result.WordsFound = int(Words.size());
     std::vector<TCandidate> XC = AxisCandidates(HLines, Words, false);
     std::vector<TCandidate> YC = AxisCandidates(VLines, Words, true);
@@ -1107,6 +1306,7 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
         const std::vector<double> Ticks = FindTicks(R, F, IsY, C.Line, std::clamp(0.6 * MedH, 4.0, 12.0));
         for (double t : Ticks)
             A.Ticks.push_back(IsY ? F.Point(0, t) : F.Point(t, 0));
+        A.TickPositions = Ticks;
         std::vector<double> Centres;
         for (size_t k = 0; k < Read.size(); ++k) {
             const TBox& B = Words[size_t(C.Words[k])].Box;
@@ -1216,6 +1416,14 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
             Kept.push_back(std::move(F));
     }
     Result.Frames = std::move(Kept);
+    // The panels of a figure are told apart by their titles.
+    const std::vector<const TAutoFrame*> Panels = Result.Panels();
+    if (Panels.size() >= 2)
+        for (const TAutoFrame* P : Panels) {
+            TAutoFrame& F = Result.Frames[size_t(P - Result.Frames.data())];
+            F.Title = ReadTitle(Reader, R, Glyphs, AllWords, Map, F, Panels);
+        }
+    Result.OcrCalls = Reader.Calls();
     return Result;
 }
 
@@ -1229,6 +1437,18 @@ bool SetLabelValue(TAutoFrame& Frame, bool IsY, size_t Label, double Value)
     L.Typed = true;
     L.ReadValue = Value;
     FitLabels(A, IsY, Frame.MinConfidence);
+    Propose(Frame);
+    return true;
+}
+
+bool MoveCalibrationPoint(TAutoFrame& Frame, int Which, TPointF At)
+{
+    if (!Frame.Ok || Which < 0 || Which > 2 || !std::isfinite(At.x) || !std::isfinite(At.y))
+        return false;
+    const TCalibration& C = Frame.Calibration;
+    const double VX[3] = { C.OriginValueX, C.ValueX, C.OriginValueX };
+    const double VY[3] = { C.OriginValueY, C.OriginValueY, C.ValueY };
+    Frame.Moved[Which] = { true, At, VX[Which], VY[Which] };
     Propose(Frame);
     return true;
 }

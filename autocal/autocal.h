@@ -37,6 +37,8 @@ struct TAutoAxis
     TPointF From, To; // the axis line as found
     std::vector<TAutoLabel> Labels;
     std::vector<TPointF> Ticks; // every tick stroke found on the line
+    std::vector<double> TickPositions; // the same, in pixels along the axis from the frame's corner
+    int MinorTicksUsed = 0; // unlabelled ticks of a log axis (2..9 times a power of ten) in the fit
     TAxisFit Fit; // value against position along From -> To, in pixels from From
 };
 
@@ -54,6 +56,19 @@ struct TAutoFrame
     // Bars (TAutoCalOptions::Bars): the proposal is a bar plot's, read off
     // the value axis alone; the other axis carries the categories.
     TPlotShape Shape;
+    // Calibration points the user dragged (origin, X, Y), with the values
+    // they stood for: a proposal made again keeps each where the user put it
+    // while it stands for the same values.
+    struct TMoved
+    {
+        bool Set = false;
+        TPointF At;
+        double ValueX = 0.0, ValueY = 0.0;
+    };
+    TMoved Moved[3];
+    // The line printed right above the panel ("(a)", "(b) Growth"), read
+    // when the picture holds several panels; empty when there is none.
+    std::string Title;
 };
 
 struct TAutoCalResult
@@ -97,3 +112,9 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
 // and the frame's proposal (Ok, Problem, Confidence, Calibration) made anew.
 // False when there is no such label.
 bool SetLabelValue(TAutoFrame& Frame, bool IsY, size_t Label, double Value);
+
+// The user's place for calibration point Which (0 the origin, 1 the X
+// point, 2 the Y point) of the frame's proposal: it keeps its values and
+// stands at At, now and when the proposal is made again for the same
+// values. False when the frame has no proposal or Which is no point.
+bool MoveCalibrationPoint(TAutoFrame& Frame, int Which, TPointF At);

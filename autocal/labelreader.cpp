@@ -4,7 +4,13 @@
 
 #include <cstdlib>
 
+namespace {
+// What a tick label is made of.
+constexpr const char* Numbers = "0123456789.,-eEx";
+}
+
 TLabelReader::TLabelReader(TText Text)
+    : Kind(Text)
 {
     auto A = std::make_unique<tesseract::TessBaseAPI>();
     // Settings Init must see: no dictionary (tick labels are no words).
@@ -17,7 +23,7 @@ TLabelReader::TLabelReader(TText Text)
         return;
     }
     if (Text == TText::Numbers)
-        A->SetVariable("tessedit_char_whitelist", "0123456789.,-eEx");
+        A->SetVariable("tessedit_char_whitelist", Numbers);
     // Our cut-outs are scaled to a known size; no guessing of the resolution (and no message about it).
     A->SetVariable("user_defined_dpi", "300");
     A->SetVariable("debug_file", "/dev/null");
@@ -41,4 +47,15 @@ std::string TLabelReader::Read(const QImage& CutOut, bool SingleChar)
     std::unique_ptr<char[]> Text(Api->GetUTF8Text());
     Api->Clear();
     return Text ? std::string(Text.get()) : std::string();
+}
+
+std::string TLabelReader::ReadText(const QImage& CutOut)
+{
+    if (!Api)
+        return {};
+    Api->SetVariable("tessedit_char_whitelist", "");
+    std::string Text = Read(CutOut, false);
+    if (Kind == TText::Numbers)
+        Api->SetVariable("tessedit_char_whitelist", Numbers);
+    return Text;
 }

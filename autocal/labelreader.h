@@ -34,11 +34,14 @@ public:
     // SingleChar for a label of one glyph. Cut-outs larger than MaxPixels are
     // not read.
     std::string Read(const QImage& CutOut, bool SingleChar = false);
+    // Any text on a cut-out of one line (a panel's title): letters too.
+    std::string ReadText(const QImage& CutOut);
     int Calls() const { return CallCount; }
 
     static constexpr int MaxPixels = 600 * 120;
 
 private:
+    TText Kind = TText::Numbers;
     std::unique_ptr<tesseract::TessBaseAPI> Api;
     std::string Why;
     int CallCount = 0;

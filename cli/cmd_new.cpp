@@ -273,6 +273,8 @@ int RunNewAuto(const TCliCall& Call)
     const std::string YLabel = Call.IsSet("ylabel") ? Call.Value("ylabel") : "y";
     for (size_t p = 0; p < Panels.size(); ++p) {
         const TAutoFrame& F = *Panels[p];
+        // A panel is named by the title printed over it, when it has one.
+        const std::string Name = F.Title.empty() ? DefaultPlotName(int(p)) : F.Title;
         TInputState State;
         if (F.Ok) {
             State.Calibration = F.Calibration;
@@ -280,13 +282,15 @@ int RunNewAuto(const TCliCall& Call)
         } else {
             CliPrintErr("warning: " + PictureFile + ": the panel with its axes' corner at ("
                 + std::to_string(std::lround(F.Corner.x)) + ", " + std::to_string(std::lround(F.Corner.y))
-                + ") is left uncalibrated (plot \"" + DefaultPlotName(int(p)) + "\"): " + F.Problem + "\n");
+                + ") is left uncalibrated (plot \"" + Name + "\"): " + F.Problem + "\n");
             State.Calibration.Mapping = NewCalibrationMapping;
         }
         if (p > 0) {
-            Doc.AddPlot(DefaultPlotName(int(p)), State, XLabel, YLabel);
+            Doc.AddPlot(Name, State, XLabel, YLabel);
             continue;
         }
+        if (!F.Title.empty())
+            Doc.SetPlotName(0, Name);
         // The first panel as the one plot always was: through the setters,
         // so a session of one panel is what it was before.
         TDataInput& In = *Doc.Input;

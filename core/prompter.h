@@ -99,12 +99,24 @@ struct TReviewValue
     std::string Text; // the value as shown
 };
 
-// What the user changed: value Index now reads Text.
+// A point drawn on the review's picture that the user may drag to where it
+// belongs (a proposed calibration point, which keeps its value).
+struct TReviewPoint
+{
+    double X = 0, Y = 0; // on the picture, in its pixels
+    std::string Name; // what it is ("the x = 36 point of Plot 1")
+};
+
+// What the user changed: value Index now reads Text, or point Point was
+// dragged to (X, Y) on the picture.
 struct TReviewEdit
 {
     size_t Index = size_t(-1);
     std::string Text;
-    bool Made() const { return Index != size_t(-1); }
+    size_t Point = size_t(-1);
+    double X = 0, Y = 0;
+    bool Made() const { return Index != size_t(-1) || Point != size_t(-1); }
+    bool Moved() const { return Point != size_t(-1); }
 };
 
 struct TReviewRequest
@@ -114,7 +126,8 @@ struct TReviewRequest
     QImage Picture; // the picture with the proposal drawn on it
     std::string AcceptText; // the button that takes it ("Take all")
     std::vector<TReviewValue> Values; // none: nothing to change
-    // Where a changed value goes. Review then returns false with *Edit made,
+    std::vector<TReviewPoint> Points; // none: nothing to drag
+    // Where a changed value or a dragged point goes. Review then returns false with *Edit made,
     // and the asker shows the proposal made again with it.
     TReviewEdit* Edit = nullptr;
 };

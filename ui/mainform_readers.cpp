@@ -71,18 +71,26 @@ struct TLabelRef
     size_t Label;
 };
 
+// Which calibration point (0 origin, 1 X, 2 Y) of which panel a review point is.
+struct TPointRef
+{
+    size_t Panel;
+    int Which;
+};
+
 // The panels' proposals drawn on the picture and said in words: the axes
 // and calibration points in each plot's colour, every label read with how
 // it was taken (in use: framed; corrected from its neighbours: framed in
 // orange with the value used; not used: crossed out). Every label is a value
 // the user may change; Labels says which is which.
 TReviewRequest AutoCalibrationReview(const std::vector<TAutoFrame>& Panels, const QImage& Picture,
-    const std::vector<std::string>& Names, std::vector<TLabelRef>& Labels)
+    const std::vector<std::string>& Names, std::vector<TLabelRef>& Labels, std::vector<TPointRef>& Points)
 {
     TReviewRequest Request;
     Request.Caption = "Calibrate Automatically";
     Request.AcceptText = "Calibrate";
     Labels.clear();
+    Points.clear();
     size_t Calibrated = 0;
     for (const TAutoFrame& F : Panels)
         Calibrated += F.Ok;
@@ -152,6 +160,14 @@ TReviewRequest AutoCalibrationReview(const std::vector<TAutoFrame>& Panels, cons
             P.drawLine(O, Y);
             for (const QPointF& Q : { O, X, Y })
                 P.drawEllipse(Q, 3 * Width, 3 * Width);
+            // Each point may be dragged onto its tick; it keeps its values.
+            const std::string At[3] = { "(" + Number(C.OriginValueX) + ", " + Number(C.OriginValueY) + ")",
+                "x = " + Number(C.ValueX), "y = " + Number(C.ValueY) };
+            const QPointF Where[3] = { O, X, Y };
+            for (int k = 0; k < 3; ++k) {
+                Request.Points.push_back({ Where[k].x(), Where[k].y(), "the " + At[k] + " point of \"" + Name + "\"" });
+                Points.push_back({ p, k });
+            }
             DrawLabel(P, O + QPointF(6, -6),
                 QString::fromStdString(std::to_string(p + 1) + ". (" + Number(C.OriginValueX) + ", " + Number(C.OriginValueY) + ")"),
                 Color);
@@ -161,6 +177,8 @@ TReviewRequest AutoCalibrationReview(const std::vector<TAutoFrame>& Panels, cons
     }
     if (!Request.Values.empty())
         Request.Text += "\n\nFramed labels are in use, crossed-out ones are not; click a label to type its value.";
+    if (!Request.Points.empty())
+        Request.Text += std::string(Request.Values.empty() ? "\n\n" : " ") + "Drag a calibration point to put it on its tick.";
     Request.Picture = Canvas;
     return Request;
 }
@@ -351,17 +369,36 @@ void TMainForm::aAutoCalibrateExecute()
     const std::vector<int> Target = PanelPlots(Panels, *Document);
     std::vector<std::string> Names;
     int Added = Document->PlotCount();
-    for (size_t p = 0; p < Panels.size(); ++p)
-        Names.push_back(Target[p] >= 0 ? Document->PlotName(Target[p]) : DefaultPlotName(Added++));
+    // A panel with a title printed over it names a new plot, and a plot not
+    // yet calibrated that still has its default name.
+    std::vector<bool> Rename(Panels.size(), false);
+    for (size_t p = 0; p < Panels.size(); ++p) {
+        const std::string& Title = Panels[p].Title;
+        if (Target[p] < 0) {
+            Names.push_back(Title.empty() ? DefaultPlotName(Added) : Title);
+            ++Added;
+            continue;
+        }
+        const std::string& Was = Document->PlotName(Target[p]);
+        Rename[p] = !Title.empty() && !Document->PlotInput(Target[p]).OriginSet && Was == DefaultPlotName(Target[p]);
+        Names.push_back(Rename[p] ? Title : Was);
+    }
     std::vector<TLabelRef> ReviewLabels;
+    std::vector<TPointRef> ReviewPoints;
     for (;;) {
-        TReviewRequest Request = AutoCalibrationReview(Panels, Document->Picture.Image(), Names, ReviewLabels);
+        TReviewRequest Request
+            = AutoCalibrationReview(Panels, Document->Picture.Image(), Names, ReviewLabels, ReviewPoints);
         TReviewEdit Edit;
         Request.Edit = &Edit;
         if (Prompter().Review(Request))
             break;
         if (!Edit.Made())
             return;
+        if (Edit.Moved()) {
+            const TPointRef& R = ReviewPoints[Edit.Point];
+            MoveCalibrationPoint(Panels[R.Panel], R.Which, { Edit.X, Edit.Y });
+            continue;
+        }
         double V = 0;
         if (!TryNumberText(Edit.Text, V, LocaleDecimalSeparator()) || !std::isfinite(V)) {
             ReportMessage("\"" + Edit.Text + "\" is no number: " + Request.Values[Edit.Index].Name + " keeps its value",
@@ -391,6 +428,8 @@ void TMainForm::aAutoCalibrateExecute()
             Editor->AddPlot(Names[p], State);
             continue;
         }
+        if (Rename[p])
+            Editor->RenamePlot(Target[p], Names[p]);
         if (!F.Ok)
             continue;
         if (Document->CurrentPlot() != Target[p])

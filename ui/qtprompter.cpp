@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,16 +22,19 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
-// Hands the presses and moves over a widget to a function.
+// Hands the left-button presses and releases, and the moves, over a widget
+// to a function.
 class TReviewClicks : public QObject
 {
 public:
-    TReviewClicks(QObject* Parent, std::function<void(QMouseEvent*, bool Pressed)> AOn)
+    TReviewClicks(QObject* Parent, std::function<void(QMouseEvent*, QEvent::Type)> AOn)
         : QObject(Parent)
         , On(std::move(AOn))
     {
@@ -39,17 +43,19 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* E) override
     {
-        if (E->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(E)->button() == Qt::LeftButton) {
-            On(static_cast<QMouseEvent*>(E), true);
+        const QEvent::Type T = E->type();
+        if ((T == QEvent::MouseButtonPress || T == QEvent::MouseButtonRelease)
+            && static_cast<QMouseEvent*>(E)->button() == Qt::LeftButton) {
+            On(static_cast<QMouseEvent*>(E), T);
             return true;
         }
-        if (E->type() == QEvent::MouseMove)
-            On(static_cast<QMouseEvent*>(E), false);
+        if (T == QEvent::MouseMove)
+            On(static_cast<QMouseEvent*>(E), T);
         return QObject::eventFilter(Watched, E);
     }
 
 private:
-    std::function<void(QMouseEvent*, bool)> On;
+    std::function<void(QMouseEvent*, QEvent::Type)> On;
 };
 
 QString Q(const std::string& S)
@@ -234,13 +240,17 @@ bool TQtPrompter::Review(const TReviewRequest& Request)
     Picture->setPixmap(Shown);
     Picture->setAlignment(Qt::AlignCenter);
     Layout->addWidget(Picture, 1);
-    if (Request.Edit && !Request.Values.empty()) {
-        // A value is changed by clicking it where it is drawn.
+    int Dragging = -1; // the point being dragged
+    QPoint PressedAt;
+    if (Request.Edit && (!Request.Values.empty() || !Request.Points.empty())) {
+        // A value is changed by clicking it where it is drawn, a point moved by dragging it.
         Picture->setMouseTracking(true);
         const double Scale = Request.Picture.isNull() ? 1.0 : double(Shown.width()) / Request.Picture.width();
-        const auto ValueAt = [Picture, Shown, Scale, &Request](QPoint At) -> int {
+        const auto ToPicture = [Picture, Shown, Scale](QPoint At) {
             const QPointF Offset((Picture->width() - Shown.width()) / 2.0, (Picture->height() - Shown.height()) / 2.0);
-            const QPointF P = (QPointF(At) - Offset) / Scale;
+            return (QPointF(At) - Offset) / Scale;
+        };
+        const auto ValueAt = [Scale, &Request](QPointF P) -> int {
             const double Slack = 3 / Scale;
             for (size_t i = 0; i < Request.Values.size(); ++i) {
                 const TReviewValue& V = Request.Values[i];
@@ -249,10 +259,59 @@ bool TQtPrompter::Review(const TReviewRequest& Request)
             }
             return -1;
         };
-        auto* Clicks = new TReviewClicks(Picture, [&, ValueAt](QMouseEvent* E, bool Pressed) {
-            const int i = ValueAt(E->position().toPoint());
-            Picture->setCursor(i >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-            if (!Pressed || i < 0)
+        // The nearest point within a few pixels of the screen.
+        const auto PointAt = [Scale, &Request](QPointF P) -> int {
+            int Best = -1;
+            double BestD = 8 / Scale;
+            for (size_t i = 0; i < Request.Points.size(); ++i) {
+                const double D = std::hypot(P.x() - Request.Points[i].X, P.y() - Request.Points[i].Y);
+                if (D <= BestD)
+                    BestD = D, Best = int(i);
+            }
+            return Best;
+        };
+        auto* Clicks = new TReviewClicks(Picture, [&, ValueAt, PointAt, ToPicture, Scale](QMouseEvent* E, QEvent::Type Type) {
+            const QPoint Screen = E->position().toPoint();
+            const QPointF P = ToPicture(Screen);
+            if (Dragging >= 0) {
+                if (Type == QEvent::MouseMove) {
+                    // Where the point would go, over the proposal.
+                    QPixmap Moving = Shown;
+                    QPainter Paint(&Moving);
+                    Paint.setRenderHint(QPainter::Antialiasing, true);
+                    Paint.setPen(QPen(QColor(0xd0, 0x10, 0x10), 1.5));
+                    const QPointF S = P * Scale;
+                    Paint.drawEllipse(S, 6, 6);
+                    Paint.drawLine(S - QPointF(10, 0), S + QPointF(10, 0));
+                    Paint.drawLine(S - QPointF(0, 10), S + QPointF(0, 10));
+                    Paint.end();
+                    Picture->setPixmap(Moving);
+                } else if (Type == QEvent::MouseButtonRelease) {
+                    const int Which = std::exchange(Dragging, -1);
+                    if ((Screen - PressedAt).manhattanLength() < 2) {
+                        Picture->setPixmap(Shown); // a click, no drag
+                        return;
+                    }
+                    TReviewEdit Moved;
+                    Moved.Point = size_t(Which);
+                    Moved.X = P.x();
+                    Moved.Y = P.y();
+                    *Request.Edit = Moved;
+                    Dlg.reject();
+                }
+                return;
+            }
+            const int Point = PointAt(P);
+            const int i = Point >= 0 ? -1 : ValueAt(P);
+            Picture->setCursor(Point >= 0 ? Qt::SizeAllCursor : i >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            if (Type != QEvent::MouseButtonPress)
+                return;
+            if (Point >= 0) {
+                Dragging = Point;
+                PressedAt = Screen;
+                return;
+            }
+            if (i < 0)
                 return;
             const TReviewValue& V = Request.Values[size_t(i)];
             bool Ok = false;

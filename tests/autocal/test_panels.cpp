@@ -1,6 +1,7 @@
 // A figure of four panels drawn side by side and one above the other: each
 // panel's axes are calibrated on their own, and a panel whose labels are no
-// numbers is named as uncalibrated, never guessed.
+// numbers is named as uncalibrated, never guessed. Each panel is named by the
+// title printed over it, when it has one.
 
 #include "autocal.h"
 #include "synthchart.h"
@@ -78,6 +79,42 @@ TEST(AutoCalibrationPanels, OneChartIsOnePanel)
     const std::vector<const TAutoFrame*> Found = R.Panels();
     ASSERT_EQ(Found.size(), 1u);
     EXPECT_EQ(Found[0], R.Best());
+}
+
+// Titles printed right over three of the four panels name them; the fourth
+// has none (the tick labels of the panel above it are no title).
+TEST(AutoCalibrationPanels, EachPanelIsNamedByItsTitle)
+{
+    const std::vector<TSynthChart> Charts { { "a", SynthLinear(0, 1, 6), SynthLinear(0, 10, 7) },
+        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) }, { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
+        { "d", SynthLinear(0, 2, 6), SynthLinear(0, 1, 5) } };
+    const QPoint At[4] = { { 0, 0 }, { 640, 0 }, { 0, 480 }, { 640, 480 } };
+    const QString Titles[4] = { "(a)", "(b) Annual flow", "(c) Reversed", "" };
+    QImage Figure(1280, 960, QImage::Format_RGB32);
+    Figure.fill(Qt::white);
+    {
+        QPainter P(&Figure);
+        QFont Font("DejaVu Sans");
+        Font.setPixelSize(16);
+        P.setFont(Font);
+        for (size_t i = 0; i < 4; ++i) {
+            const TSynthPicture Drawn = DrawSynthChart(Charts[i]);
+            P.drawImage(At[i], Drawn.Image);
+            // Centred over the frame, its baseline 9 px above the frame's top.
+            const QPointF Left = Drawn.TruePosition(Charts[i].X.Values.front(), Charts[i].Y.Values.back()) + QPointF(At[i]);
+            const QPointF Right = Drawn.TruePosition(Charts[i].X.Values.back(), Charts[i].Y.Values.back()) + QPointF(At[i]);
+            const double W = P.fontMetrics().horizontalAdvance(Titles[i]);
+            P.setPen(Qt::black);
+            P.drawText(QPointF((Left.x() + Right.x() - W) / 2, Left.y() - 9), Titles[i]);
+        }
+    }
+    const TAutoCalResult R = ProposeCalibrations(Figure);
+    const std::vector<const TAutoFrame*> Found = R.Panels();
+    ASSERT_EQ(Found.size(), 4u) << R.Summary();
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(Found[i]->Ok) << i << ": " << Found[i]->Problem;
+        EXPECT_EQ(Found[i]->Title, Titles[i].toStdString()) << i;
+    }
 }
 
 } // namespace

@@ -71,10 +71,6 @@ struct TChartCase
     // The true calibration: tick and grid-line pixels read off the picture
     // by hand (pixel dumps of the axis corners), with the values printed there.
     TCalibration Truth;
-    // How far (pixels) the proposal may put a calibration point off the true
-    // ticks: a pixel, unless the chart's own ticks lie farther than that
-    // from any scale.
-    double Within = 1.0;
 };
 
 TCalibration Truth(TPointF O, TPointF PX, TPointF PY, double X0, double Y0, double X1, double Y1, TAxisKind KX,
@@ -132,8 +128,10 @@ TEST_P(RealCharts, ProposalWithinAPixelOfTheTicks)
     EXPECT_EQ(Ours.KindY, C.Truth.KindY);
     const auto [TX, TY] = Difference(C.Truth, Ours, { Ours.Origin, Ours.PointX, Ours.PointY });
     std::printf("%s: calibration points off the true ticks by %.2f px (X), %.2f px (Y)\n", C.Picture, TX, TY);
-    EXPECT_LE(TX, C.Within);
-    EXPECT_LE(TY, C.Within);
+    // The target is a pixel; every chart does better than 0.7.
+    constexpr double Within = 0.8;
+    EXPECT_LE(TX, Within);
+    EXPECT_LE(TY, Within);
     if (!*C.Points)
         return;
     const TSessionPoints S = ReadSessionPoints(Charts() + "/" + C.Points, C.Truth.KindX, C.Truth.KindY);
@@ -169,14 +167,13 @@ INSTANTIATE_TEST_SUITE_P(Charts, RealCharts,
         // every label stands 4-5 pixels beside its tick. The ticks where they
         // leave the axes: x 0 at the corner, 8 at (325, 270); y 0.6 at row 33.
         TChartCase { "wpd_perspective.png", "", Truth({ 67, 220.5 }, { 325, 270 }, { 67, 33 }, 0, -0.4, 8, 0.6, Lin, Lin) },
-        // A scanned printed figure, its X axis tilted by 0.2 degrees. Its
+        // A scanned printed figure, its X axis tilted by 0.2 degrees and its
+        // Y axis by none: the frame is a quarter of a degree off square. Its
         // printed X ticks lie up to 1.1 pixels off the best log scale through
-        // them (2, 3, 5, 10, 20, 30, 40, 50, 100 at 59.3 ... 362.1 px from the
-        // corner), so no calibration can meet the extreme ticks within a pixel
-        // while fitting the rest: the proposal is 1.7 px off at the 100 tick.
-        // More would be a wrong proposal.
+        // them (2, 3, 4, ..., 100 at 59.3 ... 362.1 px from the corner, the
+        // tick at 20 one pixel right of it).
         TChartCase { "wpd_logScale.jpg", "",
-            Truth({ 153.3, 419.46 }, { 456.0, 420.56 }, { 153.1, 47.66 }, 2, 0.01, 100, 2, Log, Log), 2.0 }));
+            Truth({ 153.3, 419.46 }, { 456.0, 420.56 }, { 153.1, 47.66 }, 2, 0.01, 100, 2, Log, Log) }));
 
 // A picture whose axes carry letters, not numbers, gets no proposal, and the
 // reason says what was found.
@@ -187,6 +184,20 @@ TEST(RealChartsRefused, LetteredAxesGiveNoProposal)
     const TAutoCalResult R = ProposeCalibrations(Img);
     EXPECT_EQ(R.Best(), nullptr);
     EXPECT_NE(R.Summary().find("straight lines"), std::string::npos) << R.Summary();
+}
+
+// A well log: its depth axis is numbered, but each track gives its scale
+// only as two numbers at the ends of a coloured line in a header box. No
+// proposal, and the reason says which axis was read and what is missing.
+TEST(RealChartsRefused, HeaderBoxScalesGiveNoProposalAndSaySo)
+{
+    const QImage Img(QString::fromStdString(Charts() + "/wpd_WA1LOG.jpg"));
+    ASSERT_FALSE(Img.isNull());
+    const TAutoCalResult R = ProposeCalibrations(Img);
+    EXPECT_EQ(R.Best(), nullptr);
+    EXPECT_NE(R.Summary().find("read as a Y axis (500 to 3500), but no horizontal line has numbers in sequence"),
+        std::string::npos)
+        << R.Summary();
 }
 
 } // namespace

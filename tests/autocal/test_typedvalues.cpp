@@ -1,7 +1,8 @@
 // Values the user types for labels of a proposal: a chart whose Y labels are
 // letters gets its calibration from typed numbers, and a typed value that
 // breaks the labels' sequence is corrected from its neighbours, as a misread
-// one is, never used as typed.
+// one is, never used as typed. Calibration points the user drags stay where
+// they were put, with their values.
 
 #include "autocal.h"
 #include "synthchart.h"
@@ -85,6 +86,52 @@ TEST(TypedLabelValues, ATypedValueOutOfSequenceIsCorrected)
     EXPECT_EQ(F.X.Labels[Middle].Use, TAxisMarkUse::Corrected);
     EXPECT_DOUBLE_EQ(F.X.Labels[Middle].Value, Truth);
     EXPECT_LE(WorstPoint(S, F.Calibration), std::max(1.0, Was));
+}
+
+// A dragged calibration point keeps its values and the place it was put,
+// also when a typed value makes the proposal again with the same values at
+// its points; a typed value that changes the values at the point lets the
+// proposal place it anew.
+TEST(DraggedCalibrationPoints, StayWithTheirValues)
+{
+    const TSynthChart Chart { "plain", SynthLinear(0, 1, 7), SynthLinear(0, 10, 6) };
+    const TSynthPicture S = DrawSynthChart(Chart);
+    const TAutoCalResult R = ProposeCalibrations(S.Image);
+    ASSERT_NE(R.Best(), nullptr) << R.Summary();
+    TAutoFrame F = *R.Best();
+    const TCalibration Was = F.Calibration;
+    const TPointF To { Was.PointX.x + 4.5, Was.PointX.y - 1.25 };
+    ASSERT_TRUE(MoveCalibrationPoint(F, 1, To));
+    EXPECT_EQ(F.Calibration.PointX, To);
+    EXPECT_EQ(F.Calibration.ValueX, Was.ValueX);
+    EXPECT_EQ(F.Calibration.Origin, Was.Origin);
+    EXPECT_EQ(F.Calibration.PointY, Was.PointY);
+    EXPECT_FALSE(MoveCalibrationPoint(F, 3, To));
+    EXPECT_FALSE(MoveCalibrationPoint(F, -1, To));
+
+    // The middle X label typed as what it reads: the same values, the point stays.
+    const size_t Middle = F.X.Labels.size() / 2;
+    ASSERT_TRUE(SetLabelValue(F, false, Middle, F.X.Labels[Middle].Value));
+    EXPECT_EQ(F.Calibration.PointX, To);
+
+    // The last X label (the X point's) typed wrong: corrected from its
+    // neighbours, so the X point stands for the same value and stays.
+    size_t Last = 0;
+    for (size_t k = 0; k < F.X.Labels.size(); ++k)
+        if (F.X.Labels[k].Position > F.X.Labels[Last].Position)
+            Last = k;
+    ASSERT_TRUE(SetLabelValue(F, false, Last, -1e6));
+    ASSERT_TRUE(F.Ok) << F.Problem;
+    EXPECT_EQ(F.X.Labels[Last].Use, TAxisMarkUse::Corrected);
+    EXPECT_EQ(F.Calibration.ValueX, Was.ValueX);
+    EXPECT_EQ(F.Calibration.PointX, To);
+
+    // A drag made for other values than the point now has is not applied:
+    // the proposal places the point on its tick again.
+    F.Moved[1].ValueX = Was.ValueX - 1;
+    ASSERT_TRUE(SetLabelValue(F, false, Middle, F.X.Labels[Middle].Value));
+    EXPECT_NE(F.Calibration.PointX, To);
+    EXPECT_LE(WorstPoint(S, F.Calibration), 0.5);
 }
 
 } // namespace

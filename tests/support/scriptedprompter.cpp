@@ -44,6 +44,14 @@ void TScriptedPrompter::AnswerReviewEdit(size_t Index, std::string Text)
 {
     Answers.push_back(TReviewAnswer { false, TReviewEdit { Index, std::move(Text) } });
 }
+void TScriptedPrompter::AnswerReviewMove(size_t Point, double X, double Y)
+{
+    TReviewEdit Edit;
+    Edit.Point = Point;
+    Edit.X = X;
+    Edit.Y = Y;
+    Answers.push_back(TReviewAnswer { false, Edit });
+}
 void TScriptedPrompter::AnswerFile(std::optional<std::string> N, int I)
 {
     Answers.push_back(TFileAnswer { N, I });
@@ -158,7 +166,15 @@ bool TScriptedPrompter::Review(const TReviewRequest& Request)
     Asked.push_back(Q);
     ReviewPictures.push_back(Request.Picture);
     ReviewValues.push_back(Request.Values);
+    ReviewPoints.push_back(Request.Points);
     auto A = Next<TReviewAnswer>(Request.Caption);
+    if (A && A->Edit.Moved()) {
+        if (!Request.Edit || A->Edit.Point >= Request.Points.size())
+            throw std::logic_error("the script drags point " + std::to_string(A->Edit.Point) + " of a review of "
+                + std::to_string(Request.Points.size()) + " points" + (Request.Edit ? "" : " that takes no change"));
+        *Request.Edit = A->Edit;
+        return false;
+    }
     if (A && A->Edit.Made()) {
         if (!Request.Edit || A->Edit.Index >= Request.Values.size())
             throw std::logic_error("the script changes value " + std::to_string(A->Edit.Index) + " of a review of "

@@ -56,6 +56,8 @@ public:
     // Changes value Index of the review to Text (the review then ends
     // without taking the proposal, which is shown again).
     void AnswerReviewEdit(size_t Index, std::string Text);
+    // The user drags point Point of the review to (X, Y) on its picture.
+    void AnswerReviewMove(size_t Point, double X, double Y);
 
     std::vector<TAsked> Asked;
     bool AllAnswersUsed() const { return Answers.empty(); }
@@ -77,6 +79,7 @@ public:
     // The pictures shown with each proposal reviewed, in order.
     std::vector<QImage> ReviewPictures;
     std::vector<std::vector<TReviewValue>> ReviewValues; // of each review, as offered
+    std::vector<std::vector<TReviewPoint>> ReviewPoints; // of each review, as offered
 
 private:
     struct TMsgAnswer
