@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QWidget;
@@ -13,3 +14,9 @@ class QWidget;
 // window's events meanwhile. Text labels the busy indicator, shown only when
 // the work takes a moment. An exception thrown by Work is rethrown here.
 void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& Work);
+
+// The same with a Cancel button: pressing it sets the flag Work is given,
+// which Work is to watch. Returns false when the user cancelled (whatever
+// Work threw after that is dropped: it was stopped on the user's word).
+bool RunBusyCancellable(
+    QWidget* Owner, const QString& Text, const std::function<void(const std::atomic<bool>& Cancel)>& Work);

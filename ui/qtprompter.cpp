@@ -214,6 +214,7 @@ bool TQtPrompter::ChoosePage(TPageRequest& Request)
         return false;
     Request.Page = Dialog.Page();
     Request.Dpi = Dialog.Dpi();
+    Request.ReadVectors = Dialog.ReadVectors();
     return true;
 }
 
