@@ -81,6 +81,8 @@ bool TMainForm::ReadPageVectors()
                 TakeAllVectors(VectorPanel->Read());
         };
         addDockWidget(Qt::RightDockWidgetArea, VectorPanel);
+        // Room for its list, the rest for the picture the candidates are on.
+        resizeDocks({ VectorPanel }, { 300 }, Qt::Horizontal);
     }
     VectorPanel->Open(std::move(R), Document->Picture.Image().cacheKey());
     return true;
