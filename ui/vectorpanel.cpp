@@ -61,6 +61,9 @@ double SegmentDistance2(TPointF P, TPointF A, TPointF B)
 const QColor Highlight(255, 0, 200);
 const QColor AxesHighlight(0, 170, 255);
 
+// More markers than this in one set are drawn as dots, not rings.
+constexpr size_t ManyDots = 5000;
+
 } // namespace
 
 std::vector<TVectorCandidate> VectorCandidates(const TVectorReading& R)
@@ -410,8 +413,23 @@ void TVectorPanel::PaintOverlay(QPainter& P, const QRect& Exposed)
                 Path.lineTo(L[k].x, L[k].y);
             P.drawPath(Path);
         }
-        // Rings around the markers, a little larger than they are drawn.
+        // Rings around the markers, a little larger than they are drawn;
+        // a scatter of very many, as dots: a repaint must stay quick.
         const double R = C.DotRadius + 2.0 / S;
+        if (C.Dots.size() > ManyDots) {
+            P.save();
+            P.setRenderHint(QPainter::Antialiasing, false);
+            QPen Dot(Color, std::clamp(2 * R * S, 2.0, 8.0));
+            Dot.setCosmetic(true);
+            P.setPen(Dot);
+            std::vector<QPointF> Shown;
+            for (const TPointF& D : C.Dots)
+                if (D.x >= ShownTL.x && D.x <= ShownBR.x && D.y >= ShownTL.y && D.y <= ShownBR.y)
+                    Shown.emplace_back(D.x, D.y);
+            P.drawPoints(Shown.data(), int(Shown.size()));
+            P.restore();
+            continue;
+        }
         for (const TPointF& D : C.Dots)
             if (D.x >= ShownTL.x && D.x <= ShownBR.x && D.y >= ShownTL.y && D.y <= ShownBR.y)
                 P.drawEllipse(QPointF(D.x, D.y), R, R);
