@@ -40,20 +40,21 @@ bool TMainForm::ReadPageVectors()
     R.Page = Document->PdfPage;
     R.Dpi = Document->PdfDpi;
     if (!QFileInfo::exists(QString::fromStdString(R.PdfFile))) {
-        ReportMessage(FormatText("Read Vector Data reads the drawing of page %s of %s, which is no longer there: "
-                                 "put the PDF file back or load its page again with Load Picture",
-                          { std::to_string(R.Page), R.PdfFile }),
+        ReportMessage(
+            FormatText("Read Vector Data reads the drawing of page %s of %s, which is no longer there: "
+                       "put the PDF file back or load its page again with Load Picture",
+                { std::to_string(R.Page), R.PdfFile }),
             TMsgKind::Error, mbOK);
         return false;
     }
     // A page of a million markers takes a while: the user may stop it.
-    const bool Read = RunBusyCancellable(this, QStringLiteral("Reading the page's drawing..."),
-        [&R](const std::atomic<bool>& Cancel) {
+    const bool Read = RunBusyCancellable(
+        this, QStringLiteral("Reading the page's drawing..."), [&R](const std::atomic<bool>& Cancel) {
             const TPdfPages Pdf = TPdfPages::FromFile(R.PdfFile);
             TVecReadOptions Options;
             Options.Cancel = &Cancel;
-            R.Drawing = ReadVectorPage(
-                std::string_view(Pdf.Bytes().constData(), size_t(Pdf.Bytes().size())), R.Page, R.PdfFile, Options);
+            R.Drawing = ReadVectorPage(std::string_view(Pdf.Bytes().constData(), size_t(Pdf.Bytes().size())),
+                R.Page, R.PdfFile, Options);
             if (Cancel)
                 return;
             R.Figure = AnalyzeVectorPage(R.Drawing);
@@ -99,8 +100,8 @@ bool TMainForm::VectorCandidatesCurrent()
         return true;
     const std::string Where = R.Where;
     VectorPanel->Forget();
-    ReportMessage(Where + " is no longer the picture: read its vector data again after loading it", TMsgKind::Information,
-        mbOK);
+    ReportMessage(Where + " is no longer the picture: read its vector data again after loading it",
+        TMsgKind::Information, mbOK);
     return false;
 }
 

@@ -29,7 +29,8 @@ std::string Number(double V)
 
 std::string AxisText(const char* Name, double From, double To, TAxisKind Kind)
 {
-    return std::string(Name) + " " + Number(From) + " to " + Number(To) + (Kind == TAxisKind::Log10 ? " (log)" : "");
+    return std::string(Name) + " " + Number(From) + " to " + Number(To)
+        + (Kind == TAxisKind::Log10 ? " (log)" : "");
 }
 
 void Grow(TVecBox& B, TPointF P, bool& Any)
@@ -104,7 +105,8 @@ std::vector<TVectorCandidate> VectorCandidates(const TVectorReading& R)
             C.Plan = p;
             C.Series = int(s);
             C.Markers = S.Markers;
-            C.Text = Plan.Name + ": " + S.Name + ", " + std::to_string(S.Points.size()) + (S.Markers ? " markers" : " points");
+            C.Text = Plan.Name + ": " + S.Name + ", " + std::to_string(S.Points.size())
+                + (S.Markers ? " markers" : " points");
             if (S.Markers) {
                 C.Dots = S.Points;
                 const TVecBox Outline = R.Drawing.ShapeOf(size_t(S.Recipe.Path)).Box;
@@ -171,7 +173,8 @@ TVectorPanel::TVectorPanel(TPaintBoxWidget* AView, TRunner ARun, QWidget* Parent
     , Run(std::move(ARun))
 {
     setObjectName(QStringLiteral("VectorPanel"));
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    setFeatures(
+        QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     Build();
     Overlay = new TOverlay(*this, View);
     Overlay->setGeometry(View->rect());
@@ -217,11 +220,13 @@ void TVectorPanel::Build()
     auto* Buttons = new QHBoxLayout;
     btnTake = new QPushButton(QStringLiteral("&Take"), Body);
     btnTake->setObjectName(QStringLiteral("btnTake"));
-    btnTake->setToolTip(QStringLiteral("Take the candidate chosen in the list: a curve or marker set as a new series "
-                                       "of the current plot, a frame's axes as its calibration"));
+    btnTake->setToolTip(
+        QStringLiteral("Take the candidate chosen in the list: a curve or marker set as a new series "
+                       "of the current plot, a frame's axes as its calibration"));
     btnTakeAll = new QPushButton(QStringLiteral("Take &all"), Body);
     btnTakeAll->setObjectName(QStringLiteral("btnTakeAll"));
-    btnTakeAll->setToolTip(QStringLiteral("Every frame as a plot with its calibration and its series, in one step"));
+    btnTakeAll->setToolTip(
+        QStringLiteral("Every frame as a plot with its calibration and its series, in one step"));
     Buttons->addWidget(btnTake);
     Buttons->addWidget(btnTakeAll);
     Layout->addLayout(Buttons);
@@ -260,7 +265,8 @@ void TVectorPanel::Open(TVectorReading AReading, qint64 PictureKey)
     lblSummary->setText(QString::fromStdString(Reading->Where + " shows " + std::to_string(Frames)
         + (Frames == 1 ? " plot frame" : " plot frames") + " and " + std::to_string(Data)
         + (Data == 1 ? " curve or marker set" : " curves and marker sets")
-        + ". Click a highlighted curve or marker set on the picture to add it as a series of the current plot, "
+        + ". Click a highlighted curve or marker set on the picture to add it as a series of the current "
+          "plot, "
           "or a frame's axes to calibrate the current plot from their tick labels."));
     FillList();
     show();
@@ -282,7 +288,8 @@ void TVectorPanel::FillList()
 {
     lstCandidates->clear();
     for (const TVectorCandidate& C : List) {
-        auto* Item = new QListWidgetItem(QString::fromStdString((C.Taken ? "\u2713 " : "") + C.Text), lstCandidates);
+        auto* Item
+            = new QListWidgetItem(QString::fromStdString((C.Taken ? "\u2713 " : "") + C.Text), lstCandidates);
         Item->setToolTip(QString::fromStdString(C.Text));
     }
     btnTake->setEnabled(false);
@@ -350,7 +357,8 @@ bool TVectorPanel::eventFilter(QObject* Watched, QEvent* Event)
     const QEvent::Type Type = Event->type();
     if (Type == QEvent::Resize) {
         Overlay->setGeometry(View->rect());
-    } else if ((Type == QEvent::MouseButtonPress || Type == QEvent::MouseMove) && !isHidden() && OnPicture()) {
+    } else if ((Type == QEvent::MouseButtonPress || Type == QEvent::MouseMove) && !isHidden()
+        && OnPicture()) {
         auto* Mouse = static_cast<QMouseEvent*>(Event);
         const TPointF At = View->ViewTransform().ViewToPicture(Mouse->position());
         const int Under = CandidateAt(At);
@@ -393,7 +401,8 @@ void TVectorPanel::PaintOverlay(QPainter& P, const QRect& Exposed)
     const int Chosen = lstCandidates->currentRow();
     for (size_t i = 0; i < List.size(); ++i) {
         const TVectorCandidate& C = List[i];
-        if (C.Box.Right < ShownTL.x || C.Box.Left > ShownBR.x || C.Box.Bottom < ShownTL.y || C.Box.Top > ShownBR.y)
+        if (C.Box.Right < ShownTL.x || C.Box.Left > ShownBR.x || C.Box.Bottom < ShownTL.y
+            || C.Box.Top > ShownBR.y)
             continue;
         const bool Marked = int(i) == Hovered || int(i) == Chosen;
         QColor Color = C.IsAxes() ? AxesHighlight : Highlight;

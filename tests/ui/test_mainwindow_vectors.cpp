@@ -75,7 +75,8 @@ double WorstOff(TDataInput& In, int Series, const TKnown& K, bool LogY = false)
     for (int i = 0; i < S.Count() && size_t(i) < K.X.size(); ++i) {
         const TValuePoint V = In.PositionToValue(S.GetPoint(i));
         const double DY = LogY ? std::log10(V.y) - std::log10(K.Y[size_t(i)]) : V.y - K.Y[size_t(i)];
-        Worst = std::max({ Worst, std::fabs(V.x - K.X[size_t(i)]) / Span(K.X), std::fabs(DY) / Span(K.Y, LogY) });
+        Worst = std::max(
+            { Worst, std::fabs(V.x - K.X[size_t(i)]) / Span(K.X), std::fabs(DY) / Span(K.Y, LogY) });
     }
     return Worst;
 }
@@ -249,7 +250,8 @@ TEST_F(VectorsTest, WhatCannotBeTakenIsSaid)
         const std::string Path = Dir.filePath(QString::fromUtf8(Name)).toStdString();
         const std::string Bytes = RawPdf(Stream);
         QFile F(QString::fromStdString(Path));
-        EXPECT_TRUE(F.open(QIODevice::WriteOnly) && F.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size()));
+        EXPECT_TRUE(F.open(QIODevice::WriteOnly)
+            && F.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size()));
         return Path;
     };
     const std::string Bare = Write("bare.pdf", Content), Empty = Write("empty.pdf", "");
@@ -264,7 +266,8 @@ TEST_F(VectorsTest, WhatCannotBeTakenIsSaid)
     Script.AnswerMessage(TModalResult::OK);
     PressOn(CandidateOf("Plot 1: axes"));
     ASSERT_EQ(Script.Messages().size(), 1u);
-    EXPECT_NE(Script.Messages()[0].find("cannot calibrate \"Plot 1\": its X axis cannot be read"), std::string::npos)
+    EXPECT_NE(Script.Messages()[0].find("cannot calibrate \"Plot 1\": its X axis cannot be read"),
+        std::string::npos)
         << Script.Messages()[0];
     EXPECT_EQ(Steps(), Before);
     EXPECT_FALSE(Form->Document->Input->IsComplete());
