@@ -71,7 +71,8 @@ artwork: deps
 	QT_QPA_PLATFORM=offscreen ./$(ART_DIR)/tools/artwork/cg_make_appicon desktop/icons/hicolor
 
 # make screenshots - redraw the README's pictures of the window (docs/first-use-window.png,
-#                    docs/file-menu.png, docs/dates-window.png, docs/plots-window.png) from the real widgets, offscreen
+#                    docs/file-menu.png, docs/dates-window.png, docs/plots-window.png,
+#                    docs/vectors-window.png) from the real widgets, offscreen
 SHOT_DIR = build/screenshots
 
 .PHONY: screenshots

@@ -411,7 +411,8 @@ public:
             }
             Export.SaveAs(Format, OutDir + "/" + Base + ExportExtension(Format));
             if (Sessions)
-                SaveSession(Picture, Source.Page > 0 ? TPdfPages::PageFileName(Source.File, Source.Page) : Name, Base, Made);
+                SaveSession(Picture, Source.Page > 0 ? TPdfPages::PageFileName(Source.File, Source.Page) : Name, Base, Made,
+                    Source, Dpi);
         } catch (const std::exception& E) {
             O.Error = E.what();
             // The picture loader's messages name the file already.
@@ -544,8 +545,10 @@ private:
         return Out;
     }
 
+    // Source and Dpi: the PDF page the picture was drawn from, which the
+    // session names as loading the page in the window does (Page 0: none).
     void SaveSession(const TPicture& Picture, const std::string& Name, const std::string& Base,
-        const std::vector<TMadePlot>& Made) const
+        const std::vector<TMadePlot>& Made, const TSource& Source, int Dpi) const
     {
         TMemoryPaintBox Box;
         TDocument Doc(&Box);
@@ -571,6 +574,12 @@ private:
             Doc.PlotRecipes(Index) = Template.Plots[p].Recipes;
         }
         Doc.SetPicture(Picture, std::filesystem::path(Name).filename().string(), true);
+        if (Source.Page > 0) {
+            // Read Vector Data in the window finds the page again through these.
+            Doc.PdfFile = std::filesystem::absolute(Source.File).string();
+            Doc.PdfPage = Source.Page;
+            Doc.PdfDpi = Dpi;
+        }
         const std::string Path = OutDir + "/" + Base + ".phs";
         // A window that has this session open would write its own over it.
         const auto FileLock = CliLockSession(Path, LockWait);

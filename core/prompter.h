@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,13 @@ struct TPageRequest
     int Dpi = 300; // in: proposed; out: chosen
     int MinDpi = 72;
     int MaxDpi = 1200;
+    // Whether page Page's drawing holds plots whose data can be read exactly
+    // (a PDF's vector data). Asked for the page chosen, on a thread other
+    // than the window's, one call at a time; Stop is set when the answer is
+    // no longer wanted. Empty: the chooser offers no "Read vector data".
+    std::function<bool(int Page, const std::atomic<bool>& Stop)> HasVectorData;
+    // Out: the chosen page's vector data is to be read once it is loaded.
+    bool ReadVectors = false;
 };
 
 // A proposal shown over the picture for the user to take or leave: what an

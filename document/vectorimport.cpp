@@ -143,6 +143,19 @@ std::string VectorFrameTitle(const TVecFigure& Figure, size_t Index)
     return Title;
 }
 
+bool PageHasVectorData(std::string_view Bytes, int Page, const std::string& FileName, const std::atomic<bool>& Stop)
+{
+    TVecReadOptions Options;
+    Options.Cancel = &Stop;
+    try {
+        const TVectorPage Drawing = ReadVectorPage(Bytes, Page, FileName, Options);
+        return !Stop && Drawing.HasDrawing() && !AnalyzeVectorPage(Drawing).Frames.empty();
+    } catch (const std::exception&) {
+        // A page that cannot be read has nothing to offer; loading it says why.
+        return false;
+    }
+}
+
 std::vector<TVectorPlotPlan> PlanVectorPlots(
     const TVectorPage& Drawing, const TVecFigure& Figure, int Page, double Dpi, bool Series, bool Calibrate)
 {

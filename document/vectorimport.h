@@ -11,7 +11,9 @@
 #include "recipe.h"
 #include "types.h"
 
+#include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TDataInput;
@@ -59,6 +61,11 @@ struct TVectorPlotPlan
     TInputState State;
     std::vector<TSeries> Series;
 };
+
+// Whether page Page of the PDF in Bytes holds a plot frame drawn as vectors:
+// what the page chooser offers to read. False for a page that cannot be
+// read, and when Stop is set meanwhile.
+bool PageHasVectorData(std::string_view Bytes, int Page, const std::string& FileName, const std::atomic<bool>& Stop);
 
 std::vector<TVectorPlotPlan> PlanVectorPlots(
     const TVectorPage& Drawing, const TVecFigure& Figure, int Page, double Dpi, bool Series, bool Calibrate);

@@ -70,6 +70,8 @@ class TSeriesGridModel;
 class TSeriesListDelegate;
 class TSeriesMarkerMenu;
 class TExtractPanel;
+class TVectorPanel;
+struct TVectorReading;
 class TZoomLens;
 
 class TMainForm : public QMainWindow, public TWizardHost
@@ -426,6 +428,26 @@ public:
     // Proposals shown on the picture and taken as one step (mainform_readers.cpp).
     void aReadVectorsExecute();
     void aAutoCalibrateExecute();
+    // ---- Vector data of a PDF page (mainform_vectors.cpp) ----
+    // The candidates of the page's drawing over the picture, made at the
+    // first reading.
+    TVectorPanel* VectorPanel = nullptr;
+    // Reads the drawing of the PDF page the picture is and shows its
+    // candidates; false when there are none (said in a message) or the user
+    // cancelled.
+    bool ReadPageVectors();
+    // Whether the candidates shown are still the picture's; when not they
+    // go, with a message.
+    bool VectorCandidatesCurrent();
+    // A curve or marker set as a new series of the current plot, or a
+    // frame's axes as its calibration: one step.
+    void TakeVectorCandidate(size_t Index);
+    // Every frame as a plot with its calibration and series, after the user
+    // took the proposal: one step (mainform_readers.cpp).
+    void TakeAllVectors(const TVectorReading& Reading);
+    // Frame Plan's calibration for the current plot, after the user took
+    // the proposal: one step; false when not taken.
+    bool TakeVectorCalibration(const TVectorReading& Reading, size_t Plan);
 
     // ---- Command line, session and export commands ----
     // The program's arguments after its own name: QCoreApplication's unless

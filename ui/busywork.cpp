@@ -6,14 +6,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-
 #include <exception>
-#include <algorithm>
 #include <memory>
 
-void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& Work)
+namespace {
+
+// Runs Work with the indicator; Cancel, when given, gets a button that sets it.
+void RunWithIndicator(QWidget* Owner, const QString& Text, const std::function<void()>& Work, std::atomic<bool>* Cancel)
 {
     std::exception_ptr Error;
     std::unique_ptr<QThread> Thread(QThread::create([&] {
@@ -30,19 +32,56 @@ void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& W
     Busy.setObjectName(QStringLiteral("BusyIndicator"));
     Busy.setWindowTitle(QApplication::applicationDisplayName());
     Busy.setWindowModality(Qt::WindowModal);
-    Busy.setCancelButton(nullptr);
+    if (Cancel) {
+        Busy.setCancelButtonText(QObject::tr("Cancel"));
+        QObject::connect(&Busy, &QProgressDialog::canceled, [Cancel] { *Cancel = true; });
+        Busy.setAutoReset(false);
+        Busy.setAutoClose(false);
+    } else {
+        Busy.setCancelButton(nullptr);
+    }
     Busy.setMinimumDuration(400);
     Busy.setValue(0);
     QApplication::setOverrideCursor(Qt::BusyCursor);
 
     Thread->start();
-    if (!Thread->isFinished())
+    if (Cancel) {
+        // The user's presses reach the Cancel button only once the indicator
+        // shows, modal to the window: until then none is let through, so
+        // nothing else starts meanwhile.
+        QTimer Shown;
+        Shown.setSingleShot(true);
+        QObject::connect(&Shown, &QTimer::timeout, &Loop, &QEventLoop::quit);
+        Shown.start(400);
+        if (!Thread->isFinished())
+            Loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!Thread->isFinished()) {
+            Busy.show();
+            Loop.exec();
+        }
+    } else if (!Thread->isFinished()) {
         Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     Thread->wait();
     QApplication::restoreOverrideCursor();
     Busy.reset();
-    if (Error)
+    if (Error && !(Cancel && *Cancel))
         std::rethrow_exception(Error);
+}
+
+} // namespace
+
+void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& Work)
+{
+    RunWithIndicator(Owner, Text, Work, nullptr);
+}
+
+bool RunBusyCancellable(
+    QWidget* Owner, const QString& Text, const std::function<void(const std::atomic<bool>& Cancel)>& Work)
+{
+    std::atomic<bool> Cancel { false };
+    RunWithIndicator(Owner, Text, [&] { Work(Cancel); }, &Cancel);
+    return !Cancel;
 }
 
 bool RunWithProgress(QWidget* Owner, const QString& Text, const QString& ObjectName,

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QWidget;
@@ -21,3 +22,8 @@ void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& W
 // false when the user cancelled.
 bool RunWithProgress(QWidget* Owner, const QString& Text, const QString& ObjectName,
     const std::function<void(const std::function<bool(double)>& Progress)>& Work);
+// The same with a Cancel button: pressing it sets the flag Work is given,
+// which Work is to watch. Returns false when the user cancelled (whatever
+// Work threw after that is dropped: it was stopped on the user's word).
+bool RunBusyCancellable(
+    QWidget* Owner, const QString& Text, const std::function<void(const std::atomic<bool>& Cancel)>& Work);

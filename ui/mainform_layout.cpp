@@ -113,7 +113,7 @@ const TActionDef ActionDefs[] = {
     { &TMainForm::aExtractMarkers, "aExtractMarkers", "Data", "Extract &Markers...", "", -1,
         "Extract markers|Finds the markers of one colour on the picture" },
     { &TMainForm::aReadVectors, "aReadVectors", "Data", "Read &Vector Data...", "", -1,
-        "Read vector data|Takes the plots and series of the PDF page's drawing, exactly as drawn" },
+        "Read vector data|Shows the curves, markers and axes of the PDF page's drawing over the picture, to take exactly as drawn" },
     { &TMainForm::aKindXY, "aKindXY", "System", "&X-Y Plot", "", -1,
         "X-Y plot|Values are read along two axes" },
     { &TMainForm::aKindBars, "aKindBars", "System", "&Bars", "", -1,

@@ -8,6 +8,7 @@
 #include "pdfpages.h"
 #include "picture.h"
 #include "uitext.h"
+#include "vectorimport.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -32,6 +33,10 @@ bool TMainForm::LoadPagedPicture(const std::string& FileName)
     Request.Dpi = PageDpi;
     Request.MinDpi = TPdfPages::MinDpi;
     Request.MaxDpi = TPdfPages::MaxDpi;
+    Request.HasVectorData = [&Pdf, &FileName](int Page, const std::atomic<bool>& Stop) {
+        return PageHasVectorData(
+            std::string_view(Pdf.Bytes().constData(), size_t(Pdf.Bytes().size())), Page, FileName, Stop);
+    };
     if (!Prompter().ChoosePage(Request))
         return true;
 
@@ -53,6 +58,8 @@ bool TMainForm::LoadPagedPicture(const std::string& FileName)
     Document->PdfFile = std::filesystem::absolute(FileName).string();
     Document->PdfPage = Page;
     Document->PdfDpi = Dpi;
+    if (Request.ReadVectors)
+        ReadPageVectors();
     return true;
 }
 

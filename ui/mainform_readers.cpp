@@ -10,11 +10,10 @@
 #include "busywork.h"
 #include "editor.h"
 #include "numtext.h"
-#include "pdfpages.h"
 #include "uitext.h"
 #include "vectorimport.h"
+#include "vectorpanel.h"
 
-#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -230,42 +229,12 @@ std::vector<int> PanelPlots(const std::vector<TAutoFrame>& Panels, const TDocume
 
 } // namespace
 
-void TMainForm::aReadVectorsExecute()
+void TMainForm::TakeAllVectors(const TVectorReading& Reading)
 {
-    // The page loaded last (or named by the session), while it is still the
-    // picture.
-    if (!Document->PictureIsPdfPage() || !Document->Picture.HasGraphic()) {
-        ReportMessage("Read Vector Data works on a page of a PDF file: load one with Load Picture first",
-            TMsgKind::Information, mbOK);
-        return;
-    }
-    const std::string PdfFile = Document->PdfFile;
-    const int PdfPage = Document->PdfPage;
-    const int PdfDpi = Document->PdfDpi;
-    if (!QFileInfo::exists(QString::fromStdString(PdfFile))) {
-        ReportMessage(FormatText("Read Vector Data reads the drawing of page %s of %s, which is no longer there: "
-                                 "put the PDF file back or load its page again with Load Picture",
-                          { std::to_string(PdfPage), PdfFile }),
-            TMsgKind::Error, mbOK);
-        return;
-    }
-    TVectorPage Drawing;
-    TVecFigure Figure;
-    RunBusy(this, QStringLiteral("Reading the page's drawing..."), [&] {
-        const TPdfPages Pdf = TPdfPages::FromFile(PdfFile);
-        Drawing = ReadVectorPage(std::string_view(Pdf.Bytes().constData(), size_t(Pdf.Bytes().size())), PdfPage, PdfFile);
-        Figure = AnalyzeVectorPage(Drawing);
-    });
-    const std::string Where = FormatText("Page %s of %s", { std::to_string(PdfPage), FileNamePart(PdfFile) });
-    if (!Drawing.HasDrawing()) {
-        ReportMessage(Where + ": " + TextNoVectorDrawing, TMsgKind::Information, mbOK);
-        return;
-    }
-    if (Figure.Frames.empty()) {
-        ReportMessage(Where + ": no plot frame found in the drawing", TMsgKind::Information, mbOK);
-        return;
-    }
-    const std::vector<TVectorPlotPlan> Plans = PlanVectorPlots(Drawing, Figure, PdfPage, PdfDpi, true, true);
+    const std::vector<TVectorPlotPlan>& Plans = Reading.Plans;
+    const TVecFigure& Figure = Reading.Figure;
+    const std::string& Where = Reading.Where;
+    const int PdfDpi = Reading.Dpi;
 
     TReviewRequest Request;
     Request.Caption = "Read Vector Data";
@@ -340,6 +309,9 @@ void TMainForm::aReadVectorsExecute()
     RefreshSeriesList();
     SelectSeriesLine(Document->Input->SeriesCount() > 0 ? 0 : -1);
     lbSeriesClick();
+    // Everything is taken: the candidates have done their work.
+    if (VectorPanel)
+        VectorPanel->Forget();
 }
 
 void TMainForm::aAutoCalibrateExecute()
@@ -442,4 +414,71 @@ void TMainForm::aAutoCalibrateExecute()
     SyncCalibrationActions();
     RefreshSeriesList();
     lbSeriesClick();
+}
+
+bool TMainForm::TakeVectorCalibration(const TVectorReading& Reading, size_t Plan)
+{
+    const TVectorPlotPlan& P = Reading.Plans[Plan];
+    const TVecFrame& Frame = Reading.Figure.Frames[Plan];
+    const std::string PlotName = Document->PlotName(Document->CurrentPlot());
+    if (!P.Calibrated) {
+        ReportMessage(Reading.Where + ": " + P.Frame + " cannot calibrate \"" + PlotName + "\": " + P.Problem,
+            TMsgKind::Information, mbOK);
+        return false;
+    }
+    const TCalibration& C = P.State.Calibration;
+    TReviewRequest Request;
+    Request.Caption = "Read Vector Data";
+    Request.AcceptText = "Calibrate";
+    Request.Text = "Calibrate \"" + PlotName + "\" from the tick labels of " + P.Frame + " (\"" + P.Name + "\"): "
+        + AxisText("x", C.OriginValueX, C.ValueX, C.KindX) + ", " + AxisText("y", C.OriginValueY, C.ValueY, C.KindY)
+        + ".\n";
+    // Every labelled tick with its value, as the page draws it.
+    QImage Canvas = ReviewCanvas(Document->Picture.Image());
+    {
+        QPainter Pt(&Canvas);
+        Pt.setRenderHint(QPainter::Antialiasing, true);
+        QFont F = Pt.font();
+        F.setPixelSize(std::max(12, Canvas.height() / 60));
+        Pt.setFont(F);
+        const QColor Color = PlotColor(0);
+        const double Width = std::max(2, Canvas.height() / 300);
+        for (const auto& [Name, Axis] : { std::pair { "x", &Frame.X }, std::pair { "y", &Frame.Y } }) {
+            Request.Text += "\n" + std::string(Name) + " ticks:";
+            for (const TVecTick& T : Axis->Ticks) {
+                if (!T.Labelled)
+                    continue;
+                const std::vector<TVecPoint> Tick = Reading.Drawing.PathPoints(T.Path);
+                if (Tick.empty())
+                    continue;
+                Request.Text += " " + Number(T.Value);
+                Pt.setPen(QPen(Color, Width));
+                const TPointF A = VectorToPicture(Tick.front().X, Tick.front().Y, Reading.Dpi);
+                const TPointF B = VectorToPicture(Tick.back().X, Tick.back().Y, Reading.Dpi);
+                Pt.drawLine(QPointF(A.x, A.y), QPointF(B.x, B.y));
+                Pt.drawEllipse(QPointF((A.x + B.x) / 2, (A.y + B.y) / 2), 3 * Width, 3 * Width);
+                DrawLabel(Pt, QPointF((A.x + B.x) / 2 + 6, (A.y + B.y) / 2 - 6), QString::fromStdString(Number(T.Value)),
+                    Color);
+            }
+        }
+        Pt.setPen(QPen(Color, Width));
+        const QPointF O(C.Origin.x, C.Origin.y), X(C.PointX.x, C.PointX.y), Y(C.PointY.x, C.PointY.y);
+        Pt.drawLine(O, X);
+        Pt.drawLine(O, Y);
+    }
+    Request.Picture = Canvas;
+    if (!Prompter().Review(Request))
+        return false;
+    // One step: the calibration, and the frame's title as the plot's name
+    // while the plot has only its default one.
+    Editor->Stack().beginMacro(QString::fromUtf8(EditText::ReadVectorData));
+    Editor->SetCoordinateSystem(C, EditText::ReadVectorData);
+    if (P.Titled && PlotName == DefaultPlotName(Document->CurrentPlot()))
+        Editor->RenamePlot(Document->CurrentPlot(), P.Name);
+    Editor->Stack().endMacro();
+    SyncCalibrationActions();
+    GatherWhenComplete();
+    RefreshSeriesList();
+    lbSeriesClick();
+    return true;
 }

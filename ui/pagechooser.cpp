@@ -1,5 +1,6 @@
 #include "pagechooser.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -89,6 +90,21 @@ TPageChooser::TPageChooser(const TPageRequest& ARequest, QWidget* Parent)
     DpiBox->setValue(Request.Dpi);
     Form->addRow(tr("&Resolution:"), DpiBox);
     Layout->addLayout(Form);
+    if (Request.HasVectorData) {
+        VectorsBox = new QCheckBox(tr("Read &vector data"), this);
+        VectorsBox->setObjectName(QStringLiteral("cbReadVectors"));
+        VectorsBox->setToolTip(tr("Once the page is loaded, show its curves, markers and axes as the plotting program "
+                                  "drew them, to take with exact values"));
+        VectorsLabel = new QLabel(this);
+        VectorsLabel->setObjectName(QStringLiteral("lblVectors"));
+        Layout->addWidget(VectorsBox);
+        Layout->addWidget(VectorsLabel);
+        connect(VectorsBox, &QCheckBox::toggled, this, [this] {
+            if (!SettingVectorsBox)
+                VectorsSetByUser = true;
+        });
+        connect(List, &QListWidget::currentRowChanged, this, [this] { PageChosen(); });
+    }
 
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -97,8 +113,10 @@ TPageChooser::TPageChooser(const TPageRequest& ARequest, QWidget* Parent)
     Layout->addWidget(Buttons);
 
     // Drawing a page can take long: the window's thread only asks and shows.
-    if (Request.Thumbnail)
+    if (Request.Thumbnail || Request.HasVectorData)
         Drawer = std::thread([this] { DrawPages(); });
+    if (Request.HasVectorData)
+        PageChosen();
 }
 
 TPageChooser::~TPageChooser()
@@ -106,6 +124,7 @@ TPageChooser::~TPageChooser()
     {
         const std::lock_guard<std::mutex> Lock(Mutex);
         Stopping = true;
+        VectorsStop = true;
     }
     Asked.notify_all();
     if (Drawer.joinable())
@@ -138,16 +157,34 @@ QIcon TPageChooser::PageIcon(int Page)
 void TPageChooser::DrawPages()
 {
     for (;;) {
-        int Page;
+        int Page = 0;
+        int LookAt = 0;
         {
             std::unique_lock<std::mutex> Lock(Mutex);
-            Asked.wait(Lock, [this] { return Stopping || !Wanted.empty(); });
+            Asked.wait(Lock, [this] { return Stopping || !Wanted.empty() || VectorsWanted > 0; });
             if (Stopping)
                 return;
-            // The newest request is the page in view now.
-            Page = Wanted.back();
-            Wanted.pop_back();
+            // The chosen page's vector data first: it sets the box the
+            // user is about to look at.
+            if (VectorsWanted > 0) {
+                LookAt = VectorsWanted;
+                VectorsWanted = 0;
+                VectorsStop = false;
+            } else {
+                // The newest request is the page in view now.
+                Page = Wanted.back();
+                Wanted.pop_back();
+            }
         }
+        if (LookAt > 0) {
+            const bool Found = Request.HasVectorData(LookAt, VectorsStop);
+            if (!VectorsStop)
+                QMetaObject::invokeMethod(
+                    this, [this, LookAt, Found] { VectorsFound(LookAt, Found); }, Qt::QueuedConnection);
+            continue;
+        }
+        if (!Request.Thumbnail)
+            continue;
         const QImage Thumb = Request.Thumbnail(Page, ThumbSide);
         // Dropped with the chooser if it is gone by then.
         QMetaObject::invokeMethod(this, [this, Page, Thumb] { Keep(Page, Thumb); }, Qt::QueuedConnection);
@@ -174,4 +211,47 @@ int TPageChooser::Page() const
 int TPageChooser::Dpi() const
 {
     return DpiBox->value();
+}
+
+bool TPageChooser::ReadVectors() const
+{
+    return VectorsBox && VectorsBox->isChecked();
+}
+
+void TPageChooser::PageChosen()
+{
+    const int Chosen = Page();
+    if (Chosen >= 1 && !VectorPages.count(Chosen)) {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        // What another page held is no longer wanted.
+        VectorsStop = true;
+        VectorsWanted = Chosen;
+        Asked.notify_one();
+    }
+    ShowVectorsState();
+}
+
+void TPageChooser::VectorsFound(int Page, bool Found)
+{
+    VectorPages[Page] = Found;
+    ShowVectorsState();
+}
+
+void TPageChooser::ShowVectorsState()
+{
+    if (!VectorsBox)
+        return;
+    const int Chosen = Page();
+    const auto Known = VectorPages.find(Chosen);
+    if (Known == VectorPages.end()) {
+        VectorsLabel->setText(tr("Looking for vector data on page %1...").arg(Chosen));
+        return;
+    }
+    VectorsLabel->setText(Known->second ? tr("Page %1 holds plots drawn as vectors.").arg(Chosen)
+                                        : tr("Page %1 holds no plot drawn as vectors.").arg(Chosen));
+    if (!VectorsSetByUser) {
+        SettingVectorsBox = true;
+        VectorsBox->setChecked(Known->second);
+        SettingVectorsBox = false;
+    }
 }

@@ -220,6 +220,7 @@ bool TQtPrompter::ChoosePage(TPageRequest& Request)
         return false;
     Request.Page = Dialog.Page();
     Request.Dpi = Dialog.Dpi();
+    Request.ReadVectors = Dialog.ReadVectors();
     return true;
 }
 

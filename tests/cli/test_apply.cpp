@@ -180,6 +180,9 @@ TEST_F(TApplyFixture, EveryPictureGivesItsOwnData)
         EXPECT_EQ(Doc.Input->SeriesCount(), 2);
         EXPECT_EQ(Doc.Recipes.size(), 2u);
         EXPECT_EQ(Doc.Input->XLabel, "t");
+        // A picture file is no PDF page: the session names none.
+        EXPECT_EQ(Doc.PdfPage, 0);
+        EXPECT_FALSE(Doc.PictureIsPdfPage());
     }
 }
 

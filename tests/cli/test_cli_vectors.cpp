@@ -209,6 +209,17 @@ TEST(CliVectors, ApplyRepeatsVectorRecipesPerPlotOnAPdfPage)
     Doc.LoadFromFile((Out + "/mpl_four_panels_pages-p2.phs").toStdString());
     EXPECT_EQ(Doc.PictureName, "mpl_four_panels_pages-p2.png");
     EXPECT_EQ(Doc.PlotCount(), 4);
+    // ...and names that page, as loading it in the window does, so Read
+    // Vector Data works on it: the PDF by its full path, the page, and the
+    // resolution it was drawn at (the template's picture is 2400 pixels
+    // wide, the page 8 inches: 300 dpi).
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Doc.PdfFile)).isAbsolute()) << Doc.PdfFile;
+    EXPECT_EQ(QFileInfo(QString::fromStdString(Doc.PdfFile)).canonicalFilePath(),
+        QFileInfo(Fixture("mpl_four_panels_pages.pdf")).canonicalFilePath());
+    EXPECT_EQ(Doc.PdfPage, 2);
+    EXPECT_EQ(Doc.PdfDpi, 300);
+    EXPECT_EQ(Doc.Picture.Width(), 2400);
+    EXPECT_TRUE(Doc.PictureIsPdfPage());
 
     // A page the file does not have is that picture's error.
     const TCliRun Missing = RunCli({ "apply", Template, Fixture("mpl_four_panels_pages.pdf") + "#3", "--outdir", Out });

@@ -583,3 +583,24 @@ TEST(VectorPage, ManyMarkersShareTheirOutline)
 }
 
 } // namespace
+
+// What the page chooser offers: a page with a plot frame drawn as vectors,
+// not one of words or a mere shape, nor bytes that are no PDF; and nothing
+// once the answer is no longer wanted.
+TEST(VectorPage, TellsWhetherAPageHoldsPlotsDrawnAsVectors)
+{
+    const std::string Figure = ReadAll(DataPath("mpl_two_panels.pdf"));
+    ASSERT_FALSE(Figure.empty());
+    const QByteArray Words = DrawPdf([](QPainter& P) {
+        P.setFont(QFont("DejaVu Sans", 12));
+        P.drawText(QPointF(20, 40), "Only words here");
+    });
+    const QByteArray Square = DrawPdf([](QPainter& P) { P.fillRect(QRectF(20, 20, 60, 60), Qt::black); });
+    const std::atomic<bool> Go { false }, Stop { true };
+    EXPECT_TRUE(PageHasVectorData(Figure, 1, "figure.pdf", Go));
+    EXPECT_FALSE(PageHasVectorData(View(Words), 1, "words.pdf", Go));
+    EXPECT_FALSE(PageHasVectorData(View(Square), 1, "square.pdf", Go));
+    EXPECT_FALSE(PageHasVectorData(Figure.substr(0, 200), 1, "cut.pdf", Go));
+    EXPECT_FALSE(PageHasVectorData(Figure, 2, "figure.pdf", Go));
+    EXPECT_FALSE(PageHasVectorData(Figure, 1, "figure.pdf", Stop));
+}

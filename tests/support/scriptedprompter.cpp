@@ -32,9 +32,9 @@ void TScriptedPrompter::AnswerChoice(std::optional<bool> F)
 {
     Answers.push_back(TChoiceAnswer { F });
 }
-void TScriptedPrompter::AnswerPage(std::optional<std::pair<int, int>> P)
+void TScriptedPrompter::AnswerPage(std::optional<std::pair<int, int>> P, bool ReadVectors)
 {
-    Answers.push_back(TPageAnswer { P });
+    Answers.push_back(TPageAnswer { P, ReadVectors });
 }
 void TScriptedPrompter::AnswerReview(bool Take)
 {
@@ -156,6 +156,8 @@ bool TScriptedPrompter::ChoosePage(TPageRequest& Request)
         return false;
     Request.Page = A->PageAndDpi->first;
     Request.Dpi = A->PageAndDpi->second;
+    // A box the chooser would not show cannot be checked.
+    Request.ReadVectors = A->ReadVectors && Request.HasVectorData;
     return true;
 }
 

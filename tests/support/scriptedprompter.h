@@ -49,8 +49,9 @@ public:
     void AnswerChoice(std::optional<bool> FirstChosen); // nullopt: cancel
     void AnswerFile(std::optional<std::string> FileName, int FilterIndex = 0); // 0 keeps the index
     // Page from 1 and resolution; nullopt: cancel. A thumbnail of the chosen
-    // page is asked for, as a chooser showing it would.
-    void AnswerPage(std::optional<std::pair<int, int>> PageAndDpi);
+    // page is asked for, as a chooser showing it would. ReadVectors: the
+    // "Read vector data" box as left (only where the chooser offers it).
+    void AnswerPage(std::optional<std::pair<int, int>> PageAndDpi, bool ReadVectors = false);
     // A proposal shown for review: taken (true) or left.
     void AnswerReview(bool Take);
     // Changes value Index of the review to Text (the review then ends
@@ -106,6 +107,7 @@ private:
     struct TPageAnswer
     {
         std::optional<std::pair<int, int>> PageAndDpi;
+        bool ReadVectors = false;
     };
     struct TReviewAnswer
     {

@@ -188,7 +188,7 @@ const TActionRow ActionRows[] = {
     { "aExtractMarkers", "Data", "Extract &Markers...", "", -1, "Extract markers",
         "Finds the markers of one colour on the picture" },
     { "aReadVectors", "Data", "Read &Vector Data...", "", -1, "Read vector data",
-        "Takes the plots and series of the PDF page's drawing, exactly as drawn" },
+        "Shows the curves, markers and axes of the PDF page's drawing over the picture, to take exactly as drawn" },
     { "aAutoCalibrate", "System", "Calibrate &Automatically...", "", -1, "Calibrate automatically",
         "Reads the calibration of every plot frame off its axes and tick labels" },
     { "aExtractAll", "Data", "Extract A&ll", "", -1, "Extract all",

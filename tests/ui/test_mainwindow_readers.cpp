@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPushButton>
 #include <QUndoStack>
 
 #include <cmath>
@@ -53,6 +54,14 @@ protected:
         Action->trigger();
     }
     int Steps() { return Form->Editor->Stack().count(); }
+    // Take all, in the panel of the candidates Read Vector Data showed.
+    void TakeAll()
+    {
+        auto* Button = Form->findChild<QPushButton*>(QStringLiteral("btnTakeAll"));
+        ASSERT_NE(Button, nullptr);
+        ASSERT_TRUE(Button->isVisibleTo(Form.get()));
+        Button->click();
+    }
 };
 
 // A session made from a PDF page remembers the page: reopened in a new
@@ -80,6 +89,7 @@ TEST_F(ReadersTest, AReopenedSessionOfAPdfPageReadsItsDrawingAgain)
     Script.Asked.clear();
     Script.AnswerReview(true);
     Choose(Form->hmData, Form->aReadVectors);
+    TakeAll();
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].What, TWhat::Review);
     ASSERT_EQ(Form->Document->PlotCount(), 2);
@@ -109,9 +119,13 @@ TEST_F(ReadersTest, ReadVectorDataTakesEveryFrameAsAPlotInOneStep)
     const QImage Page = Form->Document->Picture.Image();
     const int Before = Steps();
 
-    // Left: nothing changes.
-    Script.AnswerReview(false);
+    // Read, the candidates are shown and nothing is asked yet; Take all
+    // asks. Left: nothing changes.
+    Script.Asked.clear();
     Choose(Form->hmData, Form->aReadVectors);
+    EXPECT_TRUE(Script.Asked.empty());
+    Script.AnswerReview(false);
+    TakeAll();
     ASSERT_EQ(Script.Asked.back().What, TWhat::Review);
     EXPECT_EQ(Form->Document->PlotCount(), 1);
     EXPECT_EQ(Steps(), Before);
@@ -119,7 +133,7 @@ TEST_F(ReadersTest, ReadVectorDataTakesEveryFrameAsAPlotInOneStep)
     // Taken: four plots named from their titles, series named from the legends.
     Script.Asked.clear();
     Script.AnswerReview(true);
-    Choose(Form->hmData, Form->aReadVectors);
+    TakeAll();
     ASSERT_EQ(Script.Asked.size(), 1u);
     const TScriptedPrompter::TAsked& Asked = Script.Asked[0];
     EXPECT_EQ(Asked.AnswerA, "Take all");

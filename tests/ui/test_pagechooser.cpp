@@ -6,6 +6,8 @@
 #include "pdfpages.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QScrollBar>
@@ -201,6 +203,78 @@ TEST(PageChooser, ALongDocumentDrawsOnlyWhatIsInViewWithinABound)
     EXPECT_EQ(Log.OnWindowThread, 0);
     EXPECT_EQ(Log.MostAtOnce, 1);
     EXPECT_LE(Dialog.ThumbnailsKept(), TPageChooser::MaxThumbnails);
+}
+
+} // namespace
+
+namespace {
+
+// "Read vector data" follows what the chosen page holds, asked off the
+// window's thread, until the user sets it; then it stays as set. A request
+// that cannot tell shows no such box.
+TEST(PageChooser, OffersReadVectorDataCheckedWhilePageHoldsIt)
+{
+    std::atomic<int> OnWindowThread { 0 };
+    std::mutex Mutex;
+    std::vector<int> Asked;
+    TPageRequest R;
+    R.Title = "Choose Page";
+    R.FileName = "/papers/paper.pdf";
+    R.PageCount = 3;
+    R.Page = 1;
+    R.HasVectorData = [&](int Page, const std::atomic<bool>&) {
+        if (QThread::currentThread() == qApp->thread())
+            ++OnWindowThread;
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        Asked.push_back(Page);
+        return Page == 2;
+    };
+    TPageChooser Dialog(R);
+    auto* Box = Dialog.findChild<QCheckBox*>(QStringLiteral("cbReadVectors"));
+    auto* Note = Dialog.findChild<QLabel*>(QStringLiteral("lblVectors"));
+    ASSERT_NE(Box, nullptr);
+    ASSERT_NE(Note, nullptr);
+    EXPECT_EQ(Box->text(), QStringLiteral("Read &vector data"));
+    const auto Known = [&](int Page) {
+        return [&, Page] { return Note->text().startsWith(QStringLiteral("Page %1 holds").arg(Page)); };
+    };
+    ProcessUntil(Known(1));
+    EXPECT_EQ(Note->text(), QStringLiteral("Page 1 holds no plot drawn as vectors."));
+    EXPECT_FALSE(Box->isChecked());
+    EXPECT_FALSE(Dialog.ReadVectors());
+
+    Dialog.Pages()->setCurrentRow(1);
+    ProcessUntil(Known(2));
+    EXPECT_EQ(Note->text(), QStringLiteral("Page 2 holds plots drawn as vectors."));
+    EXPECT_TRUE(Box->isChecked());
+    EXPECT_TRUE(Dialog.ReadVectors());
+    Dialog.Pages()->setCurrentRow(2);
+    ProcessUntil(Known(3));
+    EXPECT_FALSE(Box->isChecked());
+
+    // Set by the user: it stays, whatever page is chosen; a page looked at
+    // once is not asked again.
+    Dialog.Pages()->setCurrentRow(1);
+    EXPECT_TRUE(Box->isChecked());
+    Box->click();
+    Dialog.Pages()->setCurrentRow(0);
+    Dialog.Pages()->setCurrentRow(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(Box->isChecked());
+    EXPECT_FALSE(Dialog.ReadVectors());
+    EXPECT_EQ(OnWindowThread, 0);
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        std::vector<int> Pages = Asked;
+        std::sort(Pages.begin(), Pages.end());
+        EXPECT_EQ(Pages, (std::vector<int> { 1, 2, 3 }));
+    }
+
+    TPageRequest Plain = R;
+    Plain.HasVectorData = nullptr;
+    TPageChooser Without(Plain);
+    EXPECT_EQ(Without.findChild<QCheckBox*>(QStringLiteral("cbReadVectors")), nullptr);
+    EXPECT_FALSE(Without.ReadVectors());
 }
 
 } // namespace

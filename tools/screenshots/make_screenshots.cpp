@@ -3,7 +3,9 @@
 //                         gathered on a red curve, its values in the grid;
 //   file-menu.png         the same window with its File menu open;
 //   dates-window.png      a time series calibrated with dates along x;
-//   plots-window.png      a picture of two panels digitized as two plots.
+//   plots-window.png      a picture of two panels digitized as two plots;
+//   vectors-window.png    a two-panel PDF figure's candidates over its page,
+//                         with the Vector Data panel.
 // Usage: cg_make_screenshots OUTDIR (run with QT_QPA_PLATFORM=offscreen).
 // Nothing here is part of the program: it builds a session through the edit
 // layer as clicks would, opens it in a main window and grabs the widgets.
@@ -12,7 +14,10 @@
 #include "document.h"
 #include "editor.h"
 #include "paintbox.h"
+#include "paintboxwidget.h"
+#include "pdfpages.h"
 #include "picture.h"
+#include "vectorpanel.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,6 +26,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTemporaryDir>
@@ -297,6 +303,41 @@ int main(int argc, char** argv)
         Save(Form.grab().toImage(), Out.filePath("plots-window.png"));
         QFile::remove(QString::fromStdString(Plots));
         Form.DocumentModified = false;
+
+        // A figure page of a PDF loaded as the page chooser loads it, its
+        // vector data read, the pointer resting on the dashed curve.
+        TMainForm Form2;
+        Form2.Arguments = QStringList();
+        Form2.show();
+        Settle();
+        const std::string Figure = CG_SOURCE_DIR "/tests/data/vectorpdf/mpl_two_panels.pdf";
+        const int Dpi = 100;
+        TPicture Page;
+        Page.SetGenerated(TPdfPages::RenderPage(TPdfPages::FromFile(Figure).Bytes(), 1, Dpi, Figure));
+        Form2.Editor->LoadPicture(Page, TPdfPages::PageFileName(Figure, 1));
+        Form2.Document->PdfFile = Figure;
+        Form2.Document->PdfPage = 1;
+        Form2.Document->PdfDpi = Dpi;
+        Form2.StartPictureView();
+        if (!Form2.ReadPageVectors())
+            throw std::runtime_error("no vector data read from " + Figure);
+        Settle();
+        Form2.StartPictureView();
+        Settle();
+        auto* Panel = Form2.findChild<TVectorPanel*>(QStringLiteral("VectorPanel"));
+        for (size_t i = 0; i < Panel->Candidates().size(); ++i) {
+            const TVectorCandidate& C = Panel->Candidates()[i];
+            if (C.Text.find("Damped cosine") == std::string::npos)
+                continue;
+            const TPointF P = C.Lines[C.Lines.size() / 2].front();
+            const QPointF At = Form2.pbDocument->ViewTransform().PictureToView(P);
+            QMouseEvent Move(QEvent::MouseMove, At, Form2.pbDocument->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
+                Qt::NoModifier);
+            QApplication::sendEvent(static_cast<QWidget*>(Form2.pbDocument), &Move);
+        }
+        Settle();
+        Save(Form2.grab().toImage(), Out.filePath("vectors-window.png"));
+        Form2.DocumentModified = false;
         QFile::remove(QString::fromStdString(Dates));
         QFile::remove(QString::fromStdString(Session));
         QDir().rmdir(Folder);
