@@ -146,16 +146,25 @@ struct TFigure
     std::vector<QPoint> At { { 0, 0 }, { 640, 0 }, { 0, 480 }, { 640, 480 } };
 };
 
-void DrawFigure(TFigure& F, const QString& File)
+// The panels, each with its title (if any) printed over its frame.
+void DrawFigure(TFigure& F, const QString& File, const std::vector<QString>& Titles = {})
 {
     QImage Image(1280, 960, QImage::Format_RGB32);
     Image.fill(Qt::white);
     QPainter P(&Image);
     for (const TSynthChart& C : F.Charts)
         F.Drawn.push_back(DrawSynthChart(C));
+    QFont Font("DejaVu Sans");
+    Font.setPixelSize(16);
+    P.setFont(Font);
+    P.setPen(Qt::black);
     for (size_t i = 0; i < F.Drawn.size(); ++i) {
         F.Drawn[i].Chart = &F.Charts[i];
         P.drawImage(F.At[i], F.Drawn[i].Image);
+        if (i < Titles.size()) {
+            const QPointF Top = F.Drawn[i].TruePosition(F.Charts[i].X.Values.front(), F.Charts[i].Y.Values.back());
+            P.drawText(QPointF(F.At[i]) + Top + QPointF(150, -9), Titles[i]);
+        }
     }
     P.end();
     ASSERT_TRUE(Image.save(File));
@@ -245,6 +254,30 @@ TEST(CliAutoCalibration, EachPanelOfAFigureIsAPlot)
         ASSERT_FALSE(V.empty()) << Plot;
         EXPECT_NEAR(*std::min_element(V.begin(), V.end()), From, 0.02 * (To - From)) << Plot;
         EXPECT_NEAR(*std::max_element(V.begin(), V.end()), To, 0.02 * (To - From)) << Plot;
+    }
+}
+
+// The panels of a figure with titles printed over them are plots of those
+// names; a panel without one keeps the default name.
+TEST(CliAutoCalibration, PanelsWithTitlesNameTheirPlots)
+{
+    QTemporaryDir Dir;
+    TFigure A;
+    A.Charts = { { "a", SynthLinear(0, 1, 6), SynthLinear(0, 10, 7) },
+        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) }, { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
+        { "d", SynthLinear(0, 2, 6), SynthLinear(0, 1, 5) } };
+    DrawFigure(A, Dir.filePath("figure.png"), { "(a) Growth", "(b)", "", "(d) Decay" });
+    const QString Session = Dir.filePath("figure.phs");
+    const TCliRun R = RunCli({ "new", Dir.filePath("figure.png"), "--auto", "--output", Session });
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    const TCliRun Info = RunCli({ "info", Session });
+    ASSERT_EQ(Info.Exit, 0) << Info.Err;
+    const QJsonArray Plots = QJsonDocument::fromJson(QByteArray::fromStdString(Info.Out)).object()["plots"].toArray();
+    ASSERT_EQ(Plots.size(), 4);
+    const char* Names[4] = { "(a) Growth", "(b)", "Plot 3", "(d) Decay" };
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(Plots[p].toObject()["name"].toString().toStdString(), Names[p]) << p;
+        EXPECT_TRUE(Plots[p].toObject()["complete"].toBool()) << p;
     }
 }
 
