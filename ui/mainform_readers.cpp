@@ -430,7 +430,8 @@ bool TMainForm::TakeVectorCalibration(const TVectorReading& Reading, size_t Plan
     TReviewRequest Request;
     Request.Caption = "Read Vector Data";
     Request.AcceptText = "Calibrate";
-    Request.Text = "Calibrate \"" + PlotName + "\" from the tick labels of " + P.Frame + " (\"" + P.Name + "\"): "
+    Request.Text = "Calibrate \"" + PlotName + "\" from the tick labels of " + P.Frame
+        + (P.Titled ? " (\"" + P.Name + "\")" : "") + ": "
         + AxisText("x", C.OriginValueX, C.ValueX, C.KindX) + ", " + AxisText("y", C.OriginValueY, C.ValueY, C.KindY)
         + ".\n";
     // Every labelled tick with its value, as the page draws it.

@@ -285,4 +285,36 @@ TEST_F(VectorsTest, WhatCannotBeTakenIsSaid)
     EXPECT_FALSE(Panel()->HasCandidates());
 }
 
+// A frame's axes calibrate the current plot, log10 where the labels are
+// decades, and give a plot that has only its default name the frame's
+// title; a name the user gave stays.
+TEST_F(VectorsTest, AFramesAxesCalibrateTheCurrentPlotAndNameAnUnnamedOne)
+{
+    LoadReading("mpl_four_panels.pdf", 72);
+    Script.AnswerReview(true);
+    PressOn(CandidateOf("(b) Decades: axes"));
+    EXPECT_EQ(Form->Document->PlotName(0), "(b) Decades");
+    EXPECT_EQ(Form->Document->Input->KindY, TAxisKind::Log10);
+    EXPECT_EQ(Form->Document->Input->KindX, TAxisKind::Linear);
+    PressOn(CandidateOf("(b) Decades: Markers 1"));
+    ASSERT_EQ(Form->Document->Input->SeriesCount(), 1);
+    const std::vector<TKnown> Known = KnownSeries("mpl_four_panels.json");
+    EXPECT_LE(WorstOff(*Form->Document->Input, 0, Known[2], true), 1e-5);
+
+    // Left: nothing changes. Taken: panel (a)'s scale, the name kept.
+    const int Before = Steps();
+    Script.AnswerReview(false);
+    PressOn(CandidateOf("(a) Growth: axes"));
+    EXPECT_EQ(Steps(), Before);
+    EXPECT_EQ(Form->Document->Input->KindY, TAxisKind::Log10);
+    Script.AnswerReview(true);
+    PressOn(CandidateOf("(a) Growth: axes"));
+    EXPECT_EQ(Steps(), Before + 1);
+    EXPECT_EQ(Form->Document->PlotName(0), "(b) Decades");
+    EXPECT_EQ(Form->Document->Input->KindY, TAxisKind::Linear);
+    PressOn(CandidateOf("(a) Growth: Parabola"));
+    ASSERT_EQ(Form->Document->Input->SeriesCount(), 2);
+    EXPECT_LE(WorstOff(*Form->Document->Input, 1, Known[0]), 1e-5);
+}
+
 } // namespace
