@@ -249,8 +249,7 @@ void DropSwatches(const QImage& Prepared, const TRect& Region, const TColorMatch
     const auto Pixel = [&](int x, int y) { return reinterpret_cast<const QRgb*>(Prepared.constScanLine(y))[x]; };
     const auto Inside = [&](int x, int y) { return x >= Region.Left && y >= Region.Top && x < Region.Right && y < Region.Bottom; };
     const auto IsSwatch = [&](const TBar& B) {
-        // A swatch is the size of a line or two of text.
-        if (B.Box.Height() > 60 || (!std::isnan(Base) && std::fabs(NearEnd(B, S) - Base) <= 3.0))
+        if (!std::isnan(Base) && std::fabs(NearEnd(B, S) - Base) <= 3.0)
             return false;
         // The line of pixels just beyond its near end.
         const bool Up = GrowsUp(B, S);
