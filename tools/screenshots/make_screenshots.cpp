@@ -211,7 +211,7 @@ int main(int argc, char** argv)
         MakeSession(Session);
 
         TMainForm Form;
-        Form.Arguments = QStringList();
+        Form.SetArguments(QStringList());
         Form.show();
         Settle();
         Form.OpenSession(Session);
@@ -221,18 +221,21 @@ int main(int argc, char** argv)
 
         // The File menu opened from the menu bar, drawn where it opens.
         QMenuBar* Bar = Form.menuBar();
-        Bar->setActiveAction(Form.hmFile->menuAction());
+        QMenu* FileMenu = Form.findChild<QMenu*>(QStringLiteral("hmFile"));
+        if (!FileMenu)
+            throw std::runtime_error("the window has no File menu");
+        Bar->setActiveAction(FileMenu->menuAction());
         Settle();
-        if (!Form.hmFile->isVisible())
-            Form.hmFile->popup(Bar->mapToGlobal(Bar->actionGeometry(Form.hmFile->menuAction()).bottomLeft()));
+        if (!FileMenu->isVisible())
+            FileMenu->popup(Bar->mapToGlobal(Bar->actionGeometry(FileMenu->menuAction()).bottomLeft()));
         Settle();
         QImage WithMenu = Form.grab().toImage();
         {
             QPainter P(&WithMenu);
-            P.drawImage(Form.mapFromGlobal(Form.hmFile->pos()), Form.hmFile->grab().toImage());
+            P.drawImage(Form.mapFromGlobal(FileMenu->pos()), FileMenu->grab().toImage());
         }
         Save(WithMenu, Out.filePath("file-menu.png"));
-        Form.hmFile->close();
+        FileMenu->close();
         Settle();
 
         const std::string Dates = QDir(Folder).filePath("cases-2020.phs").toStdString();
@@ -240,7 +243,6 @@ int main(int argc, char** argv)
         Form.OpenSession(Dates);
         Settle();
         Save(Form.grab().toImage(), Out.filePath("dates-window.png"));
-        Form.DocumentModified = false;
         QFile::remove(QString::fromStdString(Dates));
         QFile::remove(QString::fromStdString(Session));
         QDir().rmdir(Folder);
