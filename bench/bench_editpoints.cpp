@@ -156,7 +156,7 @@ void BM_DragMove(benchmark::State& State)
 {
     const int Side = int(State.range(0));
     TWindow W(Side);
-    if (!W<TPaintBoxWidget>(*W.Form, "pbDocument")->DragMark()) {
+    if (!::W<TPaintBoxWidget>(*W.Form, "pbDocument")->DragMark()) {
         State.SkipWithError("the point does not follow the mouse");
         return;
     }
@@ -188,9 +188,9 @@ void BM_DragStartAndEscape(benchmark::State& State)
     TWindow W(Side);
     auto Escape = [&] {
         QKeyEvent Press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(W<QScrollArea>(*W.Form, "sbWorkspace"), &Press);
+        QApplication::sendEvent(::W<QScrollArea>(*W.Form, "sbWorkspace"), &Press);
         QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(W<QScrollArea>(*W.Form, "sbWorkspace"), &Release);
+        QApplication::sendEvent(::W<QScrollArea>(*W.Form, "sbWorkspace"), &Release);
         W.Send(QEvent::MouseButtonRelease, Dragged.x + 40, Dragged.y + 40, Qt::LeftButton, Qt::NoButton);
         W.Settle();
     };
