@@ -26,10 +26,6 @@ int main(int argc, char** argv)
     EditCSystDlg = Editor.get();
     auto Choice = std::make_unique<TChoiceDlg>();
     ChoiceDlg = Choice.get();
-    // The editor works on the document's coordinate system, which lives as
-    // long as the main window.
-    EditCSystDlg->SetInput(MainForm->Document->Input.get());
-    EditCSystDlg->SetEditor(MainForm->Editor.get());
     for (QWidget* Form : { static_cast<QWidget*>(WizardForm), static_cast<QWidget*>(EditCSystDlg),
              static_cast<QWidget*>(ChoiceDlg) })
         Form->setAttribute(Qt::WA_QuitOnClose, false);

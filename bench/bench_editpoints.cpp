@@ -6,7 +6,9 @@
 // them for scale. Taking hold of the point and letting go is measured the
 // same way.
 
+#include "../tests/support/windowprobe.h"
 #include "bm_plotharvest_mainform.h"
+#include "paintbox.h"
 #include "datadraw.h"
 #include "paintboxwidget.h"
 #include "picture.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QKeyEvent>
@@ -99,8 +102,11 @@ struct TWindow
         App();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Form = std::make_unique<TMainForm>();
-        Form->Document->SetPicture(MakePicture(Side), "chart.png", true);
-        TDataInput& In = *Form->Document->Input;
+        // The window opens it as a session.
+        TMemoryPaintBox Box;
+        TDocument D(&Box);
+        D.SetPicture(MakePicture(Side), "chart.png", true);
+        TDataInput& In = *D.Input;
         In.SetOrigin({ double(Side / 10), double(Side - Side / 10) });
         In.SetPointX({ double(Side - Side / 10), double(Side - Side / 10) });
         In.SetPointY({ double(Side / 10), double(Side / 10) });
@@ -116,10 +122,12 @@ struct TWindow
             S->Points.push_back(TPoint { X, int((Seed >> 8) % uint32_t(Side)) });
         }
         In.Update();
-        Form->RefreshSeriesList();
-        Form->SelectSeriesLine(0);
-        Form->lbSeriesClick();
-        Form->aModeEditPointsExecute();
+        const QTemporaryDir Dir;
+        const std::string Session = Dir.filePath(QStringLiteral("bench.phs")).toStdString();
+        D.SaveToFile(Session);
+        Form->OpenSession(Session);
+        ChooseSeries(*Form, 0);
+        Trigger(*Form, "aModeEditPoints");
         Form->resize(1400, 900);
         Form->show();
         Settle();
@@ -139,8 +147,8 @@ struct TWindow
     void Send(QEvent::Type Type, int X, int Y, Qt::MouseButton Button, Qt::MouseButtons Held)
     {
         const QPointF At(X + 0.5, Y + 0.5);
-        QMouseEvent E(Type, At, Form->pbDocument->mapToGlobal(At), Button, Held, Qt::NoModifier);
-        QApplication::sendEvent(static_cast<QWidget*>(Form->pbDocument), &E);
+        QMouseEvent E(Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
+        QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &E);
     }
 };
 
@@ -148,11 +156,11 @@ void BM_DragMove(benchmark::State& State)
 {
     const int Side = int(State.range(0));
     TWindow W(Side);
-    if (!W.Form->pbDocument->DragMark()) {
+    if (!::W<TPaintBoxWidget>(*W.Form, "pbDocument")->DragMark()) {
         State.SkipWithError("the point does not follow the mouse");
         return;
     }
-    const int Redraws = W.Form->Document->Draw->RedrawCount;
+    const int Redraws = Doc(*W.Form).Draw->RedrawCount;
     int Step = 0;
     for (auto _ : State) {
         W.Send(QEvent::MouseMove, 200 + (Step * 17) % 500, 200 + (Step * 29) % 400, Qt::NoButton,
@@ -160,11 +168,11 @@ void BM_DragMove(benchmark::State& State)
         W.Settle();
         ++Step;
     }
-    if (W.Form->Document->Draw->RedrawCount != Redraws)
+    if (Doc(*W.Form).Draw->RedrawCount != Redraws)
         State.SkipWithError("a move rebuilt the picture");
     // The release moves the point, once.
     W.Send(QEvent::MouseButtonRelease, 250, 260, Qt::LeftButton, Qt::NoButton);
-    if (W.Form->Document->Input->GetSeries(0)->GetPoint(0) != TPointF { 250, 260 })
+    if (In(*W.Form).GetSeries(0)->GetPoint(0) != TPointF { 250, 260 })
         State.SkipWithError("the release did not move the point");
     State.counters["megapixels"] = double(Side) * Side / 1e6;
 }
@@ -180,14 +188,14 @@ void BM_DragStartAndEscape(benchmark::State& State)
     TWindow W(Side);
     auto Escape = [&] {
         QKeyEvent Press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(W.Form->sbWorkspace, &Press);
+        QApplication::sendEvent(::W<QScrollArea>(*W.Form, "sbWorkspace"), &Press);
         QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(W.Form->sbWorkspace, &Release);
+        QApplication::sendEvent(::W<QScrollArea>(*W.Form, "sbWorkspace"), &Release);
         W.Send(QEvent::MouseButtonRelease, Dragged.x + 40, Dragged.y + 40, Qt::LeftButton, Qt::NoButton);
         W.Settle();
     };
     Escape();
-    const TDataDraw& Draw = *W.Form->Document->Draw;
+    const TDataDraw& Draw = *Doc(*W.Form).Draw;
     const int Redraws = Draw.RedrawCount;
     for (auto _ : State) {
         W.Send(QEvent::MouseButtonPress, Dragged.x, Dragged.y, Qt::LeftButton, Qt::LeftButton);
@@ -214,7 +222,7 @@ void BM_RedrawBig(benchmark::State& State)
 {
     TWindow W(5000);
     for (auto _ : State)
-        W.Form->Document->Draw->Redraw();
+        Doc(*W.Form).Draw->Redraw();
     W.Settle();
 }
 BENCHMARK(BM_RedrawBig)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,9 @@
 //  - a mouse move over the picture (lens and status panels), which must cost
 //    the same on a small and a big picture.
 
+#include "../tests/support/windowprobe.h"
 #include "bm_plotharvest_mainform.h"
+#include "paintbox.h"
 #include "paintboxwidget.h"
 #include "picture.h"
 #include "prompter.h"
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QLocale>
@@ -100,8 +103,11 @@ struct TWindow
         App();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Form = std::make_unique<TMainForm>();
-        Form->Document->SetPicture(MakePicture(Side, Side), "chart.png", true);
-        TDataInput& In = *Form->Document->Input;
+        // The window opens it as a session.
+        TMemoryPaintBox Box;
+        TDocument D(&Box);
+        D.SetPicture(MakePicture(Side, Side), "chart.png", true);
+        TDataInput& In = *D.Input;
         In.SetOrigin({ double(Side / 10), double(Side - Side / 10) });
         In.SetPointX({ double(Side - Side / 10), double(Side - Side / 10) });
         In.SetPointY({ double(Side / 10), double(Side / 10) });
@@ -116,10 +122,12 @@ struct TWindow
             S->Points.push_back(TPoint { X, int((Seed >> 8) % uint32_t(Side)) });
         }
         In.Update();
-        Form->RefreshSeriesList();
-        Form->SelectSeriesLine(0);
-        Form->lbSeriesClick();
-        Form->aModeGatherDataExecute();
+        const QTemporaryDir Dir;
+        const std::string Session = Dir.filePath(QStringLiteral("bench.phs")).toStdString();
+        D.SaveToFile(Session);
+        Form->OpenSession(Session);
+        ChooseSeries(*Form, 0);
+        Trigger(*Form, "aModeGatherData");
         Form->resize(1400, 900);
         Form->show();
         Settle();
@@ -138,8 +146,8 @@ struct TWindow
         const QPointF At(X + 0.5, Y + 0.5);
         const Qt::MouseButton Button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         const Qt::MouseButtons Held = Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent E(Type, At, Form->pbDocument->mapToGlobal(At), Button, Held, Qt::NoModifier);
-        QApplication::sendEvent(static_cast<QWidget*>(Form->pbDocument), &E);
+        QMouseEvent E(Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
+        QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &E);
     }
 };
 
@@ -150,7 +158,7 @@ void BM_Redraw(benchmark::State& State)
 {
     TWindow W(BigSide, ManyPoints);
     for (auto _ : State)
-        W.Form->Document->Draw->Redraw();
+        Doc(*W.Form).Draw->Redraw();
     W.Settle();
 }
 
@@ -172,7 +180,7 @@ void BM_GatherPress(benchmark::State& State)
         const auto T1 = TClock::now();
         State.PauseTiming();
         const auto R0 = TClock::now();
-        W.Form->Document->Draw->Redraw();
+        Doc(*W.Form).Draw->Redraw();
         const auto R1 = TClock::now();
         W.Settle();
         State.ResumeTiming();
@@ -180,7 +188,7 @@ void BM_GatherPress(benchmark::State& State)
         RedrawSeconds += std::chrono::duration<double>(R1 - R0).count();
         ++Step;
     }
-    if (W.Form->Document->Input->GetSeries(0)->Count() != ManyPoints + Step)
+    if (In(*W.Form).GetSeries(0)->Count() != ManyPoints + Step)
         State.SkipWithError("a press did not gather its point");
     State.counters["press_ms"] = 1000 * PressSeconds / Step;
     State.counters["redraw_ms"] = 1000 * RedrawSeconds / Step;
@@ -199,7 +207,7 @@ void BM_MouseMove(benchmark::State& State)
         W.Settle();
         ++Step;
     }
-    benchmark::DoNotOptimize(W.Form->ZoomBitmap.constBits());
+    benchmark::DoNotOptimize(LensImage(*W.Form).constBits());
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 //    series (what every step made before), at 1 000, 10 000 and 100 000
 //    points. The inserted row must cost the same at every length.
 
+#include "../tests/support/windowprobe.h"
 #include "bm_plotharvest_mainform.h"
+#include "paintbox.h"
 #include "coordgrid.h"
 #include "paintboxwidget.h"
 #include "picture.h"
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QBuffer>
 #include <QImage>
 #include <QLocale>
@@ -60,7 +63,13 @@ class TSilentPrompter final : public TPrompter
 
 public:
     TModalResult MessageBox(const std::string&, const std::string&, TMsgKind, TMsgButtons) override { Fail(); }
-    bool InputQuery(const std::string&, const std::string&, std::string&) override { Fail(); }
+    bool InputQuery(const std::string&, const std::string&, std::string&) override
+    {
+        if (!AcceptInput)
+            Fail();
+        return true;
+    }
+    bool AcceptInput = false;
     bool Choice(const std::string&, const std::string&, const std::string&, const std::string&, bool&) override
     {
         Fail();
@@ -112,16 +121,25 @@ struct TWindow
         App();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Form = std::make_unique<TMainForm>();
-        TEditor& E = *Form->Editor;
-        E.LoadPicture(MakePicture(Side), "b.bmp");
-        E.SetOrigin({ 200, 1800 });
-        E.SetXAxis({ 1800, 1790 }, 100);
-        E.SetYAxis({ 210, 200 }, 50);
-        E.InsertSeries("big");
-        E.AddPoints(0, Spread(Side, ManyPoints));
-        Form->SelectSeriesLine(0);
-        Form->lbSeriesClick();
-        Form->aModeGatherDataExecute();
+        // The window opens it as a session.
+        TMemoryPaintBox Box;
+        TDocument D(&Box);
+        D.SetPicture(MakePicture(Side), "b.bmp", true);
+        TDataInput& In = *D.Input;
+        In.SetOrigin({ 200, 1800 });
+        In.SetPointX({ 1800, 1790 });
+        In.SetScaleX(100);
+        In.SetPointY({ 210, 200 });
+        In.SetScaleY(50);
+        TDataSet* Big = In.AddSeries();
+        Big->SetName("big");
+        Big->SetPoints(Spread(Side, ManyPoints));
+        const QTemporaryDir Dir;
+        const std::string Session = Dir.filePath(QStringLiteral("bench.phs")).toStdString();
+        D.SaveToFile(Session);
+        Form->OpenSession(Session);
+        ChooseSeries(*Form, 0);
+        Trigger(*Form, "aModeGatherData");
         Form->resize(1400, 900);
         Form->show();
         Settle();
@@ -136,9 +154,9 @@ struct TWindow
     {
         for (QEvent::Type T : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
             const QPointF At(X + 0.5, Y + 0.5);
-            QMouseEvent Ev(T, At, Form->pbDocument->mapToGlobal(At), Qt::LeftButton,
+            QMouseEvent Ev(T, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Qt::LeftButton,
                 T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(static_cast<QWidget*>(Form->pbDocument), &Ev);
+            QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &Ev);
         }
     }
     // One Redraw and the repaint it brings, timed: what every change of
@@ -146,7 +164,7 @@ struct TWindow
     double RedrawSeconds()
     {
         const double R0 = ThreadSeconds();
-        Form->Document->Draw->Redraw();
+        Doc(*Form).Draw->Redraw();
         Settle();
         return ThreadSeconds() - R0;
     }
@@ -176,13 +194,14 @@ template <class TStep> void MeasureAgainstRedraw(benchmark::State& State, TWindo
 void BM_PressBesideOtherSeries(benchmark::State& State)
 {
     TWindow W;
-    W.Form->Editor->InsertSeries("new");
-    W.Form->SelectSeriesLine(1);
-    W.Form->lbSeriesClick();
+    W.Silent.AcceptInput = true; // Insert Series takes the name it offers
+    Trigger(*W.Form, "aInsertSeries");
+    W.Silent.AcceptInput = false;
+    ChooseSeries(*W.Form, 1);
     W.Settle();
     MeasureAgainstRedraw(
         State, W, [&W](int N) { W.Press(600 + (N * 7) % 600, 500 + (N * 13) % 400); }, "press");
-    if (W.Form->Document->Input->GetSeries(1)->Count() != int(State.iterations()))
+    if (In(*W.Form).GetSeries(1)->Count() != int(State.iterations()))
         State.SkipWithError("a press did not gather its point");
 }
 BENCHMARK(BM_PressBesideOtherSeries)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -204,9 +223,9 @@ void BM_UndoRedoBatch(benchmark::State& State)
         State, W,
         [&W](int N) {
             if (N % 2 == 0)
-                W.Form->aUndo->trigger();
+                Act(*W.Form, "aUndo")->trigger();
             else
-                W.Form->aRedo->trigger();
+                Act(*W.Form, "aRedo")->trigger();
         },
         "step");
 }

@@ -83,9 +83,56 @@ public:
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
 
+    // The program's arguments after its own name: QCoreApplication's unless
+    // set here before the first show (tests set none).
+    void SetArguments(const QStringList& Args) { Arguments = Args; }
+    // Starts Program with Arguments as a process of its own, not waiting for
+    // it; the result is whether it started. File > New starts the new
+    // instance through it, so tests can watch it instead.
+    using TStartProcess = std::function<bool(const QString& Program, const QStringList& Arguments)>;
+    void SetStartProcess(TStartProcess Start) { StartProcess = std::move(Start); }
+    static bool StartDetached(const QString& Program, const QStringList& Arguments);
+
+    // Opens a session file or loads a picture file, as the command line does
+    // (without asking about unsaved changes); throws naming the file.
+    void OpenSession(const std::string& FileName);
+    void LoadPictureFile(const std::string& FileName);
+
+    // The session the window works on and its history of edits, to read.
+    // Every change goes through the window's commands.
+    const TDocument& Session() const { return *Document; }
+    const QUndoStack& History() const { return Editor->Stack(); }
+
+    // The settings file: beside the program, its base name with ".ini", or
+    // in the user's configuration folder when the program's folder is not
+    // writable (settingslocation.h); or the path set by SetSettingsFileName
+    // (empty restores the default).
+    static std::string SettingsFileName();
+    static void SetSettingsFileName(const std::string& Path);
+    // An integer of the settings file: decimal, or hexadecimal after "0x",
+    // "0X" or "$", with an optional sign, within 32 bits; otherwise nullopt.
+    static std::optional<int> IniInteger(const QString& Text);
+    // Bounds Wanted read from the settings file, kept on the screen area
+    // Area: no larger than it (but not below Least) and at least partly on
+    // it with the top edge inside. An empty Area (no screen) changes nothing.
+    static QRect PlaceOnScreen(const QRect& Wanted, const QSize& Least, const QRect& Area);
+    // Rows of values the grid shows at the window's least size.
+    static constexpr int LeastValueRows = 5;
+
+protected:
+    bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+
+private:
+    // The action and menu tables of mainform_layout.cpp.
+    friend struct TMainFormTables;
+
     // ---- State ----
-    // True until the first show has handled the command line.
-    bool FirstShow = true;
     // The grid selection last passed to the renderer's highlight.
     TGridRect LastSelection;
     std::unique_ptr<TDocument> Document;
@@ -101,15 +148,7 @@ public:
     std::unique_ptr<TSessionLock> LockSessionFile(const std::string& FileName);
     // The lens image, 33 x 33, made once and reused on every move.
     QImage ZoomBitmap;
-    // Widths of the grid's three columns, kept while the grid is empty.
-    std::array<int, 3> SavedColWidths { 32, 96, 96 };
 
-    // ---- The five file dialogs: what each shows and last gave back ----
-    TFileDialogRequest OpenDialog;
-    TFileDialogRequest SaveDialog;
-    TFileDialogRequest ExportDialog;
-    TFileDialogRequest OpenPictureDialog;
-    TFileDialogRequest SavePictureDialog;
 
     // ---- Controls (Qt object names as the fields) ----
     QToolBar* tbMain = nullptr;
@@ -374,6 +413,7 @@ public:
     std::string GridCell(int Col, int Row) const;
     TGridRect GridSelection() const;
     void SetGridSelection(const TGridRect& R);
+    bool GridCommandApplies() const;
 
     // ---- Plots (mainform_plots.cpp) ----
     // Each appends a plot, named "Plot N" after the plots there are, and
@@ -415,7 +455,6 @@ public:
 
     // ---- Picture commands ----
     void aLoadPicExecute();
-    void LoadPictureFile(const std::string& FileName);
     void aSavePicExecute();
     // A PDF: asks for a page and a resolution, renders the page off the GUI
     // thread and makes it the picture; a metafile: the same with one page
@@ -454,19 +493,13 @@ public:
     // set here (tests set them before the first show).
     std::optional<QStringList> Arguments;
     QStringList CommandLineArguments() const;
-    // Starts Program with Arguments as a process of its own, not waiting for
-    // it; the result is whether it started. Replaceable so tests can watch
-    // the new instance instead of starting it.
-    using TStartProcess = std::function<bool(const QString& Program, const QStringList& Arguments)>;
     TStartProcess StartProcess;
-    static bool StartDetached(const QString& Program, const QStringList& Arguments);
 
     // Handles the first command-line argument at the first show only.
     void FormShow();
     void aNewExecute();
     void StartNewInstance();
     void aOpenExecute();
-    void OpenSession(const std::string& FileName);
     // Both return whether the document was written.
     bool aSaveExecute();
     bool aSaveAsExecute();
@@ -528,24 +561,8 @@ public:
     void OpenRecentFile(int Index);
 
     // ---- Settings file ----
-    // Beside the program, its base name with ".ini", or in the user's
-    // configuration folder when the program's folder is not writable
-    // (settingslocation.h); or the path set by SetSettingsFileName (empty
-    // restores the default).
-    static std::string SettingsFileName();
-    static void SetSettingsFileName(const std::string& Path);
     void LoadSettings();
     void SaveSettings();
-    // An integer of the settings file: decimal, or hexadecimal after "0x",
-    // "0X" or "$", with an optional sign, within 32 bits; otherwise nullopt.
-    static std::optional<int> IniInteger(const QString& Text);
-    // Bounds Wanted read from the settings file, kept on the screen area
-    // Area: no larger than it (but not below Least) and at least partly on
-    // it with the top edge inside. An empty Area (no screen) changes nothing.
-    static QRect PlaceOnScreen(const QRect& Wanted, const QSize& Least, const QRect& Area);
-
-    // Rows of values the grid shows at the window's least size.
-    static constexpr int LeastValueRows = 5;
 
     // ---- Zoom and pan of the picture area ----
     // The picture sits this many pixels in from the scroll area's corner.
@@ -568,9 +585,6 @@ public:
     TPointF PictureAt(QPointF ViewportPoint) const;
 
     // ---- Extraction by colour (mainform_extract.cpp) ----
-    // Made when the panel is first opened; its colour is what Shift+press
-    // snaps to.
-    std::unique_ptr<TExtraction> Extraction;
     TExtractPanel* ExtractPanel = nullptr;
     void aExtractExecute(bool Markers);
     void aExtractAllExecute();
@@ -585,28 +599,7 @@ public:
     void ForgetExtractionResult();
     void DestroyExtraction();
 
-    // ---- Sizes of the side panels (kept by the settings file) ----
-    // The side panel's width until the user or the settings file set one:
-    // 273, or wider where the grid's three columns need more, so its values
-    // show whole beside its scroll bar.
-    int DefaultToolBoxSize() const { return ToolBoxDefault; }
-    int ToolBoxSize() const;
-    void SetToolBoxSize(int Width);
-    int SeriesListSize() const;
-    void SetSeriesListSize(int Height);
-    int ZoomSize() const;
-    void SetZoomSize(int Height);
 
-protected:
-    bool event(QEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void showEvent(QShowEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
-    void dragEnterEvent(QDragEnterEvent* Event) override;
-    void dragMoveEvent(QDragMoveEvent* Event) override;
-    void dropEvent(QDropEvent* Event) override;
-
-private:
     void FormCreate();
     void FormDestroy();
     void BindHints();
@@ -691,6 +684,35 @@ private:
     int ToolBoxDefault = 273;
     // Ctrl+wheel turns not yet worth a zoom step (fine-grained wheels).
     int WheelZoomRest = 0;
+
+public:
+    // ---- Window state the settings and extraction tests still reach ----
+    // Not document state: what the settings file keeps and the extraction
+    // panel's model. To go behind the settings file and the panel.
+    // True until the first show has handled the command line.
+    bool FirstShow = true;
+    // Widths of the grid's three columns, kept while the grid is empty.
+    std::array<int, 3> SavedColWidths { 32, 96, 96 };
+    // The five file dialogs: what each shows and last gave back.
+    TFileDialogRequest OpenDialog;
+    TFileDialogRequest SaveDialog;
+    TFileDialogRequest ExportDialog;
+    TFileDialogRequest OpenPictureDialog;
+    TFileDialogRequest SavePictureDialog;
+    // Made when the extraction panel is first opened; its colour is what
+    // Shift+press snaps to.
+    std::unique_ptr<TExtraction> Extraction;
+    // Sizes of the side panels (kept by the settings file). The side
+    // panel's width until the user or the settings file set one: 273, or
+    // wider where the grid's three columns need more, so its values show
+    // whole beside its scroll bar.
+    int DefaultToolBoxSize() const { return ToolBoxDefault; }
+    int ToolBoxSize() const;
+    void SetToolBoxSize(int Width);
+    int SeriesListSize() const;
+    void SetSeriesListSize(int Height);
+    int ZoomSize() const;
+    void SetZoomSize(int Height);
 };
 
 // The one main window, created by the program's main block.

@@ -27,8 +27,10 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
+// The tables name the window's actions and menus, which are its own: they
+// are its friend.
+struct TMainFormTables
+{
 struct TActionDef
 {
     QAction* TMainForm::*Field;
@@ -40,7 +42,7 @@ struct TActionDef
     const char* Hint; // "tooltip|status bar text", "" for none
 };
 
-const TActionDef ActionDefs[] = {
+static inline const TActionDef ActionDefs[] = {
     { &TMainForm::aNew, "aNew", "File", "&New", "Ctrl+N", 0, "New|Creates an empty document" },
     { &TMainForm::aOpen, "aOpen", "File", "&Open...", "Ctrl+O", 1, "Open|Opens a previously saved document" },
     { &TMainForm::aSave, "aSave", "File", "&Save", "Ctrl+S", 2, "Save|Saves the current document" },
@@ -171,9 +173,9 @@ struct TMenuDef
 };
 
 // A separator in a menu's list.
-constexpr QAction* TMainForm::*Sep = nullptr;
+static constexpr QAction* TMainForm::*Sep = nullptr;
 
-const TMenuDef MenuDefs[] = {
+static inline const TMenuDef MenuDefs[] = {
     // The session, its picture, its export; the recent sessions are put in
     // before the last separator.
     { &TMainForm::hmFile, "hmFile", "&File",
@@ -203,8 +205,17 @@ const TMenuDef MenuDefs[] = {
 };
 
 // The series commands: a sub-menu of Data, and the series list's pop-up.
-const std::vector<QAction* TMainForm::*> SeriesActions = { &TMainForm::aInsertSeries, &TMainForm::aDeleteSeries,
+static inline const std::vector<QAction* TMainForm::*> SeriesActions = { &TMainForm::aInsertSeries, &TMainForm::aDeleteSeries,
     &TMainForm::aRenameSerie, Sep, &TMainForm::aSortByX, &TMainForm::aSortAlongCurve };
+};
+
+namespace {
+
+using TActionDef = TMainFormTables::TActionDef;
+using TMenuDef = TMainFormTables::TMenuDef;
+const auto& ActionDefs = TMainFormTables::ActionDefs;
+const auto& MenuDefs = TMainFormTables::MenuDefs;
+const auto& SeriesActions = TMainFormTables::SeriesActions;
 
 QString IconPath(int Image)
 {

@@ -220,20 +220,16 @@ void TMainForm::grCoordsMouseWheelDown()
     SyncSelection();
 }
 
-namespace {
-
 // The grid commands act only on a shown series that is selected in the list.
-bool GridCommandApplies(const TMainForm& F)
+bool TMainForm::GridCommandApplies() const
 {
-    const int Line = F.SelectedSeriesLine();
-    return Line >= 0 && Line < F.Document->Input->SeriesCount() && F.GridShowsSeries();
+    const int Line = SelectedSeriesLine();
+    return Line >= 0 && Line < Document->Input->SeriesCount() && GridShowsSeries();
 }
-
-} // namespace
 
 void TMainForm::aSelectAllExecute()
 {
-    if (!GridCommandApplies(*this))
+    if (!GridCommandApplies())
         return;
     SetGridSelection({ 1, 1, GridColCount() - 1, GridRowCount() - 1 });
     SyncSelection();
@@ -241,7 +237,7 @@ void TMainForm::aSelectAllExecute()
 
 void TMainForm::aCopySelectionExecute()
 {
-    if (!GridCommandApplies(*this))
+    if (!GridCommandApplies())
         return;
     const TGridRect Sel = GridSelection();
     if (Sel.Top < 1 || Sel.Left < 1)
@@ -272,7 +268,7 @@ void TMainForm::aCopySelectionExecute()
 
 void TMainForm::aDeleteSelectionExecute()
 {
-    if (!GridCommandApplies(*this))
+    if (!GridCommandApplies())
         return;
     const TGridRect Sel = GridSelection();
     const int N = Sel.Bottom - Sel.Top + 1;

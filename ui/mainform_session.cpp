@@ -367,8 +367,12 @@ void TMainForm::aWizardExecute()
 
 void TMainForm::aEditCSystExecute()
 {
-    if (EditCSystDlg)
-        EditCSystDlg->Execute();
+    if (!EditCSystDlg)
+        return;
+    // The editor works on this window's coordinate system, through its edits.
+    EditCSystDlg->SetInput(Document->Input.get());
+    EditCSystDlg->SetEditor(Editor.get());
+    EditCSystDlg->Execute();
 }
 
 QAction* TMainForm::WizardAction(const QString& Name) const

@@ -2,9 +2,11 @@
 // A main window for one test, with its questions answered from a script.
 
 #include "bm_plotharvest_mainform.h"
+#include "windowprobe.h"
 #include "localeguard.h"
 #include "paintboxwidget.h"
 #include "scriptedprompter.h"
+#include "windowprobe.h"
 
 #include <QApplication>
 #include <QFile>
@@ -59,12 +61,12 @@ protected:
     // started.
     void Watch(TMainForm& F)
     {
-        F.Arguments = QStringList();
-        F.StartProcess = [this](const QString& Program, const QStringList& Args) {
+        F.SetArguments(QStringList());
+        F.SetStartProcess([this](const QString& Program, const QStringList& Args) {
             Started.push_back(Program);
             StartedArguments.push_back(Args);
             return true;
-        };
+        });
     }
 
     // The settings file lives in a temporary folder; the prompter outlives
@@ -76,15 +78,15 @@ protected:
     std::vector<QStringList> StartedArguments;
     std::unique_ptr<TMainForm> Form = std::make_unique<TMainForm>();
 
-    TDataInput& Input() { return *Form->Document->Input; }
+    const TDataInput& Input() const { return In(*Form); }
 
     void SendMouse(QEvent::Type Type, int X, int Y, Qt::MouseButton Button)
     {
         const QPointF At(X + 0.5, Y + 0.5);
         const Qt::MouseButtons Held
             = Type == QEvent::MouseButtonPress ? Qt::MouseButtons(Button) : Qt::NoButton;
-        QMouseEvent E(Type, At, Form->pbDocument->mapToGlobal(At), Button, Held, Qt::NoModifier);
-        QApplication::sendEvent(static_cast<QWidget*>(Form->pbDocument), &E);
+        QMouseEvent E(Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
+        QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &E);
     }
     void Press(int X, int Y, Qt::MouseButton Button = Qt::LeftButton)
     {
@@ -104,6 +106,70 @@ protected:
         ASSERT_EQ(Script.Asked.size(), Before + 1);
         EXPECT_EQ(Script.Asked.back().Caption, "Define origin");
         Script.Asked.pop_back();
+    }
+
+    // The questions a command asked, taken off the record so tests about
+    // other questions see only theirs.
+    void ForgetQuestionsSince(size_t Before)
+    {
+        if (Script.Asked.size() > Before)
+            Script.Asked.erase(Script.Asked.begin() + std::ptrdiff_t(Before), Script.Asked.end());
+    }
+
+    // File > Save As, answered with Path (with its extension).
+    void SaveAs(const std::string& Path)
+    {
+        const size_t Before = Script.Asked.size();
+        Script.AnswerFile(Path);
+        Trigger(*Form, "aSaveAs");
+        ASSERT_EQ(Doc(*Form).FileName, Path);
+        ForgetQuestionsSince(Before);
+    }
+
+    // Series > Insert Series, answered with Name: a new series, current.
+    void InsertSeries(const std::string& Name)
+    {
+        const size_t Before = Script.Asked.size();
+        Script.AnswerInput(Name);
+        Trigger(*Form, "aInsertSeries");
+        ForgetQuestionsSince(Before);
+    }
+
+    // A command that asks for one text (Action: aLabelX, aLabelY, ...),
+    // answered with Text.
+    void AnswerAction(const char* Action, const std::string& Text)
+    {
+        const size_t Before = Script.Asked.size();
+        Script.AnswerInput(Text);
+        Trigger(*Form, Action);
+        ForgetQuestionsSince(Before);
+    }
+
+    // A press in the mode of Action (aModeDefineXAxis, aModeDefineYAxis)
+    // answering the axis point's value with Value.
+    void PressAxis(const char* Action, int X, int Y, const std::string& Value)
+    {
+        Trigger(*Form, Action);
+        const size_t Before = Script.Asked.size();
+        Script.AnswerInput(Value);
+        Press(X, Y);
+        ForgetQuestionsSince(Before);
+    }
+
+    // A calibration made by presses at 100 %, whatever the zoom before
+    // (which comes back as Fit Picture when it was not 100 %): origin values
+    // (0, 0), X axis point worth ValueX, Y axis point worth ValueY. The
+    // points are whole pixels.
+    void CalibrateAt(TPointF Origin, TPointF PointX, const std::string& ValueX, TPointF PointY, const std::string& ValueY)
+    {
+        const bool Fitted = Zoom(*Form) != 1.0;
+        Trigger(*Form, "aActualSize");
+        Trigger(*Form, "aModeDefineOrigo");
+        PressOrigin(int(Origin.x), int(Origin.y));
+        PressAxis("aModeDefineXAxis", int(PointX.x), int(PointX.y), ValueX);
+        PressAxis("aModeDefineYAxis", int(PointY.x), int(PointY.y), ValueY);
+        if (Fitted)
+            Trigger(*Form, "aFitPicture");
     }
 
     // Origin (100, 400), X axis point (500, 400) worth 10, Y axis point

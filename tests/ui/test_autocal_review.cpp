@@ -21,7 +21,7 @@ class AutoCalReviewTest : public MainWindowTest
 {
 protected:
     QTemporaryDir Dir;
-    int Steps() { return Form->Editor->Stack().count(); }
+    int Steps() { return History(*Form).count(); }
     void Calibrate()
     {
         auto* Action = Form->findChild<QAction*>("aAutoCalibrate");
@@ -67,7 +67,7 @@ TEST_F(AutoCalReviewTest, ADraggedCalibrationPointKeepsItsValueAndIsTakenInOneSt
     EXPECT_DOUBLE_EQ(Script.ReviewPoints[1][1].Y, ToY);
 
     EXPECT_EQ(Steps(), Before + 1);
-    const TDataInput& In = Form->Document->PlotInput(0);
+    const TDataInput& In = Doc(*Form).PlotInput(0);
     ASSERT_TRUE(In.IsComplete());
     EXPECT_DOUBLE_EQ(In.PointX.x, ToX);
     EXPECT_DOUBLE_EQ(In.PointX.y, ToY);
@@ -76,7 +76,7 @@ TEST_F(AutoCalReviewTest, ADraggedCalibrationPointKeepsItsValueAndIsTakenInOneSt
     EXPECT_DOUBLE_EQ(In.PointY.y, Offered[2].Y);
 
     Form->findChild<QAction*>("aUndo")->trigger();
-    EXPECT_FALSE(Form->Document->PlotInput(0).IsComplete());
+    EXPECT_FALSE(Doc(*Form).PlotInput(0).IsComplete());
 }
 
 // Two panels with their titles over them, on a fresh document: its one plot
@@ -115,14 +115,14 @@ TEST_F(AutoCalReviewTest, PanelsNameTheirPlotsByTheirTitles)
     EXPECT_NE(Script.Asked[0].Text.find("\"(a)\": x 0 to 5"), std::string::npos) << Script.Asked[0].Text;
     EXPECT_NE(Script.Asked[0].Text.find("\"(b) Annual flow\": x 1890 to 2010"), std::string::npos) << Script.Asked[0].Text;
     EXPECT_EQ(Steps(), Before + 1);
-    ASSERT_EQ(Form->Document->PlotCount(), 2);
-    EXPECT_EQ(Form->Document->PlotName(0), "(a)");
-    EXPECT_EQ(Form->Document->PlotName(1), "(b) Annual flow");
-    EXPECT_TRUE(Form->Document->PlotInput(1).IsComplete());
+    ASSERT_EQ(Doc(*Form).PlotCount(), 2);
+    EXPECT_EQ(Doc(*Form).PlotName(0), "(a)");
+    EXPECT_EQ(Doc(*Form).PlotName(1), "(b) Annual flow");
+    EXPECT_TRUE(Doc(*Form).PlotInput(1).IsComplete());
 
     Form->findChild<QAction*>("aUndo")->trigger();
-    EXPECT_EQ(Form->Document->PlotCount(), 1);
-    EXPECT_EQ(Form->Document->PlotName(0), "Plot 1");
+    EXPECT_EQ(Doc(*Form).PlotCount(), 1);
+    EXPECT_EQ(Doc(*Form).PlotName(0), "Plot 1");
 }
 
 } // namespace

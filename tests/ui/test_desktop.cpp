@@ -94,14 +94,14 @@ protected:
     std::vector<std::string> RecentEntries() const
     {
         std::vector<std::string> Texts;
-        for (QAction* A : Form->findChild<QMenu*>("hmRecent")->actions())
+        for (QAction* A : Menu(*Form, "hmRecent")->actions())
             if (A->objectName().startsWith(QLatin1String("aRecent")) && A->isVisible())
                 Texts.push_back(A->text().toStdString());
         return Texts;
     }
     std::string SeriesName() const
     {
-        return Form->Document->Input->SeriesCount() ? Form->Document->Input->GetSeries(0)->Name : "";
+        return In(*Form).SeriesCount() ? In(*Form).GetSeries(0)->Name : "";
     }
 };
 
@@ -112,9 +112,9 @@ TEST_F(DesktopTest, ADroppedPictureLoadsAsLoadPictureDoes)
     Calibrate();
     const std::string Path = MakePicture("scan.png", 640, 480);
     ASSERT_TRUE(Drop(Files({ Path })));
-    EXPECT_EQ(Form->Document->PictureName, "scan.png");
-    EXPECT_EQ(Form->pbDocument->size(), QSize(640, 480));
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).PictureName, "scan.png");
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(640, 480));
+    EXPECT_TRUE(Modified(*Form));
     // The coordinate system stays, as with Load Picture.
     EXPECT_TRUE(Input().IsComplete());
     EXPECT_TRUE(Script.Asked.size() == 2u); // the two axis values only
@@ -123,8 +123,8 @@ TEST_F(DesktopTest, ADroppedPictureLoadsAsLoadPictureDoes)
 TEST_F(DesktopTest, ADroppedSessionOpensWithTheQuestionsOfOpen)
 {
     const std::string Session = MakeSession("kept.phs");
-    Form->Document->Input->AddSeries()->SetName("unsaved work");
-    Form->DocumentModified = true;
+    InsertSeries("unsaved work");
+    ASSERT_TRUE(Modified(*Form));
 
     // Cancel keeps the work.
     Script.AnswerMessage(TModalResult::Cancel);
@@ -138,15 +138,15 @@ TEST_F(DesktopTest, ADroppedSessionOpensWithTheQuestionsOfOpen)
     Script.AnswerMessage(TModalResult::Discard);
     ASSERT_TRUE(Drop(Files({ Session })));
     EXPECT_EQ(SeriesName(), "kept.phs");
-    EXPECT_EQ(Form->Document->FileName, Session);
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).FileName, Session);
+    EXPECT_FALSE(Modified(*Form));
 }
 
 TEST_F(DesktopTest, UnusableDropsAreRefusedWithAMessage)
 {
     const std::string Picture = MakePicture("scan.png", 50, 40);
     Form->LoadPictureFile(Picture);
-    Form->DocumentModified = false;
+    SaveAs(PathOf("scan.phs"));
     const std::string Notes = PathOf("notes.txt");
     {
         QFile F(QString::fromStdString(Notes));
@@ -174,9 +174,9 @@ TEST_F(DesktopTest, UnusableDropsAreRefusedWithAMessage)
         ASSERT_EQ(Script.Messages().size(), 1u);
         EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
         EXPECT_EQ(Script.Messages()[0].substr(0, C.Expected.size()), C.Expected);
-        EXPECT_EQ(Form->Document->PictureName, "scan.png");
-        EXPECT_EQ(Form->pbDocument->size(), QSize(50, 40));
-        EXPECT_FALSE(Form->DocumentModified);
+        EXPECT_EQ(Doc(*Form).PictureName, "scan.png");
+        EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(50, 40));
+        EXPECT_FALSE(Modified(*Form));
     }
     // A drag of something else entirely is not taken.
     auto Text = std::make_unique<QMimeData>();
@@ -194,39 +194,39 @@ TEST_F(DesktopTest, PastingMakesTheClipboardPictureTheDocumentsAsPng)
     QApplication::clipboard()->setImage(Shot);
 
     // Ctrl+V, in the Edit menu as "&Paste Picture".
-    ASSERT_NE(Form->hmEdit, nullptr);
-    EXPECT_TRUE(Form->hmEdit->actions().contains(Form->aPaste));
-    EXPECT_EQ(Form->aPaste->text(), "&Paste Picture");
-    EXPECT_EQ(Form->aPaste->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
-    Form->aPaste->trigger();
+    ASSERT_NE(Menu(*Form, "hmEdit"), nullptr);
+    EXPECT_TRUE(Menu(*Form, "hmEdit")->actions().contains(Act(*Form, "aPaste")));
+    EXPECT_EQ(Act(*Form, "aPaste")->text(), "&Paste Picture");
+    EXPECT_EQ(Act(*Form, "aPaste")->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    Act(*Form, "aPaste")->trigger();
 
     EXPECT_TRUE(Script.Asked.empty());
-    EXPECT_EQ(Form->Document->PictureName, "pasted.png");
-    EXPECT_EQ(Form->Document->Picture.Extension(), "png");
-    EXPECT_EQ(Form->pbDocument->size(), QSize(120, 80));
-    EXPECT_EQ(Form->Document->Picture.Image().pixel(7, 5) & 0xffffff, 0xff0000u);
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).PictureName, "pasted.png");
+    EXPECT_EQ(Doc(*Form).Picture.Extension(), "png");
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(120, 80));
+    EXPECT_EQ(Doc(*Form).Picture.Image().pixel(7, 5) & 0xffffff, 0xff0000u);
+    EXPECT_TRUE(Modified(*Form));
 
     // Saved as a PNG of the same pixels.
     const std::string Session = PathOf("pasted.phs");
-    Form->SaveSession(Session);
+    SaveAs(Session);
     Restart();
     Form->OpenSession(Session);
-    EXPECT_EQ(Form->Document->PictureName, "pasted.png");
-    const std::vector<uint8_t>& Bytes = Form->Document->Picture.Bytes();
+    EXPECT_EQ(Doc(*Form).PictureName, "pasted.png");
+    const std::vector<uint8_t>& Bytes = Doc(*Form).Picture.Bytes();
     ASSERT_GE(Bytes.size(), 4u);
     EXPECT_EQ(std::string(Bytes.begin() + 1, Bytes.begin() + 4), "PNG");
-    EXPECT_EQ(Form->Document->Picture.Image().pixel(7, 5) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(Doc(*Form).Picture.Image().pixel(7, 5) & 0xffffff, 0xff0000u);
 }
 
 TEST_F(DesktopTest, PastingWithoutAPictureSaysSoAndChangesNothing)
 {
     QApplication::clipboard()->setText(QStringLiteral("just text"));
     Script.AnswerMessage(TModalResult::OK);
-    Form->aPaste->trigger();
+    Act(*Form, "aPaste")->trigger();
     EXPECT_EQ(Script.Messages(), (std::vector<std::string> { "The clipboard holds no picture." }));
-    EXPECT_TRUE(Form->Document->Picture.Empty());
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_TRUE(Doc(*Form).Picture.Empty());
+    EXPECT_FALSE(Modified(*Form));
 }
 
 TEST_F(DesktopTest, ADroppedPictureWithoutAFileIsTakenAsPasted)
@@ -236,8 +236,8 @@ TEST_F(DesktopTest, ADroppedPictureWithoutAFileIsTakenAsPasted)
     Img.fill(Qt::blue);
     Data->setImageData(Img);
     ASSERT_TRUE(Drop(std::move(Data)));
-    EXPECT_EQ(Form->Document->PictureName, "pasted.png");
-    EXPECT_EQ(Form->pbDocument->size(), QSize(30, 20));
+    EXPECT_EQ(Doc(*Form).PictureName, "pasted.png");
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(30, 20));
 }
 
 // ---- Recent sessions ----
@@ -251,7 +251,7 @@ TEST_F(DesktopTest, RecentSessionsMostRecentFirstAtMostEight)
     // Opened one after the other, the third saved again at the end.
     for (const std::string& P : Paths)
         Form->OpenSession(P);
-    Form->SaveSession(Paths[2]);
+    SaveAs(Paths[2]);
 
     const std::vector<std::string> Expected { "&1 " + Paths[2], "&2 " + Paths[9], "&3 " + Paths[8],
         "&4 " + Paths[7], "&5 " + Paths[6], "&6 " + Paths[5], "&7 " + Paths[4], "&8 " + Paths[3] };
@@ -267,8 +267,8 @@ TEST_F(DesktopTest, RecentSessionsMostRecentFirstAtMostEight)
     EXPECT_EQ(RecentEntries(), Expected);
 
     // Choosing one opens it.
-    Form->aRecent[4]->trigger();
-    EXPECT_EQ(Form->Document->FileName, Paths[6]);
+    Act(*Form, "aRecent5")->trigger();
+    EXPECT_EQ(Doc(*Form).FileName, Paths[6]);
     EXPECT_EQ(SeriesName(), "s7.phs");
     EXPECT_EQ(RecentEntries().front(), "&1 " + Paths[6]);
 }
@@ -286,11 +286,11 @@ TEST_F(DesktopTest, SeveralWindowsShareOneListOfRecentSessionsAndKeepEachOthersF
     for (int i = 0; i < 5; ++i) {
         Paths.push_back(MakeSession("w" + std::to_string(i) + ".phs"));
         Script.AnswerFile(Paths.back());
-        Windows[size_t(i)]->aOpen->trigger();
+        Act(*Windows[size_t(i)], "aOpen")->trigger();
     }
     const std::string Exported = PathOf("out.csv");
     Script.AnswerFile(Exported, 1);
-    Windows[0]->aExportAll->trigger();
+    Act(*Windows[0], "aExportAll")->trigger();
     ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(Exported)));
 
     // Every window's File menu lists all five, most recent first, as it opens.
@@ -298,7 +298,7 @@ TEST_F(DesktopTest, SeveralWindowsShareOneListOfRecentSessionsAndKeepEachOthersF
         "&4 " + Paths[1], "&5 " + Paths[0] };
     for (auto& W : Windows) {
         std::swap(Form, W);
-        emit Form->hmFile->aboutToShow();
+        emit Menu(*Form, "hmFile")->aboutToShow();
         EXPECT_EQ(RecentEntries(), Expected);
         std::swap(Form, W);
     }
@@ -336,7 +336,7 @@ TEST_F(DesktopTest, ClearListEmptiesOpenRecentForEveryWindow)
     EXPECT_FALSE(Ini.contains("RecentFiles/File1"));
     // The other window reads the emptied list as its menu opens.
     std::swap(Form, Other);
-    emit Form->hmFile->aboutToShow();
+    emit Menu(*Form, "hmFile")->aboutToShow();
     EXPECT_TRUE(RecentEntries().empty());
 }
 
@@ -372,7 +372,7 @@ TEST_F(QuitTest, QuitClosesEveryWindowAskingForEachUnsavedOneInTurn)
     TMainForm& AlsoChanged = AddWindow(true);
     Script.AnswerMessage(TModalResult::Discard);
     Script.AnswerMessage(TModalResult::Discard);
-    Form->aQuit->trigger();
+    Act(*Form, "aQuit")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 10000));
     EXPECT_FALSE(Saved.isVisible());
     EXPECT_FALSE(Changed.isVisible());
@@ -392,18 +392,18 @@ TEST_F(QuitTest, CancelInAnyWindowStopsTheQuitThere)
     // This window's own question comes first; then the first other's.
     Script.AnswerMessage(TModalResult::Discard);
     Script.AnswerMessage(TModalResult::Cancel);
-    Form->aQuit->trigger();
+    Act(*Form, "aQuit")->trigger();
     ASSERT_TRUE(QuitEnded());
     EXPECT_EQ(Script.Asked.size(), 2u);
     EXPECT_TRUE(First.isVisible());
     EXPECT_TRUE(Second.isVisible());
     EXPECT_TRUE(Form->isVisible());
     EXPECT_TRUE(Form->isEnabled());
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_TRUE(Modified(*Form));
 
     // Cancel in this window's own question asks no other.
     Script.AnswerMessage(TModalResult::Cancel);
-    Form->aQuit->trigger();
+    Act(*Form, "aQuit")->trigger();
     EXPECT_EQ(Script.Asked.size(), 3u);
     EXPECT_TRUE(First.isVisible());
     EXPECT_TRUE(Form->isVisible());
@@ -419,7 +419,7 @@ TEST_F(QuitTest, AWindowThatEndedWithoutClosingItsSocketIsPassedOver)
     QFile Left(Folder + QStringLiteral("/window-1-0000"));
     ASSERT_TRUE(Left.open(QIODevice::WriteOnly));
     Left.close();
-    Form->aQuit->trigger();
+    Act(*Form, "aQuit")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 10000));
     EXPECT_FALSE(Other.isVisible());
     EXPECT_FALSE(QFile::exists(Left.fileName()));
@@ -437,12 +437,12 @@ TEST_F(DesktopTest, AMissingRecentSessionIsRemovedWithAMessage)
     ASSERT_EQ(RecentEntries(), (std::vector<std::string> { "&1 " + Kept, "&2 " + Gone }));
 
     Script.AnswerMessage(TModalResult::OK);
-    Form->aRecent[1]->trigger();
+    Act(*Form, "aRecent2")->trigger();
     ASSERT_EQ(Script.Messages().size(), 1u);
     EXPECT_EQ(Script.Messages()[0],
         "The session " + Gone + " no longer exists. It is removed from the list of recent sessions.");
     EXPECT_EQ(RecentEntries(), (std::vector<std::string> { "&1 " + Kept }));
-    EXPECT_EQ(Form->Document->FileName, Kept);
+    EXPECT_EQ(Doc(*Form).FileName, Kept);
 }
 
 TEST_F(DesktopTest, ARecentSessionAsksAboutUnsavedChangesFirst)
@@ -451,13 +451,13 @@ TEST_F(DesktopTest, ARecentSessionAsksAboutUnsavedChangesFirst)
     Form->OpenSession(Session);
     // An ampersand in a name is shown, not taken as an accelerator.
     EXPECT_EQ(RecentEntries(), (std::vector<std::string> { "&1 " + PathOf("a&&b.phs") }));
-    Form->Document->Input->AddSeries()->SetName("more");
-    Form->DocumentModified = true;
+    InsertSeries("more");
+    ASSERT_TRUE(Modified(*Form));
     Script.AnswerMessage(TModalResult::Cancel);
-    Form->aRecent[0]->trigger();
+    Act(*Form, "aRecent1")->trigger();
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].Text, "The document a&b.phs has changed. Do you want to save the changes?");
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_TRUE(Modified(*Form));
 }
 
 // ---- The command line ----
@@ -470,7 +470,7 @@ TEST_F(DesktopTest, ACommandLineFileThatCannotBeOpenedIsNamedOnceTheWindowIsUp)
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.write("this is no compound file");
     }
-    Form->Arguments = QStringList { Broken };
+    Form->SetArguments(QStringList { Broken });
     Script.AnswerMessage(TModalResult::OK);
     Form->show();
     // Nothing is asked while the window comes up.
@@ -479,8 +479,8 @@ TEST_F(DesktopTest, ACommandLineFileThatCannotBeOpenedIsNamedOnceTheWindowIsUp)
     ASSERT_EQ(Script.Messages().size(), 1u);
     EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
     EXPECT_EQ(Script.Messages()[0], "Cannot open " + Broken.toStdString() + ": No storage file!");
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
+    EXPECT_FALSE(Modified(*Form));
 }
 
 } // namespace

@@ -611,15 +611,19 @@ TEST_F(EditCSystOnTheMainWindow, OnlyAcceptedEditsMarkTheDocumentModified)
     Calibrate();
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
-    Form->SaveSession(Dir.filePath(QStringLiteral("calibrated.phs")).toStdString());
-    ASSERT_FALSE(Form->DocumentModified);
+    SaveAs(Dir.filePath(QStringLiteral("calibrated.phs")).toStdString());
+    ASSERT_FALSE(Modified(*Form));
+    // The program's one editor, opened from the window's action.
     TEditCSystDlg Dlg;
-    Dlg.SetInput(&Input());
-    Dlg.SetEditor(Form->Editor.get());
-    Dlg.Execute();
+    EditCSystDlg = &Dlg;
+    const struct TForget
+    {
+        ~TForget() { EditCSystDlg = nullptr; }
+    } Forget;
+    Trigger(*Form, "aEditCSyst");
     auto Unmodified = [this] {
-        EXPECT_FALSE(Form->DocumentModified);
-        EXPECT_EQ(S(Form->Panel(0)->text()), "Saved");
+        EXPECT_FALSE(Modified(*Form));
+        EXPECT_EQ(S(Panel(*Form, 0)->text()), "Saved");
         EXPECT_EQ(Input().Origin, (TPoint { 100, 400 }));
         EXPECT_EQ(Input().ScaleX, 10);
     };
@@ -654,16 +658,16 @@ TEST_F(EditCSystOnTheMainWindow, OnlyAcceptedEditsMarkTheDocumentModified)
     ASSERT_EQ(S(Dlg.ebEdit->text()), "(500,400)");
     SendKey(Dlg.ebEdit, Qt::Key_Return);
     EXPECT_FALSE(Dlg.IsEditing());
-    EXPECT_TRUE(Form->DocumentModified);
-    EXPECT_EQ(S(Form->Panel(0)->text()), "MODIFIED");
+    EXPECT_TRUE(Modified(*Form));
+    EXPECT_EQ(S(Panel(*Form, 0)->text()), "MODIFIED");
     EXPECT_NE(Form->windowTitle().indexOf(QLatin1String("]* - ")), -1) << S(Form->windowTitle());
     EXPECT_TRUE(Script.AllAnswersUsed());
 
     // The edit is one step of the history: undone, the document is what was
     // saved again.
-    ASSERT_TRUE(Form->aUndo->isEnabled());
-    EXPECT_EQ(S(Form->aUndo->text()), "&Undo Edit coordinate system");
-    Form->aUndo->trigger();
+    ASSERT_TRUE(Act(*Form, "aUndo")->isEnabled());
+    EXPECT_EQ(S(Act(*Form, "aUndo")->text()), "&Undo Edit coordinate system");
+    Act(*Form, "aUndo")->trigger();
     Unmodified();
     EXPECT_EQ(Form->windowTitle().indexOf(QLatin1String("]* - ")), -1) << S(Form->windowTitle());
 }

@@ -65,26 +65,26 @@ protected:
         ASSERT_EQ(Form->windowTitle().toStdString(), "[Untitled] - Brenmoor Curve Gleaner 0.1");
 
         Script.AnswerFile(PicturePath().toStdString());
-        Form->aLoadPic->trigger();
-        ASSERT_TRUE(Form->Document->Picture.HasGraphic());
+        Act(*Form, "aLoadPic")->trigger();
+        ASSERT_TRUE(Doc(*Form).Picture.HasGraphic());
         // Larger than the picture area, it comes up whole; the presses below
         // are in picture pixels, so the user goes to 100 % first.
-        ASSERT_LT(Form->Zoom(), 1.0);
-        Form->aActualSize->trigger();
-        ASSERT_EQ(Form->pbDocument->size(), QSize(880, 651));
+        ASSERT_LT(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), 1.0);
+        Act(*Form, "aActualSize")->trigger();
+        ASSERT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(880, 651));
 
         // Three presses: pixel (px, py) reads ((px - 100) / 40, (400 - py) / 100).
         Calibrate();
-        ASSERT_TRUE(Form->aModeGatherData->isChecked());
+        ASSERT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
 
         Press(140, 300);
         Press(180, 200);
         Press(220, 350);
-        Form->SelectSeriesLine(0);
+        ChooseSeries(*Form, 0);
         Script.AnswerInput("Rising");
-        Form->aRenameSerie->trigger();
+        Act(*Form, "aRenameSerie")->trigger();
         Script.AnswerInput("Second");
-        Form->aInsertSeries->trigger();
+        Act(*Form, "aInsertSeries")->trigger();
         Press(300, 380);
         Press(340, 150);
         ASSERT_EQ(Input().SeriesCount(), 2);
@@ -92,7 +92,7 @@ protected:
         ASSERT_EQ(Input().GetSeries(1)->Count(), 2);
 
         Script.AnswerFile(PathOf(QStringLiteral("gathered")).toStdString());
-        Form->aSave->trigger();
+        Act(*Form, "aSave")->trigger();
         SessionPath = PathOf(QStringLiteral("gathered.phs"));
         ASSERT_TRUE(QFileInfo::exists(SessionPath));
         ASSERT_EQ(Form->windowTitle().toStdString(), "[gathered.phs] - Brenmoor Curve Gleaner 0.1");
@@ -103,10 +103,10 @@ protected:
         Form.reset();
         Form = std::make_unique<TMainForm>();
         Watch(*Form);
-        Form->Arguments = QStringList { SessionPath };
+        Form->SetArguments(QStringList { SessionPath });
         Form->show();
         ASSERT_EQ(Form->windowTitle().toStdString(), "[gathered.phs] - Brenmoor Curve Gleaner 0.1");
-        ASSERT_EQ(Form->PanelText(0), "Saved");
+        ASSERT_EQ(PanelText(*Form, 0), "Saved");
         // The settings written at closing were read: the save dialog
         // remembers the session's name.
         EXPECT_EQ(Form->SaveDialog.FileName, SessionPath.toStdString());
@@ -115,7 +115,7 @@ protected:
         ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("gui")));
         for (const TFormat& F : Formats) {
             Script.AnswerFile(PathOf(QStringLiteral("gui/result")).toStdString(), F.Filter);
-            Form->aExportAll->trigger();
+            Act(*Form, "aExportAll")->trigger();
         }
         EXPECT_TRUE(Script.AllAnswersUsed());
         EXPECT_EQ(Script.Messages().size(), 0u);

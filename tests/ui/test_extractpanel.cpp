@@ -5,6 +5,7 @@
 #include "../support/sinechart.h"
 
 #include "extractpanel.h"
+#include "numtext.h"
 #include "mainwindow_fixture.h"
 
 #include <QCheckBox>
@@ -55,18 +56,25 @@ protected:
         const QString Path = QDir(Dir.path()).filePath(QStringLiteral("chart.png"));
         ASSERT_TRUE(Picture.save(Path));
         Script.AnswerFile(Path.toStdString());
-        Form->aLoadPic->trigger();
-        ASSERT_EQ(Form->pbDocument->Width(), Picture.width());
+        Act(*Form, "aLoadPic")->trigger();
+        ASSERT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Width(), Picture.width());
         if (Calibrated) {
-            Form->Editor->SetCoordinateSystem(SineChart::Calibration());
+            CalibrateSine();
         }
-        Form->aModeGatherData->trigger();
+        Act(*Form, "aModeGatherData")->trigger();
+    }
+
+    // SineChart::Calibration(), by presses.
+    void CalibrateSine()
+    {
+        const TCalibration C = SineChart::Calibration();
+        CalibrateAt(C.Origin, C.PointX, NumberText(C.ValueX), C.PointY, NumberText(C.ValueY));
     }
 
     // Opens the panel with the Data menu's item of that name.
     TExtractPanel* OpenFromDataMenu(const char* Name)
     {
-        for (QAction* A : Form->hmData->actions())
+        for (QAction* A : Menu(*Form, "hmData")->actions())
             if (A->objectName() == QLatin1String(Name)) {
                 A->trigger();
                 return Form->findChild<TExtractPanel*>();
@@ -77,13 +85,13 @@ protected:
     void MouseAt(QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held,
         Qt::KeyboardModifiers Mods = Qt::NoModifier)
     {
-        QMouseEvent E(Type, At, Form->pbDocument->mapToGlobal(At), Button, Held, Mods);
-        QApplication::sendEvent(static_cast<QWidget*>(Form->pbDocument), &E);
+        QMouseEvent E(Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Mods);
+        QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &E);
     }
     // A press and release on the view pixel showing picture pixel (X, Y).
     void PressPixel(int X, int Y, Qt::KeyboardModifiers Mods = Qt::NoModifier)
     {
-        const QPointF At = Form->pbDocument->ViewTransform().PictureToView({ double(X), double(Y) });
+        const QPointF At = W<TPaintBoxWidget>(*Form, "pbDocument")->ViewTransform().PictureToView({ double(X), double(Y) });
         MouseAt(QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton, Mods);
         MouseAt(QEvent::MouseButtonRelease, At, Qt::LeftButton, Qt::NoButton, Mods);
     }
@@ -114,19 +122,19 @@ TEST_F(ExtractPanelTest, CurveFromTheDataMenuAddedAsOneStep)
     EXPECT_TRUE(BlueOffered);
 
     // The eyedropper's press picks the colour and adds no point.
-    const QImage Before = Form->pbDocument->grab().toImage();
+    const QImage Before = W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage();
     PickCurveColour(Panel);
     EXPECT_EQ(Input().SeriesCount(), 0);
     EXPECT_TRUE(Panel->lblColor->text().contains(QLatin1String("#0000E6")));
     // The mask tints the line, and nothing off it.
     QApplication::processEvents();
-    const QImage Tinted = Form->pbDocument->grab().toImage();
+    const QImage Tinted = W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage();
     const int Cy = int(std::round(Curve(200)));
     EXPECT_NE(Tinted.pixel(200, Cy), Before.pixel(200, Cy));
     EXPECT_EQ(Tinted.pixel(200, Cy + 20), Before.pixel(200, Cy + 20));
     QTest::mouseClick(Panel->cbShowMask, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(Form->pbDocument->grab().toImage().pixel(200, Cy), Before.pixel(200, Cy));
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage().pixel(200, Cy), Before.pixel(200, Cy));
 
     QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
     const size_t Found = Form->Extraction->Points().size();
@@ -134,28 +142,28 @@ TEST_F(ExtractPanelTest, CurveFromTheDataMenuAddedAsOneStep)
     EXPECT_EQ(Panel->lblResult->text(), QStringLiteral("%1 points found.").arg(Found));
     EXPECT_TRUE(Panel->btnAdd->isEnabled());
 
-    const int Steps = Form->Editor->Stack().count();
+    const int Steps = History(*Form).count();
     QTest::mouseClick(Panel->btnAdd, Qt::LeftButton);
-    EXPECT_EQ(Form->Editor->Stack().count(), Steps + 1);
+    EXPECT_EQ(History(*Form).count(), Steps + 1);
     ASSERT_EQ(Input().SeriesCount(), 1);
     EXPECT_FALSE(Panel->btnAdd->isEnabled());
     // The grid shows every point, its values those of the known function
     // (a quarter pixel along the curve's normal is at most 0.45 pixels
     // upright where it is steepest: 0.0045 in y).
-    ASSERT_EQ(Form->GridRowCount(), int(Found) + 1);
+    ASSERT_EQ(GridRowCount(*Form), int(Found) + 1);
     for (int Row = 1; Row <= int(Found); Row += 37) {
-        const double X = std::stod(Form->GridCell(1, Row)), Y = std::stod(Form->GridCell(2, Row));
+        const double X = std::stod(GridCell(*Form, 1, Row)), Y = std::stod(GridCell(*Form, 2, Row));
         EXPECT_NEAR(Y, ValueY(Curve(PixelX(X))), 0.0045 + 0.001) << "row " << Row;
         EXPECT_GE(X, ValueX(61));
         EXPECT_LE(X, ValueX(600));
     }
-    ASSERT_EQ(Form->Document->Recipes.size(), 1u);
-    EXPECT_EQ(Form->Document->Recipes[0].Color, RGBColor(0, 0, 230));
+    ASSERT_EQ(Doc(*Form).Recipes.size(), 1u);
+    EXPECT_EQ(Doc(*Form).Recipes[0].Color, RGBColor(0, 0, 230));
 
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Input().SeriesCount(), 0);
-    EXPECT_TRUE(Form->Document->Recipes.empty());
-    EXPECT_EQ(Form->Editor->Stack().index(), Steps);
+    EXPECT_TRUE(Doc(*Form).Recipes.empty());
+    EXPECT_EQ(History(*Form).index(), Steps);
 }
 
 // A curve with 14 blank columns where it is flat: the panel says how much
@@ -185,9 +193,9 @@ TEST_F(ExtractPanelTest, HowSureTheCurveIsIsShownAndKept)
     EXPECT_LE(Bridged, 22);
 
     QTest::mouseClick(Panel->btnAdd, Qt::LeftButton);
-    ASSERT_EQ(Form->Document->Recipes.size(), 1u);
-    EXPECT_NEAR(Form->Document->Recipes[0].Covered, Percent / 100.0, 0.001);
-    EXPECT_EQ(Form->Document->Recipes[0].Bridged, Bridged);
+    ASSERT_EQ(Doc(*Form).Recipes.size(), 1u);
+    EXPECT_NEAR(Doc(*Form).Recipes[0].Covered, Percent / 100.0, 0.001);
+    EXPECT_EQ(Doc(*Form).Recipes[0].Bridged, Bridged);
     EXPECT_TRUE(Panel->lblSureness->text().isEmpty());
 }
 
@@ -213,15 +221,15 @@ TEST_F(ExtractPanelTest, ExtractAllMakesEverySeriesInOneStep)
     for (const TPointF& P : Dots)
         Synth::DrawMarker(I, P, 9.0, QColor(139, 69, 19), Synth::TShape::Circle);
     ShowWith(I);
-    const int Steps = Form->Editor->Stack().count();
+    const int Steps = History(*Form).count();
     QAction* All = nullptr;
-    for (QAction* A : Form->hmData->actions())
+    for (QAction* A : Menu(*Form, "hmData")->actions())
         if (A->objectName() == QLatin1String("aExtractAll"))
             All = A;
     ASSERT_NE(All, nullptr);
     All->trigger();
     ASSERT_EQ(Input().SeriesCount(), 5);
-    EXPECT_EQ(Form->Editor->Stack().count(), Steps + 1);
+    EXPECT_EQ(History(*Form).count(), Steps + 1);
     std::map<std::string, const TDataSet*> ByName;
     for (int i = 0; i < Input().SeriesCount(); ++i)
         ByName[Input().GetSeries(i)->Name] = Input().GetSeries(i);
@@ -248,16 +256,16 @@ TEST_F(ExtractPanelTest, ExtractAllMakesEverySeriesInOneStep)
             EXPECT_LT(Best, 0.5) << Name;
         }
     }
-    ASSERT_EQ(Form->Document->Recipes.size(), 5u);
-    for (const TRecipe& R : Form->Document->Recipes)
+    ASSERT_EQ(Doc(*Form).Recipes.size(), 5u);
+    for (const TRecipe& R : Doc(*Form).Recipes)
         EXPECT_EQ(ByName.count(R.Series), 1u) << R.Series;
 
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Input().SeriesCount(), 0);
-    EXPECT_TRUE(Form->Document->Recipes.empty());
-    Form->aRedo->trigger();
+    EXPECT_TRUE(Doc(*Form).Recipes.empty());
+    Act(*Form, "aRedo")->trigger();
     EXPECT_EQ(Input().SeriesCount(), 5);
-    EXPECT_EQ(Form->Document->Recipes.size(), 5u);
+    EXPECT_EQ(Doc(*Form).Recipes.size(), 5u);
 }
 
 TEST_F(ExtractPanelTest, AnotherPictureOrSessionClearsTheResult)
@@ -274,17 +282,17 @@ TEST_F(ExtractPanelTest, AnotherPictureOrSessionClearsTheResult)
     const QString Other = QDir(Dir.path()).filePath(QStringLiteral("other.png"));
     ASSERT_TRUE(Synth::Blank().save(Other));
     Script.AnswerFile(Other.toStdString());
-    Form->aLoadPic->trigger();
+    Act(*Form, "aLoadPic")->trigger();
     EXPECT_TRUE(Panel->lblResult->text().isEmpty()) << Panel->lblResult->text().toStdString();
     EXPECT_FALSE(Panel->btnAdd->isEnabled());
     EXPECT_FALSE(Form->Extraction->HasResult());
 
     // The same after another session is opened.
-    Form->Editor->Undo();
+    Trigger(*Form, "aUndo");
     QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
     ASSERT_TRUE(Panel->btnAdd->isEnabled());
     const std::string Session = QDir(Dir.path()).filePath(QStringLiteral("s.phs")).toStdString();
-    Form->SaveSession(Session);
+    SaveAs(Session);
     Form->OpenSession(Session);
     EXPECT_TRUE(Panel->lblResult->text().isEmpty());
     EXPECT_FALSE(Panel->btnAdd->isEnabled());
@@ -319,8 +327,8 @@ TEST_F(ExtractPanelTest, ACurveAtAChosenNumberOfEvenlySpacedPoints)
     QTest::mouseClick(Panel->btnAdd, Qt::LeftButton);
     ASSERT_EQ(Input().SeriesCount(), 1);
     EXPECT_EQ(Input().GetSeries(0)->Count(), 50);
-    ASSERT_EQ(Form->Document->Recipes.size(), 1u);
-    EXPECT_EQ(Form->Document->Recipes[0].Points, 50);
+    ASSERT_EQ(Doc(*Form).Recipes.size(), 1u);
+    EXPECT_EQ(Doc(*Form).Recipes[0].Points, 50);
 }
 
 TEST_F(ExtractPanelTest, BothMenuItemsOpenTheOnePanelInTheirMode)
@@ -338,14 +346,14 @@ TEST_F(ExtractPanelTest, BothMenuItemsOpenTheOnePanelInTheirMode)
     EXPECT_EQ(Panel->cbMode->currentIndex(), 0);
     EXPECT_TRUE(Panel->edStep->isEnabled());
     // The calibration made later becomes the region the panel names.
-    Form->Editor->SetCoordinateSystem(SineChart::Calibration());
+    CalibrateSine();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->lblRegion->text().endsWith(QLatin1String("(calibration)")); }));
     EXPECT_EQ(Panel->lblRegion->text(), QStringLiteral("60, 40, 541 x 401 px (calibration)"));
     // Closing the panel ends a pick in progress: presses are the mode's again.
     QTest::mouseClick(Panel->btnEyedropper, Qt::LeftButton);
     Panel->close();
     EXPECT_FALSE(Panel->btnEyedropper->isChecked());
-    Form->aModeGatherData->trigger();
+    Act(*Form, "aModeGatherData")->trigger();
     PressPixel(100, 100);
     EXPECT_EQ(Input().SeriesCount(), 1);
 }
@@ -358,7 +366,7 @@ TEST_F(ExtractPanelTest, EscapeEndsAPendingPickOrRegion)
     const TRect Before = Form->Extraction->Region();
     // A region drag under way is dropped whole: the old region stays.
     QTest::mouseClick(Panel->btnRegion, Qt::LeftButton);
-    const TViewTransform& T = Form->pbDocument->ViewTransform();
+    const TViewTransform& T = W<TPaintBoxWidget>(*Form, "pbDocument")->ViewTransform();
     MouseAt(QEvent::MouseButtonPress, T.PictureToView({ 150, 50 }), Qt::LeftButton, Qt::LeftButton);
     QTest::keyClick(Form.get(), Qt::Key_Escape);
     EXPECT_FALSE(Panel->btnRegion->isChecked());
@@ -385,14 +393,14 @@ TEST_F(ExtractPanelTest, MaskFollowsTheZoom)
     const double Cy = std::round(Curve(200));
     for (const double Zoom : { 0.5, 2.0, 4.0 }) {
         SCOPED_TRACE(Zoom);
-        Form->SetZoom(Zoom, QPointF(0, 0));
+        ASSERT_TRUE(ZoomByStepsTo(*Form, Zoom));
         QApplication::processEvents();
-        const QImage Tinted = Form->pbDocument->grab().toImage();
+        const QImage Tinted = W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage();
         QTest::mouseClick(Panel->cbShowMask, Qt::LeftButton);
         QApplication::processEvents();
-        const QImage Plain = Form->pbDocument->grab().toImage();
+        const QImage Plain = W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage();
         QTest::mouseClick(Panel->cbShowMask, Qt::LeftButton);
-        const TViewTransform& T = Form->pbDocument->ViewTransform();
+        const TViewTransform& T = W<TPaintBoxWidget>(*Form, "pbDocument")->ViewTransform();
         const QPoint OnLine = T.PictureToView({ 200, Cy }).toPoint();
         const QPoint OffLine = T.PictureToView({ 200, Cy + 20 }).toPoint();
         EXPECT_NE(Tinted.pixel(OnLine), Plain.pixel(OnLine));
@@ -407,7 +415,7 @@ TEST_F(ExtractPanelTest, RegionDrawnByDraggingLimitsTheSearch)
     ASSERT_NE(Panel, nullptr);
     PickCurveColour(Panel);
     QTest::mouseClick(Panel->btnRegion, Qt::LeftButton);
-    const TViewTransform& T = Form->pbDocument->ViewTransform();
+    const TViewTransform& T = W<TPaintBoxWidget>(*Form, "pbDocument")->ViewTransform();
     MouseAt(QEvent::MouseButtonPress, T.PictureToView({ 150, 50 }), Qt::LeftButton, Qt::LeftButton);
     MouseAt(QEvent::MouseMove, T.PictureToView({ 250, 300 }), Qt::NoButton, Qt::LeftButton);
     MouseAt(QEvent::MouseButtonRelease, T.PictureToView({ 350, 430 }), Qt::LeftButton, Qt::NoButton);
@@ -432,7 +440,7 @@ TEST_F(ExtractPanelTest, ShiftPressSnapsToThePickedColour)
     const int x = 400, y = int(std::round(Curve(400))) - 6;
     PressPixel(x, y, Qt::ShiftModifier);
     EXPECT_EQ(LastPoint(), (TPointF { double(x), double(y) }));
-    EXPECT_TRUE(Form->PanelText(5).contains(QLatin1String("No colour picked")));
+    EXPECT_TRUE(PanelText(*Form, 5).contains(QLatin1String("No colour picked")));
 
     TExtractPanel* Panel = OpenFromDataMenu("aExtractCurve");
     ASSERT_NE(Panel, nullptr);
@@ -450,19 +458,19 @@ TEST_F(ExtractPanelTest, ShiftPressSnapsToThePickedColour)
     for (const TCase C : { TCase { 1.0, Qt::ShiftModifier, true }, TCase { 1.0, Qt::NoModifier, false },
              TCase { 4.0, Qt::ShiftModifier, false } }) {
         SCOPED_TRACE(C.Zoom);
-        Form->SetZoom(C.Zoom, QPointF(0, 0));
+        ASSERT_TRUE(ZoomByStepsTo(*Form, C.Zoom));
         PressPixel(x, y, C.Mods);
         const TPointF P = LastPoint();
         if (C.Snaps) {
             EXPECT_LE(Synth::NormalDistance(Curve, P), 0.25);
-            EXPECT_TRUE(Form->PanelText(5).contains(QLatin1String("Snapped")));
+            EXPECT_TRUE(PanelText(*Form, 5).contains(QLatin1String("Snapped")));
         } else {
             // Zoomed in, a press falls on a part of the pixel.
             EXPECT_NEAR(P.x, x, 0.5 / C.Zoom);
             EXPECT_NEAR(P.y, y, 0.5 / C.Zoom);
         }
     }
-    EXPECT_TRUE(Form->PanelText(5).contains(QLatin1String("within reach")));
+    EXPECT_TRUE(PanelText(*Form, 5).contains(QLatin1String("within reach")));
     EXPECT_EQ(int(Input().GetSeries(0)->Points.size()), Points + 3);
 }
 
@@ -490,8 +498,8 @@ TEST_F(ExtractPanelTest, CancelOfABackgroundRunLeavesTheDocumentUnchanged)
         while (!Go.load())
             std::this_thread::yield();
     };
-    const int Steps = Form->Editor->Stack().count();
-    const bool Modified = Form->DocumentModified;
+    const int Steps = History(*Form).count();
+    const bool WasModified = Modified(*Form);
     QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
     ASSERT_TRUE(Form->Extraction->Running());
     EXPECT_TRUE(Panel->pbProgress->isVisible());
@@ -503,9 +511,9 @@ TEST_F(ExtractPanelTest, CancelOfABackgroundRunLeavesTheDocumentUnchanged)
     EXPECT_EQ(Panel->lblResult->text(), QStringLiteral("Cancelled; nothing was changed."));
     EXPECT_FALSE(Panel->btnAdd->isEnabled());
     EXPECT_FALSE(Panel->pbProgress->isVisible());
-    EXPECT_EQ(Form->Editor->Stack().count(), Steps);
+    EXPECT_EQ(History(*Form).count(), Steps);
     EXPECT_EQ(Input().SeriesCount(), 0);
-    EXPECT_EQ(Form->DocumentModified, Modified);
+    EXPECT_EQ(Modified(*Form), WasModified);
 
     // Run to its end, the points can be added.
     Form->Extraction->OnWorkerProgress = nullptr;
@@ -524,12 +532,12 @@ TEST_F(ExtractPanelTest, ExtractAllShowsProgressAndCanBeCancelled)
 {
     ShowWith(LargeChart(), false);
     QAction* All = nullptr;
-    for (QAction* A : Form->hmData->actions())
+    for (QAction* A : Menu(*Form, "hmData")->actions())
         if (A->objectName() == QLatin1String("aExtractAll"))
             All = A;
     ASSERT_NE(All, nullptr);
-    const int Steps = Form->Editor->Stack().count();
-    const bool Modified = Form->DocumentModified;
+    const int Steps = History(*Form).count();
+    const bool Modified = Modified(*Form);
     // Pressed once the indicator shows (the work is still going on then).
     int Shown = -1;
     bool Clicked = false;
@@ -550,15 +558,15 @@ TEST_F(ExtractPanelTest, ExtractAllShowsProgressAndCanBeCancelled)
     Watch.stop();
     ASSERT_TRUE(Clicked) << "the progress indicator never showed";
     EXPECT_GE(Shown, 0);
-    EXPECT_EQ(Form->Editor->Stack().count(), Steps);
+    EXPECT_EQ(History(*Form).count(), Steps);
     EXPECT_EQ(Input().SeriesCount(), 0);
-    EXPECT_EQ(Form->DocumentModified, Modified);
+    EXPECT_EQ(Modified(*Form), Modified);
     EXPECT_EQ(Form->findChild<QProgressDialog*>(QStringLiteral("ExtractAllProgress")), nullptr);
 
     // Not cancelled, it runs to its end: the line becomes a series.
     All->trigger();
     ASSERT_EQ(Input().SeriesCount(), 1);
-    EXPECT_EQ(Form->Editor->Stack().count(), Steps + 1);
+    EXPECT_EQ(History(*Form).count(), Steps + 1);
     EXPECT_GE(Input().GetSeries(0)->Points.size(), 2350u);
 }
 

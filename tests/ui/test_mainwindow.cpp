@@ -38,28 +38,28 @@ QStringList ActionNames(const QWidget* W)
 TEST_F(MainWindowTest, StartsEmptyInTheOriginMode)
 {
     EXPECT_EQ(Form->windowTitle().toStdString(), Untitled);
-    EXPECT_EQ(Form->ApplicationTitle(), Untitled);
+    EXPECT_EQ(Form->windowTitle().toStdString(), Untitled);
     EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), Untitled);
-    EXPECT_EQ(Form->PanelText(0), "Empty");
-    EXPECT_EQ(Form->PanelText(1), QString::fromUtf8("Angle: 0\u00B0"));
-    EXPECT_EQ(Form->PanelText(2), "Ratio x/y: NAN");
+    EXPECT_EQ(PanelText(*Form, 0), "Empty");
+    EXPECT_EQ(PanelText(*Form, 1), QString::fromUtf8("Angle: 0\u00B0"));
+    EXPECT_EQ(PanelText(*Form, 2), "Ratio x/y: NAN");
     for (int i = 3; i <= 5; ++i)
-        EXPECT_TRUE(Form->PanelText(i).isEmpty()) << i;
+        EXPECT_TRUE(PanelText(*Form, i).isEmpty()) << i;
 
     EXPECT_TRUE(Form->FirstShow);
-    EXPECT_EQ(Form->LastSelection, (TGridRect { -1, -1, -1, -1 }));
-    EXPECT_FALSE(Form->DocumentModified);
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
-    const int Value = Form->grCoords->ValueColumnWidth();
+    EXPECT_EQ(Doc(*Form).Draw->SelSeries, -1); // nothing highlighted
+    EXPECT_FALSE(Modified(*Form));
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
+    const int Value = W<TCoordGrid>(*Form, "grCoords")->ValueColumnWidth();
     EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, Value, Value }));
-    EXPECT_EQ(Form->ZoomBitmap.size(), QSize(33, 33));
+    EXPECT_EQ(LensImage(*Form).size(), QSize(33, 33));
 
     // The origin mode, checked alike in the menu, the pop-up and the tool bar.
     auto* Origo = Form->findChild<QAction*>("aModeDefineOrigo");
     ASSERT_NE(Origo, nullptr);
     EXPECT_TRUE(Origo->isChecked());
-    EXPECT_TRUE(Form->hmSystem->actions().contains(Origo));
-    EXPECT_TRUE(Form->pmSystem->actions().contains(Origo));
+    EXPECT_TRUE(Menu(*Form, "hmSystem")->actions().contains(Origo));
+    EXPECT_TRUE(Menu(*Form, "pmSystem")->actions().contains(Origo));
     auto* Button = Form->findChild<QToolButton*>("btnDefineOrigo");
     ASSERT_NE(Button, nullptr);
     EXPECT_TRUE(Button->isCheckable());
@@ -67,10 +67,10 @@ TEST_F(MainWindowTest, StartsEmptyInTheOriginMode)
     for (const char* Other : { "btnDefineXAxis", "btnDefineYAxis", "btnGatherData" })
         EXPECT_FALSE(Form->findChild<QToolButton*>(Other)->isChecked()) << Other;
 
-    EXPECT_EQ(Form->lbSeries->count(), 0);
-    EXPECT_FALSE(Form->GridShowsSeries());
-    EXPECT_EQ(Form->GridRowCount(), 1);
-    EXPECT_EQ(Form->GridColCount(), 1);
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->count(), 0);
+    EXPECT_FALSE(GridShowsSeries(*Form));
+    EXPECT_EQ(GridRowCount(*Form), 1);
+    EXPECT_EQ(GridColCount(*Form), 1);
 }
 
 TEST_F(MainWindowTest, LaysOutItsControlsByName)
@@ -81,21 +81,21 @@ TEST_F(MainWindowTest, LaysOutItsControlsByName)
             "hmSystem", "hmSeries", "hmData", "hmPlots", "hmHelp", "pmSystem", "pmSeries", "pmDataMenu", "pmPlots",
             "alActions", "lblPlots", "lvPlots" })
         EXPECT_NE(Form->findChild<QObject*>(Name), nullptr) << Name;
-    EXPECT_EQ(Form->lblDataSeries->text(), "Data Series:");
-    EXPECT_EQ(Form->pbDocument->size(), QSize(640, 480));
-    EXPECT_EQ(Form->pbDocument->pos(), QPoint(8, 8));
-    EXPECT_EQ(Form->sbWorkspace->widget(), Form->pbDocument->parentWidget());
+    EXPECT_EQ(W<QLabel>(*Form, "lblDataSeries")->text(), "Data Series:");
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(640, 480));
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->pos(), QPoint(8, 8));
+    EXPECT_EQ(W<QScrollArea>(*Form, "sbWorkspace")->widget(), W<TPaintBoxWidget>(*Form, "pbDocument")->parentWidget());
 
     Form->show();
     QApplication::processEvents();
     // Wide enough for the grid's three columns beside its scroll bar.
     EXPECT_EQ(Form->ToolBoxSize(), Form->DefaultToolBoxSize());
     EXPECT_GE(Form->ToolBoxSize(), 273);
-    EXPECT_GE(Form->grCoords->viewport()->width(), TCoordGrid::IndexColumnWidth + 2 * Form->grCoords->ValueColumnWidth());
+    EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->viewport()->width(), TCoordGrid::IndexColumnWidth + 2 * W<TCoordGrid>(*Form, "grCoords")->ValueColumnWidth());
     EXPECT_EQ(Form->SeriesListSize(), 153);
     EXPECT_EQ(Form->ZoomSize(), 128);
-    EXPECT_GT(Form->grCoords->height(), 33);
-    EXPECT_EQ(Form->pbDocument->cursor().shape(), Qt::CrossCursor);
+    EXPECT_GT(W<TCoordGrid>(*Form, "grCoords")->height(), 33);
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->cursor().shape(), Qt::CrossCursor);
 
     // Panel widths and alignments.
     const int Widths[5] = { 75, 100, 100, 150, 150 };
@@ -103,11 +103,11 @@ TEST_F(MainWindowTest, LaysOutItsControlsByName)
         = { Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft };
     for (int i = 0; i < 6; ++i) {
         if (i < 5) {
-            EXPECT_EQ(Form->Panel(i)->width(), Widths[i]) << i;
+            EXPECT_EQ(Panel(*Form, i)->width(), Widths[i]) << i;
         }
-        EXPECT_EQ(Form->Panel(i)->alignment() & Qt::AlignHorizontal_Mask, Aligns[i]) << i;
+        EXPECT_EQ(Panel(*Form, i)->alignment() & Qt::AlignHorizontal_Mask, Aligns[i]) << i;
     }
-    EXPECT_GT(Form->Panel(5)->width(), 150);
+    EXPECT_GT(Panel(*Form, 5)->width(), 150);
 
     // The side panels keep their sizes when set, within their minimums.
     Form->SetToolBoxSize(300);
@@ -251,7 +251,7 @@ bool OffWithOnePlot(const char* Name)
 TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
 {
     // The table's actions, and Undo and Redo (checked on their own below).
-    EXPECT_EQ(Form->alActions->findChildren<QAction*>().size(), qsizetype(std::size(ActionRows)) + 2);
+    EXPECT_EQ(W<QObject>(*Form, "alActions")->findChildren<QAction*>().size(), qsizetype(std::size(ActionRows)) + 2);
     for (const TActionRow& R : ActionRows) {
         SCOPED_TRACE(R.Name);
         auto* A = Form->findChild<QAction*>(R.Name);
@@ -267,65 +267,65 @@ TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
         EXPECT_EQ(A->statusTip(), R.StatusTip);
         EXPECT_EQ(A->isEnabled(), !OffWithOnePlot(R.Name));
     }
-    EXPECT_EQ(Form->aInsertSeries->shortcut(), QKeySequence(Qt::Key_Insert));
-    EXPECT_EQ(Form->aSaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_EQ(Act(*Form, "aInsertSeries")->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(Act(*Form, "aSaveAs")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     // The tool-bar images are real 16 x 16 pictures.
-    EXPECT_FALSE(Form->aSave->icon().pixmap(16, 16).isNull());
+    EXPECT_FALSE(Act(*Form, "aSave")->icon().pixmap(16, 16).isNull());
 
     // The six modes are one exclusive group.
-    EXPECT_TRUE(Form->ModeGroup->isExclusive());
-    EXPECT_EQ(Form->ModeGroup->actions().size(), 6);
-    Form->aModeGatherData->trigger();
-    EXPECT_TRUE(Form->aModeGatherData->isChecked());
-    EXPECT_FALSE(Form->aModeDefineOrigo->isChecked());
+    EXPECT_TRUE(W<QActionGroup>(*Form, "ModeGroup")->isExclusive());
+    EXPECT_EQ(W<QActionGroup>(*Form, "ModeGroup")->actions().size(), 6);
+    Act(*Form, "aModeGatherData")->trigger();
+    EXPECT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
+    EXPECT_FALSE(Act(*Form, "aModeDefineOrigo")->isChecked());
     EXPECT_TRUE(Form->findChild<QToolButton*>("btnGatherData")->isChecked());
-    Form->aModeDefineYAxisExecute();
-    EXPECT_TRUE(Form->aModeDefineYAxis->isChecked());
-    EXPECT_EQ(Form->ModeGroup->checkedAction(), Form->aModeDefineYAxis);
+    Trigger(*Form, "aModeDefineYAxis");
+    EXPECT_TRUE(Act(*Form, "aModeDefineYAxis")->isChecked());
+    EXPECT_EQ(W<QActionGroup>(*Form, "ModeGroup")->checkedAction(), Act(*Form, "aModeDefineYAxis"));
 }
 
 TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
 {
     // File: the session with Open Recent under Open, its picture, its
     // export, Quit.
-    EXPECT_EQ(ActionNames(Form->hmFile),
+    EXPECT_EQ(ActionNames(Menu(*Form, "hmFile")),
         QStringList({ "aNew", "-", "aOpen", "", "-", "aSave", "aSaveAs", "-", "aLoadPic", "aSavePic", "-",
             "aExportAll", "aExportAtX", "-", "aQuit" }));
     auto* Recent = Form->findChild<QMenu*>("hmRecent");
     ASSERT_NE(Recent, nullptr);
-    EXPECT_EQ(Form->hmFile->actions()[3]->menu(), Recent);
+    EXPECT_EQ(Menu(*Form, "hmFile")->actions()[3]->menu(), Recent);
     EXPECT_EQ(Recent->title(), "Open &Recent");
     EXPECT_EQ(ActionNames(Recent),
         QStringList({ "aRecent1", "aRecent2", "aRecent3", "aRecent4", "aRecent5", "aRecent6", "aRecent7",
             "aRecent8", "-", "aClearRecent" }));
     // Greyed while there are no recent sessions.
     EXPECT_FALSE(Recent->menuAction()->isEnabled());
-    EXPECT_EQ(ActionNames(Form->hmSystem),
+    EXPECT_EQ(ActionNames(Menu(*Form, "hmSystem")),
         QStringList({ "aWizard", "aAutoCalibrate", "-", "", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis", "-", "aLogX",
             "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
-    EXPECT_EQ(ActionNames(Form->pmSystem),
+    EXPECT_EQ(ActionNames(Menu(*Form, "pmSystem")),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
             "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-",
             "aEditCSyst" }));
-    EXPECT_EQ(ActionNames(Form->hmSeries),
+    EXPECT_EQ(ActionNames(Menu(*Form, "hmSeries")),
         QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aSortByX", "aSortAlongCurve", "-",
             "aMarkerMenu" }));
-    EXPECT_EQ(ActionNames(Form->pmSeries),
+    EXPECT_EQ(ActionNames(Menu(*Form, "pmSeries")),
         QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aSortByX", "aSortAlongCurve", "-",
             "aMarkerMenu" }));
     // The series commands are a sub-menu of Data, after the two modes that
     // gather and edit points.
-    EXPECT_EQ(ActionNames(Form->hmData),
+    EXPECT_EQ(ActionNames(Menu(*Form, "hmData")),
         QStringList({ "aModeGatherData", "aModeEditPoints", "-", "", "-", "aExtractCurve", "aExtractMarkers",
             "aExtractAll", "aExtractBars", "aReadVectors", "-", "aModeAddErrorBar", "aFindErrorBars" }));
-    EXPECT_EQ(Form->hmData->actions()[3]->menu(), Form->hmSeries);
-    EXPECT_EQ(Form->hmSeries->title(), "S&eries");
-    EXPECT_EQ(ActionNames(Form->hmPlots),
+    EXPECT_EQ(Menu(*Form, "hmData")->actions()[3]->menu(), Menu(*Form, "hmSeries"));
+    EXPECT_EQ(Menu(*Form, "hmSeries")->title(), "S&eries");
+    EXPECT_EQ(ActionNames(Menu(*Form, "hmPlots")),
         QStringList({ "aAddPlot", "aRenamePlot", "aDeletePlot", "-", "aNextPlot", "aPreviousPlot" }));
-    EXPECT_EQ(ActionNames(Form->pmPlots),
+    EXPECT_EQ(ActionNames(Menu(*Form, "pmPlots")),
         QStringList({ "aAddPlot", "aRenamePlot", "aDeletePlot", "-", "aNextPlot", "aPreviousPlot" }));
-    EXPECT_EQ(ActionNames(Form->hmHelp), QStringList({ "aHelp", "aShortcuts", "-", "aAbout" }));
-    EXPECT_EQ(ActionNames(Form->pmDataMenu),
+    EXPECT_EQ(ActionNames(Menu(*Form, "hmHelp")), QStringList({ "aHelp", "aShortcuts", "-", "aAbout" }));
+    EXPECT_EQ(ActionNames(Menu(*Form, "pmDataMenu")),
         QStringList({ "aCopySelection", "aDeleteSelection", "aSelectAll", "-", "aExportAll", "aExportAtX" }));
 
     QStringList Titles;
@@ -333,7 +333,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
         Titles << A->text();
     EXPECT_EQ(
         Titles, QStringList({ "&File", "&Edit", "&View", "&Calibrate", "&Data", "&Plots", "&Help" }));
-    EXPECT_EQ(ActionNames(Form->hmEdit),
+    EXPECT_EQ(ActionNames(Menu(*Form, "hmEdit")),
         QStringList({ "aUndo", "aRedo", "-", "aCopySelection", "aPaste", "aDeleteSelection", "aSelectAll" }));
 
     // Every action of the table is in a menu of the bar, once.
@@ -353,7 +353,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
 
     // No two actions answer the same key.
     std::map<QString, QString> KeyOwner;
-    for (QAction* A : Form->alActions->findChildren<QAction*>())
+    for (QAction* A : W<QObject>(*Form, "alActions")->findChildren<QAction*>())
         for (const QKeySequence& K : A->shortcuts()) {
             const QString Key = K.toString(QKeySequence::PortableText);
             EXPECT_TRUE(KeyOwner.emplace(Key, A->objectName()).second)
@@ -362,22 +362,22 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
         }
 
     QStringList Buttons;
-    for (QAction* A : Form->tbMain->actions())
-        Buttons << (A->isSeparator() ? QStringLiteral("|") : Form->tbMain->widgetForAction(A)->objectName());
+    for (QAction* A : W<QToolBar>(*Form, "tbMain")->actions())
+        Buttons << (A->isSeparator() ? QStringLiteral("|") : W<QToolBar>(*Form, "tbMain")->widgetForAction(A)->objectName());
     EXPECT_EQ(Buttons,
         QStringList({ "btnNew", "|", "btnOpen", "btnSave", "|", "btnUndo", "btnRedo", "|", "btnWizard", "|",
             "btnCopy", "|", "btnExport", "|", "btnLoadPic", "btnSavePic", "|", "btnDefineOrigo",
             "btnDefineXAxis", "btnDefineYAxis", "btnGatherData", "btnEditPoints", "|", "btnLogX", "btnLogY",
             "|", "btnXLabel", "btnYLabel", "|", "btnInsertSeries", "btnDeleteSeries", "btnRenameSeries", "|",
             "btnQuid" }));
-    EXPECT_EQ(Form->findChild<QToolButton*>("btnSave")->defaultAction(), Form->aSave);
-    EXPECT_EQ(Form->tbMain->iconSize(), QSize(16, 16));
+    EXPECT_EQ(Form->findChild<QToolButton*>("btnSave")->defaultAction(), Act(*Form, "aSave"));
+    EXPECT_EQ(W<QToolBar>(*Form, "tbMain")->iconSize(), QSize(16, 16));
 }
 
 TEST_F(MainWindowTest, UndoAndRedoNameTheirStepAndAreOffWithNothingToDo)
 {
-    QAction* U = Form->aUndo;
-    QAction* R = Form->aRedo;
+    QAction* U = Act(*Form, "aUndo");
+    QAction* R = Act(*Form, "aRedo");
     EXPECT_EQ(U->property("category").toString(), "Edit");
     EXPECT_EQ(U->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(R->shortcuts(),
@@ -391,7 +391,7 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheirStepAndAreOffWithNothingToDo)
     EXPECT_FALSE(R->isEnabled());
     EXPECT_EQ(Form->findChild<QToolButton*>("btnUndo")->defaultAction(), U);
 
-    Form->aModeGatherData->trigger();
+    Act(*Form, "aModeGatherData")->trigger();
     Press(30, 40);
     EXPECT_TRUE(U->isEnabled());
     EXPECT_EQ(U->text(), "&Undo Add point");
@@ -403,13 +403,13 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheirStepAndAreOffWithNothingToDo)
     EXPECT_EQ(Input().SeriesCount(), 0);
     EXPECT_FALSE(U->isEnabled());
     EXPECT_EQ(R->text(), "&Redo Add point");
-    EXPECT_FALSE(Form->DocumentModified);
-    EXPECT_EQ(Form->PanelText(0), "Empty");
+    EXPECT_FALSE(Modified(*Form));
+    EXPECT_EQ(PanelText(*Form, 0), "Empty");
     R->trigger();
     ASSERT_EQ(Input().SeriesCount(), 1);
     EXPECT_EQ(Input().GetSeries(0)->Points, (std::vector<TPointF> { { 30, 40 } }));
-    EXPECT_EQ(Form->GridRowCount(), 2);
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(GridRowCount(*Form), 2);
+    EXPECT_TRUE(Modified(*Form));
     U->trigger();
     R->trigger();
     EXPECT_EQ(Input().SeriesCount(), 1);
@@ -419,67 +419,69 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheirStepAndAreOffWithNothingToDo)
 TEST_F(MainWindowTest, CaptionAndPanelZeroFollowSavedAndModified)
 {
     // Never saved, unchanged: set up by the fixture.
-    EXPECT_EQ(Form->PanelText(0), "Empty");
+    EXPECT_EQ(PanelText(*Form, 0), "Empty");
 
     PressOrigin(10, 20); // sets the origin: a change
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_TRUE(Modified(*Form));
     EXPECT_EQ(Form->windowTitle().toStdString(), "[Untitled]* - Brenmoor Curve Gleaner 0.1");
-    EXPECT_EQ(Form->PanelText(0), "UNSAVED");
+    EXPECT_EQ(PanelText(*Form, 0), "UNSAVED");
 
-    // As after a save under a path.
-    Form->Document->FileName = "/data/plots/plot.phs";
-    Form->DocumentModified = false;
-    Form->UpdateCaption();
+    // After a save under a path.
+    QTemporaryDir Dir;
+    const std::string Path = Dir.filePath(QStringLiteral("plot.phs")).toStdString();
+    SaveAs(Path);
+    EXPECT_FALSE(Modified(*Form));
     EXPECT_EQ(Form->windowTitle().toStdString(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
-    EXPECT_EQ(Form->ApplicationTitle(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
-    EXPECT_EQ(Form->PanelText(0), "Saved");
+    EXPECT_EQ(PanelText(*Form, 0), "Saved");
 
-    Input().SetXLabel("time");
+    const auto LabelX = [&](const char* Text) {
+        const size_t Before = Script.Asked.size();
+        Script.AnswerInput(std::string(Text));
+        Trigger(*Form, "aLabelX");
+        ForgetQuestionsSince(Before);
+    };
+    LabelX("time");
     EXPECT_EQ(Form->windowTitle().toStdString(), "[plot.phs]* - Brenmoor Curve Gleaner 0.1");
-    EXPECT_EQ(Form->PanelText(0), "MODIFIED");
+    EXPECT_EQ(PanelText(*Form, 0), "MODIFIED");
     // A label set to its own text changes nothing, so nothing is marked.
-    Form->DocumentModified = false;
-    Form->UpdateCaption();
-    Input().SetXLabel("time");
-    EXPECT_EQ(Form->PanelText(0), "Saved");
+    SaveAs(Path);
+    EXPECT_EQ(PanelText(*Form, 0), "Saved");
+    LabelX("time");
+    EXPECT_EQ(PanelText(*Form, 0), "Saved");
 }
 
 TEST_F(MainWindowTest, ShowsTheAngleAndRatioWithThreeDigits)
 {
     // The X axis point 100 pixels right of and 1 above the origin.
-    Input().SetOrigin({ 100, 400 });
-    Input().SetPointX({ 200, 399 });
-    Input().SetScaleX(10);
-    Input().SetPointY({ 100, 300 });
-    Input().SetScaleY(5);
-    EXPECT_EQ(Form->PanelText(1), QString::fromUtf8("Angle: 0.573\u00B0"));
+    PressOrigin(100, 400);
+    PressAxis("aModeDefineXAxis", 200, 399, "10");
+    PressAxis("aModeDefineYAxis", 100, 300, "5");
+    EXPECT_EQ(PanelText(*Form, 1), QString::fromUtf8("Angle: 0.573\u00B0"));
     // (10 / 100.005) / (5 / 100) = 1.9999
-    EXPECT_EQ(Form->PanelText(2), "Ratio x/y: 2");
+    EXPECT_EQ(PanelText(*Form, 2), "Ratio x/y: 2");
 }
 
 TEST_F(MainWindowTest, APanelTooNarrowForItsTextWidensAndKeepsItsWidth)
 {
     // Ratio (0.0123 / 100) / (100 / 100) = 0.000123: longer than panel 2's
     // 100 pixels in the fonts at hand.
-    Input().SetOrigin({ 100, 400 });
-    Input().SetPointX({ 200, 400 });
-    Input().SetScaleX(0.0123);
-    Input().SetPointY({ 100, 300 });
-    Input().SetScaleY(100);
-    ASSERT_EQ(Form->PanelText(2), "Ratio x/y: 0.000123");
-    QLabel* Ratio = Form->Panel(2);
+    PressOrigin(100, 400);
+    PressAxis("aModeDefineXAxis", 200, 400, "0.0123");
+    PressAxis("aModeDefineYAxis", 100, 300, "100");
+    ASSERT_EQ(PanelText(*Form, 2), "Ratio x/y: 0.000123");
+    QLabel* Ratio = Panel(*Form, 2);
     ASSERT_GT(Ratio->sizeHint().width(), 100);
     EXPECT_GE(Ratio->maximumWidth(), Ratio->sizeHint().width());
     EXPECT_EQ(Ratio->minimumWidth(), Ratio->maximumWidth());
     const int Widened = Ratio->maximumWidth();
 
     // A shorter text later keeps the width, so the panels do not jump about.
-    Input().SetScaleX(1);
-    EXPECT_EQ(Form->PanelText(2), "Ratio x/y: 0.01");
+    PressAxis("aModeDefineXAxis", 200, 400, "1");
+    EXPECT_EQ(PanelText(*Form, 2), "Ratio x/y: 0.01");
     EXPECT_EQ(Ratio->maximumWidth(), Widened);
     // The others keep theirs.
-    EXPECT_EQ(Form->Panel(1)->maximumWidth(), 100);
-    EXPECT_EQ(Form->Panel(3)->maximumWidth(), 150);
+    EXPECT_EQ(Panel(*Form, 1)->maximumWidth(), 100);
+    EXPECT_EQ(Panel(*Form, 3)->maximumWidth(), 150);
 }
 
 TEST_F(MainWindowTest, ShowsTheLongHintOfWhatTheMouseRestsOn)
@@ -489,42 +491,44 @@ TEST_F(MainWindowTest, ShowsTheLongHintOfWhatTheMouseRestsOn)
     EXPECT_EQ(Save->toolTip(), "Save");
     QEnterEvent Enter(QPointF(2, 2), QPointF(2, 2), Save->mapToGlobal(QPointF(2, 2)));
     QApplication::sendEvent(Save, &Enter);
-    EXPECT_EQ(Form->PanelText(5), "Saves the current document");
+    EXPECT_EQ(PanelText(*Form, 5), "Saves the current document");
     // Leaving clears it.
     QEvent Leave(QEvent::Leave);
     QApplication::sendEvent(Save, &Leave);
-    EXPECT_EQ(Form->PanelText(5), "");
+    EXPECT_EQ(PanelText(*Form, 5), "");
 
     // A highlighted menu item.
-    Form->aLoadPic->hover();
-    EXPECT_EQ(Form->PanelText(5), "Load picture that contains the data figure");
+    Act(*Form, "aLoadPic")->hover();
+    EXPECT_EQ(PanelText(*Form, 5), "Load picture that contains the data figure");
     // The rule itself: the text after the first "|", or all of it.
-    Form->DisplayHint("a|b|c");
-    EXPECT_EQ(Form->PanelText(5), "b|c");
-    Form->DisplayHint("plain");
-    EXPECT_EQ(Form->PanelText(5), "plain");
+    QStatusTipEvent Tip(QStringLiteral("a|b|c"));
+    QApplication::sendEvent(Form.get(), &Tip);
+    EXPECT_EQ(PanelText(*Form, 5), "b|c");
+    QStatusTipEvent Plain(QStringLiteral("plain"));
+    QApplication::sendEvent(Form.get(), &Plain);
+    EXPECT_EQ(PanelText(*Form, 5), "plain");
 }
 
 TEST_F(MainWindowTest, ReportsMessagesTitledWithTheCaption)
 {
-    Script.AnswerMessage(TModalResult::Retry);
-    TModalResult R = TModalResult::None;
-    Form->ReportMessage(nullptr, "Try again?", TMsgKind::Warning, mbRetry | mbCancel, R);
-    EXPECT_EQ(R, TModalResult::Retry);
+    // A command's message: nothing to calibrate without a picture.
+    Script.AnswerMessage(TModalResult::OK);
+    Trigger(*Form, "aAutoCalibrate");
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].Caption, Untitled);
-    EXPECT_EQ(Script.Asked[0].Text, "Try again?");
-    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Warning);
-    EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbRetry | mbCancel));
+    EXPECT_EQ(Script.Asked[0].Text, "Calibrate Automatically reads the picture's axes: load a picture first");
+    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Information);
+    EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbOK));
 
     // The core's reports reach the same box: an X axis point straight above
     // the origin.
+    PressOrigin(100, 400);
+    PressAxis("aModeDefineXAxis", 100, 300, "1");
+    Script.Asked.clear();
+    Trigger(*Form, "aModeDefineYAxis");
+    Script.AnswerInput("1");
     Script.AnswerMessage(TModalResult::OK);
-    Input().SetOrigin({ 100, 400 });
-    Input().SetPointX({ 100, 300 });
-    Input().SetScaleX(1);
-    Input().SetPointY({ 50, 400 });
-    Input().SetScaleY(1);
+    Press(50, 400);
     ASSERT_EQ(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[1].Text, TextDeltaXZero);
     EXPECT_EQ(Script.Asked[1].Caption, "[Untitled]* - Brenmoor Curve Gleaner 0.1");
@@ -559,31 +563,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrorBoxTextTest,
 
 TEST_F(MainWindowTest, AFailedCommandShowsOneErrorBoxAndTheWindowGoesOn)
 {
-    Script.AnswerMessage(TModalResult::OK);
-    EXPECT_FALSE(Form->RunCommand([] { throw std::runtime_error("Disk not ready"); }));
-    ASSERT_EQ(Script.Asked.size(), 1u);
-    EXPECT_EQ(Script.Asked[0].Caption, Untitled);
-    EXPECT_EQ(Script.Asked[0].Text, "Disk not ready.");
-    EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
-    EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbOK));
-
-    // A real command failing the same way, reached through its action: a
-    // picture that does not exist.
+    // A command failing, reached through its action: a picture that does
+    // not exist. One error box, titled with the caption, with OK only.
     Script.AnswerFile("/nonexistent/folder/scan.png");
     Script.AnswerMessage(TModalResult::OK);
-    Form->aLoadPic->trigger();
-    ASSERT_EQ(Script.Asked.size(), 3u);
-    EXPECT_EQ(Script.Asked[2].What, TScriptedPrompter::TAsked::TWhat::Message);
-    EXPECT_EQ(Script.Asked[2].Kind, TMsgKind::Error);
-    EXPECT_NE(Script.Asked[2].Text.find("scan.png"), std::string::npos) << Script.Asked[2].Text;
-    EXPECT_FALSE(Form->DocumentModified);
-    EXPECT_FALSE(Form->Document->Picture.HasGraphic());
+    Act(*Form, "aLoadPic")->trigger();
+    ASSERT_EQ(Script.Asked.size(), 2u);
+    EXPECT_EQ(Script.Asked[1].What, TScriptedPrompter::TAsked::TWhat::Message);
+    EXPECT_EQ(Script.Asked[1].Caption, Untitled);
+    EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Error);
+    EXPECT_EQ(Script.Asked[1].Buttons, TMsgButtons(mbOK));
+    EXPECT_NE(Script.Asked[1].Text.find("scan.png"), std::string::npos) << Script.Asked[1].Text;
+    // The message ends in a full stop, however the failure was worded.
+    EXPECT_EQ(Script.Asked[1].Text.back(), '.');
+    EXPECT_FALSE(Modified(*Form));
+    EXPECT_FALSE(Doc(*Form).Picture.HasGraphic());
 
     // The window goes on: the next command works.
     PressOrigin(5, 6);
     EXPECT_EQ(Input().Origin, (TPoint { 5, 6 }));
-    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
-    EXPECT_EQ(Script.Asked.size(), 3u);
+    EXPECT_TRUE(Act(*Form, "aModeDefineXAxis")->isChecked());
+    EXPECT_EQ(Script.Asked.size(), 2u);
 }
 
 } // namespace

@@ -25,25 +25,24 @@ protected:
         ShowWithPicture(640, 480);
         ZoomTo(1.0);
         Calibrate();
-        ASSERT_TRUE(Form->aModeGatherData->isChecked());
+        ASSERT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
         for (auto [X, Y] : { std::pair { 200, 300 }, { 260, 250 }, { 320, 200 } })
             Press(X, Y);
         Script.AnswerInput("second");
-        Form->aInsertSeries->trigger();
+        Act(*Form, "aInsertSeries")->trigger();
         Press(205, 300);
         ASSERT_EQ(Input().SeriesCount(), 2);
         ShowSeries(0);
-        Form->aModeEditPoints->trigger();
-        ASSERT_TRUE(Form->aModeEditPoints->isChecked());
+        Act(*Form, "aModeEditPoints")->trigger();
+        ASSERT_TRUE(Act(*Form, "aModeEditPoints")->isChecked());
     }
 
     void ShowSeries(int Line)
     {
-        Form->SelectSeriesLine(Line);
-        Form->lbSeriesClick();
+        ChooseSeries(*Form, Line);
     }
     const std::vector<TPointF>& Points(int Series) { return Input().GetSeries(Series)->Points; }
-    int Steps() { return Form->Editor->Stack().count(); }
+    int Steps() { return History(*Form).count(); }
 
     // A press and release at the view pixel (X, Y) of the picture area.
     void Click(int X, int Y) { ViewPress(X, Y); }
@@ -59,40 +58,40 @@ protected:
         }
         ViewMouse(QEvent::MouseButtonRelease, Last, Qt::LeftButton, Qt::NoButton);
     }
-    void Key(Qt::Key K) { QTest::keyClick(Form->sbWorkspace, K); }
+    void Key(Qt::Key K) { QTest::keyClick(W<QScrollArea>(*Form, "sbWorkspace"), K); }
 
     // The point highlighted in the grid (its row) and on the picture.
     void ExpectSelected(int Series, int Point)
     {
-        EXPECT_EQ(Form->EditedPoint(), Point);
-        const TDataDraw& D = *Form->Document->Draw;
+        EXPECT_EQ(EditedPoint(*Form), Point);
+        const TDataDraw& D = *Doc(*Form).Draw;
         EXPECT_EQ(D.SelSeries, Series);
         EXPECT_EQ(D.SelFirst, Point);
         EXPECT_EQ(D.SelLast, Point);
-        EXPECT_EQ(Form->GridSelection().Top, Point + 1);
-        EXPECT_EQ(Form->GridSelection().Bottom, Point + 1);
+        EXPECT_EQ(GridSelection(*Form).Top, Point + 1);
+        EXPECT_EQ(GridSelection(*Form).Bottom, Point + 1);
     }
     void ExpectNothingSelected()
     {
-        EXPECT_EQ(Form->EditedPoint(), -1);
-        EXPECT_EQ(Form->Document->Draw->SelSeries, -1);
+        EXPECT_EQ(EditedPoint(*Form), -1);
+        EXPECT_EQ(Doc(*Form).Draw->SelSeries, -1);
     }
 };
 
 TEST_F(EditPointsTest, TheModeIsTheFifthOfTheGroupWithF9)
 {
-    EXPECT_EQ(Form->aModeEditPoints->shortcut(), QKeySequence(Qt::Key_F9));
-    EXPECT_EQ(Form->ModeGroup->actions().size(), 6);
+    EXPECT_EQ(Act(*Form, "aModeEditPoints")->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(W<QActionGroup>(*Form, "ModeGroup")->actions().size(), 6);
     // In the Data menu beside Gather Data, the other mode that works on points.
-    EXPECT_TRUE(Form->hmData->actions().contains(Form->aModeEditPoints));
-    EXPECT_TRUE(Form->pmSystem->actions().contains(Form->aModeEditPoints));
+    EXPECT_TRUE(Menu(*Form, "hmData")->actions().contains(Act(*Form, "aModeEditPoints")));
+    EXPECT_TRUE(Menu(*Form, "pmSystem")->actions().contains(Act(*Form, "aModeEditPoints")));
     EXPECT_TRUE(Form->findChild<QToolButton*>("btnEditPoints")->isChecked());
-    Form->aModeGatherData->trigger();
+    Act(*Form, "aModeGatherData")->trigger();
     EXPECT_FALSE(Form->findChild<QToolButton*>("btnEditPoints")->isChecked());
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(Form.get(), Qt::Key_F9);
-    EXPECT_TRUE(Form->aModeEditPoints->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeEditPoints")->isChecked());
     // A press in this mode adds nothing.
     Click(400, 100);
     EXPECT_EQ(Points(0).size(), 3u);
@@ -167,12 +166,12 @@ TEST_F(EditPointsTest, ADragMovesThePointToTheReleaseAsOneStep)
     // While dragging, the point follows on the screen and its value shows in
     // the status bar: (300 - 100) / 40 = 5, (400 - 230) / 100 = 1.7. The
     // document is unchanged until the release.
-    EXPECT_EQ(Form->PanelText(5), "Point 2: 5 , 1.7");
-    ASSERT_TRUE(Form->pbDocument->DragMark());
-    EXPECT_EQ(*Form->pbDocument->DragMark(), (TPointF { 300, 230 }));
+    EXPECT_EQ(PanelText(*Form, 5), "Point 2: 5 , 1.7");
+    ASSERT_TRUE(W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark());
+    EXPECT_EQ(*W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark(), (TPointF { 300, 230 }));
     EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
-    const QImage Shown = Form->pbDocument->grab().toImage();
-    const QRgb Series0 = QRgb(Form->Document->Draw->GetColor(0));
+    const QImage Shown = W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage();
+    const QRgb Series0 = QRgb(Doc(*Form).Draw->GetColor(0));
     // The cross's centre in its colour, the highlight's dark frame around it.
     EXPECT_EQ(Shown.pixel(300, 230) & 0xFFFFFF, Series0 & 0xFFFFFF);
     EXPECT_EQ(Shown.pixel(294, 224) & 0xFFFFFF, 0u);
@@ -180,18 +179,18 @@ TEST_F(EditPointsTest, ADragMovesThePointToTheReleaseAsOneStep)
 
     ViewMouse(QEvent::MouseButtonRelease, QPointF(300.5, 230.5), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Points(0)[1], (TPointF { 300, 230 }));
-    EXPECT_FALSE(Form->pbDocument->DragMark());
-    EXPECT_EQ(Form->GridCell(1, 2), "5");
-    EXPECT_EQ(Form->GridCell(2, 2), "1.7");
+    EXPECT_FALSE(W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark());
+    EXPECT_EQ(GridCell(*Form, 1, 2), "5");
+    EXPECT_EQ(GridCell(*Form, 2, 2), "1.7");
     ExpectSelected(0, 1);
     EXPECT_EQ(Steps(), Before + 1);
-    EXPECT_EQ(Form->aUndo->text(), "&Undo Move point");
+    EXPECT_EQ(Act(*Form, "aUndo")->text(), "&Undo Move point");
 
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Points(0), (std::vector<TPointF> { { 200, 300 }, { 260, 250 }, { 320, 200 } }));
-    EXPECT_EQ(Form->GridCell(1, 2), "4");
-    EXPECT_EQ(Form->GridCell(2, 2), "1.5");
-    Form->aRedo->trigger();
+    EXPECT_EQ(GridCell(*Form, 1, 2), "4");
+    EXPECT_EQ(GridCell(*Form, 2, 2), "1.5");
+    Act(*Form, "aRedo")->trigger();
     EXPECT_EQ(Points(0)[1], (TPointF { 300, 230 }));
 }
 
@@ -203,9 +202,9 @@ TEST_F(EditPointsTest, AZoomedDragReleasesBetweenPixels)
     ZoomTo(4.0);
     DragAlong({ 1042, 1002 }, { { 1100, 960 }, { 1202, 922 } });
     EXPECT_EQ(Points(0)[1], (TPointF { 300.125, 230.125 }));
-    EXPECT_EQ(Form->GridCell(1, 2), "5.003125");
-    EXPECT_EQ(Form->GridCell(2, 2), "1.69875");
-    Form->aUndo->trigger();
+    EXPECT_EQ(GridCell(*Form, 1, 2), "5.003125");
+    EXPECT_EQ(GridCell(*Form, 2, 2), "1.69875");
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
 }
 
@@ -233,14 +232,14 @@ TEST_F(EditPointsTest, ArrowKeysMoveTheSelectedPointByOnePixelEach)
     Key(Qt::Key_Down);
     EXPECT_EQ(Points(0)[2], (TPointF { 321, 201 }));
     // (321 - 100) / 40, (400 - 201) / 100
-    EXPECT_EQ(Form->GridCell(1, 3), "5.525");
-    EXPECT_EQ(Form->GridCell(2, 3), "1.99");
+    EXPECT_EQ(GridCell(*Form, 1, 3), "5.525");
+    EXPECT_EQ(GridCell(*Form, 2, 3), "1.99");
     ExpectSelected(0, 2);
     EXPECT_EQ(Steps(), Before + 6);
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Points(0)[2], (TPointF { 321, 200 }));
     for (int i = 0; i < 5; ++i)
-        Form->aUndo->trigger();
+        Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Points(0)[2], (TPointF { 320, 200 }));
 }
 
@@ -274,20 +273,20 @@ TEST_F(EditPointsTest, DeleteRemovesThePointAndUndoBringsItBack)
     const size_t Questions = Script.Asked.size();
     Key(Qt::Key_Delete);
     EXPECT_EQ(Points(0), (std::vector<TPointF> { { 200, 300 }, { 320, 200 } }));
-    EXPECT_EQ(Form->GridRowCount(), 3);
+    EXPECT_EQ(GridRowCount(*Form), 3);
     ExpectNothingSelected();
     EXPECT_EQ(Steps(), Before + 1);
-    EXPECT_EQ(Form->aUndo->text(), "&Undo Delete point");
+    EXPECT_EQ(Act(*Form, "aUndo")->text(), "&Undo Delete point");
     // Nothing asked: the step can be taken back.
     EXPECT_EQ(Script.Asked.size(), Questions);
     // A second Delete with nothing selected removes nothing.
     Key(Qt::Key_Delete);
     EXPECT_EQ(Points(0).size(), 2u);
 
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Points(0), (std::vector<TPointF> { { 200, 300 }, { 260, 250 }, { 320, 200 } }));
-    EXPECT_EQ(Form->GridRowCount(), 4);
-    EXPECT_EQ(Form->GridCell(1, 2), "4");
+    EXPECT_EQ(GridRowCount(*Form), 4);
+    EXPECT_EQ(GridCell(*Form, 1, 2), "4");
 }
 
 TEST_F(EditPointsTest, EscapeAndAModeChangeClearTheSelection)
@@ -298,20 +297,20 @@ TEST_F(EditPointsTest, EscapeAndAModeChangeClearTheSelection)
     ExpectNothingSelected();
     Click(260, 250);
     ExpectSelected(0, 1);
-    Form->aModeGatherData->trigger();
+    Act(*Form, "aModeGatherData")->trigger();
     ExpectNothingSelected();
     // Back in the edit-points mode nothing is selected: the arrow keys move
     // no point.
-    Form->aModeEditPoints->trigger();
+    Act(*Form, "aModeEditPoints")->trigger();
     Key(Qt::Key_Left);
     EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
 
     // Escape in the middle of a drag leaves the point where it was.
     ViewMouse(QEvent::MouseButtonPress, QPointF(260.5, 250.5), Qt::LeftButton, Qt::LeftButton);
     ViewMouse(QEvent::MouseMove, QPointF(300.5, 250.5), Qt::NoButton, Qt::LeftButton);
-    ASSERT_TRUE(Form->pbDocument->DragMark());
+    ASSERT_TRUE(W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark());
     Key(Qt::Key_Escape);
-    EXPECT_FALSE(Form->pbDocument->DragMark());
+    EXPECT_FALSE(W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark());
     ViewMouse(QEvent::MouseButtonRelease, QPointF(300.5, 250.5), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
 }
@@ -328,21 +327,21 @@ TEST_F(EditPointsTest, AnUndoInTheMiddleOfADragEndsTheDrag)
     const int Before = Steps();
     ViewMouse(QEvent::MouseButtonPress, QPointF(261.5, 250.5), Qt::LeftButton, Qt::LeftButton);
     ViewMouse(QEvent::MouseMove, QPointF(300.5, 230.5), Qt::NoButton, Qt::LeftButton);
-    ASSERT_TRUE(Form->pbDocument->DragMark());
+    ASSERT_TRUE(W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark());
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Points(0)[1], (TPointF { 260, 250 }));
-    EXPECT_FALSE(Form->pbDocument->DragMark());
+    EXPECT_FALSE(W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark());
     ViewMouse(QEvent::MouseMove, QPointF(310.5, 220.5), Qt::NoButton, Qt::LeftButton);
     ViewMouse(QEvent::MouseButtonRelease, QPointF(310.5, 220.5), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Points(0), (std::vector<TPointF> { { 200, 300 }, { 260, 250 }, { 320, 200 } }));
     EXPECT_EQ(Steps(), Before);
-    EXPECT_EQ(Form->Editor->Stack().index(), Before - 1);
+    EXPECT_EQ(History(*Form).index(), Before - 1);
     // The point's cross shows at its place again: nothing is left hidden.
     QApplication::processEvents();
-    const QImage Shown = Form->pbDocument->grab().toImage();
-    const TViewTransform& T = Form->pbDocument->ViewTransform();
+    const QImage Shown = W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage();
+    const TViewTransform& T = W<TPaintBoxWidget>(*Form, "pbDocument")->ViewTransform();
     EXPECT_EQ(TColor(Shown.pixel(int(T.ViewColumn(260)), int(T.ViewRow(250)) - 2) & 0xFFFFFFu),
-        Form->Document->Draw->GetColor(0));
+        Doc(*Form).Draw->GetColor(0));
 }
 
 // While (200, 300) of series 0 is dragged away, its old place shows what a
@@ -352,17 +351,17 @@ TEST_F(EditPointsTest, AnUndoInTheMiddleOfADragEndsTheDrag)
 TEST_F(EditPointsTest, TheDraggedPointLeavesItsOldPlace)
 {
     Input().GetSeries(1)->AddPoint(202, 302);
-    const TColor Series0 = Form->Document->Draw->GetColor(0);
-    const TColor Series1 = Form->Document->Draw->GetColor(1);
+    const TColor Series0 = Doc(*Form).Draw->GetColor(0);
+    const TColor Series1 = Doc(*Form).Draw->GetColor(1);
     auto Grab = [&] {
         QApplication::processEvents();
-        return Form->pbDocument->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
     auto Color = [](const QImage& I, int x, int y) { return TColor(I.pixel(x, y) & 0xFFFFFFu); };
     for (double Zoom : { 1.0, 2.0, 0.5 }) {
         SCOPED_TRACE(testing::Message() << "zoom " << Zoom);
         ZoomTo(Zoom);
-        const TViewTransform& T = Form->pbDocument->ViewTransform();
+        const TViewTransform& T = W<TPaintBoxWidget>(*Form, "pbDocument")->ViewTransform();
         auto View = [&](double X, double Y) { return QPoint(int(T.ViewColumn(X)), int(T.ViewRow(Y))); };
         const QPoint Old = View(200, 300), To = View(250, 200);
         // The old square with a margin, and the same area without the point.
@@ -372,13 +371,13 @@ TEST_F(EditPointsTest, TheDraggedPointLeavesItsOldPlace)
         Input().GetSeries(0)->SetPoint(0, { 200, 300 });
         const QImage Before = Grab();
         ASSERT_EQ(Color(Before, Old.x(), Old.y() - 2), Series0);
-        const int Redraws = Form->Document->Draw->RedrawCount;
+        const int Redraws = Doc(*Form).Draw->RedrawCount;
 
         ViewMouse(QEvent::MouseButtonPress, Old + QPointF(0.5, 0.5), Qt::LeftButton, Qt::LeftButton);
         ViewMouse(QEvent::MouseMove, To + QPointF(0.5, 0.5), Qt::NoButton, Qt::LeftButton);
-        ASSERT_TRUE(Form->pbDocument->DragMark());
+        ASSERT_TRUE(W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark());
         const QImage During = Grab();
-        EXPECT_EQ(Form->Document->Draw->RedrawCount, Redraws);
+        EXPECT_EQ(Doc(*Form).Draw->RedrawCount, Redraws);
         int Bad = 0;
         for (int y = Square.top(); y <= Square.bottom(); ++y)
             for (int x = Square.left(); x <= Square.right(); ++x)
@@ -409,13 +408,13 @@ TEST_F(EditPointsTest, TheDraggedPointLeavesItsOldPlace)
         ViewMouse(QEvent::MouseButtonRelease, To + QPointF(0.5, 0.5), Qt::LeftButton, Qt::NoButton);
         ASSERT_NE(Points(0)[0], (TPointF { 200, 300 }));
         const QImage Released = Grab();
-        const QImage Buffer = Form->Document->Draw->Buffer.copy();
+        const QImage Buffer = Doc(*Form).Draw->Buffer.copy();
         // A rebuild drops the highlight, which the selection brings back.
-        Form->Document->Draw->Redraw();
-        Form->Document->Draw->PaintSelection();
-        EXPECT_TRUE(Form->Document->Draw->Buffer == Buffer) << "the renderer's image differs from a rebuild";
+        Doc(*Form).Draw->Redraw();
+        Doc(*Form).Draw->PaintSelection();
+        EXPECT_TRUE(Doc(*Form).Draw->Buffer == Buffer) << "the renderer's image differs from a rebuild";
         EXPECT_TRUE(Grab() == Released) << "the screen differs from a rebuild";
-        Form->aUndo->trigger();
+        Act(*Form, "aUndo")->trigger();
         EXPECT_EQ(Points(0)[0], (TPointF { 200, 300 }));
     }
 }

@@ -21,47 +21,46 @@ protected:
     {
         ZoomTo(1.0);
         Calibrate();
-        ASSERT_TRUE(Form->aModeGatherData->isChecked());
+        ASSERT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
         for (auto [X, Y] : At)
             Press(X, Y);
-        Form->SelectSeriesLine(0);
-        Form->lbSeriesClick();
+        ChooseSeries(*Form, 0);
     }
     const TDataSet& Series() { return *Input().GetSeries(0); }
-    int Steps() { return Form->Editor->Stack().count(); }
+    int Steps() { return History(*Form).count(); }
 };
 
 TEST_F(ErrorBarsTest, PressesGiveAPointOneEndMirroredThenBothEachOneStep)
 {
     ShowWithPicture(640, 480);
     Gather({ { 200, 300 }, { 260, 250 }, { 320, 200 } });
-    Form->aModeAddErrorBar->trigger();
-    EXPECT_TRUE(Form->aModeAddErrorBar->isChecked());
-    EXPECT_EQ(Form->ModeGroup->checkedAction(), Form->aModeAddErrorBar);
-    EXPECT_TRUE(Form->hmData->actions().contains(Form->aModeAddErrorBar));
+    Act(*Form, "aModeAddErrorBar")->trigger();
+    EXPECT_TRUE(Act(*Form, "aModeAddErrorBar")->isChecked());
+    EXPECT_EQ(W<QActionGroup>(*Form, "ModeGroup")->checkedAction(), Act(*Form, "aModeAddErrorBar"));
+    EXPECT_TRUE(Menu(*Form, "hmData")->actions().contains(Act(*Form, "aModeAddErrorBar")));
     const int Before = Steps();
-    EXPECT_EQ(Form->GridColCount(), 3);
+    EXPECT_EQ(GridColCount(*Form), 3);
 
     // The point nearest the press is chosen: no step yet.
     ViewPress(262, 247);
     EXPECT_EQ(Steps(), Before);
-    EXPECT_TRUE(Form->PanelText(5).contains(QLatin1String("point 2 chosen")));
+    EXPECT_TRUE(PanelText(*Form, 5).contains(QLatin1String("point 2 chosen")));
     // Its upper whisker's end (y 2): mirrored to 1 below the point's 1.5.
     ViewPress(262, 200);
     EXPECT_EQ(Steps(), Before + 1);
-    EXPECT_EQ(Form->Editor->Stack().undoText(), "Add error bar");
-    EXPECT_TRUE(Form->PanelText(5).contains(QLatin1String("mirrored from one whisker")));
+    EXPECT_EQ(History(*Form).undoText(), "Add error bar");
+    EXPECT_TRUE(PanelText(*Form, 5).contains(QLatin1String("mirrored from one whisker")));
     TErrorValues V = BoundValues(Input(), Series().GetBound(1));
     EXPECT_NEAR(V.Low, 1.0, 1e-9);
     EXPECT_NEAR(V.High, 2.0, 1e-9);
     EXPECT_EQ(Series().BoundCount(), 1);
     // The grid shows the bounds beside x and y.
-    ASSERT_EQ(Form->GridColCount(), 5);
-    EXPECT_EQ(Form->GridCell(3, 0), "y_low");
-    EXPECT_EQ(Form->GridCell(4, 0), "y_high");
-    EXPECT_EQ(Form->GridCell(3, 2), "1");
-    EXPECT_EQ(Form->GridCell(4, 2), "2");
-    EXPECT_EQ(Form->GridCell(3, 1), "");
+    ASSERT_EQ(GridColCount(*Form), 5);
+    EXPECT_EQ(GridCell(*Form, 3, 0), "y_low");
+    EXPECT_EQ(GridCell(*Form, 4, 0), "y_high");
+    EXPECT_EQ(GridCell(*Form, 3, 2), "1");
+    EXPECT_EQ(GridCell(*Form, 4, 2), "2");
+    EXPECT_EQ(GridCell(*Form, 3, 1), "");
     // The other end (y 1.2) replaces the mirrored one.
     ViewPress(250, 280);
     EXPECT_EQ(Steps(), Before + 2);
@@ -70,19 +69,19 @@ TEST_F(ErrorBarsTest, PressesGiveAPointOneEndMirroredThenBothEachOneStep)
     EXPECT_NEAR(V.High, 2.0, 1e-9);
     // The end stands straight over the point, wherever the press was.
     EXPECT_EQ(Series().GetBound(1).Low.x, Series().GetPoint(1).x);
-    EXPECT_FALSE(Form->PanelText(5).contains(QLatin1String("mirrored")));
+    EXPECT_FALSE(PanelText(*Form, 5).contains(QLatin1String("mirrored")));
 
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     V = BoundValues(Input(), Series().GetBound(1));
     EXPECT_NEAR(V.Low, 1.0, 1e-9);
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_FALSE(Series().HasBounds());
-    EXPECT_EQ(Form->GridColCount(), 3);
-    Form->aRedo->trigger();
-    Form->aRedo->trigger();
+    EXPECT_EQ(GridColCount(*Form), 3);
+    Act(*Form, "aRedo")->trigger();
+    Act(*Form, "aRedo")->trigger();
     V = BoundValues(Input(), Series().GetBound(1));
     EXPECT_NEAR(V.Low, 1.2, 1e-9);
-    EXPECT_EQ(Form->GridCell(3, 2), "1.2");
+    EXPECT_EQ(GridCell(*Form, 3, 2), "1.2");
 }
 
 // Three dots at whole pixels with black whiskers and caps, the middle one
@@ -118,14 +117,14 @@ TEST_F(ErrorBarsTest, FindErrorBarsReadsEveryWhiskerInOneStep)
     const QString Path = QDir(PictureDir.path()).filePath(QStringLiteral("dots.png"));
     ASSERT_TRUE(I.save(Path));
     Script.AnswerFile(Path.toStdString());
-    Form->aLoadPic->trigger();
+    Act(*Form, "aLoadPic")->trigger();
     Gather({ { 200, 300 }, { 260, 250 }, { 320, 200 } });
     const int Before = Steps();
     Script.AnswerInput("#000000");
-    Form->aFindErrorBars->trigger();
+    Act(*Form, "aFindErrorBars")->trigger();
     EXPECT_EQ(Steps(), Before + 1);
-    EXPECT_EQ(Form->Editor->Stack().undoText(), "Find error bars");
-    EXPECT_EQ(Form->PanelText(5).toStdString(),
+    EXPECT_EQ(History(*Form).undoText(), "Find error bars");
+    EXPECT_EQ(PanelText(*Form, 5).toStdString(),
         "Find error bars: 3 error bars found (1 mirrored from one whisker), 0 points without one");
     ASSERT_EQ(Series().BoundCount(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -136,7 +135,7 @@ TEST_F(ErrorBarsTest, FindErrorBarsReadsEveryWhiskerInOneStep)
         EXPECT_NEAR(V.High, (400 - D.Up) / 100, 0.005) << i;
         EXPECT_NEAR(V.Low, (400 - Down) / 100, 0.005) << i;
     }
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_FALSE(Series().HasBounds());
 }
 

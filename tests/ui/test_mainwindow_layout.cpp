@@ -29,13 +29,11 @@ protected:
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Calibrate();
-        TDataSet* S = Input().AddSeries();
+        InsertSeries("long");
         for (int i = 0; i < 40; ++i)
-            S->AddPoint(100 + 7 * i, 400 - 5 * i);
-        Form->RefreshSeriesList();
-        Form->SelectSeriesLine(0);
-        Form->lbSeriesClick();
-        ASSERT_TRUE(Form->GridShowsSeries());
+            Press(100 + 7 * i, 400 - 5 * i);
+        ChooseSeries(*Form, 0);
+        ASSERT_TRUE(GridShowsSeries(*Form));
     }
     static void Settle()
     {
@@ -45,14 +43,14 @@ protected:
     // Whole rows of values the grid shows below its row of names.
     int VisibleGridRows() const
     {
-        return Form->grCoords->viewport()->height() / Form->grCoords->rowHeight(0);
+        return W<TCoordGrid>(*Form, "grCoords")->viewport()->height() / W<TCoordGrid>(*Form, "grCoords")->rowHeight(0);
     }
     // The room a cell's text has: the column less the style's margin on both
     // sides and the grid line.
     int TextRoom(int Column) const
     {
-        const int Margin = Form->grCoords->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Form->grCoords) + 1;
-        return Form->grCoords->columnWidth(Column) - 2 * Margin - 1;
+        const int Margin = W<TCoordGrid>(*Form, "grCoords")->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, W<TCoordGrid>(*Form, "grCoords")) + 1;
+        return W<TCoordGrid>(*Form, "grCoords")->columnWidth(Column) - 2 * Margin - 1;
     }
 };
 
@@ -68,15 +66,15 @@ TEST_F(LayoutTest, AtItsLeastSizeEveryPanelStaysUsable)
     ASSERT_EQ(Form->size(), Least);
     // Five rows of values below the names, above and beside the scroll bars
     // the long series brings.
-    EXPECT_TRUE(Form->grCoords->verticalScrollBar()->isVisible());
-    EXPECT_TRUE(Form->grCoords->horizontalHeader()->isVisible());
+    EXPECT_TRUE(W<TCoordGrid>(*Form, "grCoords")->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(W<TCoordGrid>(*Form, "grCoords")->horizontalHeader()->isVisible());
     EXPECT_GE(VisibleGridRows(), TMainForm::LeastValueRows);
-    EXPECT_GE(Form->sbWorkspace->viewport()->width(), 200);
-    EXPECT_GE(Form->sbWorkspace->viewport()->height(), 150);
-    EXPECT_GE(Form->lbSeries->height(), Form->lbSeries->minimumHeight());
-    EXPECT_GE(Form->pbZoom->height(), Form->pbZoom->minimumHeight());
+    EXPECT_GE(W<QScrollArea>(*Form, "sbWorkspace")->viewport()->width(), 200);
+    EXPECT_GE(W<QScrollArea>(*Form, "sbWorkspace")->viewport()->height(), 150);
+    EXPECT_GE(W<QListWidget>(*Form, "lbSeries")->height(), W<QListWidget>(*Form, "lbSeries")->minimumHeight());
+    EXPECT_GE(W<TZoomLens>(*Form, "pbZoom")->height(), W<TZoomLens>(*Form, "pbZoom")->minimumHeight());
     // The point numbers and one value column show whole in the tool box.
-    EXPECT_GE(Form->grCoords->viewport()->width(), Form->grCoords->columnWidth(0) + Form->grCoords->columnWidth(1));
+    EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->viewport()->width(), W<TCoordGrid>(*Form, "grCoords")->columnWidth(0) + W<TCoordGrid>(*Form, "grCoords")->columnWidth(1));
 
     // Every panel pulled to its largest: the others keep their least sizes.
     Form->SetToolBoxSize(5000);
@@ -85,8 +83,8 @@ TEST_F(LayoutTest, AtItsLeastSizeEveryPanelStaysUsable)
     Settle();
     EXPECT_EQ(Form->size(), Least);
     EXPECT_GE(VisibleGridRows(), TMainForm::LeastValueRows);
-    EXPECT_GE(Form->sbWorkspace->viewport()->width(), 200);
-    EXPECT_GE(Form->sbWorkspace->viewport()->height(), 150);
+    EXPECT_GE(W<QScrollArea>(*Form, "sbWorkspace")->viewport()->width(), 200);
+    EXPECT_GE(W<QScrollArea>(*Form, "sbWorkspace")->viewport()->height(), 150);
 }
 
 // At the window's default size, with the extraction panel docked beside
@@ -102,7 +100,7 @@ TEST_F(LayoutTest, AtTheDefaultSizeEveryGridColumnIsWhole)
     ShowWithLongSeries();
     const auto ColumnsWhole = [this](const char* When) {
         Settle();
-        const QTableView* Grid = Form->grCoords;
+        const QTableView* Grid = W<TCoordGrid>(*Form, "grCoords");
         for (int Column = 0; Column < 3; ++Column) {
             const int Left = Grid->columnViewportPosition(Column);
             EXPECT_GE(Left, 0) << When << ": column " << Column;
@@ -110,7 +108,7 @@ TEST_F(LayoutTest, AtTheDefaultSizeEveryGridColumnIsWhole)
         }
     };
     ColumnsWhole("default size");
-    for (QAction* A : Form->hmData->actions())
+    for (QAction* A : Menu(*Form, "hmData")->actions())
         if (A->objectName() == QLatin1String("aExtractCurve"))
             A->trigger();
     const TExtractPanel* Panel = Form->findChild<TExtractPanel*>();
@@ -132,15 +130,15 @@ TEST_F(LayoutTest, ValueColumnsShowTheWidestValueWhole)
     Press(200, 400);
     Script.AnswerInput("1");
     Press(100, 300);
-    Form->aModeGatherData->trigger();
+    Act(*Form, "aModeGatherData")->trigger();
     Press(99, 300);
-    ASSERT_TRUE(Form->GridShowsSeries());
-    const QModelIndex Cell = Form->grCoords->model()->index(0, 1);
+    ASSERT_TRUE(GridShowsSeries(*Form));
+    const QModelIndex Cell = W<TCoordGrid>(*Form, "grCoords")->model()->index(0, 1);
     const QString Text = Cell.data(Qt::DisplayRole).toString();
     EXPECT_EQ(Text, "-1.23456789012345E-123");
-    const QFontMetrics Metrics(Form->grCoords->font());
+    const QFontMetrics Metrics(W<TCoordGrid>(*Form, "grCoords")->font());
     EXPECT_LE(Metrics.horizontalAdvance(Text), TextRoom(1));
-    EXPECT_TRUE(Form->grCoords->CutOffText(Cell).isEmpty());
+    EXPECT_TRUE(W<TCoordGrid>(*Form, "grCoords")->CutOffText(Cell).isEmpty());
     // Whatever the digits: the same shape with each digit everywhere, and
     // the longest fixed notation, fit both value columns.
     for (char D = '0'; D <= '9'; ++D) {
@@ -154,16 +152,16 @@ TEST_F(LayoutTest, ValueColumnsShowTheWidestValueWhole)
     }
     // The drawn cell is the text itself, not a shortened one: the delegate
     // would put an ellipsis at the end.
-    const QRect At = Form->grCoords->visualRect(Cell);
+    const QRect At = W<TCoordGrid>(*Form, "grCoords")->visualRect(Cell);
     ASSERT_FALSE(At.isEmpty());
     QStyleOptionViewItem Option;
-    Option.initFrom(Form->grCoords);
+    Option.initFrom(W<TCoordGrid>(*Form, "grCoords"));
     Option.rect = At;
-    Option.font = Form->grCoords->font();
+    Option.font = W<TCoordGrid>(*Form, "grCoords")->font();
     Option.features |= QStyleOptionViewItem::HasDisplay;
     Option.text = Text;
-    Option.textElideMode = Form->grCoords->textElideMode();
-    const QRect TextRect = Form->grCoords->style()->subElementRect(QStyle::SE_ItemViewItemText, &Option, Form->grCoords);
+    Option.textElideMode = W<TCoordGrid>(*Form, "grCoords")->textElideMode();
+    const QRect TextRect = W<TCoordGrid>(*Form, "grCoords")->style()->subElementRect(QStyle::SE_ItemViewItemText, &Option, W<TCoordGrid>(*Form, "grCoords"));
     EXPECT_EQ(Metrics.elidedText(Text, Option.textElideMode, TextRect.width()), Text);
 }
 

@@ -27,22 +27,22 @@ protected:
             }
         return nullptr;
     }
-    TColor Pixel(int X, int Y) { return TColor(Form->Document->Draw->Buffer.pixel(X, Y) & 0xFFFFFFu); }
+    TColor Pixel(int X, int Y) { return TColor(Doc(*Form).Draw->Buffer.pixel(X, Y) & 0xFFFFFFu); }
 };
 
 TEST_F(MarkerTest, TheMenuRestylesTheCurrentSeriesAsOneStep)
 {
     Calibrate();
     // Two points gathered with presses, into the first series.
-    Form->aModeGatherData->trigger();
+    Act(*Form, "aModeGatherData")->trigger();
     Press(200, 300);
     Press(300, 300);
     ASSERT_EQ(Input().SeriesCount(), 1);
     ASSERT_EQ(Input().GetSeries(0)->Count(), 2);
     ASSERT_NE(Menu(), nullptr);
     // In the Series menu and in the list's pop-up.
-    EXPECT_TRUE(Form->hmSeries->actions().contains(Menu()->menuAction()));
-    EXPECT_TRUE(Form->pmSeries->actions().contains(Menu()->menuAction()));
+    EXPECT_TRUE(::Menu(*Form, "hmSeries")->actions().contains(Menu()->menuAction()));
+    EXPECT_TRUE(::Menu(*Form, "pmSeries")->actions().contains(Menu()->menuAction()));
 
     // The default shows checked: the 7-pixel plus, 1 pixel wide, the colour by place.
     ASSERT_NE(Choice("Shape", "Plus"), nullptr);
@@ -54,11 +54,11 @@ TEST_F(MarkerTest, TheMenuRestylesTheCurrentSeriesAsOneStep)
     EXPECT_EQ(Pixel(203, 300), Red); // the plus's arm
     EXPECT_NE(Pixel(203, 303), Red);
 
-    const int Steps = Form->Editor->Stack().count();
+    const int Steps = History(*Form).count();
     Choice("Shape", "Square")->trigger();
     Choice("Size", "11 pixels")->trigger();
     Choice("Colour", "Black")->trigger();
-    EXPECT_EQ(Form->Editor->Stack().count(), Steps + 3);
+    EXPECT_EQ(History(*Form).count(), Steps + 3);
     const TMarkStyle& S = Input().GetSeries(0)->Style;
     EXPECT_EQ(S.Shape, TMarkShape::Square);
     EXPECT_EQ(S.Size, 11);
@@ -73,10 +73,10 @@ TEST_F(MarkerTest, TheMenuRestylesTheCurrentSeriesAsOneStep)
     EXPECT_FALSE(Choice("Shape", "Plus")->isChecked());
 
     // Undone step by step with the Edit menu's Undo.
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_FALSE(Input().GetSeries(0)->Style.HasColor);
-    Form->aUndo->trigger();
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_TRUE(Input().GetSeries(0)->Style.IsDefault());
     EXPECT_EQ(Pixel(203, 300), Red);
     EXPECT_EQ(Input().GetSeries(0)->Count(), 2);
@@ -88,9 +88,9 @@ TEST_F(MarkerTest, WithoutASeriesTheChoicesAreGreyedAndDoNothing)
     QAction* Circle = Choice("Shape", "Circle");
     ASSERT_NE(Circle, nullptr);
     EXPECT_FALSE(Circle->isEnabled());
-    const int Steps = Form->Editor->Stack().count();
+    const int Steps = History(*Form).count();
     Circle->trigger();
-    EXPECT_EQ(Form->Editor->Stack().count(), Steps);
+    EXPECT_EQ(History(*Form).count(), Steps);
 }
 
 // On a chart drawn in red (the first palette colour), the first series
@@ -113,7 +113,7 @@ TEST_F(MarkerTest, ANewSeriesOnARedChartIsNotRed)
     ASSERT_TRUE(Chart.save(Path));
     Form->LoadPictureFile(Path.toStdString());
     Calibrate();
-    Form->aModeGatherData->trigger();
+    Act(*Form, "aModeGatherData")->trigger();
     Press(200, 275);
     ASSERT_EQ(Input().SeriesCount(), 1);
     const TMarkStyle& S = Input().GetSeries(0)->Style;

@@ -38,7 +38,7 @@ protected:
     {
         Script.AnswerFile(Path);
         Script.AnswerPage(std::make_pair(Page, Dpi));
-        Form->aLoadPic->trigger();
+        Act(*Form, "aLoadPic")->trigger();
     }
 };
 
@@ -61,30 +61,30 @@ TEST_F(PdfPageTest, TheChosenPageBecomesThePictureAtTheChosenResolution)
         ASSERT_EQ(Script.Thumbnails.size(), 3u);
         EXPECT_EQ(Script.Thumbnails[0].size(), QSize(96, 72));
 
-        EXPECT_EQ(Form->Document->PictureName, "paper-p2.png");
-        EXPECT_EQ(Form->Document->Picture.Extension(), "png");
-        EXPECT_EQ(Form->pbDocument->size(), QSize(4 * Dpi, 3 * Dpi));
-        const QImage& Img = Form->Document->Picture.Image();
+        EXPECT_EQ(Doc(*Form).PictureName, "paper-p2.png");
+        EXPECT_EQ(Doc(*Form).Picture.Extension(), "png");
+        EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(4 * Dpi, 3 * Dpi));
+        const QImage& Img = Doc(*Form).Picture.Image();
         // Inside the black square (1 to 2 in) and inside page 2's blue bar
         // (x 2.5 to 3.5 in, y 0.25 to 1.25 in).
         EXPECT_EQ(Img.pixel(int(1.5 * Dpi), int(1.5 * Dpi)) & 0xffffff, 0x000000u);
         EXPECT_EQ(Img.pixel(3 * Dpi, 1 * Dpi) & 0xffffff, 0x0000ffu);
         EXPECT_EQ(Img.pixel(3 * Dpi, int(1.5 * Dpi)) & 0xffffff, 0xffffffu);
-        EXPECT_TRUE(Form->DocumentModified);
+        EXPECT_TRUE(Modified(*Form));
     }
 }
 
 TEST_F(PdfPageTest, TheSessionKeepsThePageAsPng)
 {
     LoadPage(Write("paper.pdf", MakeChartPdf(2)), 1, 150);
-    const QImage Shown = Form->Document->Picture.Image().convertToFormat(QImage::Format_RGB32);
+    const QImage Shown = Doc(*Form).Picture.Image().convertToFormat(QImage::Format_RGB32);
     const std::string Session = PathOf("work.phs");
-    Form->SaveSession(Session);
+    SaveAs(Session);
 
     Restart();
     Form->OpenSession(Session);
-    EXPECT_EQ(Form->Document->PictureName, "paper-p1.png");
-    const TPicture& Back = Form->Document->Picture;
+    EXPECT_EQ(Doc(*Form).PictureName, "paper-p1.png");
+    const TPicture& Back = Doc(*Form).Picture;
     ASSERT_EQ(Back.Extension(), "png");
     ASSERT_GE(Back.Bytes().size(), 8u);
     EXPECT_EQ(std::string(Back.Bytes().begin() + 1, Back.Bytes().begin() + 4), "PNG");
@@ -95,16 +95,16 @@ TEST_F(PdfPageTest, CancellingTheChooserChangesNothing)
 {
     Script.AnswerFile(Write("paper.pdf", MakeChartPdf(2)));
     Script.AnswerPage(std::nullopt);
-    Form->aLoadPic->trigger();
-    EXPECT_TRUE(Form->Document->PictureName.empty());
-    EXPECT_TRUE(Form->Document->Picture.Empty());
-    EXPECT_FALSE(Form->DocumentModified);
+    Act(*Form, "aLoadPic")->trigger();
+    EXPECT_TRUE(Doc(*Form).PictureName.empty());
+    EXPECT_TRUE(Doc(*Form).Picture.Empty());
+    EXPECT_FALSE(Modified(*Form));
 }
 
 TEST_F(PdfPageTest, ADamagedPdfIsRefusedAndTheDocumentStaysAsItWas)
 {
     LoadPage(Write("good.pdf", MakeChartPdf(1)), 1, 72);
-    Form->DocumentModified = false;
+    SaveAs(Dir.filePath(QStringLiteral("good.phs")).toStdString());
     const QByteArray Good = MakeChartPdf(2);
     const struct
     {
@@ -120,24 +120,24 @@ TEST_F(PdfPageTest, ADamagedPdfIsRefusedAndTheDocumentStaysAsItWas)
         Script.Asked.clear();
         Script.AnswerFile(Write(C.Name, C.Bytes));
         Script.AnswerMessage(TModalResult::OK);
-        Form->aLoadPic->trigger();
+        Act(*Form, "aLoadPic")->trigger();
         ASSERT_EQ(Script.Messages().size(), 1u);
         EXPECT_EQ(Script.Asked.back().Kind, TMsgKind::Error);
         EXPECT_NE(Script.Messages()[0].find(C.Name), std::string::npos) << Script.Messages()[0];
-        EXPECT_EQ(Form->Document->PictureName, "good-p1.png");
-        EXPECT_EQ(Form->pbDocument->size(), QSize(288, 216));
-        EXPECT_FALSE(Form->DocumentModified);
+        EXPECT_EQ(Doc(*Form).PictureName, "good-p1.png");
+        EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(288, 216));
+        EXPECT_FALSE(Modified(*Form));
     }
 }
 
 TEST_F(PdfPageTest, TheCommandLineTakesAPdfToo)
 {
     Restart();
-    Form->Arguments = QStringList { QString::fromStdString(Write("paper.pdf", MakeChartPdf(1))) };
+    Form->SetArguments(QStringList { QString::fromStdString(Write("paper.pdf", MakeChartPdf(1))) });
     Script.AnswerPage(std::make_pair(1, 72));
     Form->show();
     QApplication::processEvents();
-    EXPECT_EQ(Form->Document->PictureName, "paper-p1.png");
+    EXPECT_EQ(Doc(*Form).PictureName, "paper-p1.png");
 }
 
 TEST_F(PdfPageTest, AMetafileIsDrawnAtTheChosenResolutionAndKeptAsItIs)
@@ -157,35 +157,35 @@ TEST_F(PdfPageTest, AMetafileIsDrawnAtTheChosenResolutionAndKeptAsItIs)
         ASSERT_EQ(Script.Thumbnails.size(), 1u);
         EXPECT_EQ(Script.Thumbnails[0].size(), QSize(96, 48));
 
-        EXPECT_EQ(Form->Document->PictureName, C.Name);
-        EXPECT_EQ(Form->pbDocument->size(), QSize(300, 150));
-        const QImage& Img = Form->Document->Picture.Image();
+        EXPECT_EQ(Doc(*Form).PictureName, C.Name);
+        EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(300, 150));
+        const QImage& Img = Doc(*Form).Picture.Image();
         // The red rectangle covers 0.2 to 1.0 in across, 0.2 to 0.8 in down.
         EXPECT_EQ(Img.pixel(90, 75) & 0xffffff, 0xff0000u);
         EXPECT_EQ(Img.pixel(225, 75) & 0xffffff, 0xffffffu);
         const std::vector<uint8_t> Original(C.Bytes.begin(), C.Bytes.end());
-        EXPECT_EQ(Form->Document->Picture.Bytes(), Original);
+        EXPECT_EQ(Doc(*Form).Picture.Bytes(), Original);
     }
 
     // Saved and opened again: the same bytes, drawn at the same size.
     const std::string Session = PathOf("metafile.phs");
-    Form->SaveSession(Session);
+    SaveAs(Session);
     Restart();
     Form->OpenSession(Session);
-    EXPECT_EQ(Form->Document->PictureName, "chart.wmf");
-    EXPECT_EQ(Form->pbDocument->size(), QSize(300, 150));
-    EXPECT_EQ(Form->Document->Picture.Image().pixel(90, 75) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(Doc(*Form).PictureName, "chart.wmf");
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(300, 150));
+    EXPECT_EQ(Doc(*Form).Picture.Image().pixel(90, 75) & 0xffffff, 0xff0000u);
 }
 
 TEST_F(PdfPageTest, ADamagedMetafileIsRefusedBeforeAnyQuestion)
 {
     Script.AnswerFile(Write("broken.emf", MetafileFixture::Emf().left(120)));
     Script.AnswerMessage(TModalResult::OK);
-    Form->aLoadPic->trigger();
+    Act(*Form, "aLoadPic")->trigger();
     ASSERT_EQ(Script.Messages().size(), 1u);
     EXPECT_NE(Script.Messages()[0].find("broken.emf"), std::string::npos) << Script.Messages()[0];
-    EXPECT_TRUE(Form->Document->Picture.Empty());
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_TRUE(Doc(*Form).Picture.Empty());
+    EXPECT_FALSE(Modified(*Form));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // zoom lens, the status panels, and the picture commands.
 
 #include "mainwindow_fixture.h"
+#include "paintbox.h"
 #include "picture.h"
 #include "zoomlens.h"
 
@@ -25,10 +26,10 @@ TEST_F(MainWindowTest, ThreePressesSetUpTheCoordinateSystem)
     PressOrigin(100, 400);
     EXPECT_EQ(Input().Origin, (TPoint { 100, 400 }));
     EXPECT_TRUE(Input().OriginSet);
-    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeDefineXAxis")->isChecked());
     EXPECT_TRUE(Form->findChild<QToolButton*>("btnDefineXAxis")->isChecked());
     // The origin's cross is on the picture.
-    EXPECT_EQ(Form->Document->Draw->Buffer.pixel(100, 400), qRgb(0, 0, 255));
+    EXPECT_EQ(Doc(*Form).Draw->Buffer.pixel(100, 400), qRgb(0, 0, 255));
 
     Script.AnswerInput("10");
     Press(500, 400);
@@ -49,18 +50,18 @@ TEST_F(MainWindowTest, ThreePressesSetUpTheCoordinateSystem)
     EXPECT_EQ(Input().PointY, (TPoint { 100, 100 }));
     EXPECT_EQ(Input().ScaleX, 10.0);
     EXPECT_EQ(Input().ScaleY, 3.0);
-    EXPECT_TRUE(Form->aModeGatherData->isChecked());
-    EXPECT_TRUE(Form->pmSystem->actions().contains(Form->aModeGatherData));
+    EXPECT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
+    EXPECT_TRUE(Menu(*Form, "pmSystem")->actions().contains(Act(*Form, "aModeGatherData")));
     EXPECT_TRUE(Form->findChild<QToolButton*>("btnGatherData")->isChecked());
-    EXPECT_EQ(Form->PanelText(2), "Ratio x/y: 2.5");
+    EXPECT_EQ(PanelText(*Form, 2), "Ratio x/y: 2.5");
 
     // Redefining the X axis point offers the last accepted value.
-    Form->aModeDefineXAxis->trigger();
+    Act(*Form, "aModeDefineXAxis")->trigger();
     Script.AnswerInput(std::nullopt);
     Press(400, 400);
     EXPECT_EQ(Script.Asked.back().Default, "10");
     EXPECT_EQ(Input().PointX, (TPoint { 500, 400 }));
-    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeDefineXAxis")->isChecked());
 }
 
 struct TBadValueCase
@@ -75,9 +76,21 @@ class BadValueTest : public MainWindowTest, public ::testing::WithParamInterface
 
 TEST_P(BadValueTest, ChangesNothingAndKeepsTheMode)
 {
-    PressOrigin(100, 400);
-    Input().SetScaleX(2.5);
-    Form->DocumentModified = false;
+    // A session with the origin at (100, 400) and the X value 2.5 but no X
+    // axis point yet (as the coordinate system editor leaves it).
+    QTemporaryDir Dir;
+    const std::string Session = Dir.filePath(QStringLiteral("half.phs")).toStdString();
+    {
+        TMemoryPaintBox Box;
+        TDocument Half(&Box);
+        Half.Input->SetOrigin({ 100, 400 });
+        Half.Input->SetScaleX(2.5);
+        Half.SaveToFile(Session);
+    }
+    Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
+    Form->OpenSession(Session);
+    Script.Asked.clear();
+    Trigger(*Form, "aModeDefineXAxis");
     Script.AnswerInput(GetParam().Typed);
     if (*GetParam().Error)
         Script.AnswerMessage(TModalResult::OK);
@@ -95,8 +108,8 @@ TEST_P(BadValueTest, ChangesNothingAndKeepsTheMode)
     }
     EXPECT_EQ(Input().ScaleX, 2.5);
     EXPECT_FALSE(Input().PointXSet);
-    EXPECT_FALSE(Form->DocumentModified);
-    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
+    EXPECT_FALSE(Modified(*Form));
+    EXPECT_TRUE(Act(*Form, "aModeDefineXAxis")->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadValueTest,
@@ -110,7 +123,7 @@ TEST_F(MainWindowTest, ReadsValuesWithBlanksSignAndExponent)
     Script.AnswerInput("  -1.5e2 ");
     Press(500, 400);
     EXPECT_EQ(Input().ScaleX, -150.0);
-    EXPECT_TRUE(Form->aModeDefineYAxis->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeDefineYAxis")->isChecked());
 }
 
 TEST_F(MainWindowTest, OnlyTheLeftButtonActsOnThePicture)
@@ -118,14 +131,14 @@ TEST_F(MainWindowTest, OnlyTheLeftButtonActsOnThePicture)
     Press(100, 400, Qt::RightButton);
     Press(100, 400, Qt::MiddleButton);
     EXPECT_FALSE(Input().OriginSet);
-    EXPECT_TRUE(Form->aModeDefineOrigo->isChecked());
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_TRUE(Act(*Form, "aModeDefineOrigo")->isChecked());
+    EXPECT_FALSE(Modified(*Form));
     // The right button's menu is the system pop-up.
-    QContextMenuEvent Menu(
-        QContextMenuEvent::Mouse, QPoint(100, 400), Form->pbDocument->mapToGlobal(QPoint(100, 400)));
-    QApplication::sendEvent(static_cast<QWidget*>(Form->pbDocument), &Menu);
-    EXPECT_TRUE(Form->pmSystem->isVisible());
-    Form->pmSystem->close();
+    QContextMenuEvent RightClick(
+        QContextMenuEvent::Mouse, QPoint(100, 400), W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(QPoint(100, 400)));
+    QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &RightClick);
+    EXPECT_TRUE(Menu(*Form, "pmSystem")->isVisible());
+    Menu(*Form, "pmSystem")->close();
 }
 
 TEST_F(MainWindowTest, TheFirstGatheringPressCreatesAnUnnamedSeries)
@@ -135,20 +148,20 @@ TEST_F(MainWindowTest, TheFirstGatheringPressCreatesAnUnnamedSeries)
     ASSERT_EQ(Input().SeriesCount(), 1);
     EXPECT_EQ(Input().GetSeries(0)->Name, "<Unnamed>");
     EXPECT_EQ(Input().GetSeries(0)->Points, (std::vector<TPointF> { { 300, 250 } }));
-    ASSERT_EQ(Form->lbSeries->count(), 1);
-    EXPECT_EQ(Form->lbSeries->item(0)->text(), "<Unnamed>");
-    EXPECT_EQ(Form->SelectedSeriesLine(), 0);
-    ASSERT_TRUE(Form->GridShowsSeries());
-    EXPECT_EQ(Form->GridRowCount(), 2);
-    EXPECT_EQ(Form->GridColCount(), 3);
-    EXPECT_EQ(Form->GridCell(0, 0), "#");
-    EXPECT_EQ(Form->GridCell(1, 0), "x");
-    EXPECT_EQ(Form->GridCell(2, 0), "y");
-    EXPECT_EQ(Form->GridCell(0, 1), "1");
-    EXPECT_EQ(Form->GridCell(1, 1), "5");
-    EXPECT_EQ(Form->GridCell(2, 1), "1.5");
+    ASSERT_EQ(W<QListWidget>(*Form, "lbSeries")->count(), 1);
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->item(0)->text(), "<Unnamed>");
+    EXPECT_EQ(SelectedSeriesLine(*Form), 0);
+    ASSERT_TRUE(GridShowsSeries(*Form));
+    EXPECT_EQ(GridRowCount(*Form), 2);
+    EXPECT_EQ(GridColCount(*Form), 3);
+    EXPECT_EQ(GridCell(*Form, 0, 0), "#");
+    EXPECT_EQ(GridCell(*Form, 1, 0), "x");
+    EXPECT_EQ(GridCell(*Form, 2, 0), "y");
+    EXPECT_EQ(GridCell(*Form, 0, 1), "1");
+    EXPECT_EQ(GridCell(*Form, 1, 1), "5");
+    EXPECT_EQ(GridCell(*Form, 2, 1), "1.5");
     // The point's cross is on the picture, in the first series' colour.
-    EXPECT_EQ(Form->Document->Draw->Buffer.pixel(300, 250), qRgb(255, 0, 0));
+    EXPECT_EQ(Doc(*Form).Draw->Buffer.pixel(300, 250), qRgb(255, 0, 0));
     EXPECT_TRUE(Script.AllAnswersUsed());
 }
 
@@ -156,45 +169,45 @@ TEST_F(MainWindowTest, GatheringWithoutASelectedLineAppendsToTheLastSeries)
 {
     Calibrate();
     for (int i = 0; i < 3; ++i)
-        Input().AddSeries();
-    Form->RefreshSeriesList();
-    ASSERT_EQ(Form->SelectedSeriesLine(), -1);
+        InsertSeries("Data Series " + std::to_string(i));
+    ChooseSeries(*Form, -1);
+    ASSERT_EQ(SelectedSeriesLine(*Form), -1);
     Press(120, 300);
     EXPECT_EQ(Input().GetSeries(2)->Count(), 1);
     EXPECT_EQ(Input().GetSeries(0)->Count(), 0);
-    EXPECT_EQ(Form->SelectedSeriesLine(), 2);
+    EXPECT_EQ(SelectedSeriesLine(*Form), 2);
     // The next press goes to the selected line.
-    Form->SelectSeriesLine(0);
+    ChooseSeries(*Form, 0);
     Press(130, 300);
     EXPECT_EQ(Input().GetSeries(0)->Count(), 1);
-    EXPECT_EQ(Form->SelectedSeriesLine(), 0);
-    EXPECT_EQ(Form->GridCell(1, 1), "0.75");
+    EXPECT_EQ(SelectedSeriesLine(*Form), 0);
+    EXPECT_EQ(GridCell(*Form, 1, 1), "0.75");
 }
 
 TEST_F(MainWindowTest, MovingShowsCursorAndValues)
 {
     Move(12, 34);
-    EXPECT_EQ(Form->PanelText(3), "Cursor: 12px , 34px");
-    EXPECT_EQ(Form->PanelText(4), "Data: 12 , -34");
+    EXPECT_EQ(PanelText(*Form, 3), "Cursor: 12px , 34px");
+    EXPECT_EQ(PanelText(*Form, 4), "Data: 12 , -34");
 
     Calibrate();
     Move(300, 250);
-    EXPECT_EQ(Form->PanelText(3), "Cursor: 300px , 250px");
-    EXPECT_EQ(Form->PanelText(4), "Data: 5 , 1.5");
+    EXPECT_EQ(PanelText(*Form, 3), "Cursor: 300px , 250px");
+    EXPECT_EQ(PanelText(*Form, 4), "Data: 5 , 1.5");
     Move(1333, 0);
-    EXPECT_EQ(Form->PanelText(4), "Data: 30.8 , 4");
+    EXPECT_EQ(PanelText(*Form, 4), "Data: 30.8 , 4");
 
     // The locale's separator.
     TLocaleGuard Comma(CommaLocale());
     Move(110, 400);
-    EXPECT_EQ(Form->PanelText(4), "Data: 0,25 , 0");
+    EXPECT_EQ(PanelText(*Form, 4), "Data: 0,25 , 0");
 }
 
 TEST_F(MainWindowTest, TheLensShowsTheSquareAroundTheCursorWithAnInvertingCrossHair)
 {
     PressOrigin(100, 400); // a blue cross at the origin, 7 x 7 pixels
     Move(100, 400);
-    const QImage& Lens = Form->ZoomBitmap;
+    QImage Lens = LensImage(*Form);
     ASSERT_EQ(Lens.size(), QSize(33, 33));
     const QRgb Blue = qRgb(0, 0, 255), Yellow = qRgb(255, 255, 0), White = qRgb(255, 255, 255),
                Black = qRgb(0, 0, 0);
@@ -213,7 +226,8 @@ TEST_F(MainWindowTest, TheLensShowsTheSquareAroundTheCursorWithAnInvertingCrossH
     // Near the corner the square still centres on the cursor; beyond the
     // picture it shows the workspace.
     Move(0, 0);
-    const QRgb Outside = Form->sbWorkspace->viewport()->palette().color(QPalette::Dark).rgb();
+    Lens = LensImage(*Form);
+    const QRgb Outside = W<QScrollArea>(*Form, "sbWorkspace")->viewport()->palette().color(QPalette::Dark).rgb();
     EXPECT_EQ(Lens.pixel(16, 16), White);
     EXPECT_EQ(Lens.pixel(17, 17), White);
     EXPECT_EQ(Lens.pixel(15, 15), Outside);
@@ -222,8 +236,8 @@ TEST_F(MainWindowTest, TheLensShowsTheSquareAroundTheCursorWithAnInvertingCrossH
 
     // The lens stretches the bitmap onto the square of its smaller side,
     // without smoothing.
-    Form->pbZoom->resize(128, 99);
-    const QImage Shown = Form->pbZoom->grab().toImage();
+    W<TZoomLens>(*Form, "pbZoom")->resize(128, 99);
+    const QImage Shown = W<TZoomLens>(*Form, "pbZoom")->grab().toImage();
     EXPECT_EQ(Shown.pixel(0, 0), Outside);
     EXPECT_EQ(Shown.pixel(49, 49), White); // lens pixel (16, 16) at 3 times
     EXPECT_EQ(Shown.pixel(48, 49), White);
@@ -234,15 +248,15 @@ TEST_F(MainWindowTest, TheLensShowsTheHighlightedPoints)
 {
     Calibrate();
     Press(300, 250);
-    Form->pbDocument->grab(); // the first paint lays the picture out
-    Form->aSelectAll->trigger(); // highlights the point: a two-tone frame around it
+    W<TPaintBoxWidget>(*Form, "pbDocument")->grab(); // the first paint lays the picture out
+    Act(*Form, "aSelectAll")->trigger(); // highlights the point: a two-tone frame around it
     Move(300, 250);
     // (305, 255) is inside the 12 x 12 square, (307, 257) outside it.
-    EXPECT_EQ(Form->ZoomBitmap.pixel(16 + 5, 16 + 5), qRgb(0, 0, 0));
-    EXPECT_EQ(Form->ZoomBitmap.pixel(16 + 7, 16 + 7), qRgb(255, 255, 255));
+    EXPECT_EQ(LensImage(*Form).pixel(16 + 5, 16 + 5), qRgb(0, 0, 0));
+    EXPECT_EQ(LensImage(*Form).pixel(16 + 7, 16 + 7), qRgb(255, 255, 255));
     // The screen shows the same, also when painted again.
-    Form->pbDocument->grab();
-    const QImage Screen = Form->pbDocument->grab().toImage();
+    W<TPaintBoxWidget>(*Form, "pbDocument")->grab();
+    const QImage Screen = W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage();
     EXPECT_EQ(Screen.pixel(305, 255), qRgb(0, 0, 0));
     EXPECT_EQ(Screen.pixel(300, 250), qRgb(255, 0, 0)); // the red cross as drawn
     EXPECT_EQ(Screen.pixel(304, 254), qRgb(255, 255, 255)); // the frame's light inside
@@ -268,29 +282,29 @@ TEST_F(PictureTest, LoadingResizesThePictureAreaAndKeepsTheData)
 {
     Calibrate();
     Press(300, 250);
-    Form->DocumentModified = false;
+    SaveAs(PathOf("kept.phs"));
     const std::string Path = MakePicture("scan.png", 1200, 900);
     Script.AnswerFile(Path);
-    Form->aLoadPic->trigger();
+    Act(*Form, "aLoadPic")->trigger();
 
     ASSERT_EQ(Script.Asked.size(), 3u);
     EXPECT_EQ(Script.Asked[2].What, TWhat::File);
     EXPECT_EQ(Script.Asked[2].File.Kind, TFileDialogRequest::TKind::Open);
     EXPECT_EQ(Script.Asked[2].File.Filter, PictureDialogFilter());
-    EXPECT_EQ(Form->pbDocument->size(), QSize(1200, 900));
-    EXPECT_EQ(Form->Document->PictureName, "scan.png");
-    EXPECT_TRUE(Form->DocumentModified);
-    EXPECT_EQ(Form->windowTitle().toStdString(), "[Untitled]* - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(1200, 900));
+    EXPECT_EQ(Doc(*Form).PictureName, "scan.png");
+    EXPECT_TRUE(Modified(*Form));
+    EXPECT_EQ(Form->windowTitle().toStdString(), "[kept.phs]* - Brenmoor Curve Gleaner 0.1");
     EXPECT_TRUE(Input().IsComplete());
     EXPECT_EQ(Input().Origin, (TPoint { 100, 400 }));
     ASSERT_EQ(Input().SeriesCount(), 1);
     EXPECT_EQ(Input().GetSeries(0)->Count(), 1);
-    EXPECT_EQ(Form->lbSeries->count(), 1);
-    EXPECT_EQ(Form->GridCell(1, 1), "5");
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->count(), 1);
+    EXPECT_EQ(GridCell(*Form, 1, 1), "5");
     // The picture is under the marks, and the scroll box scrolls over it.
-    EXPECT_EQ(Form->Document->Draw->Buffer.pixel(1000, 800), qRgb(200, 220, 240));
+    EXPECT_EQ(Doc(*Form).Draw->Buffer.pixel(1000, 800), qRgb(200, 220, 240));
     QApplication::processEvents();
-    EXPECT_EQ(Form->sbWorkspace->widget()->size(), QSize(1208, 908));
+    EXPECT_EQ(W<QScrollArea>(*Form, "sbWorkspace")->widget()->size(), QSize(1208, 908));
     // The dialog keeps the name for next time.
     EXPECT_EQ(Form->OpenPictureDialog.FileName, Path);
 }
@@ -303,7 +317,7 @@ TEST_F(PictureTest, SavingKeepsTheOriginalFormatOnly)
     // Another extension: the error, and nothing is written.
     Script.AnswerFile(PathOf("copy.bmp"));
     Script.AnswerMessage(TModalResult::OK);
-    Form->aSavePic->trigger();
+    Act(*Form, "aSavePic")->trigger();
     ASSERT_EQ(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[0].File.Kind, TFileDialogRequest::TKind::Save);
     EXPECT_EQ(Script.Asked[0].File.FileName, "scan.png"); // proposed: the picture's own name
@@ -315,7 +329,7 @@ TEST_F(PictureTest, SavingKeepsTheOriginalFormatOnly)
 
     // The same extension in another case: the file's own bytes.
     Script.AnswerFile(PathOf("copy.PNG"));
-    Form->aSavePic->trigger();
+    Act(*Form, "aSavePic")->trigger();
     QFile Original(QString::fromStdString(Path)), Copy(QString::fromStdString(PathOf("copy.PNG")));
     ASSERT_TRUE(Original.open(QIODevice::ReadOnly));
     ASSERT_TRUE(Copy.open(QIODevice::ReadOnly));
@@ -325,7 +339,7 @@ TEST_F(PictureTest, SavingKeepsTheOriginalFormatOnly)
 
 TEST_F(PictureTest, SavingWithoutAPictureOpensNoDialog)
 {
-    Form->aSavePic->trigger(); // the scripted prompter fails on any question
+    Act(*Form, "aSavePic")->trigger(); // the scripted prompter fails on any question
     EXPECT_TRUE(Script.Asked.empty());
 }
 
@@ -333,17 +347,17 @@ TEST_F(PictureTest, AFailedLoadLeavesTheDocumentAsItWas)
 {
     const std::string Good = MakePicture("scan.png", 50, 60);
     Form->LoadPictureFile(Good);
-    Form->DocumentModified = false;
+    SaveAs(PathOf("good.phs"));
     // PNG bytes under a name of another format do not decode.
     QFile::copy(QString::fromStdString(Good), QString::fromStdString(PathOf("fake.bmp")));
     Script.AnswerFile(PathOf("fake.bmp"));
     Script.AnswerMessage(TModalResult::OK);
-    Form->aLoadPic->trigger();
+    Act(*Form, "aLoadPic")->trigger();
     ASSERT_EQ(Script.Messages().size(), 1u);
     EXPECT_EQ(Script.Asked.back().Kind, TMsgKind::Error);
-    EXPECT_EQ(Form->Document->PictureName, "scan.png");
-    EXPECT_EQ(Form->pbDocument->size(), QSize(50, 60));
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).PictureName, "scan.png");
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(50, 60));
+    EXPECT_FALSE(Modified(*Form));
 }
 
 } // namespace

@@ -22,53 +22,53 @@ protected:
 
 TEST_F(PlotKindTest, PlotKindMenuSitsInCalibrateAndEachKindIsOneStep)
 {
-    ASSERT_NE(Form->hmPlotKind, nullptr);
-    EXPECT_EQ(Form->hmSystem->actions()[3]->menu(), Form->hmPlotKind);
-    EXPECT_TRUE(Form->aKindXY->isChecked());
-    EXPECT_FALSE(Form->aPolarClockwise->isEnabled());
-    Form->aKindLyingBars->trigger();
+    ASSERT_NE(Menu(*Form, "hmPlotKind"), nullptr);
+    EXPECT_EQ(Menu(*Form, "hmSystem")->actions()[3]->menu(), Menu(*Form, "hmPlotKind"));
+    EXPECT_TRUE(Act(*Form, "aKindXY")->isChecked());
+    EXPECT_FALSE(Act(*Form, "aPolarClockwise")->isEnabled());
+    Act(*Form, "aKindLyingBars")->trigger();
     EXPECT_TRUE(Input().Shape.IsBars());
     EXPECT_TRUE(Input().Shape.Horizontal);
-    EXPECT_TRUE(Form->aKindLyingBars->isChecked());
-    EXPECT_TRUE(Form->aExtractBars->isEnabled());
-    Form->aKindPolar->trigger();
+    EXPECT_TRUE(Act(*Form, "aKindLyingBars")->isChecked());
+    EXPECT_TRUE(Act(*Form, "aExtractBars")->isEnabled());
+    Act(*Form, "aKindPolar")->trigger();
     EXPECT_TRUE(Input().Shape.IsPolar());
     EXPECT_FALSE(Input().Shape.Horizontal);
-    Form->aPolarRadians->trigger();
+    Act(*Form, "aPolarRadians")->trigger();
     EXPECT_TRUE(Input().Shape.Radians);
     // Three steps back to the x-y plot, the menu following.
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_FALSE(Input().Shape.Radians);
-    EXPECT_FALSE(Form->aPolarRadians->isChecked());
-    Form->aUndo->trigger();
-    EXPECT_TRUE(Form->aKindLyingBars->isChecked());
-    Form->aUndo->trigger();
+    EXPECT_FALSE(Act(*Form, "aPolarRadians")->isChecked());
+    Act(*Form, "aUndo")->trigger();
+    EXPECT_TRUE(Act(*Form, "aKindLyingBars")->isChecked());
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Input().Shape.Kind, TPlotKind::XY);
-    EXPECT_TRUE(Form->aKindXY->isChecked());
-    EXPECT_FALSE(Form->aUndo->isEnabled());
+    EXPECT_TRUE(Act(*Form, "aKindXY")->isChecked());
+    EXPECT_FALSE(Act(*Form, "aUndo")->isEnabled());
 }
 
 // Centre (300, 240) of radius 0, radius 10 at (400, 240), the ray of angle
 // 0 straight up through (300, 140); then angles clockwise.
 TEST_F(PlotKindTest, PolarPlotCalibratedByPresses)
 {
-    Form->aKindPolar->trigger();
+    Act(*Form, "aKindPolar")->trigger();
     Script.AnswerInput("0");
     Press(300, 240);
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].Caption, "Define centre");
     EXPECT_EQ(Script.Asked[0].Text, "Radius at the centre:");
-    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeDefineXAxis")->isChecked());
     Script.AnswerInput("10");
     Press(400, 240);
     ASSERT_EQ(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[1].Caption, "Define radius");
     EXPECT_TRUE(Input().IsComplete());
     // The ray of angle 0 asks nothing: its angle is 0.
-    EXPECT_TRUE(Form->aModeDefineYAxis->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeDefineYAxis")->isChecked());
     Press(300, 140);
     EXPECT_EQ(Script.Asked.size(), 2u);
-    EXPECT_TRUE(Form->aModeGatherData->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
 
     Press(300, 190); // up: on the ray, half the radius
     Press(350, 240); // right: a quarter turn counter-clockwise from up is 270
@@ -79,13 +79,13 @@ TEST_F(PlotKindTest, PolarPlotCalibratedByPresses)
     EXPECT_NEAR(V[0].y, 5.0, 1e-9);
     EXPECT_NEAR(V[1].x, 270.0, 1e-9);
     EXPECT_NEAR(V[1].y, 5.0, 1e-9);
-    Form->aPolarClockwise->trigger();
+    Act(*Form, "aPolarClockwise")->trigger();
     V = Values();
     EXPECT_NEAR(V[1].x, 90.0, 1e-9);
     // Each change a step of its own.
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_NEAR(Values()[1].x, 270.0, 1e-9);
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Input().GetSeries(0)->Count(), 1);
 }
 
@@ -97,16 +97,16 @@ TEST_F(PlotKindTest, PressesNearBarTopsTakeTheBars)
     const QString Path = Settings.Folder() + QStringLiteral("/bars.png");
     ASSERT_TRUE(Chart.Image.save(Path));
     Form->LoadPictureFile(Path.toStdString());
-    Form->aKindBars->trigger();
-    Form->aModeDefineOrigoExecute();
+    Act(*Form, "aKindBars")->trigger();
+    Trigger(*Form, "aModeDefineOrigo");
     Script.AnswerInput("0");
     Press(80, 420);
     EXPECT_EQ(Script.Asked.back().Caption, "Define origin");
-    EXPECT_TRUE(Form->aModeDefineYAxis->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeDefineYAxis")->isChecked());
     Script.AnswerInput("9");
     Press(80, 60);
     ASSERT_TRUE(Input().IsComplete());
-    EXPECT_TRUE(Form->aModeGatherData->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
     const size_t Asked = Script.Asked.size();
 
     for (int k : { 2, 0, 1 }) {
@@ -129,7 +129,7 @@ TEST_F(PlotKindTest, PressesNearBarTopsTakeTheBars)
 
     // Every bar of the colour as a new series, one step.
     Script.AnswerInput("#1f77b4");
-    Form->aExtractBars->trigger();
+    Act(*Form, "aExtractBars")->trigger();
     ASSERT_EQ(Input().SeriesCount(), 2);
     EXPECT_EQ(Input().GetSeries(1)->Name, "Bars #1f77b4");
     const std::vector<TValuePoint> All = Values(1);
@@ -138,7 +138,7 @@ TEST_F(PlotKindTest, PressesNearBarTopsTakeTheBars)
         EXPECT_EQ(All[k].x, double(k + 1));
         EXPECT_NEAR(All[k].y, (420 - Chart.Tops[0][k].y) / 40, 0.25 / 40);
     }
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Input().SeriesCount(), 1);
 }
 

@@ -64,7 +64,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(Form.get()));
         // Checks every signal of the list's model against what it reports.
         Tester = std::make_unique<QAbstractItemModelTester>(
-            Form->lvPlots->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+            W<QListView>(*Form, "lvPlots")->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     }
 
     void Key(int K, Qt::KeyboardModifiers Mods = Qt::NoModifier, QWidget* To = nullptr)
@@ -78,48 +78,48 @@ protected:
     QStringList ListedPlots() const
     {
         QStringList Names;
-        const QAbstractItemModel* M = Form->lvPlots->model();
+        const QAbstractItemModel* M = W<QListView>(*Form, "lvPlots")->model();
         for (int r = 0; r < M->rowCount(); ++r)
             Names << M->data(M->index(r, 0)).toString();
         return Names;
     }
     int SelectedPlot() const
     {
-        const QModelIndexList Rows = Form->lvPlots->selectionModel()->selectedRows();
+        const QModelIndexList Rows = W<QListView>(*Form, "lvPlots")->selectionModel()->selectedRows();
         return Rows.size() == 1 ? Rows[0].row() : -1;
     }
     bool ShownBold(int Row) const
     {
-        const QAbstractItemModel* M = Form->lvPlots->model();
+        const QAbstractItemModel* M = W<QListView>(*Form, "lvPlots")->model();
         return M->data(M->index(Row, 0), Qt::FontRole).value<QFont>().bold();
     }
     void ClickPlot(int Row)
     {
-        const QRect R = Form->lvPlots->visualRect(Form->lvPlots->model()->index(Row, 0));
+        const QRect R = W<QListView>(*Form, "lvPlots")->visualRect(W<QListView>(*Form, "lvPlots")->model()->index(Row, 0));
         ASSERT_TRUE(R.isValid());
-        QTest::mouseClick(Form->lvPlots->viewport(), Qt::LeftButton, Qt::NoModifier, R.center());
+        QTest::mouseClick(W<QListView>(*Form, "lvPlots")->viewport(), Qt::LeftButton, Qt::NoModifier, R.center());
     }
     // The value rows of the grid, as its cells read.
     TRows GridValues() const
     {
         TRows Rows;
-        if (!Form->GridShowsSeries())
+        if (!GridShowsSeries(*Form))
             return Rows;
-        for (int r = 1; r < Form->GridRowCount(); ++r)
-            Rows.push_back({ Form->GridCell(1, r), Form->GridCell(2, r) });
+        for (int r = 1; r < GridRowCount(*Form); ++r)
+            Rows.push_back({ GridCell(*Form, 1, r), GridCell(*Form, 2, r) });
         return Rows;
     }
     QStringList ListedSeries() const
     {
         QStringList Names;
-        for (int i = 0; i < Form->lbSeries->count(); ++i)
-            Names << Form->lbSeries->item(i)->text();
+        for (int i = 0; i < W<QListWidget>(*Form, "lbSeries")->count(); ++i)
+            Names << W<QListWidget>(*Form, "lbSeries")->item(i)->text();
         return Names;
     }
     // The editor of a name open in the plot list; nullptr for none.
     QLineEdit* NameEditor() const
     {
-        for (QLineEdit* E : Form->lvPlots->findChildren<QLineEdit*>())
+        for (QLineEdit* E : W<QListView>(*Form, "lvPlots")->findChildren<QLineEdit*>())
             if (E->isVisible())
                 return E;
         return nullptr;
@@ -127,8 +127,8 @@ protected:
     // F2 in the list, the name typed, Return.
     void TypeName(const char* Name)
     {
-        Form->lvPlots->setFocus();
-        Key(Qt::Key_F2, Qt::NoModifier, Form->lvPlots);
+        W<QListView>(*Form, "lvPlots")->setFocus();
+        Key(Qt::Key_F2, Qt::NoModifier, W<QListView>(*Form, "lvPlots"));
         QLineEdit* Editor = NameEditor();
         ASSERT_NE(Editor, nullptr);
         Editor->selectAll();
@@ -162,15 +162,15 @@ protected:
     void AddSecondPlot()
     {
         Key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_EQ(Form->Document->PlotCount(), 2);
-        ASSERT_TRUE(Form->aModeDefineOrigo->isChecked());
+        ASSERT_EQ(Doc(*Form).PlotCount(), 2);
+        ASSERT_TRUE(Act(*Form, "aModeDefineOrigo")->isChecked());
         Script.AnswerPair(std::pair<std::string, std::string> { "100", "20" });
         Press(50, 450);
         Script.AnswerInput("300");
         Press(450, 450);
         Script.AnswerInput("60");
         Press(50, 50);
-        ASSERT_TRUE(Form->aModeGatherData->isChecked());
+        ASSERT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
         InsertSeries("falling");
         Press(250, 250);
         Press(150, 350);
@@ -187,7 +187,7 @@ TEST_F(PlotsTest, EachPlotIsCalibratedAndGatheredOnItsOwn)
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1" }));
     EXPECT_EQ(SelectedPlot(), 0);
     EXPECT_TRUE(ShownBold(0));
-    EXPECT_FALSE(Form->aDeletePlot->isEnabled());
+    EXPECT_FALSE(Act(*Form, "aDeletePlot")->isEnabled());
 
     FillFirstPlot();
     EXPECT_EQ(GridValues(), FirstValues);
@@ -198,60 +198,60 @@ TEST_F(PlotsTest, EachPlotIsCalibratedAndGatheredOnItsOwn)
     EXPECT_FALSE(ShownBold(0));
     EXPECT_EQ(ListedSeries(), QStringList({ "falling" }));
     EXPECT_EQ(GridValues(), SecondValues);
-    EXPECT_TRUE(Form->aDeletePlot->isEnabled());
-    EXPECT_TRUE(Form->aPreviousPlot->isEnabled());
-    EXPECT_FALSE(Form->aNextPlot->isEnabled());
+    EXPECT_TRUE(Act(*Form, "aDeletePlot")->isEnabled());
+    EXPECT_TRUE(Act(*Form, "aPreviousPlot")->isEnabled());
+    EXPECT_FALSE(Act(*Form, "aNextPlot")->isEnabled());
 
     // A click on the first plot shows its series and values, and the next
     // press in the gathering mode goes into it: (220, 200) reads (3, 2).
     ClickPlot(0);
-    EXPECT_EQ(Form->Document->CurrentPlot(), 0);
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 0);
     EXPECT_EQ(SelectedPlot(), 0);
     EXPECT_EQ(ListedSeries(), QStringList({ "rising" }));
     EXPECT_EQ(GridValues(), FirstValues);
-    EXPECT_EQ(Form->Editor->Stack().undoText(), "Choose plot");
+    EXPECT_EQ(History(*Form).undoText(), "Choose plot");
     Press(220, 200);
     TRows Three = FirstValues;
     Three.push_back({ "3", "2" });
     EXPECT_EQ(GridValues(), Three);
-    EXPECT_EQ(Form->Document->PlotInput(1).GetSeries(0)->Count(), 3);
+    EXPECT_EQ(Doc(*Form).PlotInput(1).GetSeries(0)->Count(), 3);
 
     // Ctrl+PgDown and Ctrl+PgUp step through the list.
     Key(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(Form->Document->CurrentPlot(), 1);
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 1);
     EXPECT_EQ(SelectedPlot(), 1);
     EXPECT_EQ(GridValues(), SecondValues);
     // The status bar reads the picture through the current plot's axes.
-    Form->pbDocumentMouseMove(Qt::NoModifier, { 250, 250 });
-    EXPECT_EQ(Form->PanelText(4), "Data: 200 , 40");
+    Move(250, 250);
+    EXPECT_EQ(PanelText(*Form, 4), "Data: 200 , 40");
     Key(Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(Form->Document->CurrentPlot(), 0);
-    Form->pbDocumentMouseMove(Qt::NoModifier, { 220, 200 });
-    EXPECT_EQ(Form->PanelText(4), "Data: 3 , 2");
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 0);
+    Move(220, 200);
+    EXPECT_EQ(PanelText(*Form, 4), "Data: 3 , 2");
 
     // Back through the history: the steps act on the plot they were made
     // on, and the list and the grid follow.
     Undo(); // choose plot 1 again (from Ctrl+PgUp)
-    EXPECT_EQ(Form->Document->CurrentPlot(), 1);
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 1);
     EXPECT_EQ(SelectedPlot(), 1);
     EXPECT_EQ(GridValues(), SecondValues);
     Undo(); // Ctrl+PgDown
-    EXPECT_EQ(Form->Document->CurrentPlot(), 0);
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 0);
     EXPECT_EQ(GridValues(), Three);
     Undo(); // the point (3, 2)
     EXPECT_EQ(GridValues(), FirstValues);
     Undo(); // the click on plot 1
-    EXPECT_EQ(Form->Document->CurrentPlot(), 1);
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 1);
     EXPECT_EQ(SelectedPlot(), 1);
     EXPECT_EQ(ListedSeries(), QStringList({ "falling" }));
     // Plot 2's three points, its series, its three axis steps, then the plot.
     for (int i = 0; i < 3 + 1 + 3; ++i)
         Undo();
-    EXPECT_EQ(Form->Document->PlotCount(), 2);
-    EXPECT_FALSE(Form->Document->Input->OriginSet);
-    EXPECT_EQ(Form->Editor->Stack().undoText(), "Add plot");
+    EXPECT_EQ(Doc(*Form).PlotCount(), 2);
+    EXPECT_FALSE(In(*Form).OriginSet);
+    EXPECT_EQ(History(*Form).undoText(), "Add plot");
     Undo();
-    EXPECT_EQ(Form->Document->PlotCount(), 1);
+    EXPECT_EQ(Doc(*Form).PlotCount(), 1);
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1" }));
     EXPECT_EQ(SelectedPlot(), 0);
     EXPECT_TRUE(ShownBold(0));
@@ -262,25 +262,25 @@ TEST_F(PlotsTest, EachPlotIsCalibratedAndGatheredOnItsOwn)
     Redo();
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1", "Plot 2" }));
     EXPECT_EQ(SelectedPlot(), 1);
-    EXPECT_FALSE(Form->GridShowsSeries());
-    while (Form->Editor->Stack().canRedo())
+    EXPECT_FALSE(GridShowsSeries(*Form));
+    while (History(*Form).canRedo())
         Redo();
-    EXPECT_EQ(Form->Document->CurrentPlot(), 0);
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 0);
     EXPECT_EQ(SelectedPlot(), 0);
     EXPECT_EQ(GridValues(), Three);
-    EXPECT_EQ(Form->Document->PlotInput(1).GetSeries(0)->Count(), 3);
+    EXPECT_EQ(Doc(*Form).PlotInput(1).GetSeries(0)->Count(), 3);
     EXPECT_TRUE(Script.AllAnswersUsed());
 }
 
 TEST_F(PlotsTest, TheListModelIsToldExactlyWhatChanged)
 {
-    QAbstractItemModel* M = Form->lvPlots->model();
+    QAbstractItemModel* M = W<QListView>(*Form, "lvPlots")->model();
     QSignalSpy Inserted(M, &QAbstractItemModel::rowsInserted);
     QSignalSpy Removed(M, &QAbstractItemModel::rowsRemoved);
     QSignalSpy Reset(M, &QAbstractItemModel::modelReset);
     QSignalSpy Changed(M, &QAbstractItemModel::dataChanged);
-    Form->aAddPlot->trigger();
-    Form->aAddPlot->trigger();
+    Act(*Form, "aAddPlot")->trigger();
+    Act(*Form, "aAddPlot")->trigger();
     ASSERT_EQ(Inserted.size(), 2);
     EXPECT_EQ(Inserted[0][1].toInt(), 1);
     EXPECT_EQ(Inserted[1][1].toInt(), 2);
@@ -297,12 +297,12 @@ TEST_F(PlotsTest, TheListModelIsToldExactlyWhatChanged)
     // Deleting the middle plot (empty: no question) takes its row only.
     ClickPlot(1);
     Changed.clear();
-    Form->aDeletePlot->trigger();
+    Act(*Form, "aDeletePlot")->trigger();
     ASSERT_EQ(Removed.size(), 2);
     EXPECT_EQ(Removed[1][1].toInt(), 1);
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1", "Plot 3" }));
     // The plot after it is current now.
-    EXPECT_EQ(Form->Document->CurrentPlot(), 1);
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 1);
     EXPECT_EQ(SelectedPlot(), 1);
     Undo();
     ASSERT_EQ(Inserted.size(), 4);
@@ -313,7 +313,7 @@ TEST_F(PlotsTest, TheListModelIsToldExactlyWhatChanged)
 
     // A plot added after a deletion gets a name no plot has.
     Redo();
-    Form->aAddPlot->trigger();
+    Act(*Form, "aAddPlot")->trigger();
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1", "Plot 3", "Plot 4" }));
     EXPECT_TRUE(Script.Asked.empty());
 }
@@ -322,10 +322,10 @@ TEST_F(PlotsTest, F2RenamesThePlotInPlace)
 {
     FillFirstPlot();
     AddSecondPlot();
-    QSignalSpy Changed(Form->lvPlots->model(), &QAbstractItemModel::dataChanged);
-    Form->lvPlots->setFocus();
+    QSignalSpy Changed(W<QListView>(*Form, "lvPlots")->model(), &QAbstractItemModel::dataChanged);
+    W<QListView>(*Form, "lvPlots")->setFocus();
     const size_t Asked = Script.Asked.size();
-    Key(Qt::Key_F2, Qt::NoModifier, Form->lvPlots);
+    Key(Qt::Key_F2, Qt::NoModifier, W<QListView>(*Form, "lvPlots"));
     QLineEdit* Editor = NameEditor();
     ASSERT_NE(Editor, nullptr);
     // The window's F2 (Rename series, which asks) stays out of the list.
@@ -337,25 +337,25 @@ TEST_F(PlotsTest, F2RenamesThePlotInPlace)
     // The delegate hands the name over once the key is done.
     QApplication::processEvents();
     EXPECT_EQ(NameEditor(), nullptr);
-    EXPECT_EQ(Form->Document->PlotName(1), "Lower panel");
+    EXPECT_EQ(Doc(*Form).PlotName(1), "Lower panel");
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1", "Lower panel" }));
-    EXPECT_EQ(Form->Editor->Stack().undoText(), "Rename plot");
+    EXPECT_EQ(History(*Form).undoText(), "Rename plot");
     // The renamed row only, and the series and grid stay as they were.
     ASSERT_GE(Changed.size(), 1);
     for (const QList<QVariant>& C : Changed)
         EXPECT_EQ(C[0].toModelIndex().row(), 1);
     EXPECT_EQ(GridValues(), SecondValues);
-    EXPECT_EQ(Form->lbSeries->item(0)->text(), "falling");
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->item(0)->text(), "falling");
 
     Undo();
-    EXPECT_EQ(Form->Document->PlotName(1), "Plot 2");
+    EXPECT_EQ(Doc(*Form).PlotName(1), "Plot 2");
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1", "Plot 2" }));
     Redo();
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1", "Lower panel" }));
 
     // Rename Plot (Shift+F2) opens the same editor on the current plot;
     // Escape leaves the name and makes no step.
-    const int Steps = Form->Editor->Stack().count();
+    const int Steps = History(*Form).count();
     ClickPlot(0);
     Key(Qt::Key_F2, Qt::ShiftModifier);
     Editor = NameEditor();
@@ -364,12 +364,12 @@ TEST_F(PlotsTest, F2RenamesThePlotInPlace)
     QTest::keyClicks(Editor, "x");
     QTest::keyClick(Editor, Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_EQ(Form->Document->PlotName(0), "Plot 1");
+    EXPECT_EQ(Doc(*Form).PlotName(0), "Plot 1");
     // The click on plot 1 is the one new step.
-    EXPECT_EQ(Form->Editor->Stack().count(), Steps + 1);
+    EXPECT_EQ(History(*Form).count(), Steps + 1);
     // An empty name is refused.
-    EXPECT_FALSE(Form->lvPlots->model()->setData(Form->lvPlots->model()->index(0, 0), "  "));
-    EXPECT_EQ(Form->Document->PlotName(0), "Plot 1");
+    EXPECT_FALSE(W<QListView>(*Form, "lvPlots")->model()->setData(W<QListView>(*Form, "lvPlots")->model()->index(0, 0), "  "));
+    EXPECT_EQ(Doc(*Form).PlotName(0), "Plot 1");
 }
 
 TEST_F(PlotsTest, DeletingAPlotWithPointsAsksFirst)
@@ -382,26 +382,26 @@ TEST_F(PlotsTest, DeletingAPlotWithPointsAsksFirst)
     // No: nothing changes. Asked through the menu's action.
     Script.Asked.clear();
     Script.AnswerMessage(TModalResult::No);
-    Form->aDeletePlot->trigger();
+    Act(*Form, "aDeletePlot")->trigger();
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].What, TWhat::Message);
     EXPECT_EQ(Script.Asked[0].Text, Question);
     EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Confirmation);
-    EXPECT_EQ(Form->Document->PlotCount(), 2);
-    EXPECT_EQ(Form->Editor->Stack().undoText(), "Add point");
+    EXPECT_EQ(Doc(*Form).PlotCount(), 2);
+    EXPECT_EQ(History(*Form).undoText(), "Add point");
 
     // Yes, by Delete in the list.
     Script.AnswerMessage(TModalResult::Yes);
-    Form->lvPlots->setFocus();
-    Key(Qt::Key_Delete, Qt::NoModifier, Form->lvPlots);
+    W<QListView>(*Form, "lvPlots")->setFocus();
+    Key(Qt::Key_Delete, Qt::NoModifier, W<QListView>(*Form, "lvPlots"));
     ASSERT_EQ(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[1].Text, Question);
-    EXPECT_EQ(Form->Document->PlotCount(), 1);
+    EXPECT_EQ(Doc(*Form).PlotCount(), 1);
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1" }));
     EXPECT_EQ(SelectedPlot(), 0);
     EXPECT_EQ(ListedSeries(), QStringList({ "rising" }));
     EXPECT_EQ(GridValues(), FirstValues);
-    EXPECT_FALSE(Form->aDeletePlot->isEnabled());
+    EXPECT_FALSE(Act(*Form, "aDeletePlot")->isEnabled());
 
     // Undo brings the plot back, current, with its points and axes.
     Undo();
@@ -414,15 +414,15 @@ TEST_F(PlotsTest, DeletingAPlotWithPointsAsksFirst)
     EXPECT_EQ(GridValues(), FirstValues);
 
     // The last plot stays, with a message and no step.
-    const int Steps = Form->Editor->Stack().count();
+    const int Steps = History(*Form).count();
     Script.AnswerMessage(TModalResult::OK);
-    Form->lvPlots->setFocus();
-    Key(Qt::Key_Delete, Qt::NoModifier, Form->lvPlots);
+    W<QListView>(*Form, "lvPlots")->setFocus();
+    Key(Qt::Key_Delete, Qt::NoModifier, W<QListView>(*Form, "lvPlots"));
     ASSERT_EQ(Script.Asked.size(), 3u);
     EXPECT_EQ(Script.Asked[2].Text,
         "The picture keeps at least one plot: \"Plot 1\" is its only one and cannot be deleted.");
-    EXPECT_EQ(Form->Document->PlotCount(), 1);
-    EXPECT_EQ(Form->Editor->Stack().count(), Steps);
+    EXPECT_EQ(Doc(*Form).PlotCount(), 1);
+    EXPECT_EQ(History(*Form).count(), Steps);
     EXPECT_EQ(GridValues(), FirstValues);
 }
 
@@ -436,21 +436,21 @@ TEST_F(PlotsTest, ASavedSessionOpensWithItsPlots)
     ASSERT_TRUE(Image.save(Picture));
     Script.AnswerFile(Picture.toStdString());
     Key(Qt::Key_L, Qt::ControlModifier);
-    ASSERT_EQ(Form->pbDocument->Width(), 640);
+    ASSERT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Width(), 640);
     Key(Qt::Key_1, Qt::ControlModifier); // Actual Size
-    ASSERT_DOUBLE_EQ(Form->Zoom(), 1.0);
+    ASSERT_DOUBLE_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), 1.0);
 
     FillFirstPlot();
     AddSecondPlot();
     TypeName("Lower panel");
-    ASSERT_EQ(Form->Document->PlotName(1), "Lower panel");
+    ASSERT_EQ(Doc(*Form).PlotName(1), "Lower panel");
     // The delegate hands the name over once the key is done.
     QApplication::processEvents();
 
     const std::string Path = Settings.Folder().toStdString() + "/two plots.phs";
     Script.AnswerFile(Path);
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_FALSE(Form->DocumentModified);
+    ASSERT_FALSE(Modified(*Form));
 
     // A window of its own opens the file.
     Tester.reset();
@@ -462,7 +462,7 @@ TEST_F(PlotsTest, ASavedSessionOpensWithItsPlots)
     Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(ListedPlots(), QStringList({ "Plot 1", "Lower panel" }));
     // The first plot is current after opening.
-    EXPECT_EQ(Form->Document->CurrentPlot(), 0);
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 0);
     EXPECT_EQ(SelectedPlot(), 0);
     EXPECT_EQ(ListedSeries(), QStringList({ "rising" }));
     // Each plot with its own axes: a plot picked shows its first series.
@@ -472,7 +472,7 @@ TEST_F(PlotsTest, ASavedSessionOpensWithItsPlots)
     ClickPlot(0);
     EXPECT_EQ(ListedSeries(), QStringList({ "rising" }));
     EXPECT_EQ(GridValues(), FirstValues);
-    EXPECT_TRUE(Form->aDeletePlot->isEnabled());
+    EXPECT_TRUE(Act(*Form, "aDeletePlot")->isEnabled());
     EXPECT_TRUE(Script.AllAnswersUsed());
 }
 
@@ -487,20 +487,20 @@ TEST_F(PlotsTest, TheValueColumnsShowWhole)
         SCOPED_TRACE(Size.width());
         Form->resize(Size);
         QApplication::processEvents();
-        ASSERT_TRUE(Form->GridShowsSeries());
+        ASSERT_TRUE(GridShowsSeries(*Form));
         int Columns = 0;
         for (int c = 0; c < 3; ++c)
-            Columns += Form->grCoords->columnWidth(c);
-        EXPECT_GE(Form->grCoords->viewport()->width(), Columns);
-        EXPECT_TRUE(Form->lvPlots->isVisible());
-        EXPECT_GE(Form->grCoords->height(), Form->grCoords->HeightForRows(TMainForm::LeastValueRows));
+            Columns += W<TCoordGrid>(*Form, "grCoords")->columnWidth(c);
+        EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->viewport()->width(), Columns);
+        EXPECT_TRUE(W<QListView>(*Form, "lvPlots")->isVisible());
+        EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->height(), W<TCoordGrid>(*Form, "grCoords")->HeightForRows(TMainForm::LeastValueRows));
     }
 }
 
 // The Help menu: the shortcut list names every key of the menus.
 TEST_F(PlotsTest, TheShortcutListShowsTheKeys)
 {
-    const QList<QStringList> Rows = Form->ShortcutRows();
+    const QList<QStringList> Rows = ShortcutRows(*Form);
     const auto Has = [&Rows](const QStringList& Row) { return Rows.contains(Row); };
     EXPECT_TRUE(Has({ "Plots", "Next Plot",
         QKeySequence(Qt::CTRL | Qt::Key_PageDown).toString(QKeySequence::NativeText) }));
@@ -508,7 +508,7 @@ TEST_F(PlotsTest, TheShortcutListShowsTheKeys)
     EXPECT_TRUE(Has({ "Calibrate", "Define Origin", "F5" }));
     EXPECT_TRUE(Has({ "Plot list", "Rename the plot in place", "F2 or double-click" }));
     int WithKeys = 0;
-    for (QAction* A : Form->alActions->findChildren<QAction*>())
+    for (QAction* A : W<QObject>(*Form, "alActions")->findChildren<QAction*>())
         WithKeys += A->shortcuts().isEmpty() ? 0 : 1;
     int FromMenus = 0;
     for (const QStringList& R : Rows)
@@ -518,14 +518,14 @@ TEST_F(PlotsTest, TheShortcutListShowsTheKeys)
             : 1;
     EXPECT_EQ(FromMenus, WithKeys);
 
-    Form->aShortcuts->trigger();
-    ASSERT_NE(Form->ShortcutsWindow, nullptr);
-    EXPECT_TRUE(Form->ShortcutsWindow->isVisible());
-    Form->aHelp->trigger();
-    ASSERT_NE(Form->HelpWindow, nullptr);
-    EXPECT_TRUE(Form->HelpWindow->isVisible());
+    Act(*Form, "aShortcuts")->trigger();
+    ASSERT_NE(W<QWidget>(*Form, "ShortcutsWindow"), nullptr);
+    EXPECT_TRUE(W<QWidget>(*Form, "ShortcutsWindow")->isVisible());
+    Act(*Form, "aHelp")->trigger();
+    ASSERT_NE(W<QWidget>(*Form, "HelpWindow"), nullptr);
+    EXPECT_TRUE(W<QWidget>(*Form, "HelpWindow")->isVisible());
     // Every picture the guide links to is there in the built-in help.
-    auto* Text = Form->HelpWindow->findChild<QTextBrowser*>(QStringLiteral("tbHelpText"));
+    auto* Text = W<QWidget>(*Form, "HelpWindow")->findChild<QTextBrowser*>(QStringLiteral("tbHelpText"));
     ASSERT_NE(Text, nullptr);
     QFile Guide(QStringLiteral(":/help/README.md"));
     ASSERT_TRUE(Guide.open(QIODevice::ReadOnly));
@@ -541,7 +541,7 @@ TEST_F(PlotsTest, TheShortcutListShowsTheKeys)
     }
     EXPECT_GT(Pictures, 0);
     Script.AnswerMessage(TModalResult::OK);
-    Form->aAbout->trigger();
+    Act(*Form, "aAbout")->trigger();
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].Text.rfind("Brenmoor Curve Gleaner", 0), 0u);
 }

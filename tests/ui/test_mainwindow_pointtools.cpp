@@ -2,6 +2,7 @@
 // (Data menu) and its date axes in the status bar and the axis questions.
 
 #include "mainwindow_fixture.h"
+#include "paintbox.h"
 
 #include <QFile>
 #include <QMenu>
@@ -26,10 +27,13 @@ protected:
     {
         Calibrate();
         Script.AnswerInput("s");
-        Form->aInsertSeries->trigger();
-        Form->Editor->AddPoints(0, Points);
-        Form->SelectSeriesLine(0);
-        Form->lbSeriesClick();
+        Act(*Form, "aInsertSeries")->trigger();
+        // Gathered by presses, one a point (whole pixels).
+        for (const TPointF& P : Points) {
+            ASSERT_TRUE(P.IsWhole());
+            Press(int(P.x), int(P.y));
+        }
+        ChooseSeries(*Form, 0);
     }
 };
 
@@ -37,18 +41,18 @@ TEST_F(PointToolsTest, SortByXAndAlongTheCurveFromTheSeriesMenuUndoInOneStep)
 {
     const std::vector<TPointF> Given { { 300, 200 }, { 140, 380 }, { 460, 300 }, { 220, 100 } };
     SeriesOf(Given);
-    EXPECT_TRUE(Form->hmSeries->actions().contains(Form->aSortByX));
-    EXPECT_TRUE(Form->pmSeries->actions().contains(Form->aSortAlongCurve));
-    Form->aSortByX->trigger();
+    EXPECT_TRUE(Menu(*Form, "hmSeries")->actions().contains(Act(*Form, "aSortByX")));
+    EXPECT_TRUE(Menu(*Form, "pmSeries")->actions().contains(Act(*Form, "aSortAlongCurve")));
+    Act(*Form, "aSortByX")->trigger();
     EXPECT_EQ(Input().GetSeries(0)->Points,
         (std::vector<TPointF> { { 140, 380 }, { 220, 100 }, { 300, 200 }, { 460, 300 } }));
-    EXPECT_EQ(Form->aUndo->text().toStdString(), "&Undo Sort by X");
-    Form->aUndo->trigger();
+    EXPECT_EQ(Act(*Form, "aUndo")->text().toStdString(), "&Undo Sort by X");
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Input().GetSeries(0)->Points, Given);
 
-    Form->aSortAlongCurve->trigger();
-    EXPECT_EQ(Form->aUndo->text().toStdString(), "&Undo Sort along the curve");
-    Form->aUndo->trigger();
+    Act(*Form, "aSortAlongCurve")->trigger();
+    EXPECT_EQ(Act(*Form, "aUndo")->text().toStdString(), "&Undo Sort along the curve");
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Input().GetSeries(0)->Points, Given);
 }
 
@@ -59,7 +63,7 @@ TEST_F(PointToolsTest, ExportAtXAsksForTheValuesThenTheFile)
     const std::string Out = Dir.filePath("at.csv").toStdString();
     Script.AnswerInput("0:2:10");
     Script.AnswerFile(Out, 1);
-    Form->aExportAtX->trigger();
+    Act(*Form, "aExportAtX")->trigger();
     ASSERT_GE(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[Script.Asked.size() - 2].Caption, "Export at X");
     // By hand: x 0 and 10 lie outside 1..9; x 2 is a third of the way from
@@ -76,32 +80,40 @@ TEST_F(PointToolsTest, ExportAtXAsksForTheValuesThenTheFile)
     Script.AnswerInput("");
     Script.AnswerFile(Xs);
     Script.AnswerFile(Out, 1);
-    Form->aExportAtX->trigger();
+    Act(*Form, "aExportAtX")->trigger();
     EXPECT_EQ(FileText(Out), "s,\r\nx,y\r\n4,2\r\n1,0.2\r\n");
     EXPECT_TRUE(Script.AllAnswersUsed());
 
     // A range that is none says so; no file is asked for.
     Script.AnswerInput("1:2");
     Script.AnswerMessage(TModalResult::OK);
-    Form->aExportAtX->trigger();
+    Act(*Form, "aExportAtX")->trigger();
     EXPECT_EQ(Script.Messages().back(), "\"1:2\" is no range of x values START:STEP:END, such as 0:0.5:10.");
     EXPECT_TRUE(Script.AllAnswersUsed());
 }
 
 TEST_F(PointToolsTest, DateAxesInTheStatusBarAndTheAxisQuestions)
 {
-    // Origin (100, 400) on 2020-01-01, X axis point (500, 400) on 2021-01-01.
-    Form->aModeDefineOrigo->trigger();
-    Script.AnswerPair(std::pair<std::string, std::string> { "0", "0" });
-    Press(100, 400);
-    Form->Editor->ChangeCalibration(
-        "Dates", [](TDataInput& In) { In.SetAxisKinds(TAxisKind::Date, TAxisKind::Linear); });
+    // Origin (100, 400) on 2020-01-01, X axis point (500, 400) on 2021-01-01:
+    // a session with a date axis along x and the origin (values 0, 0) only.
+    const std::string Dates = Dir.filePath(QStringLiteral("dates.phs")).toStdString();
+    {
+        TMemoryPaintBox Box;
+        TDocument D(&Box);
+        D.Input->SetOrigin({ 100, 400 });
+        D.Input->SetAxisKinds(TAxisKind::Date, TAxisKind::Linear);
+        D.SaveToFile(Dates);
+    }
+    Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
+    Form->OpenSession(Dates);
+    Script.Asked.clear();
+    Act(*Form, "aModeDefineXAxis")->trigger();
     Script.AnswerInput("2021-01-01");
     Press(500, 400);
     Script.AnswerInput("3");
     Press(100, 100);
     // The origin's value was 0: 1970-01-01. Asked again it offers the date.
-    Form->aModeDefineOrigo->trigger();
+    Act(*Form, "aModeDefineOrigo")->trigger();
     Script.AnswerPair(std::pair<std::string, std::string> { "2020-01-01", "0" });
     Press(100, 400);
     EXPECT_EQ(Script.Asked.back().Default, "1970-01-01");
@@ -109,12 +121,12 @@ TEST_F(PointToolsTest, DateAxesInTheStatusBarAndTheAxisQuestions)
     EXPECT_EQ(Input().ScaleX, 1609459200.0);
     // (300, 250): half way, 2020-07-02 at midnight; y 1.5.
     Move(300, 250);
-    EXPECT_EQ(Form->PanelText(4), "Data: 2020-07-02 , 1.5");
+    EXPECT_EQ(PanelText(*Form, 4), "Data: 2020-07-02 , 1.5");
     // Log is refused on the date axis, naming it.
     Script.AnswerMessage(TModalResult::OK);
-    Form->aLogX->trigger();
+    Act(*Form, "aLogX")->trigger();
     EXPECT_EQ(Input().KindX, TAxisKind::Date);
-    EXPECT_FALSE(Form->aLogX->isChecked());
+    EXPECT_FALSE(Act(*Form, "aLogX")->isChecked());
     EXPECT_EQ(Script.Messages().back(),
         "The X axis holds dates and times, which cannot be logarithmic: make it a number axis first.");
 }

@@ -7,6 +7,9 @@
 #include "mainwindow_fixture.h"
 
 #include "editor.h"
+#include "paintbox.h"
+#include "picture.h"
+#include "session_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +56,7 @@ protected:
         ASSERT_TRUE(Action->isEnabled());
         Action->trigger();
     }
-    int Steps() { return Form->Editor->Stack().count(); }
+    int Steps() { return History(*Form).count(); }
     // Take all, in the panel of the candidates Read Vector Data showed.
     void TakeAll()
     {
@@ -73,40 +76,40 @@ TEST_F(ReadersTest, AReopenedSessionOfAPdfPageReadsItsDrawingAgain)
     ASSERT_TRUE(QFile::copy(QString::fromStdString(Fixture("mpl_two_panels.pdf")), Pdf));
     Script.AnswerFile(Pdf.toStdString());
     Script.AnswerPage(std::make_pair(1, 100));
-    Form->aLoadPic->trigger();
-    ASSERT_EQ(Form->Document->PictureName, "figure-p1.png");
+    Act(*Form, "aLoadPic")->trigger();
+    ASSERT_EQ(Doc(*Form).PictureName, "figure-p1.png");
     const std::string Session = Dir.filePath("figure.phs").toStdString();
-    Form->SaveSession(Session);
+    SaveAs(Session);
 
     const auto Reopen = [&] {
         Form.reset();
         Form = std::make_unique<TMainForm>();
         Watch(*Form);
         Form->OpenSession(Session);
-        ASSERT_EQ(Form->Document->PictureName, "figure-p1.png");
+        ASSERT_EQ(Doc(*Form).PictureName, "figure-p1.png");
     };
     Reopen();
     Script.Asked.clear();
     Script.AnswerReview(true);
-    Choose(Form->hmData, Form->aReadVectors);
+    Choose(Menu(*Form, "hmData"), Act(*Form, "aReadVectors"));
     TakeAll();
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].What, TWhat::Review);
-    ASSERT_EQ(Form->Document->PlotCount(), 2);
-    EXPECT_EQ(Form->Document->PlotInput(0).SeriesCount(), 2); // the sine and the damped cosine
-    EXPECT_EQ(Form->Document->PlotInput(1).SeriesCount(), 1); // the markers
+    ASSERT_EQ(Doc(*Form).PlotCount(), 2);
+    EXPECT_EQ(Doc(*Form).PlotInput(0).SeriesCount(), 2); // the sine and the damped cosine
+    EXPECT_EQ(Doc(*Form).PlotInput(1).SeriesCount(), 1); // the markers
 
     ASSERT_TRUE(QFile::rename(Pdf, Dir.filePath("moved.pdf")));
     Reopen();
     Script.Asked.clear();
     Script.AnswerMessage(TModalResult::OK);
-    Choose(Form->hmData, Form->aReadVectors);
+    Choose(Menu(*Form, "hmData"), Act(*Form, "aReadVectors"));
     ASSERT_EQ(Script.Messages().size(), 1u);
     EXPECT_EQ(Script.Messages()[0],
         "Read Vector Data reads the drawing of page 1 of " + QFileInfo(Pdf).absoluteFilePath().toStdString()
             + ", which is no longer there: put the PDF file back or load its page again with Load Picture");
-    EXPECT_EQ(Form->Document->PlotCount(), 1);
-    EXPECT_EQ(Form->Document->Input->SeriesCount(), 0);
+    EXPECT_EQ(Doc(*Form).PlotCount(), 1);
+    EXPECT_EQ(In(*Form).SeriesCount(), 0);
 }
 
 TEST_F(ReadersTest, ReadVectorDataTakesEveryFrameAsAPlotInOneStep)
@@ -114,20 +117,20 @@ TEST_F(ReadersTest, ReadVectorDataTakesEveryFrameAsAPlotInOneStep)
     constexpr int Dpi = 100;
     Script.AnswerFile(Fixture("mpl_four_panels.pdf"));
     Script.AnswerPage(std::make_pair(1, Dpi));
-    Form->aLoadPic->trigger();
-    ASSERT_EQ(Form->Document->PictureName, "mpl_four_panels-p1.png");
-    const QImage Page = Form->Document->Picture.Image();
+    Act(*Form, "aLoadPic")->trigger();
+    ASSERT_EQ(Doc(*Form).PictureName, "mpl_four_panels-p1.png");
+    const QImage Page = Doc(*Form).Picture.Image();
     const int Before = Steps();
 
     // Read, the candidates are shown and nothing is asked yet; Take all
     // asks. Left: nothing changes.
     Script.Asked.clear();
-    Choose(Form->hmData, Form->aReadVectors);
+    Choose(Menu(*Form, "hmData"), Act(*Form, "aReadVectors"));
     EXPECT_TRUE(Script.Asked.empty());
     Script.AnswerReview(false);
     TakeAll();
     ASSERT_EQ(Script.Asked.back().What, TWhat::Review);
-    EXPECT_EQ(Form->Document->PlotCount(), 1);
+    EXPECT_EQ(Doc(*Form).PlotCount(), 1);
     EXPECT_EQ(Steps(), Before);
 
     // Taken: four plots named from their titles, series named from the legends.
@@ -146,18 +149,17 @@ TEST_F(ReadersTest, ReadVectorDataTakesEveryFrameAsAPlotInOneStep)
     EXPECT_GT(Differing(Script.ReviewPictures.back(), Page), 2000);
 
     EXPECT_EQ(Steps(), Before + 1);
-    ASSERT_EQ(Form->Document->PlotCount(), 4);
+    ASSERT_EQ(Doc(*Form).PlotCount(), 4);
     const std::vector<std::string> Names { "(a) Growth", "(b) Decades", "(c) Cubic", "Plot 4" };
     const std::vector<int> Series { 2, 1, 1, 2 };
     for (int p = 0; p < 4; ++p) {
-        EXPECT_EQ(Form->Document->PlotName(p), Names[size_t(p)]);
-        EXPECT_EQ(Form->Document->PlotInput(p).SeriesCount(), Series[size_t(p)]) << p;
-        EXPECT_TRUE(Form->Document->PlotInput(p).IsComplete()) << p;
-        EXPECT_EQ(Form->Document->PlotRecipes(p).size(), size_t(Series[size_t(p)])) << p;
+        EXPECT_EQ(Doc(*Form).PlotName(p), Names[size_t(p)]);
+        EXPECT_EQ(Doc(*Form).PlotInput(p).SeriesCount(), Series[size_t(p)]) << p;
+        EXPECT_TRUE(Doc(*Form).PlotInput(p).IsComplete()) << p;
+        EXPECT_EQ(Doc(*Form).PlotRecipes(p).size(), size_t(Series[size_t(p)])) << p;
     }
     // Panel (a)'s parabola starts at x = 0, y = 0 and ends at x = 5, y = 15.
-    TDataInput& A = Form->Document->PlotInput(0);
-    A.Update();
+    const TDataInput& A = Doc(*Form).PlotInput(0);
     ASSERT_EQ(A.GetSeries(0)->Name, "Parabola");
     const TValuePoint First = A.PositionToValue(A.GetSeries(0)->GetPoint(0));
     const TValuePoint Last = A.PositionToValue(A.GetSeries(0)->GetPoint(50));
@@ -167,15 +169,15 @@ TEST_F(ReadersTest, ReadVectorDataTakesEveryFrameAsAPlotInOneStep)
     EXPECT_NEAR(Last.y, 15, 1e-6);
 
     // One undo takes all of it back; redo brings it again.
-    Form->aUndo->trigger();
-    EXPECT_EQ(Form->Document->PlotCount(), 1);
-    EXPECT_EQ(Form->Document->PlotName(0), "Plot 1");
-    EXPECT_EQ(Form->Document->Input->SeriesCount(), 0);
-    EXPECT_FALSE(Form->Document->Input->IsComplete());
-    EXPECT_TRUE(Form->Document->Recipes.empty());
-    Form->aRedo->trigger();
-    EXPECT_EQ(Form->Document->PlotCount(), 4);
-    EXPECT_EQ(Form->Document->PlotInput(3).SeriesCount(), 2);
+    Act(*Form, "aUndo")->trigger();
+    EXPECT_EQ(Doc(*Form).PlotCount(), 1);
+    EXPECT_EQ(Doc(*Form).PlotName(0), "Plot 1");
+    EXPECT_EQ(In(*Form).SeriesCount(), 0);
+    EXPECT_FALSE(In(*Form).IsComplete());
+    EXPECT_TRUE(Doc(*Form).Recipes.empty());
+    Act(*Form, "aRedo")->trigger();
+    EXPECT_EQ(Doc(*Form).PlotCount(), 4);
+    EXPECT_EQ(Doc(*Form).PlotInput(3).SeriesCount(), 2);
 }
 
 TEST_F(ReadersTest, ReadVectorDataNeedsAPdfPage)
@@ -185,14 +187,14 @@ TEST_F(ReadersTest, ReadVectorDataNeedsAPdfPage)
     const QString Path = QDir(Dir.path()).filePath("plain.png");
     ASSERT_TRUE(Picture.save(Path));
     Script.AnswerFile(Path.toStdString());
-    Form->aLoadPic->trigger();
+    Act(*Form, "aLoadPic")->trigger();
     Script.Asked.clear();
     Script.AnswerMessage(TModalResult::OK);
-    Choose(Form->hmData, Form->aReadVectors);
+    Choose(Menu(*Form, "hmData"), Act(*Form, "aReadVectors"));
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].What, TWhat::Message);
     EXPECT_NE(Script.Asked[0].Text.find("page of a PDF file"), std::string::npos);
-    EXPECT_EQ(Form->Document->PlotCount(), 1);
+    EXPECT_EQ(Doc(*Form).PlotCount(), 1);
 }
 
 // Four panels: three with numbers along their axes, the last with letters.
@@ -238,12 +240,12 @@ TEST_F(ReadersTest, CalibrateAutomaticallyProposesEveryPanelAndTakesThemInOneSte
     const QString Path = QDir(Dir.path()).filePath("figure.png");
     ASSERT_TRUE(Figure.save(Path));
     Script.AnswerFile(Path.toStdString());
-    Form->aLoadPic->trigger();
+    Act(*Form, "aLoadPic")->trigger();
     const int Before = Steps();
 
     Script.Asked.clear();
     Script.AnswerReview(true);
-    Choose(Form->hmSystem, Form->aAutoCalibrate);
+    Choose(Menu(*Form, "hmSystem"), Act(*Form, "aAutoCalibrate"));
     ASSERT_EQ(Script.Asked.size(), 1u);
     const TScriptedPrompter::TAsked& Asked = Script.Asked[0];
     EXPECT_EQ(Asked.What, TWhat::Review);
@@ -257,23 +259,23 @@ TEST_F(ReadersTest, CalibrateAutomaticallyProposesEveryPanelAndTakesThemInOneSte
     EXPECT_GT(Differing(Script.ReviewPictures.back(), Figure), 1000);
 
     EXPECT_EQ(Steps(), Before + 1);
-    ASSERT_EQ(Form->Document->PlotCount(), 4);
+    ASSERT_EQ(Doc(*Form).PlotCount(), 4);
     for (int p = 0; p < 3; ++p) {
-        const TDataInput& In = Form->Document->PlotInput(p);
+        const TDataInput& In = Doc(*Form).PlotInput(p);
         ASSERT_TRUE(In.IsComplete()) << p;
         // The calibration points within a pixel of where their values are drawn.
         EXPECT_LE(Panels.Worst(In, size_t(p)), 1.0) << "plot " << p;
     }
-    EXPECT_FALSE(Form->Document->PlotInput(3).IsComplete());
-    EXPECT_EQ(Form->Document->CurrentPlot(), 0);
+    EXPECT_FALSE(Doc(*Form).PlotInput(3).IsComplete());
+    EXPECT_EQ(Doc(*Form).CurrentPlot(), 0);
 
-    Form->aUndo->trigger();
-    EXPECT_EQ(Form->Document->PlotCount(), 1);
-    EXPECT_FALSE(Form->Document->Input->IsComplete());
+    Act(*Form, "aUndo")->trigger();
+    EXPECT_EQ(Doc(*Form).PlotCount(), 1);
+    EXPECT_FALSE(In(*Form).IsComplete());
     EXPECT_EQ(Steps(), Before + 1); // the step waits for redo
-    Form->aRedo->trigger();
-    EXPECT_EQ(Form->Document->PlotCount(), 4);
-    EXPECT_TRUE(Form->Document->PlotInput(1).IsComplete());
+    Act(*Form, "aRedo")->trigger();
+    EXPECT_EQ(Doc(*Form).PlotCount(), 4);
+    EXPECT_TRUE(Doc(*Form).PlotInput(1).IsComplete());
 }
 
 // A plot calibrated by hand on panel (c) keeps panel (c), whatever its place
@@ -285,7 +287,7 @@ TEST_F(ReadersTest, CalibrateAutomaticallyGivesEachPlotThePanelItLiesIn)
     const QString Path = QDir(Dir.path()).filePath("figure.png");
     ASSERT_TRUE(Panels.Figure.save(Path));
     Script.AnswerFile(Path.toStdString());
-    Form->aLoadPic->trigger();
+    Act(*Form, "aLoadPic")->trigger();
     // Plot 1: panel (c) by hand, its clicks 2-3 pixels off; Plot 2: nothing yet.
     TCalibration Hand;
     const QPointF O = Panels.True(2, 50, 0) + QPointF(2, -2), X = Panels.True(2, 0, 0) + QPointF(-3, 1),
@@ -297,15 +299,30 @@ TEST_F(ReadersTest, CalibrateAutomaticallyGivesEachPlotThePanelItLiesIn)
     Hand.ValueX = 0;
     Hand.OriginValueY = 0;
     Hand.ValueY = 2;
-    Form->Editor->SetCoordinateSystem(Hand);
-    Form->Editor->AddPlot("Second", TInputState {});
-    ASSERT_EQ(Form->Document->PlotCount(), 2);
-    ASSERT_GT(Panels.Worst(Form->Document->PlotInput(0), 2), 2.0);
+    // Both as a session holding the figure.
+    const std::string Session = QDir(Dir.path()).filePath("hand.phs").toStdString();
+    {
+        TMemoryPaintBox Box;
+        TDocument D(&Box);
+        const QByteArray Png = ReadFileBytes(Path);
+        TPicture Pic;
+        Pic.LoadFromBytes(std::vector<uint8_t>(Png.begin(), Png.end()), "png", "figure.png");
+        D.SetPicture(Pic, "figure.png", true);
+        TInputState State;
+        State.Calibration = Hand;
+        State.OriginSet = State.PointXSet = State.PointYSet = State.ScaleXSet = State.ScaleYSet = true;
+        D.Input->SetState(State);
+        D.AddPlot("Second", TInputState {});
+        D.SaveToFile(Session);
+    }
+    Form->OpenSession(Session);
+    ASSERT_EQ(Doc(*Form).PlotCount(), 2);
+    ASSERT_GT(Panels.Worst(Doc(*Form).PlotInput(0), 2), 2.0);
     const int Before = Steps();
 
     Script.Asked.clear();
     Script.AnswerReview(true);
-    Choose(Form->hmSystem, Form->aAutoCalibrate);
+    Choose(Menu(*Form, "hmSystem"), Act(*Form, "aAutoCalibrate"));
     ASSERT_EQ(Script.Asked.size(), 1u);
     const std::string& Text = Script.Asked[0].Text;
     // In reading order: (a) is "Second", (b) a new plot, (c) "Plot 1", (d) a new plot.
@@ -316,16 +333,16 @@ TEST_F(ReadersTest, CalibrateAutomaticallyGivesEachPlotThePanelItLiesIn)
     EXPECT_TRUE(A < B && B < C && C < D) << Text;
 
     EXPECT_EQ(Steps(), Before + 1);
-    ASSERT_EQ(Form->Document->PlotCount(), 4);
+    ASSERT_EQ(Doc(*Form).PlotCount(), 4);
     const std::vector<std::string> Names { "Plot 1", "Second", "Plot 3", "Plot 4" };
     const int PanelOf[3] = { 2, 0, 1 };
     for (int q = 0; q < 4; ++q)
-        EXPECT_EQ(Form->Document->PlotName(q), Names[size_t(q)]);
+        EXPECT_EQ(Doc(*Form).PlotName(q), Names[size_t(q)]);
     for (int q = 0; q < 3; ++q) {
-        ASSERT_TRUE(Form->Document->PlotInput(q).IsComplete()) << q;
-        EXPECT_LE(Panels.Worst(Form->Document->PlotInput(q), size_t(PanelOf[q])), 1.0) << "plot " << q;
+        ASSERT_TRUE(Doc(*Form).PlotInput(q).IsComplete()) << q;
+        EXPECT_LE(Panels.Worst(Doc(*Form).PlotInput(q), size_t(PanelOf[q])), 1.0) << "plot " << q;
     }
-    EXPECT_FALSE(Form->Document->PlotInput(3).IsComplete());
+    EXPECT_FALSE(Doc(*Form).PlotInput(3).IsComplete());
 }
 
 // Letters along the Y axis: nothing can be read, but the review offers every
@@ -337,13 +354,13 @@ TEST_F(ReadersTest, CalibrateAutomaticallyTakesValuesTypedForItsLabels)
     const QString Path = QDir(Dir.path()).filePath("letters.png");
     ASSERT_TRUE(Drawn.Image.save(Path));
     Script.AnswerFile(Path.toStdString());
-    Form->aLoadPic->trigger();
+    Act(*Form, "aLoadPic")->trigger();
     const int Before = Steps();
 
     // A first look: what can be changed.
     Script.Asked.clear();
     Script.AnswerReview(false);
-    Choose(Form->hmSystem, Form->aAutoCalibrate);
+    Choose(Menu(*Form, "hmSystem"), Act(*Form, "aAutoCalibrate"));
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_NE(Script.Asked[0].Text.find("0 of 1 frame calibrated"), std::string::npos) << Script.Asked[0].Text;
     EXPECT_NE(Script.Asked[0].Text.find("click a label to type its value"), std::string::npos);
@@ -372,14 +389,14 @@ TEST_F(ReadersTest, CalibrateAutomaticallyTakesValuesTypedForItsLabels)
     for (const auto& [Index, Value] : Typed)
         Script.AnswerReviewEdit(Index, QString::number(Value).toStdString());
     Script.AnswerReview(true);
-    Choose(Form->hmSystem, Form->aAutoCalibrate);
+    Choose(Menu(*Form, "hmSystem"), Act(*Form, "aAutoCalibrate"));
     ASSERT_EQ(Script.Asked.size(), Typed.size() + 3);
     EXPECT_EQ(Script.Asked[1].What, TWhat::Message);
     EXPECT_NE(Script.Asked[1].Text.find("\"fifty\" is no number"), std::string::npos) << Script.Asked[1].Text;
     EXPECT_NE(Script.Asked.back().Text.find("1 of 1 frame calibrated"), std::string::npos) << Script.Asked.back().Text;
 
     EXPECT_EQ(Steps(), Before + 1);
-    const TDataInput& In = Form->Document->PlotInput(0);
+    const TDataInput& In = Doc(*Form).PlotInput(0);
     ASSERT_TRUE(In.IsComplete());
     const TPointF Pos[3] = { In.Origin, In.PointX, In.PointY };
     const double VX[3] = { In.OriginValueX, In.ScaleX, In.OriginValueX };

@@ -25,13 +25,11 @@ protected:
     {
         Calibrate();
         Script.Asked.clear();
-        TDataSet* S = Input().AddSeries();
-        S->SetName(Name);
+        // Insert Series makes it current and starts gathering: one press a point.
+        InsertSeries(Name);
         for (const TPoint& P : Points)
-            S->AddPoint(P.x, P.y);
-        Form->RefreshSeriesList();
-        Form->SelectSeriesLine(Input().SeriesCount() - 1);
-        Form->lbSeriesClick();
+            Press(P.x, P.y);
+        ChooseSeries(*Form, Input().SeriesCount() - 1);
     }
     void Key(QWidget* W, int K)
     {
@@ -45,37 +43,33 @@ protected:
 TEST_F(SeriesTest, FillsTheGridFromTheCurrentSeries)
 {
     MakeSeries(Five);
-    ASSERT_TRUE(Form->GridShowsSeries());
-    EXPECT_EQ(Form->GridRowCount(), 6);
-    EXPECT_EQ(Form->GridColCount(), 3);
+    ASSERT_TRUE(GridShowsSeries(*Form));
+    EXPECT_EQ(GridRowCount(*Form), 6);
+    EXPECT_EQ(GridColCount(*Form), 3);
     const char* Expected[6][3] = { { "#", "x", "y" }, { "1", "0.5", "1.25" }, { "2", "1", "2.5" },
         { "3", "1.5", "0" }, { "4", "2", "-1" }, { "5", "2.5", "3" } };
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(Form->GridCell(c, r), Expected[r][c]) << c << "," << r;
+            EXPECT_EQ(GridCell(*Form, c, r), Expected[r][c]) << c << "," << r;
     // The view shows the same texts: the header row and the cells.
-    QAbstractItemModel* M = Form->grCoords->model();
+    QAbstractItemModel* M = W<TCoordGrid>(*Form, "grCoords")->model();
     EXPECT_EQ(M->headerData(1, Qt::Horizontal).toString(), "x");
     EXPECT_EQ(M->headerData(0, Qt::Horizontal).toString(), "#");
     EXPECT_EQ(M->data(M->index(4, 2)).toString(), "3");
-    EXPECT_FALSE(Form->grCoords->horizontalHeader()->isHidden());
+    EXPECT_FALSE(W<TCoordGrid>(*Form, "grCoords")->horizontalHeader()->isHidden());
     // The point numbers are fixed: not selectable.
     EXPECT_FALSE(M->flags(M->index(0, 0)) & Qt::ItemIsSelectable);
-    EXPECT_EQ(Form->GridSelection(), (TGridRect { 1, 1, 1, 1 }));
+    EXPECT_EQ(GridSelection(*Form), (TGridRect { 1, 1, 1, 1 }));
 
     // An empty series, or none: the empty grid.
-    Input().AddSeries();
-    Form->RefreshSeriesList();
-    Form->SelectSeriesLine(1);
-    Form->lbSeriesClick();
-    EXPECT_FALSE(Form->GridShowsSeries());
-    EXPECT_EQ(Form->GridRowCount(), 1);
-    EXPECT_EQ(Form->GridColCount(), 1);
-    EXPECT_TRUE(Form->grCoords->horizontalHeader()->isHidden());
-    Form->FillGrid(-1);
-    EXPECT_FALSE(Form->GridShowsSeries());
-    Form->FillGrid(7);
-    EXPECT_FALSE(Form->GridShowsSeries());
+    InsertSeries("empty");
+    ChooseSeries(*Form, 1);
+    EXPECT_FALSE(GridShowsSeries(*Form));
+    EXPECT_EQ(GridRowCount(*Form), 1);
+    EXPECT_EQ(GridColCount(*Form), 1);
+    EXPECT_TRUE(W<TCoordGrid>(*Form, "grCoords")->horizontalHeader()->isHidden());
+    ChooseSeries(*Form, -1);
+    EXPECT_FALSE(GridShowsSeries(*Form));
 }
 
 // A session opened, in a new window or over another document, shows its
@@ -83,15 +77,12 @@ TEST_F(SeriesTest, FillsTheGridFromTheCurrentSeries)
 TEST_F(SeriesTest, AnOpenedSessionShowsItsFirstSeriesInTheGrid)
 {
     MakeSeries(Five);
-    TDataSet* S = Input().AddSeries();
-    S->SetName("second");
-    S->AddPoint(300, 200);
-    Form->RefreshSeriesList();
-    Form->SelectSeriesLine(1);
-    Form->lbSeriesClick();
+    InsertSeries("second");
+    Press(300, 200);
+    ChooseSeries(*Form, 1);
     QTemporaryDir Dir;
     const std::string Path = Dir.filePath(QStringLiteral("two.phs")).toStdString();
-    Form->SaveSession(Path);
+    SaveAs(Path);
 
     for (const bool Fresh : { true, false }) {
         SCOPED_TRACE(Fresh ? "new window" : "over the window's own document");
@@ -100,54 +91,56 @@ TEST_F(SeriesTest, AnOpenedSessionShowsItsFirstSeriesInTheGrid)
             Form = std::make_unique<TMainForm>();
             Watch(*Form);
         } else {
-            Form->SelectSeriesLine(1);
-            Form->lbSeriesClick();
+            ChooseSeries(*Form, 1);
         }
         Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
         Form->OpenSession(Path);
-        EXPECT_EQ(Form->lbSeries->count(), 2);
-        EXPECT_EQ(Form->SelectedSeriesLine(), 0);
-        ASSERT_TRUE(Form->GridShowsSeries());
-        EXPECT_EQ(Form->GridRowCount(), 6);
-        EXPECT_EQ(Form->GridCell(1, 1), "0.5");
-        EXPECT_EQ(Form->GridCell(2, 5), "3");
+        EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->count(), 2);
+        EXPECT_EQ(SelectedSeriesLine(*Form), 0);
+        ASSERT_TRUE(GridShowsSeries(*Form));
+        EXPECT_EQ(GridRowCount(*Form), 6);
+        EXPECT_EQ(GridCell(*Form, 1, 1), "0.5");
+        EXPECT_EQ(GridCell(*Form, 2, 5), "3");
     }
 }
 
 TEST_F(SeriesTest, RefillsWhenTheCoordinateSystemChanges)
 {
     MakeSeries(Five);
-    Input().SetScaleX(20); // factor doubles
-    EXPECT_EQ(Form->GridCell(1, 1), "1");
-    EXPECT_EQ(Form->GridCell(1, 5), "5");
-    Input().SetScaleY(6);
-    EXPECT_EQ(Form->GridCell(2, 1), "2.5");
-    // A point added elsewhere than through a press shows up too.
-    Input().GetSeries(0)->AddPoint(100, 400);
-    EXPECT_EQ(Form->GridRowCount(), 7);
+    PressAxis("aModeDefineXAxis", 500, 400, "20"); // factor doubles
+    EXPECT_EQ(GridCell(*Form, 1, 1), "1");
+    EXPECT_EQ(GridCell(*Form, 1, 5), "5");
+    PressAxis("aModeDefineYAxis", 100, 100, "6");
+    EXPECT_EQ(GridCell(*Form, 2, 1), "2.5");
+    // A point that comes back otherwise than through a press (Redo) shows up too.
+    Trigger(*Form, "aModeGatherData");
+    Press(100, 400);
+    Trigger(*Form, "aUndo");
+    EXPECT_EQ(GridRowCount(*Form), 6);
+    Trigger(*Form, "aRedo");
+    EXPECT_EQ(GridRowCount(*Form), 7);
 }
 
 TEST_F(SeriesTest, DrawsASwatchInTheSeriesColourAndTheName)
 {
     Calibrate();
     for (int i = 0; i < 9; ++i)
-        Input().AddSeries()->SetName("S" + std::to_string(i));
-    Form->RefreshSeriesList();
-    auto* Delegate = qobject_cast<TSeriesListDelegate*>(Form->lbSeries->itemDelegate());
+        InsertSeries("S" + std::to_string(i));
+    auto* Delegate = qobject_cast<TSeriesListDelegate*>(W<QListWidget>(*Form, "lbSeries")->itemDelegate());
     ASSERT_NE(Delegate, nullptr);
     const int H = Delegate->ItemHeight();
     EXPECT_GE(H, 13);
-    EXPECT_EQ(Form->lbSeries->sizeHintForRow(0), H);
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->sizeHintForRow(0), H);
 
     auto Paint = [&](int Row) {
         QImage Img(120, H, QImage::Format_RGB32);
         Img.fill(Qt::gray);
         QPainter P(&Img);
         QStyleOptionViewItem Option;
-        Option.initFrom(Form->lbSeries);
+        Option.initFrom(W<QListWidget>(*Form, "lbSeries"));
         Option.rect = QRect(0, 0, 120, H);
         Option.state = QStyle::State_Enabled | QStyle::State_Active;
-        Delegate->paint(&P, Option, Form->lbSeries->model()->index(Row, 0));
+        Delegate->paint(&P, Option, W<QListWidget>(*Form, "lbSeries")->model()->index(Row, 0));
         return Img;
     };
     const QRect Swatch = TSeriesListDelegate::SwatchRect(QRect(0, 0, 120, H), H);
@@ -162,7 +155,7 @@ TEST_F(SeriesTest, DrawsASwatchInTheSeriesColourAndTheName)
     EXPECT_EQ(Second.pixel(Inside), qRgb(0, 128, 255));
     EXPECT_EQ(Ninth.pixel(Inside), qRgb(255, 0, 0)); // series 8 takes colour 0 again
     // Outlined in the text colour; the text starts at x 40.
-    const QRgb Text = Form->lbSeries->palette().color(QPalette::Active, QPalette::Text).rgb();
+    const QRgb Text = W<QListWidget>(*Form, "lbSeries")->palette().color(QPalette::Active, QPalette::Text).rgb();
     EXPECT_EQ(First.pixel(Swatch.left(), Inside.y()), Text);
     EXPECT_EQ(First.pixel(Swatch.right(), Inside.y()), Text);
     bool TextBefore40 = false, TextAfter40 = false;
@@ -176,67 +169,64 @@ TEST_F(SeriesTest, DrawsASwatchInTheSeriesColourAndTheName)
 
 TEST_F(SeriesTest, InsertsASeriesAndSwitchesToGathering)
 {
-    Input().AddSeries();
-    Input().AddSeries();
-    Form->RefreshSeriesList();
+    InsertSeries("Data Series 0");
+    InsertSeries("Data Series 1");
     Script.AnswerInput("Run 3");
-    Form->aInsertSeries->trigger();
+    Act(*Form, "aInsertSeries")->trigger();
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].Caption, "Start new data series");
     EXPECT_EQ(Script.Asked[0].Text, "Name:");
     EXPECT_EQ(Script.Asked[0].Default, "Data Series 2");
     ASSERT_EQ(Input().SeriesCount(), 3);
     EXPECT_EQ(Input().GetSeries(2)->Name, "Run 3");
-    EXPECT_EQ(Form->lbSeries->count(), 3);
-    EXPECT_EQ(Form->lbSeries->item(2)->text(), "Run 3");
-    EXPECT_EQ(Form->SelectedSeriesLine(), 2);
-    EXPECT_TRUE(Form->aModeGatherData->isChecked());
-    EXPECT_FALSE(Form->GridShowsSeries());
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->count(), 3);
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->item(2)->text(), "Run 3");
+    EXPECT_EQ(SelectedSeriesLine(*Form), 2);
+    EXPECT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
+    EXPECT_FALSE(GridShowsSeries(*Form));
 
     // Cancel inserts nothing; the empty name is accepted.
     Script.AnswerInput(std::nullopt);
-    Form->aInsertSeriesExecute();
+    Trigger(*Form, "aInsertSeries");
     EXPECT_EQ(Input().SeriesCount(), 3);
     Script.AnswerInput("");
-    Form->aInsertSeriesExecute();
+    Trigger(*Form, "aInsertSeries");
     EXPECT_EQ(Input().SeriesCount(), 4);
-    EXPECT_EQ(Form->lbSeries->item(3)->text(), "");
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->item(3)->text(), "");
 }
 
 TEST_F(SeriesTest, RenamesTheSelectedSeries)
 {
     MakeSeries(Five, "old");
     Script.AnswerInput("new");
-    Form->aRenameSerie->trigger();
+    Act(*Form, "aRenameSerie")->trigger();
     EXPECT_EQ(Script.Asked[0].Caption, "Series Properties");
     EXPECT_EQ(Script.Asked[0].Text, "Series Name:");
     EXPECT_EQ(Script.Asked[0].Default, "old");
     EXPECT_EQ(Input().GetSeries(0)->Name, "new");
-    EXPECT_EQ(Form->lbSeries->item(0)->text(), "new");
-    EXPECT_EQ(Form->SelectedSeriesLine(), 0);
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->item(0)->text(), "new");
+    EXPECT_EQ(SelectedSeriesLine(*Form), 0);
     // Without a selected line: no question.
-    Form->SelectSeriesLine(-1);
-    Form->aRenameSerieExecute();
+    ChooseSeries(*Form, -1);
+    Trigger(*Form, "aRenameSerie");
     EXPECT_EQ(Script.Asked.size(), 1u);
 }
 
 TEST_F(SeriesTest, DeletesTheSelectedSeriesWithTheDeleteKey)
 {
     MakeSeries(Five, "first");
-    Input().AddSeries()->SetName("second");
-    Form->RefreshSeriesList();
-    Form->SelectSeriesLine(0);
-    Form->lbSeriesClick();
-    ASSERT_TRUE(Form->GridShowsSeries());
-    Key(Form->lbSeries, Qt::Key_Delete);
+    InsertSeries("second");
+    ChooseSeries(*Form, 0);
+    ASSERT_TRUE(GridShowsSeries(*Form));
+    Key(W<QListWidget>(*Form, "lbSeries"), Qt::Key_Delete);
     ASSERT_EQ(Input().SeriesCount(), 1);
     EXPECT_EQ(Input().GetSeries(0)->Name, "second");
-    ASSERT_EQ(Form->lbSeries->count(), 1);
-    EXPECT_EQ(Form->lbSeries->item(0)->text(), "second");
-    EXPECT_EQ(Form->SelectedSeriesLine(), -1);
-    EXPECT_FALSE(Form->GridShowsSeries());
+    ASSERT_EQ(W<QListWidget>(*Form, "lbSeries")->count(), 1);
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->item(0)->text(), "second");
+    EXPECT_EQ(SelectedSeriesLine(*Form), -1);
+    EXPECT_FALSE(GridShowsSeries(*Form));
     // Nothing selected: nothing deleted.
-    Form->aDeleteSeries->trigger();
+    Act(*Form, "aDeleteSeries")->trigger();
     EXPECT_EQ(Input().SeriesCount(), 1);
 }
 
@@ -244,57 +234,55 @@ TEST_F(SeriesTest, AxisLabelsHeadTheValueColumns)
 {
     MakeSeries(Five);
     Script.AnswerInput("time");
-    Form->aLabelX->trigger();
+    Act(*Form, "aLabelX")->trigger();
     EXPECT_EQ(Script.Asked[0].Caption, "Set up coordinate system");
     EXPECT_EQ(Script.Asked[0].Text, "Enter X axis label:");
     EXPECT_EQ(Script.Asked[0].Default, "x");
     EXPECT_EQ(Input().XLabel, "time");
-    EXPECT_EQ(Form->GridCell(1, 0), "time");
-    EXPECT_EQ(Form->grCoords->model()->headerData(1, Qt::Horizontal).toString(), "time");
+    EXPECT_EQ(GridCell(*Form, 1, 0), "time");
+    EXPECT_EQ(W<TCoordGrid>(*Form, "grCoords")->model()->headerData(1, Qt::Horizontal).toString(), "time");
 
     Script.AnswerInput("");
-    Form->aLabelY->trigger();
+    Act(*Form, "aLabelY")->trigger();
     EXPECT_EQ(Script.Asked[1].Text, "Enter Y axis label:");
     EXPECT_EQ(Input().YLabel, "");
-    EXPECT_EQ(Form->GridCell(2, 0), "");
+    EXPECT_EQ(GridCell(*Form, 2, 0), "");
 
     // While the grid is empty only the document changes.
-    Form->FillGrid(-1);
+    ChooseSeries(*Form, -1);
     Script.AnswerInput("volts");
-    Form->aLabelYExecute();
+    Trigger(*Form, "aLabelY");
     EXPECT_EQ(Input().YLabel, "volts");
 }
 
 TEST_F(SeriesTest, HighlightsTheSelectedRowsAfterTheGridMoved)
 {
     MakeSeries(Five);
-    TDataDraw& Draw = *Form->Document->Draw;
-    Form->SetGridSelection({ 1, 2, 2, 4 });
-    Form->grCoordsMouseUp();
-    EXPECT_EQ(Form->LastSelection, (TGridRect { 1, 2, 2, 4 }));
+    const TDataDraw& Draw = *Doc(*Form).Draw;
+    SetGridSelection(*Form, { 1, 2, 2, 4 });
+    ReleaseOnGridHeader(*Form);
     EXPECT_EQ(Draw.SelSeries, 0);
     EXPECT_EQ(Draw.SelFirst, 1);
     EXPECT_EQ(Draw.SelLast, 3);
 
     // A key moves the selection first, then the highlight follows it.
-    Form->SetGridSelection({ 1, 2, 1, 2 });
-    Key(Form->grCoords, Qt::Key_Down);
-    EXPECT_EQ(Form->GridSelection(), (TGridRect { 1, 3, 1, 3 }));
+    SetGridSelection(*Form, { 1, 2, 1, 2 });
+    Key(W<TCoordGrid>(*Form, "grCoords"), Qt::Key_Down);
+    EXPECT_EQ(GridSelection(*Form), (TGridRect { 1, 3, 1, 3 }));
     EXPECT_EQ(Draw.SelFirst, 2);
     EXPECT_EQ(Draw.SelLast, 2);
     // A gathered point clears the highlight and forgets it, so the same
     // selection highlights again at the next key.
     Press(300, 250);
     EXPECT_EQ(Draw.SelSeries, -1);
-    EXPECT_EQ(Form->LastSelection, (TGridRect { -1, -1, -1, -1 }));
-    EXPECT_EQ(Form->GridSelection(), (TGridRect { 1, 3, 1, 3 }));
-    Key(Form->grCoords, Qt::Key_Shift);
+    EXPECT_EQ(GridSelection(*Form), (TGridRect { 1, 3, 1, 3 }));
+    Key(W<TCoordGrid>(*Form, "grCoords"), Qt::Key_Shift);
     EXPECT_EQ(Draw.SelFirst, 2);
     EXPECT_EQ(Draw.SelLast, 2);
 
     // Select all highlights at once.
-    Form->aSelectAll->trigger();
-    EXPECT_EQ(Form->GridSelection(), (TGridRect { 1, 1, 2, 6 }));
+    Act(*Form, "aSelectAll")->trigger();
+    EXPECT_EQ(GridSelection(*Form), (TGridRect { 1, 1, 2, 6 }));
     EXPECT_EQ(Draw.SelFirst, 0);
     EXPECT_EQ(Draw.SelLast, 5);
 }
@@ -302,21 +290,23 @@ TEST_F(SeriesTest, HighlightsTheSelectedRowsAfterTheGridMoved)
 TEST_F(SeriesTest, SelectAllTakesEveryValueCell)
 {
     MakeSeries(Five);
-    Form->aSelectAllExecute();
-    EXPECT_EQ(Form->GridSelection(), (TGridRect { 1, 1, 2, 5 }));
-    // Nothing to select without a selected line.
-    Form->SetGridSelection({ 1, 1, 1, 1 });
-    Form->SelectSeriesLine(-1);
-    Form->aSelectAllExecute();
-    EXPECT_EQ(Form->GridSelection(), (TGridRect { 1, 1, 1, 1 }));
+    Trigger(*Form, "aSelectAll");
+    EXPECT_EQ(GridSelection(*Form), (TGridRect { 1, 1, 2, 5 }));
+    // Nothing to select without a selected line (the grid empties with it).
+    SetGridSelection(*Form, { 1, 1, 1, 1 });
+    ChooseSeries(*Form, -1);
+    const TGridRect Before = GridSelection(*Form);
+    Trigger(*Form, "aSelectAll");
+    EXPECT_EQ(GridSelection(*Form), Before);
+    EXPECT_EQ(GridView(*Form)->selectionModel()->selectedIndexes().size(), 0);
 }
 
 TEST_F(SeriesTest, ACellOrHeaderCutOffByItsColumnShowsItsWholeTextAsTooltip)
 {
     MakeSeries({ { 120, 275 } });
-    Input().SetScaleY(1); // y = (400 - py) / 300
-    ASSERT_EQ(Form->GridCell(2, 1), "0.416666666666667");
-    TCoordGrid* Grid = Form->grCoords;
+    PressAxis("aModeDefineYAxis", 100, 100, "1"); // y = (400 - py) / 300
+    ASSERT_EQ(GridCell(*Form, 2, 1), "0.416666666666667");
+    TCoordGrid* Grid = W<TCoordGrid>(*Form, "grCoords");
     // Columns narrowed by the user.
     Grid->setColumnWidth(1, 96);
     Grid->setColumnWidth(2, 96);
@@ -338,7 +328,8 @@ TEST_F(SeriesTest, ACellOrHeaderCutOffByItsColumnShowsItsWholeTextAsTooltip)
     // A wider column shows all of it; a long label is cut off in the header.
     Grid->setColumnWidth(2, 400);
     EXPECT_EQ(Grid->CutOffText(Y), "");
-    Input().SetXLabel("Time since the start of the run (s)");
+    Script.AnswerInput("Time since the start of the run (s)");
+    Trigger(*Form, "aLabelX");
     EXPECT_EQ(Grid->CutOffHeaderText(1), "Time since the start of the run (s)");
     EXPECT_EQ(Grid->CutOffHeaderText(0), "");
 }
@@ -357,8 +348,8 @@ TEST_P(CopyTest, PutsTheSelectedCellsOnTheClipboard)
 {
     MakeSeries(Five);
     QGuiApplication::clipboard()->setText("before");
-    Form->SetGridSelection(GetParam().Selection);
-    Form->aCopySelection->trigger();
+    SetGridSelection(*Form, GetParam().Selection);
+    Act(*Form, "aCopySelection")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), GetParam().Text);
 }
 
@@ -372,13 +363,13 @@ TEST_F(SeriesTest, CopiesWithTheLocaleSeparatorAndNothingWithoutASeries)
 {
     TLocaleGuard Comma(CommaLocale());
     MakeSeries(Five);
-    Form->SetGridSelection({ 1, 1, 2, 1 });
-    Form->aCopySelectionExecute();
+    SetGridSelection(*Form, { 1, 1, 2, 1 });
+    Trigger(*Form, "aCopySelection");
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "x\ty\r\n0,5\t1,25\r\n");
 
     QGuiApplication::clipboard()->setText("kept");
-    Form->SelectSeriesLine(-1);
-    Form->aCopySelectionExecute();
+    ChooseSeries(*Form, -1);
+    Trigger(*Form, "aCopySelection");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
@@ -395,24 +386,26 @@ class DeleteSelectionTest : public SeriesTest, public ::testing::WithParamInterf
 TEST_P(DeleteSelectionTest, AsksAndDeletesOnlyOnYes)
 {
     MakeSeries(Five, "Run A");
-    Form->DocumentModified = false;
-    Form->SetGridSelection({ 1, 2, 2, 4 });
+    QTemporaryDir Dir;
+    SaveAs(Dir.filePath(QStringLiteral("run.phs")).toStdString());
+    ASSERT_FALSE(Modified(*Form));
+    SetGridSelection(*Form, { 1, 2, 2, 4 });
     Script.AnswerMessage(GetParam().Answer);
-    Key(Form->grCoords, Qt::Key_Delete);
+    Key(W<TCoordGrid>(*Form, "grCoords"), Qt::Key_Delete);
 
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].Text, "Delete 3 data points from series Run A?");
     EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Confirmation);
     EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbYes | mbNo | mbCancel));
     EXPECT_EQ(Input().GetSeries(0)->Points.size(), GetParam().PointsLeft);
-    EXPECT_EQ(Form->DocumentModified, GetParam().Answer == TModalResult::Yes);
-    EXPECT_EQ(Form->GridRowCount(), int(GetParam().PointsLeft) + 1);
+    EXPECT_EQ(Modified(*Form), GetParam().Answer == TModalResult::Yes);
+    EXPECT_EQ(GridRowCount(*Form), int(GetParam().PointsLeft) + 1);
     if (GetParam().Answer == TModalResult::Yes) {
         // Points 1 to 3 are gone; the rest is renumbered from 1.
         EXPECT_EQ(Input().GetSeries(0)->Points, (std::vector<TPointF> { Five[0], Five[4] }));
-        EXPECT_EQ(Form->GridCell(0, 2), "2");
-        EXPECT_EQ(Form->GridCell(1, 2), "2.5");
-        EXPECT_EQ(Form->Document->Draw->SelSeries, -1);
+        EXPECT_EQ(GridCell(*Form, 0, 2), "2");
+        EXPECT_EQ(GridCell(*Form, 1, 2), "2.5");
+        EXPECT_EQ(Doc(*Form).Draw->SelSeries, -1);
     }
 }
 
@@ -423,45 +416,58 @@ INSTANTIATE_TEST_SUITE_P(Answers, DeleteSelectionTest,
 TEST_F(SeriesTest, KeepsColumnWidthsWhileTheGridIsEmpty)
 {
     MakeSeries(Five);
-    Input().AddSeries();
-    Form->RefreshSeriesList();
-    EXPECT_EQ(Form->grCoords->columnWidth(0), 32);
-    const int Value = Form->grCoords->ValueColumnWidth();
-    EXPECT_EQ(Form->grCoords->columnWidth(1), Value);
-    Form->grCoords->setColumnWidth(1, 150);
-    Form->grCoordsMouseUp();
-    EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, 150, Value }));
+    InsertSeries("empty");
+    ChooseSeries(*Form, 0);
+    EXPECT_EQ(W<TCoordGrid>(*Form, "grCoords")->columnWidth(0), 32);
+    const int Value = W<TCoordGrid>(*Form, "grCoords")->ValueColumnWidth();
+    EXPECT_EQ(W<TCoordGrid>(*Form, "grCoords")->columnWidth(1), Value);
+    W<TCoordGrid>(*Form, "grCoords")->setColumnWidth(1, 150);
+    ReleaseOnGridHeader(*Form);
 
-    Form->SelectSeriesLine(1); // the empty series
-    Form->lbSeriesClick();
-    EXPECT_FALSE(Form->GridShowsSeries());
-    Form->grCoordsMouseUp(); // an empty grid stores nothing
-    EXPECT_EQ(Form->SavedColWidths[1], 150);
-    Form->SelectSeriesLine(0);
-    Form->lbSeriesClick();
-    EXPECT_EQ(Form->grCoords->columnWidth(1), 150);
+    ChooseSeries(*Form, 1); // the empty series
+    ChooseSeries(*Form, SelectedSeriesLine(*Form));
+    EXPECT_FALSE(GridShowsSeries(*Form));
+    ReleaseOnGridHeader(*Form); // an empty grid stores nothing
+    ChooseSeries(*Form, 0);
+    EXPECT_EQ(W<TCoordGrid>(*Form, "grCoords")->columnWidth(0), 32);
+    EXPECT_EQ(W<TCoordGrid>(*Form, "grCoords")->columnWidth(1), 150);
+    EXPECT_EQ(W<TCoordGrid>(*Form, "grCoords")->columnWidth(2), Value);
 
     // Remembered widths (as the settings give them) apply at the next refill.
-    Form->SavedColWidths = { 40, 60, 70 };
-    Form->FillGrid(0);
-    EXPECT_EQ(Form->grCoords->columnWidth(0), 40);
-    EXPECT_EQ(Form->grCoords->columnWidth(2), 70);
+    QTemporaryDir Dir;
+    const std::string Path = Dir.filePath(QStringLiteral("widths.phs")).toStdString();
+    SaveAs(Path);
+    Form.reset();
+    {
+        QFile Ini(QString::fromStdString(Settings.Path()));
+        ASSERT_TRUE(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(Ini.write("[Window]\nMaximized=0\n[Columns]\nCol0Width=40\nCol1Width=60\nCol2Width=70\n"), 0);
+    }
+    Form = std::make_unique<TMainForm>();
+    Watch(*Form);
+    Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
+    Form->OpenSession(Path);
+    ASSERT_TRUE(GridShowsSeries(*Form));
+    EXPECT_EQ(W<TCoordGrid>(*Form, "grCoords")->columnWidth(0), 40);
+    EXPECT_EQ(W<TCoordGrid>(*Form, "grCoords")->columnWidth(2), 70);
 }
 
 TEST_F(SeriesTest, AClickOnTheListAppliesItsSelection)
 {
     MakeSeries(Five, "a");
-    Input().AddSeries()->SetName("b");
-    Input().GetSeries(1)->AddPoint(100, 400);
-    Form->RefreshSeriesList();
-    EXPECT_EQ(Form->SelectedSeriesLine(), 0); // kept by the rebuild
-    Form->lbSeries->setCurrentRow(1); // as the user's click or key does
-    EXPECT_EQ(Form->GridRowCount(), 2);
-    EXPECT_EQ(Form->GridCell(1, 1), "0");
-    // The rebuild keeps the line, or takes the last one.
-    Input().DeleteSeries(1, 1);
-    Form->RefreshSeriesList();
-    EXPECT_EQ(Form->SelectedSeriesLine(), 0);
+    InsertSeries("b");
+    Press(100, 400);
+    ChooseSeries(*Form, 0);
+    EXPECT_EQ(SelectedSeriesLine(*Form), 0);
+    W<QListWidget>(*Form, "lbSeries")->setCurrentRow(1); // as the user's click or key does
+    EXPECT_EQ(GridRowCount(*Form), 2);
+    EXPECT_EQ(GridCell(*Form, 1, 1), "0");
+    // A line that goes (the series' insertion undone) leaves the others' selection.
+    ChooseSeries(*Form, 0);
+    Trigger(*Form, "aUndo"); // the point of b
+    Trigger(*Form, "aUndo"); // b itself
+    ASSERT_EQ(W<QListWidget>(*Form, "lbSeries")->count(), 1);
+    EXPECT_EQ(SelectedSeriesLine(*Form), 0);
 }
 
 } // namespace

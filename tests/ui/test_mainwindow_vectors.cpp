@@ -84,7 +84,7 @@ double WorstOff(TDataInput& In, int Series, const TKnown& K, bool LogY = false)
 class VectorsTest : public MainWindowTest
 {
 protected:
-    int Steps() { return Form->Editor->Stack().count(); }
+    int Steps() { return History(*Form).count(); }
     TVectorPanel* Panel() { return Form->findChild<TVectorPanel*>(QStringLiteral("VectorPanel")); }
     TPaintBoxWidget* View() { return Form->findChild<TPaintBoxWidget*>(QStringLiteral("pbDocument")); }
 
@@ -140,7 +140,7 @@ protected:
 TEST_F(VectorsTest, APressOnACandidateTakesItAlone)
 {
     LoadReading("mpl_two_panels.pdf", 100);
-    ASSERT_EQ(Form->Document->PictureName, "mpl_two_panels-p1.png");
+    ASSERT_EQ(Doc(*Form).PictureName, "mpl_two_panels-p1.png");
     auto* List = Panel()->findChild<QListWidget*>(QStringLiteral("lstCandidates"));
     ASSERT_NE(List, nullptr);
     // Both frames' axes, the two curves of the left one, the markers of the right.
@@ -159,7 +159,7 @@ TEST_F(VectorsTest, APressOnACandidateTakesItAlone)
         for (int x = 0; x < Shown.width(); ++x)
             Differing += Shown.pixel(x, y) != Plain.pixel(x, y);
     EXPECT_GT(Differing, 2000);
-    EXPECT_EQ(Form->Document->Input->SeriesCount(), 0);
+    EXPECT_EQ(In(*Form).SeriesCount(), 0);
     const int Before = Steps();
 
     // The left frame's axes: proposed, then taken.
@@ -170,40 +170,40 @@ TEST_F(VectorsTest, APressOnACandidateTakesItAlone)
     EXPECT_EQ(Script.Asked[0].What, TWhat::Review);
     EXPECT_EQ(Script.Asked[0].AnswerA, "Calibrate");
     EXPECT_NE(Script.Asked[0].Text.find("x 0 to 7, y -2 to 2"), std::string::npos) << Script.Asked[0].Text;
-    EXPECT_TRUE(Form->Document->Input->IsComplete());
+    EXPECT_TRUE(In(*Form).IsComplete());
     EXPECT_EQ(Steps(), Before + 1);
 
     // The dashed curve: one series, named from the legend, as drawn.
     const std::vector<TKnown> Known = KnownSeries("mpl_two_panels.json");
     PressOn(CandidateOf("Plot 1: Damped cosine"));
     EXPECT_EQ(Steps(), Before + 2);
-    ASSERT_EQ(Form->Document->Input->SeriesCount(), 1);
-    EXPECT_EQ(Form->Document->Input->GetSeries(0)->Name, "Damped cosine");
-    EXPECT_LE(WorstOff(*Form->Document->Input, 0, Known[1]), 1e-5);
-    ASSERT_EQ(Form->Document->Recipes.size(), 1u);
-    EXPECT_EQ(Form->Document->Recipes[0].Mode, TRecipe::TMode::Vector);
-    EXPECT_EQ(Form->Document->Recipes[0].Series, "Damped cosine");
+    ASSERT_EQ(In(*Form).SeriesCount(), 1);
+    EXPECT_EQ(In(*Form).GetSeries(0)->Name, "Damped cosine");
+    EXPECT_LE(WorstOff(In(*Form), 0, Known[1]), 1e-5);
+    ASSERT_EQ(Doc(*Form).Recipes.size(), 1u);
+    EXPECT_EQ(Doc(*Form).Recipes[0].Mode, TRecipe::TMode::Vector);
+    EXPECT_EQ(Doc(*Form).Recipes[0].Series, "Damped cosine");
     EXPECT_NE(List->item(2)->text().toStdString().find("Damped cosine"), std::string::npos);
     EXPECT_TRUE(List->item(2)->text().startsWith(QStringLiteral("\u2713 ")));
 
     // One undo takes that series back, redo brings it again.
     Form->findChild<QAction*>(QStringLiteral("aUndo"))->trigger();
-    EXPECT_EQ(Form->Document->Input->SeriesCount(), 0);
-    EXPECT_TRUE(Form->Document->Input->IsComplete());
+    EXPECT_EQ(In(*Form).SeriesCount(), 0);
+    EXPECT_TRUE(In(*Form).IsComplete());
     Form->findChild<QAction*>(QStringLiteral("aRedo"))->trigger();
-    EXPECT_EQ(Form->Document->Input->SeriesCount(), 1);
+    EXPECT_EQ(In(*Form).SeriesCount(), 1);
 
     // Taken again: a name of its own.
     PressOn(CandidateOf("Plot 1: Damped cosine"));
-    ASSERT_EQ(Form->Document->Input->SeriesCount(), 2);
-    EXPECT_EQ(Form->Document->Input->GetSeries(1)->Name, "Damped cosine 2");
+    ASSERT_EQ(In(*Form).SeriesCount(), 2);
+    EXPECT_EQ(In(*Form).GetSeries(1)->Name, "Damped cosine 2");
 
     // A press beside every candidate is the mode's: here, a point gathered.
     Script.Asked.clear();
-    const int Points = Form->Document->Input->GetSeries(1)->Count();
+    const int Points = In(*Form).GetSeries(1)->Count();
     PressAt({ 2, 2 });
     EXPECT_TRUE(Script.Asked.empty());
-    EXPECT_EQ(Form->Document->Input->GetSeries(1)->Count(), Points + 1);
+    EXPECT_EQ(In(*Form).GetSeries(1)->Count(), Points + 1);
 }
 
 // Two calibrated plots from the page in three presses: OK in the page
@@ -219,10 +219,10 @@ TEST_F(VectorsTest, TakeAllMakesEveryFrameACalibratedPlot)
     TakeAll->click();
     EXPECT_EQ(Steps(), Before + 1);
     EXPECT_TRUE(Panel()->isHidden()); // all taken
-    ASSERT_EQ(Form->Document->PlotCount(), 2);
+    ASSERT_EQ(Doc(*Form).PlotCount(), 2);
     const std::vector<TKnown> Known = KnownSeries("mpl_two_panels.json");
-    TDataInput& A = Form->Document->PlotInput(0);
-    TDataInput& B = Form->Document->PlotInput(1);
+    TDataInput& A = Doc(*Form).PlotInput(0);
+    TDataInput& B = Doc(*Form).PlotInput(1);
     ASSERT_TRUE(A.IsComplete());
     ASSERT_TRUE(B.IsComplete());
     ASSERT_EQ(A.SeriesCount(), 2);
@@ -270,14 +270,14 @@ TEST_F(VectorsTest, WhatCannotBeTakenIsSaid)
         std::string::npos)
         << Script.Messages()[0];
     EXPECT_EQ(Steps(), Before);
-    EXPECT_FALSE(Form->Document->Input->IsComplete());
+    EXPECT_FALSE(In(*Form).IsComplete());
 
     Script.Asked.clear();
     Script.AnswerFile(Empty);
     Script.AnswerPage(std::make_pair(1, 100), true);
     Script.AnswerMessage(TModalResult::OK);
     Form->findChild<QAction*>(QStringLiteral("aLoadPic"))->trigger();
-    EXPECT_EQ(Form->Document->PictureName, "empty-p1.png");
+    EXPECT_EQ(Doc(*Form).PictureName, "empty-p1.png");
     ASSERT_EQ(Script.Messages().size(), 1u);
     EXPECT_EQ(Script.Messages()[0], "Page 1 of empty.pdf: This page holds no vector drawing");
     // The candidates of the page before are gone with it.
@@ -293,28 +293,28 @@ TEST_F(VectorsTest, AFramesAxesCalibrateTheCurrentPlotAndNameAnUnnamedOne)
     LoadReading("mpl_four_panels.pdf", 72);
     Script.AnswerReview(true);
     PressOn(CandidateOf("(b) Decades: axes"));
-    EXPECT_EQ(Form->Document->PlotName(0), "(b) Decades");
-    EXPECT_EQ(Form->Document->Input->KindY, TAxisKind::Log10);
-    EXPECT_EQ(Form->Document->Input->KindX, TAxisKind::Linear);
+    EXPECT_EQ(Doc(*Form).PlotName(0), "(b) Decades");
+    EXPECT_EQ(In(*Form).KindY, TAxisKind::Log10);
+    EXPECT_EQ(In(*Form).KindX, TAxisKind::Linear);
     PressOn(CandidateOf("(b) Decades: Markers 1"));
-    ASSERT_EQ(Form->Document->Input->SeriesCount(), 1);
+    ASSERT_EQ(In(*Form).SeriesCount(), 1);
     const std::vector<TKnown> Known = KnownSeries("mpl_four_panels.json");
-    EXPECT_LE(WorstOff(*Form->Document->Input, 0, Known[2], true), 1e-5);
+    EXPECT_LE(WorstOff(In(*Form), 0, Known[2], true), 1e-5);
 
     // Left: nothing changes. Taken: panel (a)'s scale, the name kept.
     const int Before = Steps();
     Script.AnswerReview(false);
     PressOn(CandidateOf("(a) Growth: axes"));
     EXPECT_EQ(Steps(), Before);
-    EXPECT_EQ(Form->Document->Input->KindY, TAxisKind::Log10);
+    EXPECT_EQ(In(*Form).KindY, TAxisKind::Log10);
     Script.AnswerReview(true);
     PressOn(CandidateOf("(a) Growth: axes"));
     EXPECT_EQ(Steps(), Before + 1);
-    EXPECT_EQ(Form->Document->PlotName(0), "(b) Decades");
-    EXPECT_EQ(Form->Document->Input->KindY, TAxisKind::Linear);
+    EXPECT_EQ(Doc(*Form).PlotName(0), "(b) Decades");
+    EXPECT_EQ(In(*Form).KindY, TAxisKind::Linear);
     PressOn(CandidateOf("(a) Growth: Parabola"));
-    ASSERT_EQ(Form->Document->Input->SeriesCount(), 2);
-    EXPECT_LE(WorstOff(*Form->Document->Input, 1, Known[0]), 1e-5);
+    ASSERT_EQ(In(*Form).SeriesCount(), 2);
+    EXPECT_LE(WorstOff(In(*Form), 1, Known[0]), 1e-5);
 }
 
 } // namespace

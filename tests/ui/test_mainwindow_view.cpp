@@ -24,18 +24,18 @@ QStringList Names(const QWidget* W)
 
 TEST_F(ViewTest, TheViewMenuAndItsToolBarOfferTheFourCommands)
 {
-    EXPECT_EQ(Form->hmView->title(), "&View");
-    EXPECT_EQ(Names(Form->hmView), QStringList({ "aZoomIn", "aZoomOut", "-", "aFitPicture", "aActualSize" }));
-    EXPECT_EQ(Form->aZoomIn->shortcuts(),
+    EXPECT_EQ(Menu(*Form, "hmView")->title(), "&View");
+    EXPECT_EQ(Names(Menu(*Form, "hmView")), QStringList({ "aZoomIn", "aZoomOut", "-", "aFitPicture", "aActualSize" }));
+    EXPECT_EQ(Act(*Form, "aZoomIn")->shortcuts(),
         QList<QKeySequence>({ QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal) }));
-    EXPECT_EQ(Form->aZoomOut->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    EXPECT_EQ(Form->aFitPicture->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
-    EXPECT_EQ(Form->aActualSize->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    EXPECT_EQ(Act(*Form, "aZoomOut")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    EXPECT_EQ(Act(*Form, "aFitPicture")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    EXPECT_EQ(Act(*Form, "aActualSize")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
     QStringList Buttons;
-    for (QAction* A : Form->tbView->actions())
-        Buttons << Form->tbView->widgetForAction(A)->objectName();
+    for (QAction* A : W<QToolBar>(*Form, "tbView")->actions())
+        Buttons << W<QToolBar>(*Form, "tbView")->widgetForAction(A)->objectName();
     EXPECT_EQ(Buttons, QStringList({ "btnZoomIn", "btnZoomOut", "btnFitPicture", "btnActualSize" }));
-    EXPECT_EQ(Form->lblZoom->text(), "100 %");
+    EXPECT_EQ(W<QLabel>(*Form, "lblZoom")->text(), "100 %");
 }
 
 TEST_F(ViewTest, KeysStepTheZoomAndTheStatusBarShowsIt)
@@ -43,7 +43,7 @@ TEST_F(ViewTest, KeysStepTheZoomAndTheStatusBarShowsIt)
     ShowWithPicture(300, 200);
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    const int Redraws = Form->Document->Draw->RedrawCount;
+    const int Redraws = Doc(*Form).Draw->RedrawCount;
     struct TStep
     {
         Qt::Key Key;
@@ -61,53 +61,53 @@ TEST_F(ViewTest, KeysStepTheZoomAndTheStatusBarShowsIt)
     };
     for (const TStep& S : Steps) {
         QTest::keyClick(Form.get(), S.Key, Qt::ControlModifier);
-        EXPECT_DOUBLE_EQ(Form->Zoom(), S.Zoom) << S.Shown;
-        EXPECT_EQ(Form->lblZoom->text(), S.Shown);
+        EXPECT_DOUBLE_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), S.Zoom) << S.Shown;
+        EXPECT_EQ(W<QLabel>(*Form, "lblZoom")->text(), S.Shown);
         // The picture area takes the zoomed size; view pixel v shows picture
         // pixel floor((v + 0.5) / zoom).
-        EXPECT_EQ(Form->pbDocument->width(), int(std::ceil(300 * S.Zoom - 0.5))) << S.Shown;
+        EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->width(), int(std::ceil(300 * S.Zoom - 0.5))) << S.Shown;
     }
     // Zooming costs repaints of what is visible, never a rebuilt image.
-    EXPECT_EQ(Form->Document->Draw->RedrawCount, Redraws);
+    EXPECT_EQ(Doc(*Form).Draw->RedrawCount, Redraws);
 }
 
 TEST_F(ViewTest, FitShowsTheWholePictureAndActualSizeEveryPixel)
 {
     ShowWithPicture(300, 200);
     // Small: it starts at 100 %.
-    EXPECT_EQ(Form->Zoom(), 1.0);
-    Form->aFitPicture->trigger();
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), 1.0);
+    Act(*Form, "aFitPicture")->trigger();
     const QSize Room = Viewport()->size();
     const double Fit = std::min((Room.width() - 16) / 300.0, (Room.height() - 16) / 200.0);
     EXPECT_GT(Fit, 1.0);
-    EXPECT_NEAR(Form->Zoom(), Fit, 1e-12);
+    EXPECT_NEAR(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), Fit, 1e-12);
     // All of it in view: no scrolling left to do.
     EXPECT_EQ(HBar()->maximum(), 0);
     EXPECT_EQ(VBar()->maximum(), 0);
-    EXPECT_LE(8 + Form->pbDocument->width(), Room.width());
-    EXPECT_LE(8 + Form->pbDocument->height(), Room.height());
-    Form->aActualSize->trigger();
-    EXPECT_EQ(Form->Zoom(), 1.0);
-    EXPECT_EQ(Form->pbDocument->size(), QSize(300, 200));
+    EXPECT_LE(8 + W<TPaintBoxWidget>(*Form, "pbDocument")->width(), Room.width());
+    EXPECT_LE(8 + W<TPaintBoxWidget>(*Form, "pbDocument")->height(), Room.height());
+    Act(*Form, "aActualSize")->trigger();
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), 1.0);
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(300, 200));
 }
 
 TEST_F(ViewTest, APictureLargerThanTheViewStartsFittedASmallOneAtActualSize)
 {
     ShowWithPicture(2839, 2084); // a 600-dpi scan
-    EXPECT_LT(Form->Zoom(), 0.5);
+    EXPECT_LT(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), 0.5);
     EXPECT_EQ(HBar()->maximum(), 0);
     EXPECT_EQ(VBar()->maximum(), 0);
-    EXPECT_EQ(Form->pbDocument->Width(), 2839); // the document still sees the picture's pixels
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Width(), 2839); // the document still sees the picture's pixels
     ShowWithPicture(120, 90);
-    EXPECT_EQ(Form->Zoom(), 1.0);
-    EXPECT_EQ(Form->lblZoom->text(), "100 %");
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), 1.0);
+    EXPECT_EQ(W<QLabel>(*Form, "lblZoom")->text(), "100 %");
 }
 
 TEST_F(ViewTest, CtrlWheelZoomsAboutTheCursor)
 {
     ShowWithPicture(1200, 900);
     ZoomTo(1.0);
-    const int Redraws = Form->Document->Draw->RedrawCount;
+    const int Redraws = Doc(*Form).Draw->RedrawCount;
     // Cursor places in the viewport and wheel turns in notches.
     struct TCase
     {
@@ -118,24 +118,24 @@ TEST_F(ViewTest, CtrlWheelZoomsAboutTheCursor)
         { { 410, 260 }, -2 }, { { 123, 321 }, 1 } };
     double Expected = 1.0;
     for (const TCase& C : Cases) {
-        const TPointF Before = Form->PictureAt(C.At);
+        const TPointF Before = PictureAt(C.At);
         for (int n = 0; n < std::abs(C.Notches); ++n) {
             Wheel(C.At, C.Notches > 0 ? 120 : -120, Qt::ControlModifier);
             Expected = C.Notches > 0 ? TViewTransform::NextZoomIn(Expected) : TViewTransform::NextZoomOut(Expected);
         }
-        EXPECT_DOUBLE_EQ(Form->Zoom(), Expected);
+        EXPECT_DOUBLE_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), Expected);
         // The same picture point under the cursor, to within a view pixel.
-        const TPointF After = Form->PictureAt(C.At);
-        EXPECT_LE(std::fabs(After.x - Before.x), 1.0 / Form->Zoom() + 1e-9) << C.At.x() << " " << C.Notches;
-        EXPECT_LE(std::fabs(After.y - Before.y), 1.0 / Form->Zoom() + 1e-9) << C.At.y() << " " << C.Notches;
+        const TPointF After = PictureAt(C.At);
+        EXPECT_LE(std::fabs(After.x - Before.x), 1.0 / W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom() + 1e-9) << C.At.x() << " " << C.Notches;
+        EXPECT_LE(std::fabs(After.y - Before.y), 1.0 / W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom() + 1e-9) << C.At.y() << " " << C.Notches;
     }
-    EXPECT_EQ(Form->Document->Draw->RedrawCount, Redraws);
+    EXPECT_EQ(Doc(*Form).Draw->RedrawCount, Redraws);
     // Half notches add up to one step.
-    const double Now = Form->Zoom();
+    const double Now = W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom();
     Wheel({ 200, 200 }, 60, Qt::ControlModifier);
-    EXPECT_EQ(Form->Zoom(), Now);
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), Now);
     Wheel({ 200, 200 }, 60, Qt::ControlModifier);
-    EXPECT_EQ(Form->Zoom(), TViewTransform::NextZoomIn(Now));
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), TViewTransform::NextZoomIn(Now));
 }
 
 TEST_F(ViewTest, WheelAndShiftWheelPanAndStopAtTheEdges)
@@ -157,7 +157,7 @@ TEST_F(ViewTest, WheelAndShiftWheelPanAndStopAtTheEdges)
     const QSize Room = Viewport()->size();
     EXPECT_EQ(HBar()->value(), 8 + 2400 - Room.width());
     EXPECT_EQ(VBar()->value(), 8 + 1800 - Room.height());
-    EXPECT_EQ(Form->pbDocument->mapTo(Viewport(), QPoint(2400, 1800)), QPoint(Room.width(), Room.height()));
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->mapTo(Viewport(), QPoint(2400, 1800)), QPoint(Room.width(), Room.height()));
     for (int i = 0; i < 400; ++i) {
         Wheel({ 100, 100 }, 120);
         Wheel({ 100, 100 }, 120, Qt::ShiftModifier);
@@ -188,22 +188,22 @@ TEST_F(ViewTest, ArrowKeysPanUnlessPointsAreHighlighted)
 {
     ShowWithPicture(1200, 900);
     ZoomTo(2.0);
-    Form->sbWorkspace->setFocus();
-    QTest::keyClick(Form->sbWorkspace, Qt::Key_Right);
-    QTest::keyClick(Form->sbWorkspace, Qt::Key_Down);
+    W<QScrollArea>(*Form, "sbWorkspace")->setFocus();
+    QTest::keyClick(W<QScrollArea>(*Form, "sbWorkspace"), Qt::Key_Right);
+    QTest::keyClick(W<QScrollArea>(*Form, "sbWorkspace"), Qt::Key_Down);
     EXPECT_EQ(HBar()->value(), HBar()->singleStep());
     EXPECT_EQ(VBar()->value(), VBar()->singleStep());
-    QTest::keyClick(Form->sbWorkspace, Qt::Key_Left);
+    QTest::keyClick(W<QScrollArea>(*Form, "sbWorkspace"), Qt::Key_Left);
     EXPECT_EQ(HBar()->value(), 0);
 
     // A gathered point, highlighted: the arrows are left to it.
     ZoomTo(1.0);
     Calibrate();
     Press(300, 250);
-    Form->aSelectAll->trigger();
-    ASSERT_GE(Form->Document->Draw->SelSeries, 0);
-    Form->sbWorkspace->setFocus();
-    QTest::keyClick(Form->sbWorkspace, Qt::Key_Right);
+    Act(*Form, "aSelectAll")->trigger();
+    ASSERT_GE(Doc(*Form).Draw->SelSeries, 0);
+    W<QScrollArea>(*Form, "sbWorkspace")->setFocus();
+    QTest::keyClick(W<QScrollArea>(*Form, "sbWorkspace"), Qt::Key_Right);
     EXPECT_EQ(HBar()->value(), 0);
 }
 
@@ -226,8 +226,8 @@ TEST_F(ViewTest, PressesAtEveryZoomGiveExactPositions)
     for (const TCase& C : Cases) {
         ZoomTo(C.Zoom);
         ViewMove(C.View.x(), C.View.y());
-        EXPECT_EQ(Form->PanelText(3), C.Cursor);
-        Form->aModeDefineOrigo->trigger();
+        EXPECT_EQ(PanelText(*Form, 3), C.Cursor);
+        Act(*Form, "aModeDefineOrigo")->trigger();
         Script.AnswerPair(std::pair<std::string, std::string> { "0", "0" });
         ViewPress(C.View.x(), C.View.y());
         EXPECT_EQ(Input().Origin, C.Position) << C.Zoom;
@@ -242,20 +242,20 @@ TEST_F(ViewTest, TheDataPanelReadsTheExactPosition)
     ZoomTo(32.0);
     // View pixel 3216 is position 3216.5 / 32 - 0.5 = 100.015625; 16 is 0.015625.
     ViewMove(3216, 16);
-    EXPECT_EQ(Form->PanelText(3), "Cursor: 100.015625px , 0.015625px");
+    EXPECT_EQ(PanelText(*Form, 3), "Cursor: 100.015625px , 0.015625px");
     // (0.015625 / 40, 399.984375 / 100), three digits.
-    EXPECT_EQ(Form->PanelText(4), "Data: 0.000391 , 4");
+    EXPECT_EQ(PanelText(*Form, 4), "Data: 0.000391 , 4");
 }
 
 TEST_F(ViewTest, MarksKeepTheirSizeOnTheZoomedPictureArea)
 {
     ShowWithPicture(100, 80);
-    Form->aModeGatherData->trigger();
+    Act(*Form, "aModeGatherData")->trigger();
     Press(30, 20); // at 100 %: picture pixel (30, 20)
-    const QRgb Mark = 0xFF000000u | Form->Document->Draw->GetColor(0);
+    const QRgb Mark = 0xFF000000u | Doc(*Form).Draw->GetColor(0);
     ZoomTo(4.0);
     // Position 30 at 400 % is view pixel floor(30.5 * 4) = 122; 20 is 82.
-    const QImage Shown = Form->pbDocument->grab(QRect(100, 60, 50, 50)).toImage().convertToFormat(
+    const QImage Shown = W<TPaintBoxWidget>(*Form, "pbDocument")->grab(QRect(100, 60, 50, 50)).toImage().convertToFormat(
         QImage::Format_RGB32);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x) {
@@ -266,23 +266,23 @@ TEST_F(ViewTest, MarksKeepTheirSizeOnTheZoomedPictureArea)
         }
     // The lens shows the picture's own pixels around the cursor, as at 100 %.
     ViewMove(122, 82);
-    const QImage Zoomed = Form->ZoomBitmap.copy();
+    const QImage Zoomed = LensImage(*Form).copy();
     ZoomTo(1.0);
     Move(30, 20);
-    EXPECT_EQ(Form->ZoomBitmap, Zoomed);
+    EXPECT_EQ(LensImage(*Form), Zoomed);
 }
 
 TEST_F(ViewTest, AtTwentyFivePercentAGatheredPointAndItsUndoShowAtOnce)
 {
     ShowWithPicture(800, 600);
     ZoomTo(0.25);
-    Form->aModeGatherData->trigger();
-    const QRgb Mark = 0xFF000000u | Form->Document->Draw->GetColor(0);
+    Act(*Form, "aModeGatherData")->trigger();
+    const QRgb Mark = 0xFF000000u | Doc(*Form).Draw->GetColor(0);
     // View pixel (50, 40) at 25 % is position (50.5 / 0.25 - 0.5, 40.5 / 0.25 - 0.5) = (201.5, 161.5),
     // whose view pixel it is again.
     auto CrossShown = [&] {
         const QImage Shown
-            = Form->pbDocument->grab(QRect(40, 30, 21, 21)).toImage().convertToFormat(QImage::Format_RGB32);
+            = W<TPaintBoxWidget>(*Form, "pbDocument")->grab(QRect(40, 30, 21, 21)).toImage().convertToFormat(QImage::Format_RGB32);
         int Marked = 0;
         for (int y = 0; y < 21; ++y)
             for (int x = 0; x < 21; ++x) {
@@ -297,7 +297,7 @@ TEST_F(ViewTest, AtTwentyFivePercentAGatheredPointAndItsUndoShowAtOnce)
     ASSERT_EQ(Input().GetSeries(0)->Count(), 1);
     EXPECT_EQ(Input().GetSeries(0)->GetPoint(0), (TPointF { 201.5, 161.5 }));
     EXPECT_EQ(CrossShown(), 13);
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(CrossShown(), 0);
 }
 

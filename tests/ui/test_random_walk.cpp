@@ -168,7 +168,6 @@ protected:
         Wizard->SetHost(Form.get());
         Editor = std::make_unique<TEditCSystDlg>();
         EditCSystDlg = Editor.get();
-        EditCSystDlg->SetInput(Form->Document->Input.get());
     }
     ~RandomWalkTest() override
     {
@@ -189,8 +188,8 @@ protected:
     // The five modes of the picture, in the order of the System menu.
     std::array<QAction*, 5> Modes() const
     {
-        return { Form->aModeDefineOrigo, Form->aModeDefineXAxis, Form->aModeDefineYAxis, Form->aModeGatherData,
-            Form->aModeEditPoints };
+        return { Act(*Form, "aModeDefineOrigo"), Act(*Form, "aModeDefineXAxis"), Act(*Form, "aModeDefineYAxis"), Act(*Form, "aModeGatherData"),
+            Act(*Form, "aModeEditPoints") };
     }
     // Presses and drags on the picture with the left button, by the mode
     // they met.
@@ -268,16 +267,16 @@ protected:
     // visible part, and a press there would never reach one.
     void NearShownPoint(int& X, int& Y)
     {
-        const int Line = Form->SelectedSeriesLine();
-        const TDataInput& In = *Form->Document->Input;
+        const int Line = SelectedSeriesLine(*Form);
+        const TDataInput& In = ::In(*Form);
         if (Line < 0 || Line >= In.SeriesCount() || In.GetSeries(Line)->Count() == 0)
             return;
         const TDataSet& S = *In.GetSeries(Line);
-        const QWidget* Box = Form->pbDocument;
+        const QWidget* Box = W<TPaintBoxWidget>(*Form, "pbDocument");
         const QRect Visible = Box->visibleRegion().boundingRect().adjusted(4, 4, -4, -4);
         for (int Try = 0; Try < 8; ++Try) {
             const QPointF V
-                = Form->pbDocument->ViewTransform().PictureToView(S.GetPoint(int(Pick(size_t(S.Count())))));
+                = W<TPaintBoxWidget>(*Form, "pbDocument")->ViewTransform().PictureToView(S.GetPoint(int(Pick(size_t(S.Count())))));
             if (!Visible.contains(V.toPoint()) && Try < 7)
                 continue;
             X = int(V.x()) + Between(-3, 3);
@@ -290,7 +289,7 @@ protected:
     void Step(const std::vector<QAction*>& All)
     {
         const size_t Kind = Pick(100);
-        QWidget* Box = Form->pbDocument;
+        QWidget* Box = W<TPaintBoxWidget>(*Form, "pbDocument");
         // Left alone, the walk spends nearly all its presses in "Gather
         // Data": a series click selects it, and a click that defines the
         // origin or an axis point moves on to the next mode. So half of the
@@ -305,7 +304,7 @@ protected:
             int X = Between(-10, Box->width() + 10), Y = Between(-10, Box->height() + 10);
             // In the edit-points mode half of them aim at a point of the
             // shown series, which a press anywhere would rarely hit.
-            if (Form->aModeEditPoints->isChecked() && Pick(2) == 0)
+            if (Act(*Form, "aModeEditPoints")->isChecked() && Pick(2) == 0)
                 NearShownPoint(X, Y);
             const Qt::MouseButton B = Pick(8) == 0 ? Qt::RightButton : Qt::LeftButton;
             const Qt::KeyboardModifiers M = Modifiers();
@@ -322,7 +321,7 @@ protected:
             // In the edit-points mode they start on a point of the shown
             // series (a drag from anywhere else moves nothing); in the other
             // modes half of them do.
-            if (Form->aModeEditPoints->isChecked() || Pick(2) == 0)
+            if (Act(*Form, "aModeEditPoints")->isChecked() || Pick(2) == 0)
                 NearShownPoint(X, Y);
             const int ToX = Between(-10, Box->width() + 10), ToY = Between(-10, Box->height() + 10);
             Note("drag " + std::to_string(X) + "," + std::to_string(Y) + " to " + std::to_string(ToX) + ","
@@ -351,14 +350,14 @@ protected:
                 = { Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
                       Qt::Key_Return, Qt::Key_Escape, Qt::Key_F2, Qt::Key_Home, Qt::Key_End, Qt::Key_A,
                       Qt::Key_C, Qt::Key_Z, Qt::Key_Y, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_PageDown };
-            QWidget* Targets[] = { Form->lbSeries, Form->grCoords, Form->pbDocument, Form.get() };
+            QWidget* Targets[] = { W<QListWidget>(*Form, "lbSeries"), W<TCoordGrid>(*Form, "grCoords"), W<TPaintBoxWidget>(*Form, "pbDocument"), Form.get() };
             QWidget* T = Targets[Pick(std::size(Targets))];
             const int Key = Keys[Pick(std::size(Keys))];
             const Qt::KeyboardModifiers M = Modifiers();
             Note("key " + std::to_string(Key) + " to " + T->objectName().toStdString());
             SendKey(T, Key, M);
         } else if (Kind < 71) {
-            QWidget* Targets[] = { Form->grCoords->viewport(), Form->pbDocument, Form->lbSeries->viewport() };
+            QWidget* Targets[] = { W<TCoordGrid>(*Form, "grCoords")->viewport(), W<TPaintBoxWidget>(*Form, "pbDocument"), W<QListWidget>(*Form, "lbSeries")->viewport() };
             QWidget* T = Targets[Pick(std::size(Targets))];
             const int Delta = Pick(2) ? 120 : -120;
             Note("wheel " + std::to_string(Delta) + " on " + T->objectName().toStdString());
@@ -367,7 +366,7 @@ protected:
                 Delta, Modifiers());
         } else if (Kind < 80) {
             // A click on a line of the series list, or below the last one.
-            QListWidget* L = Form->lbSeries;
+            QListWidget* L = W<QListWidget>(*Form, "lbSeries");
             const int Row = Between(0, L->count());
             QRect R = Row < L->count() ? L->visualItemRect(L->item(Row))
                                        : QRect(0, L->viewport()->height() - 2, 4, 1);
@@ -377,7 +376,7 @@ protected:
             SendClick(L->viewport(), R.center(), Qt::LeftButton, Modifiers());
         } else if (Kind < 87) {
             // A click on a cell of the value grid.
-            QTableView* G = Form->grCoords;
+            QTableView* G = W<TCoordGrid>(*Form, "grCoords");
             const int Row = Between(0, std::max(0, G->model()->rowCount() - 1));
             const int Col = Between(0, std::max(0, G->model()->columnCount() - 1));
             Note("grid click " + std::to_string(Row) + "," + std::to_string(Col));
@@ -389,7 +388,7 @@ protected:
             // some text, Enter or Escape; or closing it.
             if (!Editor->isVisible()) {
                 Note("editor open");
-                Form->aEditCSyst->trigger();
+                Act(*Form, "aEditCSyst")->trigger();
                 return;
             }
             const QList<QLabel*> Labels = Editor->findChildren<QLabel*>();
@@ -411,7 +410,7 @@ protected:
             // The wizard: one of the buttons of its step, or closing it.
             if (!Wizard->isVisible()) {
                 Note("wizard open");
-                Form->aWizard->trigger();
+                Act(*Form, "aWizard")->trigger();
                 return;
             }
             std::vector<QAbstractButton*> Buttons;
@@ -438,27 +437,27 @@ protected:
             Where << "\n  " << T;
         SCOPED_TRACE(Where.str());
 
-        const TDataInput& In = *Form->Document->Input;
-        ASSERT_EQ(Form->lbSeries->count(), In.SeriesCount());
+        const TDataInput& In = ::In(*Form);
+        ASSERT_EQ(W<QListWidget>(*Form, "lbSeries")->count(), In.SeriesCount());
         // A point being edited is one of the shown series; no drag outlives
         // its release.
-        const int Edited = Form->EditedPoint();
+        const int Edited = EditedPoint(*Form);
         if (Edited >= 0) {
-            ASSERT_TRUE(Form->aModeEditPoints->isChecked());
-            ASSERT_LT(Edited, In.GetSeries(Form->SelectedSeriesLine())->Count());
+            ASSERT_TRUE(Act(*Form, "aModeEditPoints")->isChecked());
+            ASSERT_LT(Edited, In.GetSeries(SelectedSeriesLine(*Form))->Count());
         }
-        ASSERT_FALSE(Form->pbDocument->DragMark());
+        ASSERT_FALSE(W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark());
         for (int i = 0; i < In.SeriesCount(); ++i)
-            ASSERT_EQ(Form->lbSeries->item(i)->text().toStdString(), In.GetSeries(i)->Name) << "line " << i;
-        const int Line = Form->SelectedSeriesLine();
+            ASSERT_EQ(W<QListWidget>(*Form, "lbSeries")->item(i)->text().toStdString(), In.GetSeries(i)->Name) << "line " << i;
+        const int Line = SelectedSeriesLine(*Form);
         ASSERT_GE(Line, -1);
         ASSERT_LT(Line, In.SeriesCount());
-        if (Form->GridShowsSeries()) {
+        if (GridShowsSeries(*Form)) {
             // The grid shows the selected series, a row for each point.
             ASSERT_GE(Line, 0) << "the grid shows a series while none is selected";
             const TDataSet& S = *In.GetSeries(Line);
-            ASSERT_EQ(Form->GridRowCount(), S.Count() + 1);
-            ASSERT_EQ(Form->GridColCount(), 3);
+            ASSERT_EQ(GridRowCount(*Form), S.Count() + 1);
+            ASSERT_EQ(GridColCount(*Form), 3);
             const std::string Sep = LocaleDecimalSeparator();
             // The values every export writes (on a bar plot x is the bar's
             // category among the series' bars).
@@ -467,14 +466,14 @@ protected:
                 if (Row < 1 || Row > S.Count())
                     continue;
                 const TValuePoint V = Values[size_t(Row - 1)];
-                ASSERT_EQ(Form->GridCell(1, Row), NumberText(V.x, 15, Sep)) << "row " << Row;
-                ASSERT_EQ(Form->GridCell(2, Row), NumberText(V.y, 15, Sep)) << "row " << Row;
+                ASSERT_EQ(GridCell(*Form, 1, Row), NumberText(V.x, 15, Sep)) << "row " << Row;
+                ASSERT_EQ(GridCell(*Form, 2, Row), NumberText(V.y, 15, Sep)) << "row " << Row;
             }
-            const TGridRect Sel = Form->GridSelection();
+            const TGridRect Sel = GridSelection(*Form);
             ASSERT_GE(Sel.Top, 0);
             ASSERT_LE(Sel.Bottom, S.Count());
         } else {
-            ASSERT_EQ(Form->GridRowCount(), 1);
+            ASSERT_EQ(GridRowCount(*Form), 1);
             // A selected series with points is always shown.
             if (Line >= 0) {
                 ASSERT_EQ(In.GetSeries(Line)->Count(), 0)
@@ -497,13 +496,13 @@ TEST_F(RandomWalkTest, ThousandsOfActionsKeepTheDocumentConsistent)
     TRandomPrompter Answers(Random, Files.path());
     Form->show();
     QCoreApplication::processEvents();
-    Form->RunCommand([&] { Form->OpenSession(Files.filePath("walk.phs").toStdString()); });
-    ASSERT_EQ(Form->Document->Input->SeriesCount(), 3);
+    Form->OpenSession(Files.filePath("walk.phs").toStdString());
+    ASSERT_EQ(In(*Form).SeriesCount(), 3);
 
     const std::vector<QAction*> All = Actions();
     ASSERT_GT(All.size(), 20u);
     const auto Shape = [this] {
-        const TDataInput& In = *Form->Document->Input;
+        const TDataInput& In = ::In(*Form);
         std::vector<int> Counts;
         for (int i = 0; i < In.SeriesCount(); ++i)
             Counts.push_back(In.GetSeries(i)->Count());
@@ -513,13 +512,13 @@ TEST_F(RandomWalkTest, ThousandsOfActionsKeepTheDocumentConsistent)
     int Changes = 0;
     int PointEdits = 0;
     for (size_t i = 0; i < Steps; ++i) {
-        const int Before = Form->Editor->Stack().index();
+        const int Before = History(*Form).index();
         Step(All);
         // The step may have chosen the mode before its press.
-        const bool Editing = Form->aModeEditPoints->isChecked();
+        const bool Editing = Act(*Form, "aModeEditPoints")->isChecked();
         // Points moved or deleted in the edit-points mode.
-        const QString Done = Form->Editor->Stack().undoText();
-        PointEdits += Editing && Form->Editor->Stack().index() == Before + 1
+        const QString Done = History(*Form).undoText();
+        PointEdits += Editing && History(*Form).index() == Before + 1
             && (Done == EditText::MovePoint || Done == EditText::DeletePoint);
         if (i % 16 == 0)
             QCoreApplication::processEvents();

@@ -57,21 +57,18 @@ protected:
     {
         int k = 0;
         for (const char* Name : Names) {
-            TDataSet* S = Input().AddSeries();
-            S->SetName(Name);
-            S->AddPoint(10 + k, 20 + k);
+            InsertSeries(Name);
+            Press(10 + k, 20 + k);
             ++k;
         }
-        Form->RefreshSeriesList();
-        Form->SelectSeriesLine(Selected);
-        Form->lbSeriesClick();
+        ChooseSeries(*Form, Selected);
     }
 
     std::vector<std::string> ListLines() const
     {
         std::vector<std::string> Lines;
-        for (int i = 0; i < Form->lbSeries->count(); ++i)
-            Lines.push_back(Form->lbSeries->item(i)->text().toStdString());
+        for (int i = 0; i < W<QListWidget>(*Form, "lbSeries")->count(); ++i)
+            Lines.push_back(W<QListWidget>(*Form, "lbSeries")->item(i)->text().toStdString());
         return Lines;
     }
 
@@ -130,18 +127,18 @@ TEST_F(SessionTest, SetsUpTheSessionAndExportDialogs)
 TEST_F(SessionTest, ASessionOnTheCommandLineOpensAtTheFirstShow)
 {
     const std::string Path = MakeSession("Plot.PHS");
-    Form->Arguments = QStringList { QString::fromStdString(Path) };
+    Form->SetArguments(QStringList { QString::fromStdString(Path) });
     EXPECT_EQ(Input().SeriesCount(), 0);
     Form->show();
     EXPECT_FALSE(Form->FirstShow);
     EXPECT_EQ(Caption(), "[Plot.PHS] - Brenmoor Curve Gleaner 0.1");
-    EXPECT_EQ(Form->ApplicationTitle(), "[Plot.PHS] - Brenmoor Curve Gleaner 0.1");
-    EXPECT_EQ(Form->PanelText(0), "Saved");
-    EXPECT_EQ(Form->Document->FileName, Path);
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Form->windowTitle().toStdString(), "[Plot.PHS] - Brenmoor Curve Gleaner 0.1");
+    EXPECT_EQ(PanelText(*Form, 0), "Saved");
+    EXPECT_EQ(Doc(*Form).FileName, Path);
+    EXPECT_FALSE(Modified(*Form));
     EXPECT_EQ(SeriesNames(Input()), (std::vector<std::string> { "First", "Second" }));
     EXPECT_EQ(ListLines(), (std::vector<std::string> { "First", "Second" }));
-    EXPECT_EQ(Form->pbDocument->size(), QSize(400, 300));
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(400, 300));
     EXPECT_EQ(Input().XLabel, "time");
     EXPECT_TRUE(Script.Asked.empty());
 }
@@ -150,14 +147,14 @@ TEST_F(SessionTest, APictureOnTheCommandLineLoadsAndModifiesTheDocument)
 {
     const QString Path = Dir.filePath(QStringLiteral("scan.JPG"));
     WriteFileBytes(Path, PictureBytes(321, 123, "JPG"));
-    Form->Arguments = QStringList { Path };
+    Form->SetArguments(QStringList { Path });
     Form->show();
-    EXPECT_TRUE(Form->Document->Picture.HasGraphic());
-    EXPECT_EQ(Form->Document->PictureName, "scan.JPG");
-    EXPECT_EQ(Form->pbDocument->size(), QSize(321, 123));
+    EXPECT_TRUE(Doc(*Form).Picture.HasGraphic());
+    EXPECT_EQ(Doc(*Form).PictureName, "scan.JPG");
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(321, 123));
     EXPECT_EQ(Caption(), UntitledChanged);
-    EXPECT_EQ(Form->PanelText(0), "UNSAVED");
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_EQ(PanelText(*Form, 0), "UNSAVED");
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
     EXPECT_TRUE(Script.Asked.empty());
 }
 
@@ -180,15 +177,15 @@ TEST_P(IgnoredArgumentTest, DoesNothingAndSaysNothing)
     QStringList Args;
     for (const char* A : GetParam().Args)
         Args << Dir.filePath(QLatin1String(A));
-    Form->Arguments = Args;
+    Form->SetArguments(Args);
 
     Form->show();
     EXPECT_FALSE(Form->FirstShow);
     EXPECT_EQ(Caption(), Untitled);
-    EXPECT_EQ(Form->PanelText(0), "Empty");
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
-    EXPECT_FALSE(Form->DocumentModified);
-    EXPECT_FALSE(Form->Document->Picture.HasGraphic());
+    EXPECT_EQ(PanelText(*Form, 0), "Empty");
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
+    EXPECT_FALSE(Modified(*Form));
+    EXPECT_FALSE(Doc(*Form).Picture.HasGraphic());
     EXPECT_EQ(Input().SeriesCount(), 0);
     EXPECT_TRUE(Script.Asked.empty());
 }
@@ -206,7 +203,7 @@ class MissingArgumentTest : public SessionTest, public ::testing::WithParamInter
 TEST_P(MissingArgumentTest, IsNamedInAnErrorBoxOnceTheWindowIsUp)
 {
     const QString Path = Dir.filePath(QLatin1String(GetParam()));
-    Form->Arguments = QStringList { Path };
+    Form->SetArguments(QStringList { Path });
     Script.AnswerMessage(TModalResult::OK);
     Form->show();
     // Nothing is asked while the window comes up.
@@ -215,8 +212,8 @@ TEST_P(MissingArgumentTest, IsNamedInAnErrorBoxOnceTheWindowIsUp)
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].Text, "Cannot open " + Path.toStdString() + ": the file does not exist.");
     EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
+    EXPECT_FALSE(Modified(*Form));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingArgumentTest, ::testing::Values("missing.phs", "missing.png"),
@@ -226,9 +223,10 @@ TEST_F(SessionTest, TheCommandLineIsHandledAtTheFirstShowOnly)
 {
     Form->show();
     Form->hide();
-    Form->Arguments = QStringList { QString::fromStdString(MakeSession()) };
+    Form->SetArguments(QStringList { QString::fromStdString(MakeSession()) });
     Form->show();
-    Form->FormShow();
+    Form->hide();
+    Form->show();
     EXPECT_EQ(Caption(), Untitled);
     EXPECT_EQ(Input().SeriesCount(), 0);
 }
@@ -238,18 +236,18 @@ TEST_F(SessionTest, ASessionNamedRelativeToTheStartingFolderCountsAsSaved)
     MakeSession("Plot.PHS");
     const QString Before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Dir.path()));
-    Form->Arguments = QStringList { QStringLiteral("Plot.PHS") };
+    Form->SetArguments(QStringList { QStringLiteral("Plot.PHS") });
     Form->show();
     QDir::setCurrent(Before);
-    EXPECT_EQ(Form->Document->FileName, PathOf("Plot.PHS"));
-    EXPECT_EQ(Form->PanelText(0), "Saved");
+    EXPECT_EQ(Doc(*Form).FileName, PathOf("Plot.PHS"));
+    EXPECT_EQ(PanelText(*Form, 0), "Saved");
 }
 
 TEST_F(SessionTest, ADamagedSessionOnTheCommandLineShowsTheErrorBoxAndTheWindowStarts)
 {
     const QString Path = Dir.filePath(QStringLiteral("broken.phs"));
     WriteFileBytes(Path, "this is no compound file");
-    Form->Arguments = QStringList { Path };
+    Form->SetArguments(QStringList { Path });
     Script.AnswerMessage(TModalResult::OK);
     Form->show();
     // The box comes once the window is up, and names the file.
@@ -259,18 +257,18 @@ TEST_F(SessionTest, ADamagedSessionOnTheCommandLineShowsTheErrorBoxAndTheWindowS
     EXPECT_EQ(Script.Asked[0].Kind, TMsgKind::Error);
     EXPECT_EQ(Script.Asked[0].Buttons, TMsgButtons(mbOK));
     EXPECT_TRUE(Form->isVisible());
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
     // Nothing was read, so nothing changed: closing asks nothing.
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_FALSE(Modified(*Form));
     EXPECT_EQ(Caption(), Untitled);
-    EXPECT_EQ(Form->PanelText(0), "Empty");
+    EXPECT_EQ(PanelText(*Form, 0), "Empty");
 }
 
 // ---- New ----
 
 TEST_F(SessionTest, NewOnAFreshUnchangedDocumentDoesNothing)
 {
-    Form->aNew->trigger();
+    Act(*Form, "aNew")->trigger();
     EXPECT_TRUE(Started.empty());
 }
 
@@ -279,19 +277,19 @@ TEST_F(SessionTest, NewOnAChangedOrSavedDocumentStartsTheProgramAgainWithoutArgu
     Calibrate();
     Press(140, 300); // gathers one point
     ASSERT_EQ(Input().SeriesCount(), 1);
-    Form->aNew->trigger();
+    Act(*Form, "aNew")->trigger();
     ASSERT_EQ(Started.size(), 1u);
     EXPECT_EQ(Started[0], QCoreApplication::applicationFilePath());
     EXPECT_TRUE(StartedArguments[0].isEmpty());
     // This window goes on as it was.
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_TRUE(Modified(*Form));
     EXPECT_EQ(Input().GetSeries(0)->Count(), 1);
     EXPECT_EQ(Caption(), UntitledChanged);
 
     // Saved and unchanged: a further window too.
-    Form->SaveSession(PathOf("plot.phs"));
-    ASSERT_FALSE(Form->DocumentModified);
-    Form->aNew->trigger();
+    SaveAs(PathOf("plot.phs"));
+    ASSERT_FALSE(Modified(*Form));
+    Act(*Form, "aNew")->trigger();
     EXPECT_EQ(Started.size(), 2u);
     // Only the two axis values were asked.
     EXPECT_EQ(Script.Asked.size(), 2u);
@@ -308,33 +306,33 @@ TEST_F(SessionTest, OpenOnAnUnchangedDocumentLoadsWithoutAQuestion)
 {
     const std::string Path = MakeSession();
     Script.AnswerFile(Path);
-    Form->aOpen->trigger();
+    Act(*Form, "aOpen")->trigger();
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].What, TWhat::File);
     EXPECT_EQ(Script.Asked[0].File.Title, "Open Data Session");
     EXPECT_EQ(SeriesNames(Input()), (std::vector<std::string> { "First", "Second" }));
-    EXPECT_EQ(Form->Document->FileName, Path);
+    EXPECT_EQ(Doc(*Form).FileName, Path);
     EXPECT_EQ(Caption(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
-    EXPECT_EQ(Form->PanelText(0), "Saved");
+    EXPECT_EQ(PanelText(*Form, 0), "Saved");
 }
 
 TEST_F(SessionTest, AnOpenedCompleteSessionGathersAtTheFirstPress)
 {
-    Form->aModeDefineOrigo->trigger();
+    Act(*Form, "aModeDefineOrigo")->trigger();
     Form->OpenSession(MakeSession());
-    EXPECT_TRUE(Form->aModeGatherData->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
     const TPointF Origin = Input().Origin;
     const int Before = Input().GetSeries(0)->Count();
-    Form->SelectSeriesLine(0);
+    ChooseSeries(*Form, 0);
     Press(200, 150);
     EXPECT_EQ(Input().Origin, Origin);
     ASSERT_EQ(Input().GetSeries(0)->Count(), Before + 1);
     EXPECT_EQ(Input().GetSeries(0)->GetPoint(Before), (TPointF { 200, 150 }));
     EXPECT_TRUE(Script.Asked.empty());
     // The press is one step: undone, the session is as opened.
-    Form->aUndo->trigger();
+    Act(*Form, "aUndo")->trigger();
     EXPECT_EQ(Input().GetSeries(0)->Count(), Before);
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_FALSE(Modified(*Form));
 }
 
 TEST_F(SessionTest, AnIncompleteSessionKeepsTheModeItWasIn)
@@ -347,16 +345,16 @@ TEST_F(SessionTest, AnIncompleteSessionKeepsTheModeItWasIn)
         Doc.SaveToFile(Path);
     }
     Script.AnswerMessage(TModalResult::Ignore); // no picture
-    Form->aModeDefineXAxis->trigger();
+    Act(*Form, "aModeDefineXAxis")->trigger();
     Form->OpenSession(Path);
-    EXPECT_TRUE(Form->aModeDefineXAxis->isChecked());
+    EXPECT_TRUE(Act(*Form, "aModeDefineXAxis")->isChecked());
 }
 
 TEST_F(SessionTest, OpenCancelledInTheDialogAsksNothingMore)
 {
     PressOrigin(10, 20);
     Script.AnswerFile(std::nullopt);
-    Form->aOpen->trigger();
+    Act(*Form, "aOpen")->trigger();
     EXPECT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Caption(), UntitledChanged);
 }
@@ -380,7 +378,7 @@ TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsSavedOrDiscardedAndThenTheC
     Script.AnswerMessage(GetParam().Answer);
     if (GetParam().Answer == TModalResult::Save)
         Script.AnswerFile(SavedAs); // the save dialog that Save brings
-    Form->aOpen->trigger();
+    Act(*Form, "aOpen")->trigger();
 
     // The dialog first, then the question, whose buttons say what they do.
     ASSERT_GE(Script.Asked.size(), 2u);
@@ -393,8 +391,8 @@ TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsSavedOrDiscardedAndThenTheC
         EXPECT_EQ(Script.Asked.size(), GetParam().Answer == TModalResult::Save ? 3u : 2u);
         // The chosen session is open either way.
         EXPECT_EQ(SeriesNames(Input()), (std::vector<std::string> { "First", "Second" }));
-        EXPECT_EQ(Form->Document->FileName, Path);
-        EXPECT_FALSE(Form->DocumentModified);
+        EXPECT_EQ(Doc(*Form).FileName, Path);
+        EXPECT_FALSE(Modified(*Form));
         EXPECT_EQ(Caption(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
         // Saved first, with the change, under the name given.
         EXPECT_EQ(Exists(SavedAs), GetParam().Answer == TModalResult::Save);
@@ -411,8 +409,8 @@ TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsSavedOrDiscardedAndThenTheC
     // Nothing was opened.
     EXPECT_EQ(Input().SeriesCount(), 0);
     EXPECT_EQ(Input().Origin, (TPoint { 10, 20 }));
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
+    EXPECT_TRUE(Modified(*Form));
     EXPECT_EQ(Caption(), UntitledChanged);
 }
 
@@ -429,28 +427,28 @@ TEST_F(SessionTest, ASaveDialogCancelledOnTheWayToAnOpenKeepsTheDocument)
     Script.AnswerFile(Path);
     Script.AnswerMessage(TModalResult::Save);
     Script.AnswerFile(std::nullopt);
-    Form->aOpen->trigger();
+    Act(*Form, "aOpen")->trigger();
     EXPECT_EQ(Script.Asked.size(), 3u);
     EXPECT_EQ(Input().SeriesCount(), 0);
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
+    EXPECT_TRUE(Modified(*Form));
 }
 
 TEST_F(SessionTest, OpenOnAChangedSavedDocumentSavesItUnderItsNameAndOpens)
 {
     const std::string Other = MakeSession("other.phs");
-    Form->SaveSession(PathOf("plot.phs"));
+    SaveAs(PathOf("plot.phs"));
     PressOrigin(10, 20);
     Script.AnswerFile(Other);
     Script.AnswerMessage(TModalResult::Save);
-    Form->aOpen->trigger();
+    Act(*Form, "aOpen")->trigger();
     ExpectQuestion(1, "[plot.phs]* - Brenmoor Curve Gleaner 0.1",
         "The document plot.phs has changed. Do you want to save the changes?", mbSave | mbDiscard | mbCancel);
     // Save wrote the document under its own name, without a dialog, and the
     // chosen session opened.
     EXPECT_EQ(Script.Asked.size(), 2u);
-    EXPECT_FALSE(Form->DocumentModified);
-    EXPECT_EQ(Form->Document->FileName, Other);
+    EXPECT_FALSE(Modified(*Form));
+    EXPECT_EQ(Doc(*Form).FileName, Other);
     EXPECT_EQ(Input().SeriesCount(), 2);
     TMemoryPaintBox Box;
     TDocument Saved(&Box);
@@ -477,13 +475,13 @@ TEST_P(OpenSelectionTest, SelectsTheFirstLoadedSeries)
     GiveSeries({ "a", "b", "c" }, GetParam().SelectedBefore);
     Form->OpenSession(MakeSession());
     EXPECT_EQ(ListLines(), (std::vector<std::string> { "First", "Second" }));
-    EXPECT_EQ(Form->SelectedSeriesLine(), GetParam().SelectedAfter);
+    EXPECT_EQ(SelectedSeriesLine(*Form), GetParam().SelectedAfter);
     if (GetParam().SelectedAfter < 0) {
-        EXPECT_FALSE(Form->GridShowsSeries());
+        EXPECT_FALSE(GridShowsSeries(*Form));
     } else {
-        ASSERT_TRUE(Form->GridShowsSeries());
+        ASSERT_TRUE(GridShowsSeries(*Form));
         const int Points = Input().GetSeries(GetParam().SelectedAfter)->Count();
-        EXPECT_EQ(Form->GridRowCount(), 1 + Points);
+        EXPECT_EQ(GridRowCount(*Form), 1 + Points);
     }
 }
 
@@ -529,8 +527,8 @@ TEST_F(SessionTest, AFailedOpenShowsWhatTheDocumentReallyHolds)
     Script.AnswerFile(Path);
     Script.AnswerMessage(TModalResult::Discard);
     Script.AnswerMessage(TModalResult::OK); // the error box
-    Form->DocumentModified = true;
-    Form->aOpen->trigger();
+    ASSERT_TRUE(Modified(*Form));
+    Act(*Form, "aOpen")->trigger();
 
     ASSERT_EQ(Script.Asked.size(), 3u);
     EXPECT_EQ(Script.Asked[2].Kind, TMsgKind::Error);
@@ -539,15 +537,15 @@ TEST_F(SessionTest, AFailedOpenShowsWhatTheDocumentReallyHolds)
     // and the grid show them, never the four that are gone.
     ASSERT_EQ(Input().SeriesCount(), 2);
     EXPECT_EQ(ListLines(), (std::vector<std::string> { "Ghost", "Ghost" }));
-    EXPECT_EQ(Form->SelectedSeriesLine(), 1);
-    ASSERT_TRUE(Form->GridShowsSeries());
-    EXPECT_EQ(Form->GridRowCount(), 3);
+    EXPECT_EQ(SelectedSeriesLine(*Form), 1);
+    ASSERT_TRUE(GridShowsSeries(*Form));
+    EXPECT_EQ(GridRowCount(*Form), 3);
     // The old name stays and the document counts as changed.
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
+    EXPECT_TRUE(Modified(*Form));
     EXPECT_EQ(Caption(), UntitledChanged);
     // Gathering goes on into a series that exists.
-    Form->aModeGatherDataExecute();
+    Trigger(*Form, "aModeGatherData");
     Press(50, 60);
     EXPECT_EQ(Input().GetSeries(1)->Count(), 3);
 }
@@ -585,7 +583,7 @@ TEST_P(AbortedOpenTest, LeavesTheDocumentChangedOnlyWhenTheLoadTouchedIt)
     const TAbortedOpenCase& C = GetParam();
     const std::string Saved = MakeSession();
     Form->OpenSession(Saved);
-    ASSERT_EQ(Form->PanelText(0), "Saved");
+    ASSERT_EQ(PanelText(*Form, 0), "Saved");
     const std::string Other = PathOf("other.phs");
     WriteTextSession(Other,
         std::string("Content=") + (C.Content ? SessionContentTag : "Other.Program")
@@ -594,17 +592,17 @@ TEST_P(AbortedOpenTest, LeavesTheDocumentChangedOnlyWhenTheLoadTouchedIt)
     Script.AnswerFile(Other);
     Script.AnswerMessage(TModalResult::Abort);
     Script.AnswerMessage(TModalResult::OK); // the error box
-    Form->aOpen->trigger();
+    Act(*Form, "aOpen")->trigger();
 
     ASSERT_EQ(Script.Asked.size(), 3u);
     EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Warning);
     EXPECT_EQ(Script.Asked[2].Kind, TMsgKind::Error);
-    EXPECT_EQ(Form->Document->FileName, Saved);
+    EXPECT_EQ(Doc(*Form).FileName, Saved);
     EXPECT_EQ(ListLines(), (std::vector<std::string> { "First", "Second" }));
     // The picture went before the question when the load got that far.
-    EXPECT_EQ(Form->Document->Picture.HasGraphic(), !C.Touched);
-    EXPECT_EQ(Form->DocumentModified, C.Touched);
-    EXPECT_EQ(Form->PanelText(0), C.Touched ? "MODIFIED" : "Saved");
+    EXPECT_EQ(Doc(*Form).Picture.HasGraphic(), !C.Touched);
+    EXPECT_EQ(Modified(*Form), C.Touched);
+    EXPECT_EQ(PanelText(*Form, 0), C.Touched ? "MODIFIED" : "Saved");
     EXPECT_EQ(Caption(),
         C.Touched ? "[plot.phs]* - Brenmoor Curve Gleaner 0.1" : "[plot.phs] - Brenmoor Curve Gleaner 0.1");
 }
@@ -623,26 +621,26 @@ TEST_F(SessionTest, SaveOnANeverSavedDocumentAsksForANameAndAddsTheExtension)
 {
     PressOrigin(10, 20);
     Script.AnswerFile(PathOf("mydata"));
-    Form->aSave->trigger();
+    Act(*Form, "aSave")->trigger();
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_EQ(Script.Asked[0].File.Title, "Save Data Session");
     EXPECT_EQ(Script.Asked[0].File.DefaultExt, "phs");
     EXPECT_TRUE(Script.Asked[0].File.OverwritePrompt);
     EXPECT_TRUE(Exists(PathOf("mydata.phs")));
     EXPECT_FALSE(Exists(PathOf("mydata")));
-    EXPECT_EQ(Form->Document->FileName, PathOf("mydata.phs"));
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).FileName, PathOf("mydata.phs"));
+    EXPECT_FALSE(Modified(*Form));
     EXPECT_EQ(Caption(), "[mydata.phs] - Brenmoor Curve Gleaner 0.1");
-    EXPECT_EQ(Form->PanelText(0), "Saved");
+    EXPECT_EQ(PanelText(*Form, 0), "Saved");
     // The dialog keeps the name for next time.
     EXPECT_EQ(Form->SaveDialog.FileName, PathOf("mydata.phs"));
 
     // Saved once, Save writes the same file without asking.
-    Input().SetXLabel("time");
-    EXPECT_EQ(Form->PanelText(0), "MODIFIED");
-    Form->aSave->trigger();
+    AnswerAction("aLabelX", "time");
+    EXPECT_EQ(PanelText(*Form, 0), "MODIFIED");
+    Act(*Form, "aSave")->trigger();
     EXPECT_EQ(Script.Asked.size(), 1u);
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_FALSE(Modified(*Form));
     TMemoryPaintBox Box;
     TDocument Saved(&Box);
     Script.AnswerMessage(TModalResult::Ignore); // the session has no picture
@@ -657,24 +655,24 @@ TEST_F(SessionTest, SaveAsAsksBeforeReplacingTheFileTheExtensionLeadsTo)
     PressOrigin(10, 20);
     Script.AnswerFile(PathOf("plot"));
     Script.AnswerMessage(TModalResult::No);
-    Form->aSaveAs->trigger();
+    Act(*Form, "aSaveAs")->trigger();
     ASSERT_EQ(Script.Asked.size(), 2u);
     ExpectQuestion(
         1, UntitledChanged, Existing + " already exists.\nDo you want to replace it?", mbYes | mbNo);
     EXPECT_EQ(ReadFileBytes(QString::fromStdString(Existing)), Before);
-    EXPECT_TRUE(Form->DocumentModified);
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
+    EXPECT_TRUE(Modified(*Form));
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
 
     Script.AnswerFile(PathOf("plot"));
     Script.AnswerMessage(TModalResult::Yes);
-    Form->aSaveAs->trigger();
+    Act(*Form, "aSaveAs")->trigger();
     EXPECT_NE(ReadFileBytes(QString::fromStdString(Existing)), Before);
-    EXPECT_FALSE(Form->DocumentModified);
-    EXPECT_EQ(Form->Document->FileName, Existing);
+    EXPECT_FALSE(Modified(*Form));
+    EXPECT_EQ(Doc(*Form).FileName, Existing);
 
     // A name with its extension is the dialog's to ask about.
     Script.AnswerFile(Existing);
-    Form->aSaveAs->trigger();
+    Act(*Form, "aSaveAs")->trigger();
     EXPECT_EQ(Script.Asked.size(), 5u);
 }
 
@@ -684,14 +682,14 @@ TEST_F(SessionTest, AFailedSaveKeepsTheDocumentChanged)
     const std::string Target = PathOf("no-such-folder/plot.phs");
     Script.AnswerFile(Target);
     Script.AnswerMessage(TModalResult::OK);
-    Form->aSaveAs->trigger();
+    Act(*Form, "aSaveAs")->trigger();
     ASSERT_EQ(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Error);
     EXPECT_EQ(Script.Asked[1].Caption, UntitledChanged);
     EXPECT_FALSE(Exists(Target));
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_TRUE(Modified(*Form));
     // The name was given before writing; the caption was not refreshed.
-    EXPECT_EQ(Form->Document->FileName, Target);
+    EXPECT_EQ(Doc(*Form).FileName, Target);
     EXPECT_EQ(Caption(), UntitledChanged);
 }
 
@@ -715,7 +713,7 @@ TEST_P(CloseTest, AsksAboutChangesAndWritesTheSettingsOnlyWhenItCloses)
 {
     const TCloseCase& C = GetParam();
     if (C.Saved)
-        Form->SaveSession(PathOf("plot.phs"));
+        SaveAs(PathOf("plot.phs"));
     const QByteArray Before = ReadFileBytes(Dir.filePath(QStringLiteral("plot.phs")));
     Form->show();
     PressOrigin(10, 20);
@@ -733,7 +731,7 @@ TEST_P(CloseTest, AsksAboutChangesAndWritesTheSettingsOnlyWhenItCloses)
     EXPECT_EQ(SettingsWritten(), C.Closes);
     const QByteArray After = ReadFileBytes(Dir.filePath(QStringLiteral("plot.phs")));
     EXPECT_EQ(After != Before, C.WritesTheSession);
-    EXPECT_EQ(Form->DocumentModified, !C.WritesTheSession);
+    EXPECT_EQ(Modified(*Form), !C.WritesTheSession);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CloseTest,
@@ -757,8 +755,10 @@ TEST_F(SessionTest, ClosingAnUnchangedDocumentAsksNothingAndWritesTheSettings)
 
 TEST_F(SessionTest, ASaveThatFailsWhileClosingKeepsTheWindowOpen)
 {
-    Form->SaveSession(PathOf("plot.phs"));
-    Form->Document->FileName = PathOf("gone/plot.phs");
+    // Saved into a folder that is gone by the time the window closes.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("gone")));
+    SaveAs(PathOf("gone/plot.phs"));
+    ASSERT_TRUE(QDir(QString::fromStdString(PathOf("gone"))).removeRecursively());
     Form->show();
     PressOrigin(10, 20);
     Script.AnswerMessage(TModalResult::Save);
@@ -768,7 +768,7 @@ TEST_F(SessionTest, ASaveThatFailsWhileClosingKeepsTheWindowOpen)
     ASSERT_EQ(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Error);
     EXPECT_FALSE(SettingsWritten());
-    EXPECT_TRUE(Form->DocumentModified);
+    EXPECT_TRUE(Modified(*Form));
 }
 
 TEST_F(SessionTest, QuitClosesThroughTheSameQuestion)
@@ -776,13 +776,13 @@ TEST_F(SessionTest, QuitClosesThroughTheSameQuestion)
     Form->show();
     PressOrigin(10, 20);
     Script.AnswerMessage(TModalResult::Cancel);
-    Form->aQuit->trigger();
+    Act(*Form, "aQuit")->trigger();
     EXPECT_TRUE(Form->isVisible());
     ExpectQuestion(
         0, UntitledChanged, "This document is unsaved. Do you want to save it?", mbSave | mbDiscard | mbCancel);
 
     Script.AnswerMessage(TModalResult::Discard);
-    Form->aQuit->trigger();
+    Act(*Form, "aQuit")->trigger();
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(SettingsWritten());
 }
@@ -799,7 +799,7 @@ protected:
     }
     std::string Expected(int Filter, const std::string& FileName) const
     {
-        const TDataExport E(*Form->Document->Input);
+        const TDataExport E(In(*Form));
         switch (Filter) {
         case 1:
             return E.CsvText();
@@ -829,7 +829,7 @@ TEST_F(ExportTest, ANameWithoutExtensionTakesTheFiltersOne)
         SCOPED_TRACE(Filter);
         const std::string Name = PathOf("result");
         Script.AnswerFile(Name, Filter);
-        Form->aExportAll->trigger();
+        Act(*Form, "aExportAll")->trigger();
         const std::string Path = Name + Extensions[Filter - 1];
         ASSERT_TRUE(Exists(Path));
         EXPECT_EQ(Written(Path), Expected(Filter, Path));
@@ -840,7 +840,7 @@ TEST_F(ExportTest, ANameWithoutExtensionTakesTheFiltersOne)
     EXPECT_NE(Written(PathOf("result.txt")).find('\t'), std::string::npos);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // The document is as it was.
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_FALSE(Modified(*Form));
     EXPECT_EQ(Caption(), "[plot.phs] - Brenmoor Curve Gleaner 0.1");
 }
 
@@ -848,7 +848,7 @@ TEST_F(ExportTest, ANameWithAnExtensionIsUsedAsItIs)
 {
     const std::string Path = PathOf("result.dat");
     Script.AnswerFile(Path, 1);
-    Form->aExportAll->trigger();
+    Act(*Form, "aExportAll")->trigger();
     EXPECT_EQ(Written(Path), Expected(1, Path));
     EXPECT_NE(Written(Path).find("First,"), std::string::npos);
     EXPECT_FALSE(Exists(Path + ".csv"));
@@ -873,7 +873,7 @@ TEST_F(ExportTest, EveryFormatIsOfferedAndANameEndingInOneOfTheirExtensionsTakes
         SCOPED_TRACE(C.Name);
         const std::string Path = PathOf(C.Name);
         Script.AnswerFile(Path, C.Filter);
-        Form->aExportAll->trigger();
+        Act(*Form, "aExportAll")->trigger();
         EXPECT_EQ(Written(Path), Expected(C.Format, Path));
     }
     const QJsonDocument Json = QJsonDocument::fromJson(QByteArray::fromStdString(Written(PathOf("data.json"))));
@@ -886,7 +886,7 @@ TEST_F(ExportTest, ReplacesAnExistingFileWithoutAsking)
     const std::string Path = PathOf("result.csv");
     WriteFileBytes(QString::fromStdString(Path), QByteArray(5000, 'x'));
     Script.AnswerFile(Path, 1);
-    Form->aExportAll->trigger();
+    Act(*Form, "aExportAll")->trigger();
     EXPECT_EQ(Written(Path), Expected(1, Path));
     EXPECT_EQ(Script.Asked.size(), 1u);
 }
@@ -894,7 +894,7 @@ TEST_F(ExportTest, ReplacesAnExistingFileWithoutAsking)
 TEST_F(ExportTest, CancelledWritesNothing)
 {
     Script.AnswerFile(std::nullopt);
-    Form->aExportAll->trigger();
+    Act(*Form, "aExportAll")->trigger();
     EXPECT_TRUE(QDir(Dir.path()).entryList({ QStringLiteral("*.csv") }, QDir::Files).isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -904,12 +904,12 @@ TEST_F(ExportTest, AFailedExportShowsTheErrorAndRestoresTheCursor)
     const std::string Path = PathOf("no-such-folder/result");
     Script.AnswerFile(Path, 4);
     Script.AnswerMessage(TModalResult::OK);
-    Form->aExportAll->trigger();
+    Act(*Form, "aExportAll")->trigger();
     ASSERT_EQ(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Error);
     EXPECT_NE(Script.Asked[1].Text.find("result.m"), std::string::npos) << Script.Asked[1].Text;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_FALSE(Modified(*Form));
 }
 
 TEST_F(ExportTest, AFilterIndexOfNoFormatExportsTheFirst)
@@ -917,7 +917,7 @@ TEST_F(ExportTest, AFilterIndexOfNoFormatExportsTheFirst)
     Form->ExportDialog.FilterIndex = 7;
     const std::string Name = PathOf("result");
     Script.AnswerFile(Name);
-    Form->aExportAll->trigger();
+    Act(*Form, "aExportAll")->trigger();
     EXPECT_EQ(Written(Name + ".csv"), Expected(1, Name + ".csv"));
 }
 
@@ -931,18 +931,16 @@ TEST_F(SessionTest, TheEditorAndTheWizardActionsOpenTheirForms)
     WizardForm = Wizard.get();
     auto Editor = std::make_unique<TEditCSystDlg>();
     EditCSystDlg = Editor.get();
-    EditCSystDlg->SetInput(Form->Document->Input.get());
-    EditCSystDlg->SetEditor(Form->Editor.get());
     Form->show();
 
     EXPECT_FALSE(Editor->isVisible());
-    Form->aEditCSyst->trigger();
+    Act(*Form, "aEditCSyst")->trigger();
     EXPECT_TRUE(Editor->isVisible());
-    EXPECT_EQ(Editor->GetInput(), Form->Document->Input.get());
+    EXPECT_EQ(Editor->GetInput(), &In(*Form));
 
     Wizard->ShowStep(3);
     EXPECT_FALSE(Wizard->isVisible());
-    Form->aWizard->trigger();
+    Act(*Form, "aWizard")->trigger();
     EXPECT_TRUE(Wizard->isVisible());
     EXPECT_EQ(Wizard->CurrentStep, 0);
     EXPECT_TRUE(Script.Asked.empty());
@@ -960,8 +958,8 @@ TEST_F(SessionTest, WithoutTheFormsTheActionsDoNothing)
 {
     ASSERT_EQ(WizardForm, nullptr);
     ASSERT_EQ(EditCSystDlg, nullptr);
-    Form->aWizard->trigger();
-    Form->aEditCSyst->trigger();
+    Act(*Form, "aWizard")->trigger();
+    Act(*Form, "aEditCSyst")->trigger();
     EXPECT_TRUE(Script.Asked.empty());
 }
 

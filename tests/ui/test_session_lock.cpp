@@ -55,11 +55,11 @@ TEST_F(SessionLockTest, TheOpenSessionStaysLockedUntilAnotherIsOpenedOrTheWindow
     EXPECT_THAT(Other.InUse(), HasSubstr(A + ".lock"));
 
     // Saving it again keeps the lock; Save As moves it to the new name.
-    Form->aSave->trigger();
+    Act(*Form, "aSave")->trigger();
     EXPECT_FALSE(Free(A));
     const std::string C = PathOf("c.phs");
     Script.AnswerFile(C);
-    Form->aSaveAs->trigger();
+    Act(*Form, "aSaveAs")->trigger();
     EXPECT_FALSE(Free(C));
     EXPECT_TRUE(Free(A));
 
@@ -79,13 +79,13 @@ TEST_F(SessionLockTest, ASessionAnotherProgramHoldsIsNeitherOpenedNorWritten)
 
     Script.AnswerFile(Held);
     Script.AnswerMessage(TModalResult::OK);
-    Form->aOpen->trigger();
+    Act(*Form, "aOpen")->trigger();
     ASSERT_EQ(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[1].Kind, TMsgKind::Error);
     EXPECT_THAT(Script.Asked[1].Text, HasSubstr(Held + " is in use by"));
     EXPECT_THAT(Script.Asked[1].Text, HasSubstr(Held + ".lock"));
-    EXPECT_EQ(Form->Document->FileName, "Untitled");
-    EXPECT_FALSE(Form->DocumentModified);
+    EXPECT_EQ(Doc(*Form).FileName, "Untitled");
+    EXPECT_FALSE(Modified(*Form));
 
     // Save As over it leaves it as the other program has it.
     Form->OpenSession(Mine);
@@ -93,11 +93,11 @@ TEST_F(SessionLockTest, ASessionAnotherProgramHoldsIsNeitherOpenedNorWritten)
     Script.Asked.clear();
     Script.AnswerFile(Held);
     Script.AnswerMessage(TModalResult::OK);
-    Form->aSaveAs->trigger();
+    Act(*Form, "aSaveAs")->trigger();
     ASSERT_EQ(Script.Asked.size(), 2u);
     EXPECT_THAT(Script.Asked[1].Text, HasSubstr(Held + " is in use by"));
     EXPECT_EQ(Bytes(Held), Before);
-    EXPECT_EQ(Form->Document->FileName, Mine);
+    EXPECT_EQ(Doc(*Form).FileName, Mine);
     EXPECT_FALSE(Free(Mine));
 }
 

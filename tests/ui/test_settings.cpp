@@ -82,7 +82,7 @@ protected:
         EXPECT_EQ(Form->ToolBoxSize(), Form->DefaultToolBoxSize());
         EXPECT_EQ(Form->SeriesListSize(), 153);
         EXPECT_EQ(Form->ZoomSize(), 128);
-        const int Value = Form->grCoords->ValueColumnWidth();
+        const int Value = W<TCoordGrid>(*Form, "grCoords")->ValueColumnWidth();
         EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { 32, Value, Value }));
     }
 };
@@ -181,9 +181,9 @@ TEST_F(SettingsTest, ANormalWindowComesBackExactlyAsItWasClosed)
     // Left and top place the frame; the size is the window's own.
     EXPECT_EQ(Form->pos(), QPoint(40, 50));
     EXPECT_EQ(Form->size(), QSize(740, 530));
-    EXPECT_EQ(Form->fldToolBox->width(), 300);
-    EXPECT_EQ(Form->lbSeries->height(), 120);
-    EXPECT_EQ(Form->pbZoom->height(), 60);
+    EXPECT_EQ(W<QWidget>(*Form, "fldToolBox")->width(), 300);
+    EXPECT_EQ(W<QListWidget>(*Form, "lbSeries")->height(), 120);
+    EXPECT_EQ(W<TZoomLens>(*Form, "pbZoom")->height(), 60);
 }
 
 struct TBoundsCase
@@ -217,11 +217,11 @@ TEST_P(SettingsBoundsTest, BoundsFromTheFileStayOnTheScreen)
     Form->show();
     Settle();
     Form->repaint();
-    Form->pbZoom->repaint();
+    W<TZoomLens>(*Form, "pbZoom")->repaint();
     Settle();
     EXPECT_LE(Form->width(), 800);
     EXPECT_LE(Form->height(), 800);
-    EXPECT_GE(Form->pbZoom->height(), Form->pbZoom->minimumHeight());
+    EXPECT_GE(W<TZoomLens>(*Form, "pbZoom")->height(), W<TZoomLens>(*Form, "pbZoom")->minimumHeight());
     ASSERT_TRUE(Form->close());
     EXPECT_TRUE(Script.Asked.empty());
 }
@@ -389,12 +389,12 @@ TEST_F(SettingsTest, AHostileFileNeitherCrashesNorHidesAPanel)
     EXPECT_EQ(Form->width(), 800);
     EXPECT_GE(Form->height(), Form->minimumSizeHint().height());
     EXPECT_GT(Form->height(), 0);
-    EXPECT_EQ(Form->ToolBoxSize(), Form->fldToolBox->minimumWidth());
+    EXPECT_EQ(Form->ToolBoxSize(), W<QWidget>(*Form, "fldToolBox")->minimumWidth());
     EXPECT_EQ(Form->SeriesListSize(), 800);
-    EXPECT_EQ(Form->ZoomSize(), Form->pbZoom->minimumHeight());
+    EXPECT_EQ(Form->ZoomSize(), W<TZoomLens>(*Form, "pbZoom")->minimumHeight());
     EXPECT_EQ(Form->ExportDialog.FilterIndex, 1);
-    const int Least = Form->grCoords->horizontalHeader()->minimumSectionSize();
-    const int Value = Form->grCoords->ValueColumnWidth();
+    const int Least = W<TCoordGrid>(*Form, "grCoords")->horizontalHeader()->minimumSectionSize();
+    const int Value = W<TCoordGrid>(*Form, "grCoords")->ValueColumnWidth();
     EXPECT_EQ(Form->SavedColWidths, (std::array<int, 3> { Least, Value, Least }));
     EXPECT_EQ(Form->ExportDialog.FileName, "a,b,c");
     EXPECT_EQ(Form->SaveDialog.FileName, "");
@@ -403,10 +403,10 @@ TEST_F(SettingsTest, AHostileFileNeitherCrashesNorHidesAPanel)
     Form->move(0, 0);
     Form->show();
     Settle();
-    EXPECT_GE(Form->fldToolBox->width(), Form->fldToolBox->minimumWidth());
-    EXPECT_GE(Form->sbWorkspace->width(), 1);
-    for (QWidget* W : { static_cast<QWidget*>(Form->lbSeries), static_cast<QWidget*>(Form->grCoords),
-             static_cast<QWidget*>(Form->pbZoom) }) {
+    EXPECT_GE(W<QWidget>(*Form, "fldToolBox")->width(), W<QWidget>(*Form, "fldToolBox")->minimumWidth());
+    EXPECT_GE(W<QScrollArea>(*Form, "sbWorkspace")->width(), 1);
+    for (QWidget* W : { static_cast<QWidget*>(W<QListWidget>(*Form, "lbSeries")), static_cast<QWidget*>(W<TCoordGrid>(*Form, "grCoords")),
+             static_cast<QWidget*>(W<TZoomLens>(*Form, "pbZoom")) }) {
         EXPECT_TRUE(W->isVisible()) << W->objectName().toStdString();
         EXPECT_GE(W->height(), W->minimumHeight()) << W->objectName().toStdString();
     }
@@ -517,9 +517,9 @@ TEST_F(SettingsTest, RandomBytesGiveAUsableWindow)
         }
         WriteIni(Junk);
         Restart();
-        EXPECT_GE(Form->ToolBoxSize(), Form->fldToolBox->minimumWidth());
-        EXPECT_GE(Form->SeriesListSize(), Form->lbSeries->minimumHeight());
-        EXPECT_GE(Form->ZoomSize(), Form->pbZoom->minimumHeight());
+        EXPECT_GE(Form->ToolBoxSize(), W<QWidget>(*Form, "fldToolBox")->minimumWidth());
+        EXPECT_GE(Form->SeriesListSize(), W<QListWidget>(*Form, "lbSeries")->minimumHeight());
+        EXPECT_GE(Form->ZoomSize(), W<TZoomLens>(*Form, "pbZoom")->minimumHeight());
         EXPECT_GE(Form->ExportDialog.FilterIndex, 1);
         EXPECT_LE(Form->ExportDialog.FilterIndex, ExportDialogFormatCount());
         Form->show();

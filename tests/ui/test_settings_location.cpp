@@ -7,6 +7,7 @@
 // as the unprivileged user "nobody".
 
 #include "bm_plotharvest_mainform.h"
+#include "windowprobe.h"
 #include "scriptedprompter.h"
 #include "settingslocation.h"
 
@@ -135,7 +136,7 @@ TEST(SettingsWindowAsUser, KeepsTheSettingsInTheConfigurationFolderWithoutAWarni
     TScriptedPrompter Script; // no answers: any question fails the test
     {
         auto Form = std::make_unique<TMainForm>();
-        Form->Arguments = QStringList();
+        Form->SetArguments(QStringList());
         Form->setWindowState(Qt::WindowNoState);
         Form->show();
         Form->SetToolBoxSize(300);
@@ -145,7 +146,7 @@ TEST(SettingsWindowAsUser, KeepsTheSettingsInTheConfigurationFolderWithoutAWarni
     ASSERT_TRUE(QFileInfo::exists(Expected));
 
     auto Next = std::make_unique<TMainForm>();
-    Next->Arguments = QStringList();
+    Next->SetArguments(QStringList());
     EXPECT_EQ(Next->ToolBoxSize(), 300);
     ASSERT_TRUE(Next->close());
     EXPECT_TRUE(Script.Asked.empty());

@@ -13,7 +13,7 @@ namespace {
 TEST_F(ViewTest, PressesMapAsAtRatioOne)
 {
     ShowWithPicture(400, 300);
-    ASSERT_EQ(Form->pbDocument->devicePixelRatioF(), 2.0);
+    ASSERT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->devicePixelRatioF(), 2.0);
     struct TCase
     {
         double Zoom;
@@ -28,16 +28,16 @@ TEST_F(ViewTest, PressesMapAsAtRatioOne)
     for (const TCase& C : Cases) {
         ZoomTo(C.Zoom);
         ViewMove(C.View.x(), C.View.y());
-        EXPECT_EQ(Form->PanelText(3), C.Cursor);
+        EXPECT_EQ(PanelText(*Form, 3), C.Cursor);
     }
 }
 
 TEST_F(ViewTest, PictureAndMarksAreSharpAtRatioTwo)
 {
     ShowWithPicture(100, 80);
-    Form->aModeGatherData->trigger();
+    Act(*Form, "aModeGatherData")->trigger();
     Press(30, 20);
-    const QRgb Mark = 0xFF000000u | Form->Document->Draw->GetColor(0);
+    const QRgb Mark = 0xFF000000u | Doc(*Form).Draw->GetColor(0);
     for (double Z : { 1.0, 4.0 }) {
         ZoomTo(Z);
         // Painted as on the screen's backing store: two device pixels a side
@@ -45,9 +45,9 @@ TEST_F(ViewTest, PictureAndMarksAreSharpAtRatioTwo)
         const int cx = int(std::floor((30 + 0.5) * Z)), cy = int(std::floor((20 + 0.5) * Z));
         const int Left = cx - 20, Top = cy - 20;
         QImage Shown(80, 80, QImage::Format_RGB32);
-        Shown.setDevicePixelRatio(Form->pbDocument->devicePixelRatioF());
+        Shown.setDevicePixelRatio(W<TPaintBoxWidget>(*Form, "pbDocument")->devicePixelRatioF());
         Shown.fill(Qt::black);
-        Form->pbDocument->render(&Shown, QPoint(), QRegion(Left, Top, 40, 40));
+        W<TPaintBoxWidget>(*Form, "pbDocument")->render(&Shown, QPoint(), QRegion(Left, Top, 40, 40));
         // Every device pixel is exactly the colour of the view pixel it
         // belongs to: no blur between picture pixels or around the marks.
         for (int y = 0; y < 80; ++y)
@@ -63,7 +63,7 @@ TEST_F(ViewTest, PictureAndMarksAreSharpAtRatioTwo)
 
 TEST_F(ViewTest, ToolBarIconsUseTheirLargeImages)
 {
-    for (QAction* A : { Form->aZoomIn, Form->aZoomOut, Form->aFitPicture, Form->aActualSize }) {
+    for (QAction* A : { Act(*Form, "aZoomIn"), Act(*Form, "aZoomOut"), Act(*Form, "aFitPicture"), Act(*Form, "aActualSize") }) {
         const QImage Large(QStringLiteral(":/icons/%1@2x.png").arg(A->property("imageIndex").toInt()));
         const QImage Drawn = A->icon().pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(Large.format());
         EXPECT_EQ(Drawn.size(), QSize(32, 32)) << A->objectName().toStdString();

@@ -501,7 +501,7 @@ TEST_F(WizardTest, APictureThatCannotBeDecodedIsReportedByStart)
             EXPECT_EQ(A.Text, CorruptText);
             EXPECT_EQ(A.Kind, TMsgKind::Error);
             EXPECT_EQ(A.Buttons, TMsgButtons(mbOK));
-            EXPECT_EQ(A.Caption, Form->ApplicationTitle());
+            EXPECT_EQ(A.Caption, Form->windowTitle().toStdString());
         }
         EXPECT_FALSE(Broken.isVisible());
         EXPECT_EQ(Form->geometry(), QRect(310, 177, 700, 500));

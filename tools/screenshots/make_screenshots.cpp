@@ -19,6 +19,7 @@
 #include "picture.h"
 #include "vectorpanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -266,7 +267,7 @@ int main(int argc, char** argv)
         MakeSession(Session);
 
         TMainForm Form;
-        Form.Arguments = QStringList();
+        Form.SetArguments(QStringList());
         Form.show();
         Settle();
         Form.OpenSession(Session);
@@ -276,18 +277,21 @@ int main(int argc, char** argv)
 
         // The File menu opened from the menu bar, drawn where it opens.
         QMenuBar* Bar = Form.menuBar();
-        Bar->setActiveAction(Form.hmFile->menuAction());
+        QMenu* FileMenu = Form.findChild<QMenu*>(QStringLiteral("hmFile"));
+        if (!FileMenu)
+            throw std::runtime_error("the window has no File menu");
+        Bar->setActiveAction(FileMenu->menuAction());
         Settle();
-        if (!Form.hmFile->isVisible())
-            Form.hmFile->popup(Bar->mapToGlobal(Bar->actionGeometry(Form.hmFile->menuAction()).bottomLeft()));
+        if (!FileMenu->isVisible())
+            FileMenu->popup(Bar->mapToGlobal(Bar->actionGeometry(FileMenu->menuAction()).bottomLeft()));
         Settle();
         QImage WithMenu = Form.grab().toImage();
         {
             QPainter P(&WithMenu);
-            P.drawImage(Form.mapFromGlobal(Form.hmFile->pos()), Form.hmFile->grab().toImage());
+            P.drawImage(Form.mapFromGlobal(FileMenu->pos()), FileMenu->grab().toImage());
         }
         Save(WithMenu, Out.filePath("file-menu.png"));
-        Form.hmFile->close();
+        FileMenu->close();
         Settle();
 
         const std::string Dates = QDir(Folder).filePath("cases-2020.phs").toStdString();
@@ -302,42 +306,49 @@ int main(int argc, char** argv)
         Settle();
         Save(Form.grab().toImage(), Out.filePath("plots-window.png"));
         QFile::remove(QString::fromStdString(Plots));
-        Form.DocumentModified = false;
 
         // A figure page of a PDF loaded as the page chooser loads it, its
         // vector data read, the pointer resting on the dashed curve.
-        TMainForm Form2;
-        Form2.Arguments = QStringList();
-        Form2.show();
-        Settle();
         const std::string Figure = CG_SOURCE_DIR "/tests/data/vectorpdf/mpl_two_panels.pdf";
         const int Dpi = 100;
-        TPicture Page;
-        Page.SetGenerated(TPdfPages::RenderPage(TPdfPages::FromFile(Figure).Bytes(), 1, Dpi, Figure));
-        Form2.Editor->LoadPicture(Page, TPdfPages::PageFileName(Figure, 1));
-        Form2.Document->PdfFile = Figure;
-        Form2.Document->PdfPage = 1;
-        Form2.Document->PdfDpi = Dpi;
-        Form2.StartPictureView();
-        if (!Form2.ReadPageVectors())
-            throw std::runtime_error("no vector data read from " + Figure);
+        const std::string PageSession = QDir(Folder).filePath("figure-page.phs").toStdString();
+        {
+            TPicture Page;
+            Page.SetGenerated(TPdfPages::RenderPage(TPdfPages::FromFile(Figure).Bytes(), 1, Dpi, Figure));
+            TMemoryPaintBox Box;
+            TDocument Doc(&Box);
+            TEditor Editor(Doc);
+            Editor.LoadPicture(Page, TPdfPages::PageFileName(Figure, 1));
+            Doc.PdfFile = Figure;
+            Doc.PdfPage = 1;
+            Doc.PdfDpi = Dpi;
+            Doc.SaveToFile(PageSession);
+        }
+        TMainForm Form2;
+        Form2.SetArguments(QStringList());
+        Form2.show();
         Settle();
-        Form2.StartPictureView();
+        Form2.OpenSession(PageSession);
+        Settle();
+        Form2.findChild<QAction*>(QStringLiteral("aReadVectors"))->trigger();
         Settle();
         auto* Panel = Form2.findChild<TVectorPanel*>(QStringLiteral("VectorPanel"));
+        auto* Box = Form2.findChild<TPaintBoxWidget*>(QStringLiteral("pbDocument"));
+        if (!Panel || !Box || Panel->Candidates().empty())
+            throw std::runtime_error("no vector data read from " + Figure);
         for (size_t i = 0; i < Panel->Candidates().size(); ++i) {
             const TVectorCandidate& C = Panel->Candidates()[i];
             if (C.Text.find("Damped cosine") == std::string::npos)
                 continue;
             const TPointF P = C.Lines[C.Lines.size() / 2].front();
-            const QPointF At = Form2.pbDocument->ViewTransform().PictureToView(P);
-            QMouseEvent Move(QEvent::MouseMove, At, Form2.pbDocument->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
-                Qt::NoModifier);
-            QApplication::sendEvent(static_cast<QWidget*>(Form2.pbDocument), &Move);
+            const QPointF At = Box->ViewTransform().PictureToView(P);
+            QMouseEvent Move(
+                QEvent::MouseMove, At, Box->mapToGlobal(At), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(static_cast<QWidget*>(Box), &Move);
         }
         Settle();
         Save(Form2.grab().toImage(), Out.filePath("vectors-window.png"));
-        Form2.DocumentModified = false;
+        QFile::remove(QString::fromStdString(PageSession));
         QFile::remove(QString::fromStdString(Dates));
         QFile::remove(QString::fromStdString(Session));
         QDir().rmdir(Folder);
