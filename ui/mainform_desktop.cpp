@@ -4,6 +4,8 @@
 
 #include "bm_plotharvest_mainform.h"
 
+#include "view/pictureview.h"
+
 #include "picture.h"
 #include "uitext.h"
 
@@ -251,8 +253,8 @@ void TMainForm::UsePastedPicture(const QImage& Image)
     Pasted.SetGenerated(Image);
     Editor->LoadPicture(Pasted, PastedPictureName);
     ForgetExtractionResult();
-    StartPictureView();
-    GatherWhenComplete();
+    View->StartPictureView();
+    View->GatherWhenComplete();
 }
 
 // ---- The command line ----
