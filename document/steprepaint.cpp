@@ -7,8 +7,10 @@ TStepRepaint::TStepRepaint(TDocument& ADoc, TSessionSignals& Signals)
     : Doc(ADoc)
 {
     using C = TDataDraw::TPointChange;
-    connect(&Signals, &TSessionSignals::PointsInserted, this,
-        [this](int Plot, int Series, int First, int Last) { Points(Plot, Series, First, Last, C::Inserted); });
+    connect(
+        &Signals, &TSessionSignals::PointsInserted, this, [this](int Plot, int Series, int First, int Last) {
+            Points(Plot, Series, First, Last, C::Inserted);
+        });
     connect(&Signals, &TSessionSignals::PointsRemoved, this,
         [this](int Plot, int Series, int First, int Last) { Points(Plot, Series, First, Last, C::Removed); });
     connect(&Signals, &TSessionSignals::PointsChanged, this,

@@ -105,13 +105,12 @@ protected:
         Doc = std::make_unique<TDocument>(Box);
         Editor = std::make_unique<TEditor>(*Doc);
         Host = std::make_unique<TRecordingHost>(*Doc, *Editor);
-        View = std::make_unique<TPictureView>(
-            &Area, Box, *Host,
-            [](const std::function<void()>& F) {
-                F();
-                return true;
-            });
-        QObject::connect(View.get(), &TPictureView::ToolChanged, [this](TToolKind K) { Switched.push_back(K); });
+        View = std::make_unique<TPictureView>(&Area, Box, *Host, [](const std::function<void()>& F) {
+            F();
+            return true;
+        });
+        QObject::connect(
+            View.get(), &TPictureView::ToolChanged, [this](TToolKind K) { Switched.push_back(K); });
         Editor->LoadPicture(WhitePicture(200, 100), "white.bmp");
         Editor->Stack().clear();
     }

@@ -63,8 +63,8 @@ bool TOriginTool::DefineOrigin(TPointF P)
         return false;
     double VX = 0.0, VY = 0.0;
     const QLocale Locale;
-    for (const auto& [Text, V, Kind] : { std::tuple<const std::string&, double&, TAxisKind> { X, VX, In.KindX },
-             { Y, VY, In.KindY } }) {
+    for (const auto& [Text, V, Kind] :
+        { std::tuple<const std::string&, double&, TAxisKind> { X, VX, In.KindX }, { Y, VY, In.KindY } }) {
         std::string Problem;
         if (!TryAxisValueText(Kind, Text, V, Sep, Problem, &Locale)) {
             Host.Report(Problem);
@@ -79,8 +79,8 @@ bool TOriginTool::DefineOrigin(TPointF P)
             return false;
         }
     }
-    Host.Edit().ChangeCalibration(In.OriginSet ? EditText::MoveOrigin : EditText::DefineOrigin,
-        [VX, VY, P](TDataInput& Input) {
+    Host.Edit().ChangeCalibration(
+        In.OriginSet ? EditText::MoveOrigin : EditText::DefineOrigin, [VX, VY, P](TDataInput& Input) {
             Input.SetOriginValues(VX, VY);
             Input.SetOrigin(P);
         });
@@ -107,8 +107,8 @@ void TOriginTool::DefineValueOrigin(TPointF At)
         Host.Report(Problem);
         return;
     }
-    Host.Edit().ChangeCalibration(In.OriginSet ? EditText::MoveOrigin : EditText::DefineOrigin,
-        [V, OnX, At](TDataInput& Input) {
+    Host.Edit().ChangeCalibration(
+        In.OriginSet ? EditText::MoveOrigin : EditText::DefineOrigin, [V, OnX, At](TDataInput& Input) {
             Input.SetOriginValues(OnX ? V : Input.OriginValueX, OnX ? Input.OriginValueY : V);
             Input.SetOrigin(At);
         });
@@ -125,8 +125,8 @@ void TAxisTool::Press(const TToolEvent& E)
         return;
     }
     double Value = OnX ? In.ScaleX : In.ScaleY;
-    if (!QueryAxisValue(Host, OnX ? "Define X axis" : "Define Y axis", "Value of the point you clicked:", Value,
-            OnX ? In.KindX : In.KindY)
+    if (!QueryAxisValue(Host, OnX ? "Define X axis" : "Define Y axis",
+            "Value of the point you clicked:", Value, OnX ? In.KindX : In.KindY)
         || !AcceptAxisValue(Host, In, OnX ? "X" : "Y", Value))
         return;
     if (OnX) {
@@ -144,7 +144,8 @@ void TAxisTool::DefineValuePoint(TPointF At)
     const TPlotShape& Shape = In.Shape;
     // A polar plot's ray of angle 0: no value to ask, angle 0 is its value.
     if (Shape.IsPolar() && !OnX) {
-        Host.Edit().ChangeCalibration("Define the ray of angle 0", [At](TDataInput& Input) { Input.SetPointY(At); });
+        Host.Edit().ChangeCalibration(
+            "Define the ray of angle 0", [At](TDataInput& Input) { Input.SetPointY(At); });
         View.GatherWhenComplete();
         return;
     }
@@ -154,7 +155,8 @@ void TAxisTool::DefineValuePoint(TPointF At)
     double V = ValueOnX ? In.ScaleX : In.ScaleY;
     const bool Asked = Shape.IsPolar()
         ? QueryAxisValue(Host, "Define radius", "Radius of the point you clicked:", V, Kind)
-        : QueryAxisValue(Host, ValueOnX ? "Define X axis" : "Define Y axis", "Value of the point you clicked:", V, Kind);
+        : QueryAxisValue(
+            Host, ValueOnX ? "Define X axis" : "Define Y axis", "Value of the point you clicked:", V, Kind);
     if (!Asked || !AcceptAxisValue(Host, In, ValueOnX ? "X" : "Y", V))
         return;
     if (ValueOnX)

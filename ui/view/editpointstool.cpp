@@ -43,7 +43,8 @@ int TEditPointsTool::EditedPoint() const
     const int Line = Host.SelectedSeries();
     if (!Draw || Line < 0 || Line >= Doc.Input->SeriesCount() || Draw->SelSeries != Line)
         return -1;
-    if (Draw->SelFirst < 0 || Draw->SelFirst != Draw->SelLast || Draw->SelFirst >= Doc.Input->GetSeries(Line)->Count())
+    if (Draw->SelFirst < 0 || Draw->SelFirst != Draw->SelLast
+        || Draw->SelFirst >= Doc.Input->GetSeries(Line)->Count())
         return -1;
     return Draw->SelFirst;
 }
@@ -111,10 +112,9 @@ void TEditPointsTool::Move(const TToolEvent& E)
     View.Box()->SetDragMark(E.At, Doc.Draw->SeriesDrawColor(*Doc.Input, Line));
     const TValuePoint V = Doc.Input->PositionToValue(E.At);
     const std::string Sep = LocaleDecimalSeparator();
-    Host.Status(QString::fromStdString(
-        FormatText("Point %d: %s , %s",
-            { std::to_string(Drag.Point + 1), AxisValueText(Doc.Input->KindX, V.x, 15, Sep),
-                AxisValueText(Doc.Input->KindY, V.y, 15, Sep) })));
+    Host.Status(QString::fromStdString(FormatText("Point %d: %s , %s",
+        { std::to_string(Drag.Point + 1), AxisValueText(Doc.Input->KindX, V.x, 15, Sep),
+            AxisValueText(Doc.Input->KindY, V.y, 15, Sep) })));
 }
 
 void TEditPointsTool::Release(const TToolEvent& E)

@@ -74,10 +74,11 @@ void TErrorBarTool::Press(const TToolEvent& E)
     }
     const TErrorValues B = BoundValues(In, In.GetSeries(Line)->GetBound(Pressed));
     if (HasEnd)
-        Host.Hint(QStringLiteral("Point %1: error bar %2 .. %3, mirrored from one whisker; press its other end, "
-                                 "or another point")
-                      .arg(Pressed + 1)
-                      .arg(Value(B.Low), Value(B.High)));
+        Host.Hint(
+            QStringLiteral("Point %1: error bar %2 .. %3, mirrored from one whisker; press its other end, "
+                           "or another point")
+                .arg(Pressed + 1)
+                .arg(Value(B.Low), Value(B.High)));
     else
         Host.Hint(QStringLiteral("Point %1: error bar %2 .. %3; press another point")
                       .arg(Pressed + 1)

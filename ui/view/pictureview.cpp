@@ -24,7 +24,8 @@ constexpr int WheelNotch = 120;
 
 } // namespace
 
-TPictureView::TPictureView(QScrollArea* AArea, TPaintBoxWidget* ABox, TToolHost& AHost, TRunner ARun, QObject* Parent)
+TPictureView::TPictureView(
+    QScrollArea* AArea, TPaintBoxWidget* ABox, TToolHost& AHost, TRunner ARun, QObject* Parent)
     : QObject(Parent)
     , ScrollArea(AArea)
     , PaintBox(ABox)
@@ -43,7 +44,8 @@ TPictureView::TPictureView(QScrollArea* AArea, TPaintBoxWidget* ABox, TToolHost&
     PaintBox->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At) {
         Run([&] { Press(Button, Shift, At); });
     };
-    PaintBox->OnMouseMove = [this](Qt::KeyboardModifiers Shift, TPointF At) { Run([&] { Move(Shift, At); }); };
+    PaintBox->OnMouseMove
+        = [this](Qt::KeyboardModifiers Shift, TPointF At) { Run([&] { Move(Shift, At); }); };
     PaintBox->OnMouseUp = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At) {
         Run([&] { Release(Button, Shift, At); });
     };

@@ -7,8 +7,8 @@
 #include "view/picturetool.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QSize>
 
 #include <array>
@@ -29,7 +29,8 @@ public:
     // corner; both must outlive the view. Every event goes through Run,
     // which reports failures (the window's command runner).
     using TRunner = std::function<bool(const std::function<void()>&)>;
-    TPictureView(QScrollArea* AArea, TPaintBoxWidget* ABox, TToolHost& AHost, TRunner ARun, QObject* Parent = nullptr);
+    TPictureView(
+        QScrollArea* AArea, TPaintBoxWidget* ABox, TToolHost& AHost, TRunner ARun, QObject* Parent = nullptr);
     ~TPictureView() override;
 
     QScrollArea* Area() const { return ScrollArea; }
