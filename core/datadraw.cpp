@@ -636,11 +636,82 @@ void TDataDraw::HidePoint(int Series, int Index)
     PaintSelection();
 }
 
+namespace {
+
+bool AnyBounds(const TDataInput& In)
+{
+    for (int i = 0; i < In.SeriesCount(); ++i)
+        if (!In.GetSeries(i)->Bounds.empty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+TRect TDataDraw::MarkArea(int Series, TPointF At) const
+{
+    const TPoint P = RoundPoint(At);
+    const int64_t Reach = std::max(int64_t(CrossSize), int64_t(Input->GetSeries(Series)->Style.Reach()));
+    return TRect { Clamp32(int64_t(P.x) - Reach), Clamp32(int64_t(P.y) - Reach), Clamp32(int64_t(P.x) + Reach + 1),
+        Clamp32(int64_t(P.y) + Reach + 1) };
+}
+
+bool TDataDraw::RedrawPoints(int Series, int First, int Last, TPointChange Change)
+{
+    // Beyond these a rebuild costs about what the squares would.
+    constexpr int MostPoints = 64;
+    constexpr size_t MostAdded = 4096;
+    if (!Input || Buffer.isNull() || Buffer.format() != QImage::Format_RGB32 || HiddenSer >= 0 || BoundsAtRedraw
+        || Input->SeriesCount() != SeriesAtRedraw || Series < 0 || Series >= Input->SeriesCount() || First < 0
+        || Last < First || Last - First >= MostPoints || Marks.AddedCount() + size_t(Last - First + 1) > MostAdded
+        || AnyBounds(*Input))
+        return false;
+    const TDataSet& S = *Input->GetSeries(Series);
+    // Every point told of must be where the change says, before anything is
+    // drawn.
+    for (int i = First; i <= Last; ++i) {
+        const bool Indexed = Marks.Find(Series, i).has_value();
+        const bool Now = i < S.Count();
+        if (Change == TPointChange::Inserted ? (Indexed || !Now || Last != S.Count() - 1)
+                : Change == TPointChange::Removed ? (!Indexed || First != S.Count())
+                                                 : (!Indexed || !Now))
+            return false;
+    }
+    std::vector<TRect> Areas;
+    for (int i = First; i <= Last; ++i) {
+        if (const std::optional<TPointF> Was = Marks.Find(Series, i)) {
+            Areas.push_back(MarkArea(Series, *Was));
+            Marks.Kill(Series, i);
+        }
+        if (Change != TPointChange::Removed) {
+            const TPointF Now = S.GetPoint(i);
+            Marks.Add({ Now, int32_t(Series), int32_t(i) });
+            Areas.push_back(MarkArea(Series, Now));
+        }
+    }
+    RedrawPending = false;
+    for (const TRect& A : Areas)
+        RedrawArea(A);
+    if (Target)
+        for (const TRect& A : Areas)
+            Target->ShowArea(&Buffer, { Bounds.Left, Bounds.Top }, A);
+    if (SelSeries >= 0)
+        PaintSelection();
+    return true;
+}
+
 void TDataDraw::Redraw()
 {
     if (!Input)
         return;
+    if (Deferred) {
+        RedrawPending = true;
+        return;
+    }
+    RedrawPending = false;
     ++RedrawCount;
+    SeriesAtRedraw = Input->SeriesCount();
+    BoundsAtRedraw = AnyBounds(*Input);
     const int64_t W = std::max<int64_t>(0, int64_t(Bounds.Right) - Bounds.Left);
     const int64_t H = std::max<int64_t>(0, int64_t(Bounds.Bottom) - Bounds.Top);
     if (Buffer.width() != W || Buffer.height() != H || Buffer.format() != QImage::Format_RGB32) {

@@ -41,6 +41,14 @@ public:
     // coordinates, Right and Bottom exclusive; PaintHighlight) over what is
     // shown. The next ShowBuffer removes it.
     virtual void InvertRect(const TRect& R) = 0;
+    // Buffer, shown already, changed only within Area (buffer coordinates,
+    // Right and Bottom exclusive); the highlights go as with ShowBuffer. A
+    // target that can repaint a part repaints only that.
+    virtual void ShowArea(const QImage* Buffer, TPoint TopLeft, const TRect& Area)
+    {
+        (void)Area;
+        ShowBuffer(Buffer, TopLeft);
+    }
 };
 
 // The highlight of a selected point's square: a dark frame on its edge and
@@ -160,6 +168,26 @@ public:
     int HiddenSeries() const { return HiddenSer; }
     int HiddenIndex() const { return HiddenIdx; }
 
+    // ---- Changes told by what changed ----
+    // While Deferred, a Redraw only notes that one is owed (RedrawPending),
+    // so that the owner can draw just what changed once it is told what.
+    bool Deferred = false;
+    bool RedrawPending = false;
+    enum class TPointChange
+    {
+        Inserted, // at the end of the series
+        Removed, // from the end of the series
+        Changed, // moved or put in another order
+    };
+    // Points First..Last of series Series of Input changed as Change says
+    // since the image was last made: only the squares of their marks, where
+    // they were and where they are, are laid out again and shown (what a
+    // Redraw would give there), then the highlight. False, changing
+    // nothing, when the change cannot be drawn so (error bars, a point left
+    // out, many points, series that came or went, points not at the end):
+    // a Redraw is wanted then.
+    bool RedrawPoints(int Series, int First, int Last, TPointChange Change);
+
     // The areas HidePoint laid out again since the last Redraw, each with
     // the image's cache key after it, in order, and the key the Redraw left:
     // a view holding copies of the marks as the image was at one of those
@@ -216,6 +244,12 @@ private:
     std::vector<TMarkIndex> OtherMarks; // by Others, built with Marks
     int HiddenSer = -1;
     int HiddenIdx = -1;
+    // What the last Redraw drew: how many series, and whether any had error
+    // bars (whose lines a point's square does not hold).
+    int SeriesAtRedraw = -1;
+    bool BoundsAtRedraw = true;
+    // The pixels the mark of a point of Series at P covers.
+    TRect MarkArea(int Series, TPointF P) const;
     std::vector<TPatch> PatchLog;
     qint64 KeyAtRedraw = 0;
 };

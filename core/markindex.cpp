@@ -27,6 +27,10 @@ void TMarkIndex::Clear()
     Found.clear();
     FoundList.clear();
     Columns = Rows = 0;
+    SeriesFirst.assign(1, 0);
+    Dead.clear();
+    DeadCount = 0;
+    Extra.clear();
 }
 
 int32_t TMarkIndex::BucketOf(double V, int32_t Count) const
@@ -48,7 +52,9 @@ void TMarkIndex::Build(const TDataInput& In, int32_t Width, int32_t Height)
         const TDataSet& S = *In.GetSeries(s);
         for (int i = 0; i < S.Count(); ++i)
             Entries.push_back({ Exact(S.Points[size_t(i)]), int32_t(s), int32_t(i) });
+        SeriesFirst.push_back(uint32_t(Entries.size()));
     }
+    Dead.assign(Entries.size(), 0);
     // Counting sort of the entries by bucket keeps each bucket in drawing
     // order.
     const size_t Buckets = size_t(Columns) * size_t(Rows);
@@ -69,6 +75,31 @@ void TMarkIndex::Build(const TDataInput& In, int32_t Width, int32_t Height)
     for (size_t k = 0; k < Order.size(); ++k)
         ByBucket[k] = Entries[Order[k]];
     Found.assign(Entries.size(), 0);
+}
+
+void TMarkIndex::Kill(int32_t Series, int32_t Index)
+{
+    std::erase_if(Extra, [&](const TEntry& E) { return E.Series == Series && E.Index == Index; });
+    if (Series < 0 || size_t(Series) + 1 >= SeriesFirst.size() || Index < 0)
+        return;
+    const size_t At = size_t(SeriesFirst[size_t(Series)]) + size_t(Index);
+    if (At < SeriesFirst[size_t(Series) + 1] && !Dead[At]) {
+        Dead[At] = 1;
+        ++DeadCount;
+    }
+}
+
+std::optional<TPointF> TMarkIndex::Find(int32_t Series, int32_t Index) const
+{
+    for (auto E = Extra.rbegin(); E != Extra.rend(); ++E)
+        if (E->Series == Series && E->Index == Index)
+            return E->At;
+    if (Series < 0 || size_t(Series) + 1 >= SeriesFirst.size() || Index < 0)
+        return std::nullopt;
+    const size_t At = size_t(SeriesFirst[size_t(Series)]) + size_t(Index);
+    if (At >= SeriesFirst[size_t(Series) + 1] || Dead[At])
+        return std::nullopt;
+    return Entries[At].At;
 }
 
 bool TMarkIndex::Collect(const TRect& R) const

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 class TDataInput;
@@ -39,6 +40,41 @@ public:
     // never the picture's size.
     template <class F> void ForEachIn(const TRect& R, F&& Visit) const
     {
+        if (Extra.empty() && DeadCount == 0) {
+            ForEachBuilt(R, Visit);
+            return;
+        }
+        // Changed since the build: the live entries of the build and the
+        // ones that came after, together in drawing order.
+        std::vector<TEntry> Live;
+        ForEachBuilt(R, [&](const TEntry& E) {
+            if (!Dead[size_t(SeriesFirst[size_t(E.Series)]) + size_t(E.Index)])
+                Live.push_back(E);
+        });
+        for (const TEntry& E : Extra)
+            if (E.At.x >= double(R.Left) - 1 && E.At.x < double(R.Right) + 1 && E.At.y >= double(R.Top) - 1
+                && E.At.y < double(R.Bottom) + 1)
+                Live.push_back(E);
+        std::sort(Live.begin(), Live.end(), [](const TEntry& A, const TEntry& B) {
+            return A.Series != B.Series ? A.Series < B.Series : A.Index < B.Index;
+        });
+        for (const TEntry& E : Live)
+            Visit(E);
+    }
+
+    // ---- Changes after the build ----
+    // A point of a series changed without a rebuild: Kill takes point Index
+    // of Series out (wherever it was), Add puts it in at E.At. Where point
+    // Index of Series is now (nullopt: not indexed).
+    void Add(const TEntry& E) { Extra.push_back(E); }
+    void Kill(int32_t Series, int32_t Index);
+    std::optional<TPointF> Find(int32_t Series, int32_t Index) const;
+    // Entries added since the build: past some thousands a rebuild is cheaper.
+    size_t AddedCount() const { return Extra.size(); }
+
+private:
+    template <class F> void ForEachBuilt(const TRect& R, F&& Visit) const
+    {
         if (Collect(R)) {
             for (const uint64_t K : FoundList)
                 Visit(ByBucket[uint32_t(K)]);
@@ -64,7 +100,6 @@ public:
         }
     }
 
-private:
     // True when the points found are FoundList, sorted (entry number, then
     // place in ByBucket); false when they are flagged in Found between
     // FirstFound and LastFound.
@@ -84,4 +119,10 @@ private:
     mutable std::vector<uint64_t> FoundList;
     mutable uint32_t FirstFound = 1;
     mutable uint32_t LastFound = 0;
+    // Entry number of each series' first point: series s holds
+    // SeriesFirst[s] .. SeriesFirst[s + 1] - 1.
+    std::vector<uint32_t> SeriesFirst { 0 };
+    std::vector<uint8_t> Dead; // by entry number, since the build
+    size_t DeadCount = 0;
+    std::vector<TEntry> Extra; // added since the build, in order
 };

@@ -57,7 +57,12 @@ TEditCommand::TEditCommand(TEditor& AEditor, const char* Name)
 struct TEditor::TStepGuard
 {
     TEditor& E;
-    ~TStepGuard() { E.InStep = false; }
+    // A step that failed half-way still gets its picture.
+    ~TStepGuard()
+    {
+        E.InStep = false;
+        E.Repaint.End();
+    }
 };
 
 void TEditCommand::redo()
@@ -742,6 +747,7 @@ void TEditor::Stepped(const TEditCommand& C, bool Undone)
 TEditor::TStepStart TEditor::BeginStep()
 {
     InStep = true;
+    Repaint.Begin();
     return { Doc.CurrentPlot(), Current };
 }
 
@@ -753,7 +759,9 @@ void TEditor::EndStep(const TEditCommand& C, bool Undone, const TStepStart& Star
     const int Plot = Doc.CurrentPlot();
     // A step changes the plot it was made on, which is PlotBefore both ways
     // (the plot commands change the list of plots, not one plot's content).
+    Repaint.Announcing(Plot == Start.Plot && Plot == C.PlotBefore);
     C.Announce(Notices, C.PlotBefore, Undone);
+    Repaint.End();
     if (Plot != Start.Plot)
         emit Notices.CurrentPlotChanged(Plot);
     if (Series != Start.Series)

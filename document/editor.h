@@ -20,6 +20,7 @@
 #include "picture.h"
 #include "recipe.h"
 #include "sessionsignals.h"
+#include "steprepaint.h"
 #include "types.h"
 
 #include <QUndoCommand>
@@ -254,6 +255,9 @@ private:
 
     TDocument& Doc;
     TSessionSignals Notices;
+    // Connected first of all to Notices: the renderer draws what a step
+    // changed before anyone else hears of it.
+    TStepRepaint Repaint { Doc, Notices };
     bool InStep = false;
     QUndoStack UndoStack;
     int Current = -1;

@@ -60,6 +60,7 @@ TMainForm::TMainForm(QWidget* Parent)
     CreateToolBar();
     CreateStatusBar();
     CreateWorkspace();
+    CreatePictureView();
     CreateToolBox();
     spVSplit->installEventFilter(this);
     spToolBox->installEventFilter(this);
@@ -143,21 +144,7 @@ void TMainForm::ConnectHandlers()
     BindAction(aWizard, [this] { aWizardExecute(); });
     BindAction(aExportAll, [this] { aExportAllExecute(); });
     BindAction(aEditCSyst, [this] { aEditCSystExecute(); });
-    BindAction(aModeDefineOrigo, [this] { aModeDefineOrigoExecute(); });
-    BindAction(aModeDefineXAxis, [this] { aModeDefineXAxisExecute(); });
-    BindAction(aModeDefineYAxis, [this] { aModeDefineYAxisExecute(); });
-    BindAction(aModeGatherData, [this] { aModeGatherDataExecute(); });
-    BindAction(aModeEditPoints, [this] { aModeEditPointsExecute(); });
-    BindAction(aModeAddErrorBar, [this] { aModeAddErrorBarExecute(); });
     BindAction(aFindErrorBars, [this] { aFindErrorBarsExecute(); });
-    // Leaving the edit-points mode lets go of its point.
-    connect(aModeEditPoints, &QAction::toggled, this, [this](bool On) {
-        if (!On)
-            RunCommand([this] {
-                EndDrag();
-                SelectEditedPoint(-1);
-            });
-    });
     BindAction(aLogX, [this] { aLogXExecute(); });
     BindAction(aLogY, [this] { aLogYExecute(); });
     BindAction(aMappingTurned, [this] { aMappingExecute(TMapping::Turned); });
@@ -172,10 +159,6 @@ void TMainForm::ConnectHandlers()
     BindAction(aCopySelection, [this] { aCopySelectionExecute(); });
     BindAction(aDeleteSelection, [this] { aDeleteSelectionExecute(); });
     BindAction(aSelectAll, [this] { aSelectAllExecute(); });
-    BindAction(aZoomIn, [this] { aZoomInExecute(); });
-    BindAction(aZoomOut, [this] { aZoomOutExecute(); });
-    BindAction(aFitPicture, [this] { aFitPictureExecute(); });
-    BindAction(aActualSize, [this] { aActualSizeExecute(); });
     BindAction(aExtractCurve, [this] { aExtractExecute(false); });
     BindAction(aExtractMarkers, [this] { aExtractExecute(true); });
     BindAction(aAddPlot, [this] { aAddPlotExecute(); });
@@ -190,25 +173,12 @@ void TMainForm::ConnectHandlers()
     BindAction(aAutoCalibrate, [this] { aAutoCalibrateExecute(); });
     BindAction(aExtractAll, [this] { aExtractAllExecute(); });
 
-    // Picture area and lens.
+    // Picture area and lens; the presses are the picture view's.
     pbDocument->PaintGuard = [this](const std::function<void()>& Paint) { RunCommand(Paint); };
-    pbDocument->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At) {
-        // The exact position under the press: the pixel itself at 100 %,
-        // parts of a pixel when zoomed in.
-        RunCommand([&] { pbDocumentMouseDown(Button, Shift, At); });
-    };
-    pbDocument->OnMouseMove = [this](Qt::KeyboardModifiers Shift, TPointF At) {
-        RunCommand([&] { pbDocumentMouseMove(Shift, At); });
-    };
-    pbDocument->OnMouseUp = [this](Qt::MouseButton Button, Qt::KeyboardModifiers, TPointF At) {
-        if (Button == Qt::LeftButton && aModeEditPoints->isChecked())
-            RunCommand([&] { EditPointsMouseUp(At); });
-    };
     pbDocument->PictureSource = [this]() -> const QImage* {
         return Document && Document->Picture.HasGraphic() ? &Document->Picture.Image() : nullptr;
     };
     pbDocument->DrawSource = [this]() -> const TDataDraw* { return Document ? Document->Draw.get() : nullptr; };
-    pbDocument->OnPan = [this](QPoint Delta) { PanBy(Delta); };
     connect(pbDocument, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& At) { pmSystem->popup(pbDocument->mapToGlobal(At)); });
     pbZoom->OnPaint = [this](QPainter& P) { pbZoomPaint(P); };
@@ -445,16 +415,6 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
         LineBeforePress = SelectedSeriesLine();
     } else if ((Watched == spVSplit || Watched == spToolBox) && Event->type() == QEvent::Show) {
         ApplyPanelSizes(Watched);
-    } else if (sbWorkspace && Watched == sbWorkspace->viewport() && Event->type() == QEvent::Wheel) {
-        bool Handled = false;
-        RunCommand([&] { Handled = WorkspaceWheel(static_cast<QWheelEvent*>(Event)); });
-        if (Handled)
-            return true;
-    } else if (Watched == sbWorkspace && Event->type() == QEvent::KeyPress) {
-        bool Handled = false;
-        RunCommand([&] { Handled = WorkspaceKey(static_cast<QKeyEvent*>(Event)); });
-        if (Handled)
-            return true;
     }
     return QMainWindow::eventFilter(Watched, Event);
 }

@@ -7,8 +7,8 @@
 //   bm_plotharvest_mainform.cpp  creation, caption and status bar, messages,
 //                                hints, the command runner
 //   mainform_layout.cpp          controls, actions, menus, tool bar
-//   mainform_picture.cpp         presses and moves on the picture, the lens,
-//                                the picture commands
+//   mainform_picture.cpp         the mode actions, the lens and the status
+//                                of the cursor, the picture commands
 //   mainform_pages.cpp           PDF pages and metafiles as pictures
 //   mainform_series.cpp          series list, value grid and their commands
 //   mainform_session.cpp         the command line, session and export
@@ -16,12 +16,14 @@
 //   mainform_settings.cpp        the settings file
 //   mainform_desktop.cpp         dropped files, pasting a picture, recent
 //                                sessions, command-line errors
-//   mainform_view.cpp            zoom and pan of the picture area
-//   mainform_editpoints.cpp      the edit-points mode: selecting, dragging,
-//                                nudging and deleting single points
+//   mainform_view.cpp            the picture view's zoom actions and what
+//                                its tools ask of the window
 //   mainform_extract.cpp         the extraction panel, snapping presses
 //   mainform_plots.cpp           the plot list and the plot commands
 //   mainform_help.cpp            the Help menu's windows
+//
+// The picture area, its zoom and pan, and the tools that turn presses into
+// edits are the picture view's (view/pictureview.h); the window wires it.
 
 #include "commandrunner.h"
 #include "coordgrid.h"
@@ -32,6 +34,7 @@
 #include "recentfiles.h"
 #include "sessionlock.h"
 #include "settingsreader.h"
+#include "view/picturetool.h"
 #include "wizardhost.h"
 
 #include <QImage>
@@ -65,6 +68,7 @@ class QToolBar;
 class QToolButton;
 class TInstanceLink;
 class TPaintBoxWidget;
+class TPictureView;
 class TPlotListModel;
 class TSeriesGridModel;
 class TSeriesListDelegate;
@@ -74,7 +78,7 @@ class TVectorPanel;
 struct TVectorReading;
 class TZoomLens;
 
-class TMainForm : public QMainWindow, public TWizardHost
+class TMainForm : public QMainWindow, public TWizardHost, private TToolHost
 {
     Q_OBJECT
 public:
@@ -160,6 +164,8 @@ private:
     QSplitter* spVSplit = nullptr;
     QScrollArea* sbWorkspace = nullptr;
     TPaintBoxWidget* pbDocument = nullptr;
+    // The picture area's zoom and pan and the tool the presses go to.
+    TPictureView* View = nullptr;
     QWidget* fldToolBox = nullptr;
     // The plots of the picture, the current one selected, beside the series
     // list; both lists are fldLists, the first part of spToolBox.
@@ -301,62 +307,25 @@ private:
     TGridRect GridSelectionBefore { 0, 0, 0, 0 };
     bool GridShowedBefore = false;
 
-    // ---- Interaction modes on the picture ----
+    // ---- Interaction modes on the picture: each makes a tool of the view active ----
     void aModeDefineOrigoExecute();
     void aModeDefineXAxisExecute();
     void aModeDefineYAxisExecute();
     void aModeGatherDataExecute();
-    // The gathering mode once a session or picture brings a complete
-    // coordinate system; any other mode stays.
-    void GatherWhenComplete();
-    void pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At);
-    // At: the exact picture position under the cursor.
+    void aModeEditPointsExecute();
+    void aModeAddErrorBarExecute();
+    // The lens and the status bar's cursor and data panels; At: the exact
+    // picture position under the cursor.
     void pbDocumentMouseMove(Qt::KeyboardModifiers Shift, TPointF At);
     void pbZoomPaint(QPainter& P);
-    // Asks for a number; false when cancelled or not a number (after the
-    // error box), Value then unchanged.
-    // A date on a date axis (Kind), a number otherwise.
-    bool QueryValue(const std::string& Caption, const std::string& Prompt, double& Value,
-        TAxisKind Kind = TAxisKind::Linear);
-    void AddDataPoint(TPointF At);
-
-    // ---- Editing single points (mainform_editpoints.cpp) ----
-    // A press takes the nearest point of the current series within this many
-    // screen pixels, whatever the zoom.
-    static constexpr double PointHitRadius = 6.0;
-    void aModeEditPointsExecute();
-    // The point of the current series nearest to At within the hit radius;
-    // -1 for none.
-    int PointNear(TPointF At) const;
-    // The point selected in the edit-points mode (its row in the grid, the
+    // The point selected by the edit-points tool (its row in the grid, the
     // highlight on the picture); -1 for none.
     int EditedPoint() const;
-    // Selects point Index of the current series, highlighted in the grid and
-    // on the picture; -1 clears the selection and ends a drag.
-    void SelectEditedPoint(int Index);
-    void EditPointsMouseDown(TPointF At);
-    void EditPointsMouseMove(TPointF At);
-    void EditPointsMouseUp(TPointF At);
-    // Arrow keys, Delete and Escape over the picture; true when handled.
-    bool EditPointsKey(int Key);
 
     // ---- Error bars (mainform_errorbars.cpp) ----
-    void aModeAddErrorBarExecute();
     void aFindErrorBarsExecute();
-    // A press in the add-error-bar mode: a point of the current series,
-    // then one whisker end (mirrored), then the other; one step each.
-    void ErrorBarPress(TPointF At);
-    int ErrorBarPoint = -1; // the point chosen, -1 for none
-    bool ErrorBarHasEnd = false; // its first whisker end was pressed
-    TPointF ErrorBarEnd;
 
     // ---- Calibration values, axis kinds and mapping (mainform_calibration.cpp) ----
-    // Asks for the values of the clicked origin and sets both with the
-    // origin; false when cancelled or refused (nothing changed then).
-    bool DefineOrigin(TPointF P);
-    // Whether Value may be the value at the axis point ("X" or "Y") with the
-    // axis' kind; shows the reason when not.
-    bool AcceptAxisValue(const std::string& Axis, double Value);
     // Turns the axis ("X" or "Y") logarithmic or linear; a log axis its
     // values do not allow is refused with a message and nothing changes.
     void SetAxisLogarithmic(const std::string& Axis, bool Log);
@@ -371,10 +340,6 @@ private:
     void SyncPlotKindActions();
     // Makes the current plot of Shape's kind, one undoable step.
     void SetPlotShape(const TPlotShape& Shape);
-    // A press on the picture of a bar or polar plot: its calibration presses
-    // and, gathering on bars, a press near a bar's top. False when the press
-    // is the x-y plot's to handle.
-    bool PlotKindPress(TPointF At);
     void aExtractBarsExecute();
     // The status bar's note on the axes, from the input's last check.
     void ShowAxesNote();
@@ -564,24 +529,9 @@ private:
     void LoadSettings();
     void SaveSettings();
 
-    // ---- Zoom and pan of the picture area ----
-    // The picture sits this many pixels in from the scroll area's corner.
-    static constexpr int WorkspaceMargin = 8;
-    // Zoom (1 is 100 %) about Anchor, a point of the scroll area's viewport:
-    // the picture point under it stays there. The renderer's image is not
-    // rebuilt; only the visible part is painted again.
+    // ---- Zoom of the picture area (the view's) ----
     void SetZoom(double Zoom, QPointF Anchor);
     double Zoom() const;
-    void aZoomInExecute();
-    void aZoomOutExecute();
-    void aFitPictureExecute();
-    void aActualSizeExecute();
-    // After a picture or a session was loaded: Fit Picture when the picture
-    // is larger than the visible picture area, otherwise 100 %.
-    void StartPictureView();
-    // Scrolls the picture area so the picture moves by Delta.
-    void PanBy(QPoint Delta);
-    // The picture position under a point of the viewport.
     TPointF PictureAt(QPointF ViewportPoint) const;
 
     // ---- Extraction by colour (mainform_extract.cpp) ----
@@ -590,10 +540,6 @@ private:
     void aExtractAllExecute();
     // The panel's "Add to series": the points go into the selected series.
     void AddExtractedPoints();
-    // A Shift+press in the gathering mode: the centre of the nearest line or
-    // marker of the picked colour within 10 screen pixels, or At itself
-    // (saying why in the status bar).
-    TPointF SnapPress(TPointF At);
     // Another picture or session: the points the panel found were on the
     // old picture and are no longer offered.
     void ForgetExtractionResult();
@@ -613,12 +559,10 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void ShowZoom();
-    // Wheel and arrow keys over the picture area; true when handled.
-    bool WorkspaceWheel(QWheelEvent* Event);
-    bool WorkspaceKey(QKeyEvent* Event);
-    // The viewport's size with no scroll bars showing.
-    QSize FullViewportSize() const;
     void CreateWorkspace();
+    // The picture view over the workspace, its tools and zoom wired to the
+    // actions and the status bar.
+    void CreatePictureView();
     void CreateToolBox();
     void ConnectHandlers();
     void CreateSessionDialogs();
@@ -649,19 +593,20 @@ private:
     // Set while Quit waits for the other windows, after this window's own
     // question was answered, so closing does not ask it again.
     bool Quitting = false;
-    // A press on a point in the edit-points mode: it follows the mouse once
-    // the mouse has moved past the drag distance, and is moved for good, as
-    // one step, when the button is released.
-    struct TPointDrag
-    {
-        bool Armed = false;
-        bool Moving = false;
-        int Point = -1;
-        TPointF PressedAt; // where the press was, in the picture
-        TPointF To;
-    };
-    TPointDrag Drag;
-    void EndDrag();
+
+    // ---- What the picture view's tools reach (TToolHost, mainform_view.cpp) ----
+    TDocument& Doc() override { return *Document; }
+    TEditor& Edit() override { return *Editor; }
+    int SelectedSeries() const override { return SelectedSeriesLine(); }
+    void SelectSeries(int Line) override { SelectSeriesLine(Line); }
+    void ShowSelectedSeries() override { lbSeriesClick(); }
+    void HighlightPoint(int Index) override;
+    void Report(const std::string& Text) override { ReportMessage(Text, TMsgKind::Error, mbOK); }
+    void Hint(const QString& Text) override { DisplayHint(Text); }
+    void Status(const QString& Text) override { SetPanelText(5, Text); }
+    // The centre of the nearest line or marker of the picked colour within
+    // 10 screen pixels, or At itself (saying why in the status bar).
+    TPointF Snap(TPointF At) override;
 
     TCommandRunner Runner;
     TSeriesGridModel* GridModel = nullptr;
@@ -682,8 +627,6 @@ private:
     // splitter to be shown; -1 when applied.
     std::array<int, 3> PendingSizes { -1, -1, -1 };
     int ToolBoxDefault = 273;
-    // Ctrl+wheel turns not yet worth a zoom step (fine-grained wheels).
-    int WheelZoomRest = 0;
 
 public:
     // ---- Window state the settings and extraction tests still reach ----

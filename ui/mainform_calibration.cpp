@@ -1,5 +1,5 @@
-// The calibration's values at the origin, the kind of each axis and the
-// mapping: the origin question and the Calibrate menu's log and mapping actions.
+// The kind of each axis and the mapping: the Calibrate menu's log and
+// mapping actions.
 
 #include "bm_plotharvest_mainform.h"
 
@@ -31,50 +31,6 @@ TAxisValues AxisOf(const TDataInput& In, const std::string& Axis)
 }
 
 } // namespace
-
-bool TMainForm::DefineOrigin(TPointF P)
-{
-    const TDataInput& In = *Document->Input;
-    const std::string Sep = LocaleDecimalSeparator();
-    std::string X = AxisValueText(In.KindX, In.OriginValueX, 15, Sep),
-                Y = AxisValueText(In.KindY, In.OriginValueY, 15, Sep);
-    if (!Prompter().InputPair("Define origin", "Values of the point you clicked:", "x:", X, "y:", Y))
-        return false;
-    double VX = 0.0, VY = 0.0;
-    const QLocale Locale;
-    for (const auto& [Text, V, Kind] : { std::tuple<const std::string&, double&, TAxisKind> { X, VX, In.KindX },
-             { Y, VY, In.KindY } }) {
-        std::string Problem;
-        if (!TryAxisValueText(Kind, Text, V, Sep, Problem, &Locale)) {
-            ReportMessage(Problem, TMsgKind::Error, mbOK);
-            return false;
-        }
-    }
-    for (const auto& [Axis, Kind, V0, V1] :
-        { std::tuple { "X", In.KindX, VX, In.ScaleX }, std::tuple { "Y", In.KindY, VY, In.ScaleY } }) {
-        const std::string Problem = AxisValuesProblem(Axis, Kind, V0, V1);
-        if (!Problem.empty()) {
-            ReportMessage(Problem, TMsgKind::Error, mbOK);
-            return false;
-        }
-    }
-    Editor->ChangeCalibration(In.OriginSet ? EditText::MoveOrigin : EditText::DefineOrigin,
-        [VX, VY, P](TDataInput& Input) {
-            Input.SetOriginValues(VX, VY);
-            Input.SetOrigin(P);
-        });
-    return true;
-}
-
-bool TMainForm::AcceptAxisValue(const std::string& Axis, double Value)
-{
-    const TAxisValues A = AxisOf(*Document->Input, Axis);
-    const std::string Problem = AxisValuesProblem(Axis, A.Kind, A.V0, Value);
-    if (Problem.empty())
-        return true;
-    ReportMessage(Problem, TMsgKind::Error, mbOK);
-    return false;
-}
 
 void TMainForm::SetAxisLogarithmic(const std::string& Axis, bool Log)
 {

@@ -5,6 +5,7 @@
 #include "bm_plotharvest_mainform.h"
 
 #include "instancelink.h"
+#include "view/pictureview.h"
 #include "picture.h"
 #include "uitext.h"
 
@@ -275,8 +276,8 @@ void TMainForm::UsePastedPicture(const QImage& Image)
     Pasted.SetGenerated(Image);
     Editor->LoadPicture(Pasted, PastedPictureName);
     ForgetExtractionResult();
-    StartPictureView();
-    GatherWhenComplete();
+    View->StartPictureView();
+    View->GatherWhenComplete();
 }
 
 // ---- The command line ----

@@ -1,5 +1,4 @@
-// Extraction by colour: the Data menu's panel, adding what it found, and the
-// snapping of Shift+presses in the gathering mode.
+// Extraction by colour: the Data menu's panel and adding what it found.
 
 #include "bm_plotharvest_mainform.h"
 
@@ -7,13 +6,6 @@
 #include "extractpanel.h"
 #include "extraction.h"
 #include "paintboxwidget.h"
-
-namespace {
-
-// How far a Shift+press reaches for a line or marker, in screen pixels.
-constexpr double SnapReach = 10.0;
-
-} // namespace
 
 void TMainForm::aExtractExecute(bool Markers)
 {
@@ -67,23 +59,6 @@ void TMainForm::AddExtractedPoints()
     RefreshSeriesList();
     SelectSeriesLine(Index);
     lbSeriesClick();
-}
-
-TPointF TMainForm::SnapPress(TPointF At)
-{
-    if (!Extraction || !Extraction->Settings().Color) {
-        DisplayHint(QStringLiteral("No colour picked to snap to (Data > Extract Curve...): the point is where you "
-                                   "pressed"));
-        return At;
-    }
-    const std::optional<TPointF> Snapped = Extraction->Snap(At, SnapReach, Zoom());
-    if (!Snapped) {
-        DisplayHint(QStringLiteral("No line or marker of the picked colour within reach: the point is where you "
-                                   "pressed"));
-        return At;
-    }
-    DisplayHint(QStringLiteral("Snapped to the line or marker of the picked colour"));
-    return *Snapped;
 }
 
 void TMainForm::ForgetExtractionResult()

@@ -2,6 +2,8 @@
 
 #include "bm_plotharvest_mainform.h"
 
+#include "view/pictureview.h"
+
 #include "paintboxwidget.h"
 #include "seriesgridmodel.h"
 #include "serieslistdelegate.h"
@@ -506,17 +508,14 @@ void TMainForm::CreateWorkspace()
     Content->setAutoFillBackground(true);
     pbDocument = new TPaintBoxWidget(Content);
     pbDocument->setObjectName(QStringLiteral("pbDocument"));
-    pbDocument->move(WorkspaceMargin, WorkspaceMargin);
+    pbDocument->move(TPictureView::WorkspaceMargin, TPictureView::WorkspaceMargin);
     pbDocument->OnResized = [Content](int Width, int Height) {
-        Content->resize(WorkspaceMargin + Width, WorkspaceMargin + Height);
+        Content->resize(TPictureView::WorkspaceMargin + Width, TPictureView::WorkspaceMargin + Height);
     };
     pbDocument->SetSize(640, 480);
     pbDocument->setContextMenuPolicy(Qt::CustomContextMenu);
     sbWorkspace->setWidget(Content);
     spVSplit->addWidget(sbWorkspace);
-    // Wheel and keys over the picture: zoom, pan.
-    sbWorkspace->viewport()->installEventFilter(this);
-    sbWorkspace->installEventFilter(this);
 }
 
 void TMainForm::CreateToolBox()

@@ -1,4 +1,5 @@
-// Presses and moves on the picture, the zoom lens and the picture commands.
+// The zoom lens and the cursor's place in the status bar as the mouse moves
+// over the picture, and the picture commands.
 
 #include "bm_plotharvest_mainform.h"
 
@@ -6,6 +7,7 @@
 #include "paintboxwidget.h"
 #include "picture.h"
 #include "uitext.h"
+#include "view/pictureview.h"
 #include "zoomlens.h"
 
 #include <QListWidget>
@@ -15,102 +17,7 @@
 
 #include <cmath>
 
-// ---- Modes ----
-
-void TMainForm::aModeDefineOrigoExecute()
-{
-    aModeDefineOrigo->setChecked(true);
-}
-void TMainForm::aModeDefineXAxisExecute()
-{
-    aModeDefineXAxis->setChecked(true);
-}
-void TMainForm::aModeDefineYAxisExecute()
-{
-    aModeDefineYAxis->setChecked(true);
-}
-void TMainForm::aModeGatherDataExecute()
-{
-    aModeGatherData->setChecked(true);
-}
-
-void TMainForm::GatherWhenComplete()
-{
-    // A press meant for a point must not move the origin of a finished
-    // coordinate system.
-    if (Document->Input->IsComplete())
-        aModeGatherDataExecute();
-}
-
-void TMainForm::pbDocumentMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, TPointF At)
-{
-    // The right button opens the pop-up menu and does nothing else.
-    if (Button != Qt::LeftButton)
-        return;
-    if (PlotKindPress(At))
-        return;
-    const TDataInput& In = *Document->Input;
-    if (aModeDefineOrigo->isChecked()) {
-        if (DefineOrigin(At))
-            aModeDefineXAxisExecute();
-    } else if (aModeDefineXAxis->isChecked()) {
-        double Value = In.ScaleX;
-        if (QueryValue("Define X axis", "Value of the point you clicked:", Value, In.KindX)
-            && AcceptAxisValue("X", Value)) {
-            Editor->SetXAxis(At, Value);
-            aModeDefineYAxisExecute();
-        }
-    } else if (aModeDefineYAxis->isChecked()) {
-        double Value = In.ScaleY;
-        if (QueryValue("Define Y axis", "Value of the point you clicked:", Value, In.KindY)
-            && AcceptAxisValue("Y", Value)) {
-            Editor->SetYAxis(At, Value);
-            aModeGatherDataExecute();
-        }
-    } else if (aModeGatherData->isChecked()) {
-        // Shift+press: onto the nearest line or marker of the picked colour.
-        AddDataPoint(Shift & Qt::ShiftModifier ? SnapPress(At) : At);
-    } else if (aModeEditPoints->isChecked()) {
-        EditPointsMouseDown(At);
-    } else if (aModeAddErrorBar->isChecked()) {
-        ErrorBarPress(At);
-    }
-}
-
-bool TMainForm::QueryValue(const std::string& Caption, const std::string& Prompt, double& Value, TAxisKind Kind)
-{
-    const std::string Sep = LocaleDecimalSeparator();
-    std::string Text = AxisValueText(Kind, Value, 15, Sep);
-    if (!Prompter().InputQuery(Caption, Prompt, Text))
-        return false;
-    double Parsed = 0.0;
-    std::string Problem;
-    const QLocale Locale;
-    if (TryAxisValueText(Kind, Text, Parsed, Sep, Problem, &Locale)) {
-        Value = Parsed;
-        return true;
-    }
-    ReportMessage(Problem, TMsgKind::Error, mbOK);
-    return false;
-}
-
-void TMainForm::AddDataPoint(TPointF At)
-{
-    const TDataInput& In = *Document->Input;
-    const bool HadSeries = In.SeriesCount() > 0;
-    int Line = SelectedSeriesLine();
-    if (HadSeries && (Line < 0 || Line >= In.SeriesCount())) {
-        Line = In.SeriesCount() - 1;
-        SelectSeriesLine(Line);
-    }
-    // The first point of a document brings its series along, in one step.
-    // The list and the grid take the new series or the one new row from
-    // the step's signals.
-    Line = Editor->AddPoint(Line, At);
-    if (!HadSeries)
-        SelectSeriesLine(Line);
-    lbSeriesClick();
-}
+// ---- The lens and the cursor's panels ----
 
 void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, TPointF At)
 {
@@ -132,7 +39,6 @@ void TMainForm::pbDocumentMouseMove(Qt::KeyboardModifiers, TPointF At)
     SetPanelText(
         4, QString::fromStdString("Data: " + AxisValueText(Document->Input->KindX, V.x, 3, Sep) + " , "
                + AxisValueText(Document->Input->KindY, V.y, 3, Sep)));
-    EditPointsMouseMove(At);
 }
 
 void TMainForm::pbZoomPaint(QPainter& P)
@@ -157,8 +63,8 @@ void TMainForm::LoadPictureFile(const std::string& FileName)
         Editor->LoadPicture(Loaded, FileNamePart(FileName));
     }
     ForgetExtractionResult();
-    StartPictureView();
-    GatherWhenComplete();
+    View->StartPictureView();
+    View->GatherWhenComplete();
 }
 
 void TMainForm::aSavePicExecute()

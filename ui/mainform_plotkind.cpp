@@ -1,6 +1,5 @@
-// Bar and polar plots in the window: Calibrate > Plot Kind, the presses that
-// calibrate them, a press that takes a bar's top, and Data > Extract Bars.
-// An x-y plot's presses never come here.
+// Bar and polar plots in the window: Calibrate > Plot Kind and Data > Extract
+// Bars. Their presses are the picture view's tools'.
 
 #include "bm_plotharvest_mainform.h"
 
@@ -8,6 +7,7 @@
 #include "colormatch.h"
 #include "extraction.h"
 #include "numtext.h"
+#include "view/pictureview.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -17,11 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// How far from a bar's top a press still takes that bar, in picture pixels.
-constexpr double BarReach = 8.0;
-// How far from the press its colour is looked for, along the value axis.
-constexpr int ColourReach = 6;
 
 std::string ColourText(TColor C)
 {
@@ -123,121 +118,7 @@ void TMainForm::SetPlotShape(const TPlotShape& Shape)
                                              "radius, Define Point on Y axis the ray of angle 0")
             : S.IsBars()    ? QStringLiteral("Bar plot: Define Origin on the baseline, then a point of the value axis")
                             : QStringLiteral("X-Y plot"));
-    GatherWhenComplete();
-}
-
-bool TMainForm::PlotKindPress(TPointF At)
-{
-    const TDataInput& In = *Document->Input;
-    const TPlotShape& Shape = In.Shape;
-    if (Shape.Kind == TPlotKind::XY)
-        return false;
-    // The one value axis: X for polar plots (their radius) and lying bars.
-    const bool OnX = Shape.IsPolar() || Shape.Horizontal;
-    const std::string Axis = OnX ? "X" : "Y";
-    const TAxisKind Kind = OnX ? In.KindX : In.KindY;
-    if (aModeDefineOrigo->isChecked()) {
-        double V = OnX ? In.OriginValueX : In.OriginValueY;
-        const bool Asked = Shape.IsPolar()
-            ? QueryValue("Define centre", "Radius at the centre:", V, Kind)
-            : QueryValue("Define origin", "Value of the bars' baseline you clicked:", V, Kind);
-        if (!Asked)
-            return true;
-        const double V1 = OnX ? In.ScaleX : In.ScaleY;
-        if (const std::string Problem = AxisValuesProblem(Axis, Kind, V, V1);
-            !Problem.empty() && (OnX ? In.ScaleXSet : In.ScaleYSet)) {
-            ReportMessage(Problem, TMsgKind::Error, mbOK);
-            return true;
-        }
-        const bool X = OnX;
-        Editor->ChangeCalibration(In.OriginSet ? EditText::MoveOrigin : EditText::DefineOrigin,
-            [V, X, At](TDataInput& Input) {
-                Input.SetOriginValues(X ? V : Input.OriginValueX, X ? Input.OriginValueY : V);
-                Input.SetOrigin(At);
-            });
-        if (OnX)
-            aModeDefineXAxisExecute();
-        else
-            aModeDefineYAxisExecute();
-        return true;
-    }
-    const bool AxisMode = aModeDefineXAxis->isChecked() || aModeDefineYAxis->isChecked();
-    // A polar plot's ray of angle 0: no value to ask, angle 0 is its value.
-    if (Shape.IsPolar() && aModeDefineYAxis->isChecked()) {
-        Editor->ChangeCalibration("Define the ray of angle 0", [At](TDataInput& Input) { Input.SetPointY(At); });
-        GatherWhenComplete();
-        return true;
-    }
-    if (AxisMode) {
-        double V = OnX ? In.ScaleX : In.ScaleY;
-        const bool Asked = Shape.IsPolar() ? QueryValue("Define radius", "Radius of the point you clicked:", V, Kind)
-                                           : QueryValue(OnX ? "Define X axis" : "Define Y axis",
-                                               "Value of the point you clicked:", V, Kind);
-        if (!Asked || !AcceptAxisValue(Axis, V))
-            return true;
-        if (OnX)
-            Editor->SetXAxis(At, V);
-        else
-            Editor->SetYAxis(At, V);
-        // A polar plot goes on to its ray of angle 0, which may be left as it is.
-        if (Shape.IsPolar())
-            aModeDefineYAxisExecute();
-        else
-            GatherWhenComplete();
-        return true;
-    }
-    if (!Shape.IsBars() || !aModeGatherData->isChecked() || !Document->Picture.HasGraphic())
-        return false;
-
-    // Gathering on bars: the bar whose top is nearest the press, by the
-    // colours found beside the press along the value axis.
-    const QImage Picture = Extract::PreparePicture(Document->Picture.Image());
-    const QRgb Paper = Extract::BackgroundColor(Picture, { 0, 0, Picture.width(), Picture.height() });
-    Extract::TBarSettings Settings;
-    Settings.Horizontal = Shape.Horizontal;
-    if (In.OriginSet)
-        Settings.Baseline = Shape.Horizontal ? In.Origin.x : In.Origin.y;
-    // A band across the press wide enough for any bar, so a large picture is not searched whole.
-    const int Band = 200;
-    const int Cx = int(std::lround(At.x)), Cy = int(std::lround(At.y));
-    const TRect Region = Shape.Horizontal ? TRect { 0, Cy - Band, Picture.width(), Cy + Band }
-                                          : TRect { Cx - Band, 0, Cx + Band, Picture.height() };
-    std::vector<TColor> Tried;
-    Extract::TBar Found;
-    bool Any = false;
-    double Best = BarReach;
-    for (int d = -ColourReach; d <= ColourReach; ++d) {
-        const int x = Shape.Horizontal ? Cx + d : Cx, y = Shape.Horizontal ? Cy : Cy + d;
-        if (x < 0 || y < 0 || x >= Picture.width() || y >= Picture.height())
-            continue;
-        const QRgb P = Picture.pixel(x, y);
-        if (Extract::LabDistance(P, Paper) < 20.0)
-            continue;
-        const TColor Colour = TColor(P & 0xffffffu);
-        bool Seen = false;
-        for (TColor T : Tried)
-            Seen = Seen || Extract::LabDistance(QRgb(T | 0xff000000u), P) < 10.0;
-        if (Seen)
-            continue;
-        Tried.push_back(Colour);
-        Settings.Color = Colour;
-        Extract::TBar Bar;
-        if (Extract::BarNear(Picture, Settings, At, Best, Bar, Region)) {
-            const double D = std::hypot(Bar.Top.x - At.x, Bar.Top.y - At.y);
-            if (!Any || D < Best) {
-                Found = Bar;
-                Best = std::max(D, 1e-9);
-                Any = true;
-            }
-        }
-    }
-    if (!Any) {
-        DisplayHint(QStringLiteral("No bar's top within reach: the point is where you pressed"));
-        return false;
-    }
-    AddDataPoint(Found.Top);
-    DisplayHint(QStringLiteral("Took the bar's top"));
-    return true;
+    View->GatherWhenComplete();
 }
 
 void TMainForm::aExtractBarsExecute()

@@ -2,6 +2,8 @@
 
 #include "bm_plotharvest_mainform.h"
 
+#include "view/pictureview.h"
+
 #include "seriesgridmodel.h"
 #include "uitext.h"
 
@@ -64,7 +66,7 @@ void TMainForm::lbSeriesClick()
         FillGrid(SelectedSeriesLine());
     Document->Draw->SetSelection(-1, -1, -1);
     // A point being dragged belonged to what was shown.
-    EndDrag();
+    View->CancelDrags();
     // The highlight is gone: the next synchronisation shows it again even
     // when the grid's selection has not moved.
     LastSelection = { -1, -1, -1, -1 };

@@ -3,6 +3,8 @@
 
 #include "bm_plotharvest_mainform.h"
 
+#include "view/pictureview.h"
+
 #include "bm_plotharvest_editcsyst.h"
 #include "bm_plotharvest_wizard.h"
 #include "dataexport.h"
@@ -219,9 +221,9 @@ void TMainForm::OpenSession(const std::string& FileName)
     lbSeriesClick();
     SyncCalibrationActions();
     ForgetExtractionResult();
-    StartPictureView();
+    View->StartPictureView();
     NoteRecentFile(FileName);
-    GatherWhenComplete();
+    View->GatherWhenComplete();
 }
 
 // ---- Save ----

@@ -1,58 +1,99 @@
-// Zoom and pan of the picture area: the View commands, the wheel, the middle
-// button and the arrow keys, and the zoom shown in the status bar. The zoom
-// belongs to this run of the window, not to the session file.
+// The picture view in the window: it is made over the workspace, its tools
+// follow the mode actions and its zoom the View commands, and what its tools
+// ask of the window (the series list, the grid's highlight, messages and the
+// status bar) is answered here. The zoom belongs to this run of the window,
+// not to the session file.
 
 #include "bm_plotharvest_mainform.h"
 
 #include "numtext.h"
 #include "paintboxwidget.h"
-#include "viewtransform.h"
+#include "seriesgridmodel.h"
+#include "view/editpointstool.h"
+#include "view/pictureview.h"
 
-#include <QApplication>
-#include <QKeyEvent>
+#include <QAction>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QWheelEvent>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// One notch of a common mouse wheel.
-constexpr int WheelNotch = 120;
+// How far a Shift+press looks for the picked colour, in screen pixels.
+constexpr double SnapReach = 10.0;
 
 } // namespace
 
-double TMainForm::Zoom() const
+void TMainForm::CreatePictureView()
 {
-    return pbDocument->Zoom();
+    View = new TPictureView(
+        sbWorkspace, pbDocument, *this, [this](const std::function<void()>& Command) { return RunCommand(Command); },
+        this);
+    View->setObjectName(QStringLiteral("PictureView"));
+    // The mode actions show the view's tool, whoever chose it.
+    connect(View, &TPictureView::ToolChanged, this, [this](TToolKind Kind) {
+        const std::array<QAction*, 6> Modes { aModeDefineOrigo, aModeDefineXAxis, aModeDefineYAxis, aModeGatherData,
+            aModeEditPoints, aModeAddErrorBar };
+        Modes[size_t(Kind)]->setChecked(true);
+    });
+    connect(View, &TPictureView::ZoomChanged, this, [this] { ShowZoom(); });
+    connect(View, &TPictureView::CursorMoved, this,
+        [this](Qt::KeyboardModifiers Shift, TPointF At) { pbDocumentMouseMove(Shift, At); });
+    BindAction(aModeDefineOrigo, [this] { aModeDefineOrigoExecute(); });
+    BindAction(aModeDefineXAxis, [this] { aModeDefineXAxisExecute(); });
+    BindAction(aModeDefineYAxis, [this] { aModeDefineYAxisExecute(); });
+    BindAction(aModeGatherData, [this] { aModeGatherDataExecute(); });
+    BindAction(aModeEditPoints, [this] { aModeEditPointsExecute(); });
+    BindAction(aModeAddErrorBar, [this] { aModeAddErrorBarExecute(); });
+    BindAction(aZoomIn, [this] { View->ZoomIn(); });
+    BindAction(aZoomOut, [this] { View->ZoomOut(); });
+    BindAction(aFitPicture, [this] { View->FitPicture(); });
+    BindAction(aActualSize, [this] { View->ActualSize(); });
 }
 
-TPointF TMainForm::PictureAt(QPointF ViewportPoint) const
+void TMainForm::aModeDefineOrigoExecute()
 {
-    return pbDocument->ViewTransform().ViewToPicture(
-        ViewportPoint - QPointF(pbDocument->mapTo(sbWorkspace->viewport(), QPoint(0, 0))));
+    View->SetTool(TToolKind::DefineOrigin);
+}
+void TMainForm::aModeDefineXAxisExecute()
+{
+    View->SetTool(TToolKind::DefineXAxis);
+}
+void TMainForm::aModeDefineYAxisExecute()
+{
+    View->SetTool(TToolKind::DefineYAxis);
+}
+void TMainForm::aModeGatherDataExecute()
+{
+    View->SetTool(TToolKind::GatherData);
+}
+void TMainForm::aModeEditPointsExecute()
+{
+    View->SetTool(TToolKind::EditPoints);
+}
+void TMainForm::aModeAddErrorBarExecute()
+{
+    View->SetTool(TToolKind::AddErrorBar);
+}
+
+int TMainForm::EditedPoint() const
+{
+    return Document && View ? View->EditPoints().EditedPoint() : -1;
+}
+
+double TMainForm::Zoom() const
+{
+    return View->Zoom();
 }
 
 void TMainForm::SetZoom(double NewZoom, QPointF Anchor)
 {
-    QScrollBar* H = sbWorkspace->horizontalScrollBar();
-    QScrollBar* V = sbWorkspace->verticalScrollBar();
-    // The picture's corner in the viewport, as the scroll area places it.
-    TViewTransform T;
-    T.SetZoom(pbDocument->Zoom());
-    T.SetOffset(QPointF(pbDocument->mapTo(sbWorkspace->viewport(), QPoint(0, 0))));
-    T.ZoomAbout(Anchor, NewZoom);
-    T.ClampOffset(QSize(pbDocument->Width(), pbDocument->Height()), sbWorkspace->viewport()->size(),
-        WorkspaceMargin);
-    pbDocument->SetZoom(T.Zoom());
-    // The scroll bars took the new size of the content at once (the resize
-    // reaches the scroll area before this returns).
-    H->setValue(int(std::lround(WorkspaceMargin - T.Offset().x())));
-    V->setValue(int(std::lround(WorkspaceMargin - T.Offset().y())));
-    ShowZoom();
+    View->SetZoom(NewZoom, Anchor);
+}
+
+TPointF TMainForm::PictureAt(QPointF ViewportPoint) const
+{
+    return View->PictureAt(ViewportPoint);
 }
 
 void TMainForm::ShowZoom()
@@ -62,135 +103,40 @@ void TMainForm::ShowZoom()
     lblZoom->setText(QString::fromStdString(NumberText(Percent, 15, LocaleDecimalSeparator()) + " %"));
 }
 
-void TMainForm::aZoomInExecute()
+void TMainForm::HighlightPoint(int Index)
 {
-    const QSize Size = sbWorkspace->viewport()->size();
-    SetZoom(TViewTransform::NextZoomIn(Zoom()), QPointF(Size.width() / 2.0, Size.height() / 2.0));
-}
-
-void TMainForm::aZoomOutExecute()
-{
-    const QSize Size = sbWorkspace->viewport()->size();
-    SetZoom(TViewTransform::NextZoomOut(Zoom()), QPointF(Size.width() / 2.0, Size.height() / 2.0));
-}
-
-QSize TMainForm::FullViewportSize() const
-{
-    // Once the whole picture fits, the scroll bars go: their room counts.
-    QSize Size = sbWorkspace->viewport()->size();
-    if (sbWorkspace->horizontalScrollBar()->isVisible())
-        Size.rheight() += sbWorkspace->horizontalScrollBar()->height();
-    if (sbWorkspace->verticalScrollBar()->isVisible())
-        Size.rwidth() += sbWorkspace->verticalScrollBar()->width();
-    return Size;
-}
-
-void TMainForm::aFitPictureExecute()
-{
-    const QSize Picture(pbDocument->Width(), pbDocument->Height());
-    SetZoom(TViewTransform::FitZoom(Picture, FullViewportSize(), WorkspaceMargin), QPointF(0, 0));
-    sbWorkspace->horizontalScrollBar()->setValue(0);
-    sbWorkspace->verticalScrollBar()->setValue(0);
-}
-
-void TMainForm::aActualSizeExecute()
-{
-    const QSize Size = sbWorkspace->viewport()->size();
-    SetZoom(1.0, QPointF(Size.width() / 2.0, Size.height() / 2.0));
-}
-
-void TMainForm::StartPictureView()
-{
-    // A hidden window has no picture area to measure yet: 100 %.
-    const QSize Room = FullViewportSize();
-    const bool Larger = isVisible()
-        && (pbDocument->Width() + 2 * WorkspaceMargin > Room.width()
-            || pbDocument->Height() + 2 * WorkspaceMargin > Room.height());
-    if (Larger) {
-        aFitPictureExecute();
-    } else {
-        pbDocument->SetZoom(1.0);
-        sbWorkspace->horizontalScrollBar()->setValue(0);
-        sbWorkspace->verticalScrollBar()->setValue(0);
-        ShowZoom();
+    if (!Document || !Document->Draw)
+        return;
+    const TDataInput& In = *Document->Input;
+    const int Line = SelectedSeriesLine();
+    if (Index < 0 || Line < 0 || Line >= In.SeriesCount() || Index >= In.GetSeries(Line)->Count()) {
+        // Nothing highlighted stays so without a repaint.
+        if (Document->Draw->SelSeries >= 0)
+            Document->Draw->SetSelection(-1, -1, -1);
+        LastSelection = { -1, -1, -1, -1 };
+        return;
     }
+    SetGridSelection({ 1, Index + 1, 2, Index + 1 });
+    grCoords->scrollTo(GridModel->index(Index, 1));
+    // Highlighted again even when the grid already had this row: a rebuilt
+    // picture has lost its highlight.
+    LastSelection = { -1, -1, -1, -1 };
+    SyncSelection();
 }
 
-void TMainForm::PanBy(QPoint Delta)
+TPointF TMainForm::Snap(TPointF At)
 {
-    QScrollBar* H = sbWorkspace->horizontalScrollBar();
-    QScrollBar* V = sbWorkspace->verticalScrollBar();
-    H->setValue(H->value() - Delta.x());
-    V->setValue(V->value() - Delta.y());
-}
-
-bool TMainForm::WorkspaceWheel(QWheelEvent* Event)
-{
-    const QPoint Angle = Event->angleDelta();
-    if (Event->modifiers() & Qt::ControlModifier) {
-        // Zoom about the cursor, a step per notch; finer wheels add up.
-        WheelZoomRest += Angle.y() != 0 ? Angle.y() : Angle.x();
-        double Z = Zoom();
-        while (WheelZoomRest >= WheelNotch) {
-            Z = TViewTransform::NextZoomIn(Z);
-            WheelZoomRest -= WheelNotch;
-        }
-        while (WheelZoomRest <= -WheelNotch) {
-            Z = TViewTransform::NextZoomOut(Z);
-            WheelZoomRest += WheelNotch;
-        }
-        if (Z != Zoom())
-            SetZoom(Z, Event->position());
-        return true;
+    if (!Extraction || !Extraction->Settings().Color) {
+        DisplayHint(QStringLiteral("No colour picked to snap to (Data > Extract Curve...): the point is where you "
+                                   "pressed"));
+        return At;
     }
-    if (Event->modifiers() & Qt::ShiftModifier) {
-        // Across: Shift turns the vertical wheel sideways.
-        const int Delta = Angle.y() != 0 ? Angle.y() : Angle.x();
-        QScrollBar* H = sbWorkspace->horizontalScrollBar();
-        H->setValue(H->value() - Delta * QApplication::wheelScrollLines() * H->singleStep() / WheelNotch);
-        return true;
+    const std::optional<TPointF> Snapped = Extraction->Snap(At, SnapReach, Zoom());
+    if (!Snapped) {
+        DisplayHint(QStringLiteral("No line or marker of the picked colour within reach: the point is where you "
+                                   "pressed"));
+        return At;
     }
-    return false; // the scroll area scrolls up and down itself
-}
-
-bool TMainForm::WorkspaceKey(QKeyEvent* Event)
-{
-    // In the edit-points mode the selected point takes the arrow keys, Delete
-    // and Escape.
-    if (aModeEditPoints->isChecked()
-        && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        && EditPointsKey(Event->key()))
-        return true;
-    switch (Event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        break;
-    default:
-        return false;
-    }
-    if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    // With points highlighted the arrow keys are theirs, not the view's.
-    const TDataDraw* Draw = Document ? Document->Draw.get() : nullptr;
-    if (Draw && Draw->SelSeries >= 0 && Draw->SelLast >= Draw->SelFirst)
-        return true;
-    QScrollBar* H = sbWorkspace->horizontalScrollBar();
-    QScrollBar* V = sbWorkspace->verticalScrollBar();
-    switch (Event->key()) {
-    case Qt::Key_Left:
-        H->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    case Qt::Key_Right:
-        H->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-    case Qt::Key_Up:
-        V->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    default:
-        V->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-    }
-    return true;
+    DisplayHint(QStringLiteral("Snapped to the line or marker of the picked colour"));
+    return *Snapped;
 }

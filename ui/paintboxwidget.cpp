@@ -47,7 +47,9 @@ void TPaintBoxWidget::ShowBuffer(const QImage* Buffer, TPoint TopLeft)
     // image was rebuilt meanwhile (a rebuild changes its cache key), that is
     // what the widget shows already, and the highlight on it stays.
     const qint64 Key = Buffer ? Buffer->cacheKey() : 0;
-    if (InPaint && Buffer == ViewState.Buffer && TopLeft == ViewState.TopLeft && Key == ShownKey)
+    const bool Same = Buffer == ViewState.Buffer && TopLeft == ViewState.TopLeft && Key == ShownKey;
+    // Nothing to take away either: what is shown stays as it is.
+    if (Same && (InPaint || ViewState.Marks.empty()))
         return;
     ViewState.Show(Buffer, TopLeft);
     ShownKey = Key;
@@ -56,6 +58,28 @@ void TPaintBoxWidget::ShowBuffer(const QImage* Buffer, TPoint TopLeft)
         WholeUpdatePending = true;
         update();
     }
+}
+
+void TPaintBoxWidget::ShowArea(const QImage* Buffer, TPoint TopLeft, const TRect& Area)
+{
+    // Highlights to take away, or another image: all of it, as ever.
+    if (InPaint || Buffer != ViewState.Buffer || TopLeft != ViewState.TopLeft || !ViewState.Marks.empty()) {
+        ShowBuffer(Buffer, TopLeft);
+        return;
+    }
+    ShownKey = Buffer ? Buffer->cacheKey() : 0;
+    if (WholeUpdatePending)
+        return;
+    // The view pixels of the area, and around them as far as a mark drawn
+    // at its screen size reaches when zoomed out.
+    constexpr int64_t Around = 32;
+    const int64_t L = Transform.ViewColumn(double(int64_t(Area.Left) + TopLeft.x)) - Around;
+    const int64_t T = Transform.ViewRow(double(int64_t(Area.Top) + TopLeft.y)) - Around;
+    const int64_t R = Transform.ViewColumn(double(int64_t(Area.Right) + TopLeft.x)) + Around;
+    const int64_t B = Transform.ViewRow(double(int64_t(Area.Bottom) + TopLeft.y)) + Around;
+    const auto Held = [](int64_t V) { return int(std::clamp<int64_t>(V, -1, int64_t(QWIDGETSIZE_MAX))); };
+    const QRect View(QPoint(Held(L), Held(T)), QPoint(Held(R), Held(B)));
+    update(View & rect());
 }
 
 void TPaintBoxWidget::InvertRect(const TRect& R)

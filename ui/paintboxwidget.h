@@ -76,6 +76,7 @@ private:
     // TDrawTarget
     void ShowBuffer(const QImage* Buffer, TPoint TopLeft) override;
     void InvertRect(const TRect& R) override;
+    void ShowArea(const QImage* Buffer, TPoint TopLeft, const TRect& Area) override;
     void ApplySize();
     // The view pixels the drag mark at P covers.
     QRect DragMarkRect(TPointF P) const;
