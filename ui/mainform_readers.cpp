@@ -478,7 +478,7 @@ bool TMainForm::TakeVectorCalibration(const TVectorReading& Reading, size_t Plan
         Editor->RenamePlot(Document->CurrentPlot(), P.Name);
     Editor->Stack().endMacro();
     SyncCalibrationActions();
-    GatherWhenComplete();
+    View->GatherWhenComplete();
     RefreshSeriesList();
     lbSeriesClick();
     return true;
