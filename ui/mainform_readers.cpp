@@ -5,6 +5,7 @@
 // the prompter; taking it is one step of the history.
 
 #include "bm_plotharvest_mainform.h"
+#include "view/pictureview.h"
 
 #include "autocal.h"
 #include "busywork.h"
