@@ -537,7 +537,7 @@ TEST_F(ExtractPanelTest, ExtractAllShowsProgressAndCanBeCancelled)
             All = A;
     ASSERT_NE(All, nullptr);
     const int Steps = History(*Form).count();
-    const bool Modified = Modified(*Form);
+    const bool WasModified = Modified(*Form);
     // Pressed once the indicator shows (the work is still going on then).
     int Shown = -1;
     bool Clicked = false;
@@ -560,7 +560,7 @@ TEST_F(ExtractPanelTest, ExtractAllShowsProgressAndCanBeCancelled)
     EXPECT_GE(Shown, 0);
     EXPECT_EQ(History(*Form).count(), Steps);
     EXPECT_EQ(Input().SeriesCount(), 0);
-    EXPECT_EQ(Modified(*Form), Modified);
+    EXPECT_EQ(Modified(*Form), WasModified);
     EXPECT_EQ(Form->findChild<QProgressDialog*>(QStringLiteral("ExtractAllProgress")), nullptr);
 
     // Not cancelled, it runs to its end: the line becomes a series.

@@ -66,9 +66,8 @@ double Span(const std::vector<double>& V, bool Log = false)
 
 // The worst distance of the series' values from the known ones, point by
 // point, in parts of the data's span on each axis.
-double WorstOff(TDataInput& In, int Series, const TKnown& K, bool LogY = false)
+double WorstOff(const TDataInput& In, int Series, const TKnown& K, bool LogY = false)
 {
-    In.Update();
     const TDataSet& S = *In.GetSeries(Series);
     EXPECT_EQ(size_t(S.Count()), K.X.size());
     double Worst = 0;
@@ -221,8 +220,8 @@ TEST_F(VectorsTest, TakeAllMakesEveryFrameACalibratedPlot)
     EXPECT_TRUE(Panel()->isHidden()); // all taken
     ASSERT_EQ(Doc(*Form).PlotCount(), 2);
     const std::vector<TKnown> Known = KnownSeries("mpl_two_panels.json");
-    TDataInput& A = Doc(*Form).PlotInput(0);
-    TDataInput& B = Doc(*Form).PlotInput(1);
+    const TDataInput& A = Doc(*Form).PlotInput(0);
+    const TDataInput& B = Doc(*Form).PlotInput(1);
     ASSERT_TRUE(A.IsComplete());
     ASSERT_TRUE(B.IsComplete());
     ASSERT_EQ(A.SeriesCount(), 2);
