@@ -14,6 +14,8 @@
 
 namespace {
 
+int IndicatorDelay = 400;
+
 // Runs Work with the indicator; Cancel, when given, gets a button that sets it.
 void RunWithIndicator(QWidget* Owner, const QString& Text, const std::function<void()>& Work, std::atomic<bool>* Cancel)
 {
@@ -40,7 +42,7 @@ void RunWithIndicator(QWidget* Owner, const QString& Text, const std::function<v
     } else {
         Busy.setCancelButton(nullptr);
     }
-    Busy.setMinimumDuration(400);
+    Busy.setMinimumDuration(IndicatorDelay);
     Busy.setValue(0);
     QApplication::setOverrideCursor(Qt::BusyCursor);
 
@@ -70,6 +72,11 @@ void RunWithIndicator(QWidget* Owner, const QString& Text, const std::function<v
 }
 
 } // namespace
+
+void SetBusyIndicatorDelay(int Milliseconds)
+{
+    IndicatorDelay = Milliseconds;
+}
 
 void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& Work)
 {
@@ -110,7 +117,7 @@ bool RunWithProgress(QWidget* Owner, const QString& Text, const QString& ObjectN
     Dialog.setWindowModality(Qt::WindowModal);
     Dialog.setAutoReset(false);
     Dialog.setAutoClose(false);
-    Dialog.setMinimumDuration(400);
+    Dialog.setMinimumDuration(IndicatorDelay);
     Dialog.setValue(0);
     QObject::connect(&Dialog, &QProgressDialog::canceled, [&] { Cancelled = true; });
     QWidget* Active = QApplication::activeWindow();

@@ -15,6 +15,11 @@ class QWidget;
 // the work takes a moment. An exception thrown by Work is rethrown here.
 void RunBusy(QWidget* Owner, const QString& Text, const std::function<void()>& Work);
 
+// How long work runs before its indicator shows (400 ms): quick work shows
+// none. Tests that press the indicator's Cancel set 0, so it shows however
+// fast the machine is.
+void SetBusyIndicatorDelay(int Milliseconds);
+
 // The same for work that tells how far it has got: Work is handed a
 // Progress(Fraction) to call now and then, which returns false once the
 // user has pressed Cancel (Work should then stop soon). The indicator shows

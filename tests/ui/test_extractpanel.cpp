@@ -6,6 +6,7 @@
 
 #include "extractpanel.h"
 #include "numtext.h"
+#include "busywork.h"
 #include "mainwindow_fixture.h"
 
 #include <QCheckBox>
@@ -530,6 +531,13 @@ TEST_F(ExtractPanelTest, CancelOfABackgroundRunLeavesTheDocumentUnchanged)
 // cancelled, it changes nothing.
 TEST_F(ExtractPanelTest, ExtractAllShowsProgressAndCanBeCancelled)
 {
+    // The indicator shows at once, so Cancel is pressed while the work runs
+    // however quick the machine is.
+    SetBusyIndicatorDelay(0);
+    struct TRestore
+    {
+        ~TRestore() { SetBusyIndicatorDelay(400); }
+    } Restore;
     ShowWith(LargeChart(), false);
     QAction* All = nullptr;
     for (QAction* A : Menu(*Form, "hmData")->actions())
