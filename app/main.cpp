@@ -1,8 +1,8 @@
-#include "bm_plotharvest_choicedlg.h"
-#include "bm_plotharvest_editcsyst.h"
-#include "bm_plotharvest_mainform.h"
-#include "bm_plotharvest_wizard.h"
-#include "qtprompter.h"
+#include "ui/dialogs/choicedialog.h"
+#include "ui/dialogs/coordsystemeditor.h"
+#include "ui/dialogs/wizard.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/qtprompter.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "autocal.h"
+#include "autocal/autocal.h"
 
-#include "labelreader.h"
-#include "labeltext.h"
+#include "autocal/labelreader.h"
+#include "autocal/labeltext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,8 +58,7 @@ TRaster MakeRaster(const QImage& Picture)
     const int Background = int(std::max_element(Histogram.begin(), Histogram.end()) - Histogram.begin());
     const int Dark = std::min(Background - 40, 215);
     R.Background = Background;
-    for (size_t i = 0; i < R.Lum.size(); ++i)
-    {
+    for (size_t i = 0; i < R.Lum.size(); ++i) {
         R.Ink[i] = R.Lum[i] < Dark && Chroma[i] < 90;
         R.Paint[i] = R.Lum[i] < Dark || Chroma[i] >= 90;
     }
@@ -251,7 +250,8 @@ std::vector<TLine> FindLines(const TRaster& R, bool Vertical)
         bool Dup = false;
         for (TLine& O : Out) {
             const double Mid = (std::max(O.Lo, L->Lo) + std::min(O.Hi, L->Hi)) / 2;
-            if (std::fabs(O.MinorAt(Mid) - L->MinorAt(Mid)) < 3 && std::min(O.Hi, L->Hi) > std::max(O.Lo, L->Lo)) {
+            if (std::fabs(O.MinorAt(Mid) - L->MinorAt(Mid)) < 3
+                && std::min(O.Hi, L->Hi) > std::max(O.Lo, L->Lo)) {
                 if (L->Length() > O.Length())
                     O = *L;
                 Dup = true;
@@ -338,8 +338,8 @@ struct TWord
 
 constexpr int MaxBlobs = 200000;
 
-std::vector<TGlyph> FindGlyphs(const TRaster& R, const std::vector<uint8_t>& Text, std::vector<int32_t>& Map,
-    int& Blobs, bool& LimitHit)
+std::vector<TGlyph> FindGlyphs(
+    const TRaster& R, const std::vector<uint8_t>& Text, std::vector<int32_t>& Map, int& Blobs, bool& LimitHit)
 {
     Map.assign(Text.size(), -1);
     std::vector<TGlyph> Out;
@@ -395,7 +395,8 @@ std::vector<TWord> FindWords(const std::vector<TGlyph>& G)
 {
     std::vector<int> Order(G.size());
     std::iota(Order.begin(), Order.end(), 0);
-    std::sort(Order.begin(), Order.end(), [&](int a, int b) { return G[size_t(a)].Box.X0 < G[size_t(b)].Box.X0; });
+    std::sort(
+        Order.begin(), Order.end(), [&](int a, int b) { return G[size_t(a)].Box.X0 < G[size_t(b)].Box.X0; });
     std::vector<int> Parent(G.size());
     std::iota(Parent.begin(), Parent.end(), 0);
     for (size_t oi = 0; oi < Order.size(); ++oi) {
@@ -412,7 +413,8 @@ std::vector<TWord> FindWords(const std::vector<TGlyph>& G)
             const TBox& Tall = A.H() >= B.H() ? A : B;
             const TBox& Short = A.H() >= B.H() ? B : A;
             // Points, commas and signs are small but sit within the line.
-            const bool Within = Short.Cy() >= Tall.Y0 - 0.3 * Tall.H() && Short.Cy() <= Tall.Y1 + 0.3 * Tall.H();
+            const bool Within
+                = Short.Cy() >= Tall.Y0 - 0.3 * Tall.H() && Short.Cy() <= Tall.Y1 + 0.3 * Tall.H();
             const bool Tiny = Short.H() <= 0.45 * Tall.H() && Short.W() <= 0.9 * Tall.H() + 1;
             if ((Overlap >= 0.3 * Small && Big <= 3 * Small) || (Tiny && Within))
                 Parent[size_t(Find(Parent, Order[oi]))] = Find(Parent, Order[oj]);
@@ -437,9 +439,8 @@ std::vector<TWord> FindWords(const std::vector<TGlyph>& G)
 // A tick label is a short run of glyphs.
 std::vector<TWord> TickLabelWords(std::vector<TWord> Words)
 {
-    std::erase_if(Words, [](const TWord& W) {
-        return W.Glyphs.size() > 14 || W.MainH < 5 || W.Box.W() > 16 * W.MainH;
-    });
+    std::erase_if(Words,
+        [](const TWord& W) { return W.Glyphs.size() > 14 || W.MainH < 5 || W.Box.W() > 16 * W.MainH; });
     return Words;
 }
 
@@ -452,7 +453,8 @@ struct TCandidate
     int Score = 0;
 };
 
-std::vector<TCandidate> AxisCandidates(const std::vector<TLine>& Lines, const std::vector<TWord>& Words, bool Vertical)
+std::vector<TCandidate> AxisCandidates(
+    const std::vector<TLine>& Lines, const std::vector<TWord>& Words, bool Vertical)
 {
     std::vector<TCandidate> Out;
     for (const TLine& L : Lines) {
@@ -481,7 +483,8 @@ std::vector<TCandidate> AxisCandidates(const std::vector<TLine>& Lines, const st
             bool Clash = false;
             for (const TBox& T : Taken)
                 Clash = Clash
-                    || (Vertical ? (B.Y0 <= T.Y1 + 1 && B.Y1 >= T.Y0 - 1) : (B.X0 <= T.X1 + 1 && B.X1 >= T.X0 - 1));
+                    || (Vertical ? (B.Y0 <= T.Y1 + 1 && B.Y1 >= T.Y0 - 1)
+                                 : (B.X0 <= T.X1 + 1 && B.X1 >= T.X0 - 1));
             if (Clash)
                 continue;
             Taken.push_back(B);
@@ -509,7 +512,8 @@ std::vector<TCandidate> AxisCandidates(const std::vector<TLine>& Lines, const st
     std::sort(Out.begin(), Out.end(), [&](const TCandidate& a, const TCandidate& b) {
         if (a.Score != b.Score)
             return a.Score > b.Score;
-        const double Ma = a.Line.MinorAt((a.Line.Lo + a.Line.Hi) / 2), Mb = b.Line.MinorAt((b.Line.Lo + b.Line.Hi) / 2);
+        const double Ma = a.Line.MinorAt((a.Line.Lo + a.Line.Hi) / 2),
+                     Mb = b.Line.MinorAt((b.Line.Lo + b.Line.Hi) / 2);
         return Vertical ? Ma < Mb : Ma > Mb;
     });
     return Out;
@@ -751,7 +755,8 @@ std::string ReadTitle(TLabelReader& Reader, const TRaster& R, const std::vector<
     }
     while (!Out.empty() && Out.back() == ' ')
         Out.pop_back();
-    if (std::none_of(Out.begin(), Out.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+    if (std::none_of(
+            Out.begin(), Out.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
         return {};
     return Out;
 }
@@ -781,7 +786,8 @@ struct TAxisFrame
 // each row k of the band, fitted by a line and followed back to the line's
 // centre (offset -Half), is where it stands. Nothing for a tick that leaves
 // the line square, whose mean is as good.
-std::optional<double> SlantedRoot(const std::vector<uint8_t>& Lum, int K, int Dark, int From, int To, double Lo, double Half)
+std::optional<double> SlantedRoot(
+    const std::vector<uint8_t>& Lum, int K, int Dark, int From, int To, double Lo, double Half)
 {
     double Sk = 0, Sc = 0, Skk = 0, Skc = 0;
     int Rows = 0;
@@ -901,7 +907,6 @@ TPointF Unit(double x, double y)
     const double N = std::hypot(x, y);
     return { x / N, y / N };
 }
-
 
 // A log axis prints few numbers per decade but ticks every 2..9 times its
 // power of ten. Those unlabelled ticks, where the labels' fit puts such a
@@ -1156,7 +1161,8 @@ std::vector<const TAutoFrame*> TAutoCalResult::Panels() const
     }
     // Reading order: rows from the top, a frame starting a new row when its
     // corner lies below the top of the row's frames; each row left to right.
-    std::sort(Out.begin(), Out.end(), [](const TAutoFrame* a, const TAutoFrame* b) { return a->Corner.y < b->Corner.y; });
+    std::sort(Out.begin(), Out.end(),
+        [](const TAutoFrame* a, const TAutoFrame* b) { return a->Corner.y < b->Corner.y; });
     std::vector<std::pair<int, const TAutoFrame*>> Rows;
     double RowBottom = -1e300;
     int Row = -1;
@@ -1212,7 +1218,8 @@ std::string TAutoCalResult::Summary() const
         std::ostringstream Out;
         Out << S << "; the numbers along a " << (AnyX ? "horizontal" : "vertical") << " line read as "
             << (AnyX ? "an X" : "a Y") << " axis (" << Lo << " to " << Hi << "), but no "
-            << (AnyX ? "vertical line has numbers in sequence left of it" : "horizontal line has numbers in sequence below it")
+            << (AnyX ? "vertical line has numbers in sequence left of it"
+                     : "horizontal line has numbers in sequence below it")
             << " (a scale given only by the numbers at the two ends of a line is not read)";
         return Out.str();
     }
@@ -1233,8 +1240,8 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
     const std::vector<TLine> VLines = FindLines(R, true);
     Result.LinesFound = int(HLines.size() + VLines.size());
     if (HLines.empty() || VLines.empty()) {
-        Result.Problem = std::string("no axes found (no long straight ") + (HLines.empty() ? "horizontal" : "vertical")
-            + " line)";
+        Result.Problem = std::string("no axes found (no long straight ")
+            + (HLines.empty() ? "horizontal" : "vertical") + " line)";
         return Result;
     }
     std::vector<uint8_t> Text = R.Ink;
@@ -1254,11 +1261,13 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
         // ticks: the longest lines of that direction are its candidates too.
         std::vector<TCandidate>& Feet = Options.Shape.Horizontal ? YC : XC;
         std::vector<TLine> Long = Options.Shape.Horizontal ? VLines : HLines;
-        std::sort(Long.begin(), Long.end(), [](const TLine& a, const TLine& b) { return a.Length() > b.Length(); });
+        std::sort(
+            Long.begin(), Long.end(), [](const TLine& a, const TLine& b) { return a.Length() > b.Length(); });
         for (size_t i = 0; i < Long.size() && i < 3; ++i) {
             bool Known = false;
             for (const TCandidate& C : Feet)
-                Known = Known || (C.Line.Lo == Long[i].Lo && C.Line.Hi == Long[i].Hi && C.Line.A == Long[i].A);
+                Known
+                    = Known || (C.Line.Lo == Long[i].Lo && C.Line.Hi == Long[i].Hi && C.Line.A == Long[i].A);
             if (!Known)
                 Feet.push_back({ Long[i], {}, 0 });
         }
@@ -1293,7 +1302,8 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
         YRead.push_back(ReadAll(YC[i], YBudget));
     Result.OcrCalls = Reader.Calls();
 
-    auto MakeAxis = [&](const TAxisFrame& F, const TCandidate& C, const std::vector<TReadLabel>& Read, bool IsY) {
+    auto MakeAxis = [&](const TAxisFrame& F, const TCandidate& C, const std::vector<TReadLabel>& Read,
+                        bool IsY) {
         TAutoAxis A;
         A.Found = true;
         A.From = C.Line.At(C.Line.Lo);
@@ -1399,19 +1409,21 @@ TAutoCalResult ProposeCalibrations(const QImage& Picture, const TAutoCalOptions&
             Propose(Frame);
             Result.Frames.push_back(std::move(Frame));
         }
-    std::stable_sort(Result.Frames.begin(), Result.Frames.end(), [](const TAutoFrame& a, const TAutoFrame& b) {
-        if (a.Ok != b.Ok)
-            return a.Ok;
-        if (a.Cornered != b.Cornered)
-            return a.Cornered;
-        return a.Confidence > b.Confidence;
-    });
+    std::stable_sort(
+        Result.Frames.begin(), Result.Frames.end(), [](const TAutoFrame& a, const TAutoFrame& b) {
+            if (a.Ok != b.Ok)
+                return a.Ok;
+            if (a.Cornered != b.Cornered)
+                return a.Cornered;
+            return a.Confidence > b.Confidence;
+        });
     // Two proposals over the same axes are one frame: keep the best of each pair of lines.
     std::vector<TAutoFrame> Kept;
     for (TAutoFrame& F : Result.Frames) {
         bool Same = false;
         for (const TAutoFrame& K : Kept)
-            Same = Same || (K.X.From == F.X.From && K.X.To == F.X.To) || (K.Y.From == F.Y.From && K.Y.To == F.Y.To);
+            Same = Same || (K.X.From == F.X.From && K.X.To == F.X.To)
+                || (K.Y.From == F.Y.From && K.Y.To == F.Y.To);
         if (!Same)
             Kept.push_back(std::move(F));
     }

@@ -5,9 +5,9 @@
 // every consistent tick takes part in. One proposal per frame found; a frame
 // whose axes cannot be read with confidence gets none, with the reason.
 
-#include "axisfit.h"
-#include "calibration.h"
-#include "types.h"
+#include "core/axisfit.h"
+#include "core/calibration.h"
+#include "core/types.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "categorynames.h"
+#include "autocal/categorynames.h"
 
-#include "labelreader.h"
+#include "autocal/labelreader.h"
 
 #include <QColor>
 
@@ -34,13 +34,15 @@ std::string Tidy(const std::string& Read)
         Out += c;
     }
     // A read with no letter or digit in it is a smudge, not a name.
-    const bool Any = std::any_of(Out.begin(), Out.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    const bool Any = std::any_of(
+        Out.begin(), Out.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
     return Any ? Out : std::string();
 }
 
 } // namespace
 
-std::vector<std::string> ReadCategoryNames(const QImage& Picture, const std::vector<TRect>& Bars, bool Horizontal)
+std::vector<std::string> ReadCategoryNames(
+    const QImage& Picture, const std::vector<TRect>& Bars, bool Horizontal)
 {
     std::vector<std::string> Names(Bars.size());
     if (Bars.empty() || Picture.isNull() || Horizontal)
@@ -152,7 +154,8 @@ std::vector<std::string> ReadCategoryNames(const QImage& Picture, const std::vec
                 }
             const double Scale = std::clamp(40.0 / Tall, 1.0, 8.0);
             const QImage Big = Cut.scaled(std::max(1, int(std::lround(Cut.width() * Scale))),
-                std::max(1, int(std::lround(Cut.height() * Scale))), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                std::max(1, int(std::lround(Cut.height() * Scale))), Qt::IgnoreAspectRatio,
+                Qt::SmoothTransformation);
             QImage Padded(Big.width() + 32, Big.height() + 32, QImage::Format_Grayscale8);
             Padded.fill(255);
             for (int r = 0; r < Big.height(); ++r)

@@ -3,7 +3,7 @@
 // text under each upright bar (under its group, for grouped bars), past the
 // axis line and tick marks at the bars' feet, cut out and read by Tesseract.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QImage>
 
@@ -13,4 +13,5 @@
 // One name for each of Bars (their boxes, Right and Bottom exclusive, in
 // category order), empty where none could be read. Lying bars, and a
 // picture without Tesseract's English data, give no names at all.
-std::vector<std::string> ReadCategoryNames(const QImage& Picture, const std::vector<TRect>& Bars, bool Horizontal);
+std::vector<std::string> ReadCategoryNames(
+    const QImage& Picture, const std::vector<TRect>& Bars, bool Horizontal);

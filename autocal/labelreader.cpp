@@ -1,4 +1,4 @@
-#include "labelreader.h"
+#include "autocal/labelreader.h"
 
 #include <tesseract/baseapi.h>
 
@@ -7,7 +7,7 @@
 namespace {
 // What a tick label is made of.
 constexpr const char* Numbers = "0123456789.,-eEx";
-}
+} // namespace
 
 TLabelReader::TLabelReader(TText Text)
     : Kind(Text)

@@ -1,4 +1,4 @@
-#include "labeltext.h"
+#include "autocal/labeltext.h"
 
 #include <charconv>
 #include <cmath>
@@ -51,7 +51,8 @@ std::optional<double> Decimal(std::string S)
         bool First = true;
         while (Thousands && Pos <= S.size()) {
             const size_t Next = S.find(',', Pos);
-            const std::string Group = S.substr(Pos, Next == std::string::npos ? std::string::npos : Next - Pos);
+            const std::string Group
+                = S.substr(Pos, Next == std::string::npos ? std::string::npos : Next - Pos);
             if (Next == std::string::npos) {
                 // The last group may carry decimals or an exponent after its three digits.
                 Thousands = Group.size() >= 3 && IsDigits(Group.substr(0, 3))

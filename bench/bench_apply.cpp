@@ -8,13 +8,13 @@
 //                                      DIR/chart000.png ... (for apply_scaling.sh)
 //   CG_BENCH_PICTURES=DIR bench_apply  the benchmarks on those
 
-#include "colormatch.h"
-#include "document.h"
-#include "lineextract.h"
-#include "markerextract.h"
-#include "paintbox.h"
-#include "picture.h"
-#include "recipe.h"
+#include "core/recipe.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "extract/colormatch.h"
+#include "extract/lineextract.h"
+#include "extract/markerextract.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -166,7 +166,8 @@ void BM_DecodeAndExtractOnePicture(benchmark::State& State)
         P.LoadFromFile(Shared().Names[K++ % Pictures].toStdString());
         const QImage Image = Extract::PreparePicture(P.Image());
         // The picture's colours are read once for both, as apply reads them.
-        const Extract::TPictureColors Colors = Extract::ReadPictureColors(Image, { 0, 0, Image.width(), Image.height() });
+        const Extract::TPictureColors Colors
+            = Extract::ReadPictureColors(Image, { 0, 0, Image.width(), Image.height() });
         Extract::TLineOptions L;
         L.Colors = Colors;
         L.Color = R[0].Color;

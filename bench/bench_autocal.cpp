@@ -4,8 +4,8 @@
 // within five times the chart's target. Run on one core with
 // OMP_THREAD_LIMIT=1 (Tesseract's own threads would otherwise count).
 
-#include "autocal.h"
 #include "../tests/autocal/synthchart.h"
+#include "autocal/autocal.h"
 
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>

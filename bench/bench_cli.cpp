@@ -6,9 +6,9 @@
 //   bench_cli                      the benchmarks
 //   bench_cli --make-session FILE  only writes the session (for cli_peak.sh)
 
-#include "document.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -42,7 +42,8 @@ void MakeSession(const std::string& File)
         }
         P.setPen(QPen(Qt::red, 3));
         for (int x = 1; x < 5000; ++x)
-            P.drawLine(x - 1, 2500 + int(1500 * std::sin((x - 1) / 400.0)), x, 2500 + int(1500 * std::sin(x / 400.0)));
+            P.drawLine(x - 1, 2500 + int(1500 * std::sin((x - 1) / 400.0)), x,
+                2500 + int(1500 * std::sin(x / 400.0)));
     }
     QByteArray Png;
     QBuffer Buf(&Png);

@@ -2,7 +2,7 @@
 // against one plain copy of the picture, and a repaint, which must cost the
 // exposed area and not the picture size.
 
-#include "datadraw.h"
+#include "core/datadraw.h"
 
 #include <benchmark/benchmark.h>
 

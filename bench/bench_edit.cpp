@@ -3,10 +3,10 @@
 // gathering press through the edit layer against Redraw alone, and a press
 // beside 100 000 points of other series or of another plot.
 
-#include "document.h"
-#include "editor.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,17 +7,16 @@
 // same way.
 
 #include "../tests/support/windowprobe.h"
-#include "bm_plotharvest_mainform.h"
-#include "paintbox.h"
-#include "datadraw.h"
-#include "paintboxwidget.h"
-#include "picture.h"
-#include "prompter.h"
+#include "core/datadraw.h"
+#include "core/prompter.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/view/paintboxwidget.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QKeyEvent>
@@ -25,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <stdexcept>
@@ -147,7 +147,8 @@ struct TWindow
     void Send(QEvent::Type Type, int X, int Y, Qt::MouseButton Button, Qt::MouseButtons Held)
     {
         const QPointF At(X + 0.5, Y + 0.5);
-        QMouseEvent E(Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
+        QMouseEvent E(
+            Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
         QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &E);
     }
 };

@@ -1,7 +1,7 @@
 // Exporting a million points to CSV, against the floor: writing the same
 // bytes with one fwrite; and the same export on log axes and with the affine
 // mapping, against the linear calibration in the same run.
-#include "dataexport.h"
+#include "core/dataexport.h"
 
 #include <benchmark/benchmark.h>
 

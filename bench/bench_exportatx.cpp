@@ -1,8 +1,8 @@
 // Export at chosen x values: 100 series of 10,000 points each resampled at
 // 10,000 x values and written as CSV, against the plain export of the same
 // points (a table of the same size) in the same run.
-#include "dataexport.h"
-#include "resample.h"
+#include "core/dataexport.h"
+#include "core/resample.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // all the picture's pixels in the same run; snapping, which must cost the
 // same on any picture size.
 
-#include "colormatch.h"
-#include "lineextract.h"
-#include "markerextract.h"
-#include "snap.h"
+#include "extract/colormatch.h"
+#include "extract/lineextract.h"
+#include "extract/markerextract.h"
+#include "extract/snap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,8 +32,7 @@ QImage MakeChart(int Side)
     QPainter P(&I);
     P.setRenderHint(QPainter::Antialiasing, true);
     P.setPen(QPen(QColor(210, 210, 210), Side / 1000.0));
-    for (int k = 1; k < 20; ++k)
-    {
+    for (int k = 1; k < 20; ++k) {
         P.drawLine(QPointF(k * Side / 20.0, 0), QPointF(k * Side / 20.0, Side));
         P.drawLine(QPointF(0, k * Side / 20.0), QPointF(Side, k * Side / 20.0));
     }
@@ -47,9 +46,9 @@ QImage MakeChart(int Side)
     P.drawPath(Path);
     P.setPen(Qt::NoPen);
     P.setBrush(QColor(0, 150, 0));
-    for (int k = 0; k < 2000; ++k)
-    {
-        const double x = 20 + std::fmod(k * 97.31, Side - 40.0), y = 20 + std::fmod(k * 53.17 + k * k * 0.013, Side - 40.0);
+    for (int k = 0; k < 2000; ++k) {
+        const double x = 20 + std::fmod(k * 97.31, Side - 40.0),
+                     y = 20 + std::fmod(k * 53.17 + k * k * 0.013, Side - 40.0);
         P.drawEllipse(QPointF(x, y), Side / 700.0, Side / 700.0);
     }
     return I;
@@ -68,11 +67,9 @@ const QImage& Chart(int Side)
 void BM_PlainRead25MP(benchmark::State& State)
 {
     const QImage& I = Chart(5000);
-    for (auto _ : State)
-    {
+    for (auto _ : State) {
         uint32_t Sum = 0;
-        for (int y = 0; y < I.height(); ++y)
-        {
+        for (int y = 0; y < I.height(); ++y) {
             const auto* Row = reinterpret_cast<const uint32_t*>(I.constScanLine(y));
             for (int x = 0; x < I.width(); ++x)
                 Sum += Row[x];
@@ -111,7 +108,7 @@ void BM_ExtractLine25MPColorsKnown(benchmark::State& State)
     const QImage& I = Chart(5000);
     Extract::TLineOptions O;
     O.Color = Blue;
-    O.Colors = Extract::ReadPictureColors(I, {0, 0, I.width(), I.height()});
+    O.Colors = Extract::ReadPictureColors(I, { 0, 0, I.width(), I.height() });
     for (auto _ : State)
         benchmark::DoNotOptimize(Extract::ExtractLine(I, O));
 }
@@ -124,7 +121,7 @@ void BM_ExtractMarkers25MPColorsKnown(benchmark::State& State)
     O.Color = Green;
     O.MinSize = 4;
     O.MaxSize = 20;
-    O.Colors = Extract::ReadPictureColors(I, {0, 0, I.width(), I.height()});
+    O.Colors = Extract::ReadPictureColors(I, { 0, 0, I.width(), I.height() });
     for (auto _ : State)
         benchmark::DoNotOptimize(Extract::ExtractMarkers(I, O));
 }
@@ -139,15 +136,13 @@ BENCHMARK(BM_ExtractMarkers25MPColorsKnown)->Unit(benchmark::kMillisecond);
 void BM_ColorMask25MP(benchmark::State& State)
 {
     const QImage& I = Chart(5000);
-    const Extract::TPictureColors Colors = Extract::ReadPictureColors(I, {0, 0, I.width(), I.height()});
+    const Extract::TPictureColors Colors = Extract::ReadPictureColors(I, { 0, 0, I.width(), I.height() });
     const Extract::TColorMatch Match = Extract::MatchOnPicture(Colors, Blue, 20.0);
     const QImage Prepared = Extract::PreparePicture(I);
-    for (auto _ : State)
-    {
+    for (auto _ : State) {
         size_t Seeds = 0;
         const QRgb Back = Match.Background();
-        for (int y = 0; y < Prepared.height(); ++y)
-        {
+        for (int y = 0; y < Prepared.height(); ++y) {
             const auto* Row = reinterpret_cast<const QRgb*>(Prepared.constScanLine(y));
             for (int x = 0; x < Prepared.width(); ++x)
                 Seeds += Row[x] != Back && Match.IsSeed(Row[x]);
@@ -162,7 +157,7 @@ void BM_ReadPictureColors25MP(benchmark::State& State)
 {
     const QImage& I = Chart(5000);
     for (auto _ : State)
-        benchmark::DoNotOptimize(Extract::ReadPictureColors(I, {0, 0, I.width(), I.height()}));
+        benchmark::DoNotOptimize(Extract::ReadPictureColors(I, { 0, 0, I.width(), I.height() }));
 }
 BENCHMARK(BM_ReadPictureColors25MP)->Unit(benchmark::kMillisecond);
 
@@ -172,7 +167,7 @@ void BM_BackgroundColor25MP(benchmark::State& State)
 {
     const QImage& I = Chart(5000);
     for (auto _ : State)
-        benchmark::DoNotOptimize(Extract::BackgroundColor(I, {0, 0, I.width(), I.height()}));
+        benchmark::DoNotOptimize(Extract::BackgroundColor(I, { 0, 0, I.width(), I.height() }));
 }
 BENCHMARK(BM_BackgroundColor25MP)->Unit(benchmark::kMicrosecond);
 
@@ -180,11 +175,9 @@ void BM_BackgroundColorHashMap25MP(benchmark::State& State)
 {
     const QImage& I = Chart(5000);
     const int Stride = std::max(1, int(std::sqrt(double(I.width()) * I.height() / 250000.0)));
-    for (auto _ : State)
-    {
+    for (auto _ : State) {
         std::unordered_map<QRgb, int> Count;
-        for (int y = 0; y < I.height(); y += Stride)
-        {
+        for (int y = 0; y < I.height(); y += Stride) {
             const QRgb* Row = reinterpret_cast<const QRgb*>(I.constScanLine(y));
             for (int x = 0; x < I.width(); x += Stride)
                 ++Count[Row[x] | 0xFF000000u];
@@ -192,8 +185,7 @@ void BM_BackgroundColorHashMap25MP(benchmark::State& State)
         QRgb Best = 0;
         int BestCount = -1;
         for (const auto& [C, N] : Count)
-            if (N > BestCount || (N == BestCount && C > Best))
-            {
+            if (N > BestCount || (N == BestCount && C > Best)) {
                 Best = C;
                 BestCount = N;
             }
@@ -211,7 +203,7 @@ void BM_Snap(benchmark::State& State)
     O.Color = Blue;
     O.Radius = 10.0;
     const double x = Side * 0.3;
-    const TPointF At{x, Side / 2.0 + Side / 4.0 * std::sin(x / Side * 9.0) + 3};
+    const TPointF At { x, Side / 2.0 + Side / 4.0 * std::sin(x / Side * 9.0) + 3 };
     for (auto _ : State)
         benchmark::DoNotOptimize(Extract::Snap(I, At, O));
 }

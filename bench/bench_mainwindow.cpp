@@ -6,22 +6,22 @@
 //    the same on a small and a big picture.
 
 #include "../tests/support/windowprobe.h"
-#include "bm_plotharvest_mainform.h"
-#include "paintbox.h"
-#include "paintboxwidget.h"
-#include "picture.h"
-#include "prompter.h"
-#include "zoomlens.h"
+#include "core/prompter.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/view/paintboxwidget.h"
+#include "ui/view/zoomlens.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
@@ -146,7 +146,8 @@ struct TWindow
         const QPointF At(X + 0.5, Y + 0.5);
         const Qt::MouseButton Button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         const Qt::MouseButtons Held = Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent E(Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
+        QMouseEvent E(
+            Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
         QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &E);
     }
 };

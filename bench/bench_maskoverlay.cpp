@@ -3,7 +3,7 @@
 // 100 % and the whole of it zoomed out to fit, each next to one plain read of
 // the same pixels in the same run.
 
-#include "extraction.h"
+#include "document/extraction.h"
 
 #include <benchmark/benchmark.h>
 

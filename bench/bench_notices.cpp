@@ -11,23 +11,23 @@
 //    points. The inserted row must cost the same at every length.
 
 #include "../tests/support/windowprobe.h"
-#include "bm_plotharvest_mainform.h"
-#include "paintbox.h"
-#include "coordgrid.h"
-#include "paintboxwidget.h"
-#include "picture.h"
-#include "prompter.h"
-#include "seriesgridmodel.h"
+#include "core/prompter.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/models/coordgrid.h"
+#include "ui/models/seriesgridmodel.h"
+#include "ui/view/paintboxwidget.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QBuffer>
 #include <QImage>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <ctime>
@@ -62,7 +62,10 @@ class TSilentPrompter final : public TPrompter
     [[noreturn]] static void Fail() { throw std::logic_error("unexpected question"); }
 
 public:
-    TModalResult MessageBox(const std::string&, const std::string&, TMsgKind, TMsgButtons) override { Fail(); }
+    TModalResult MessageBox(const std::string&, const std::string&, TMsgKind, TMsgButtons) override
+    {
+        Fail();
+    }
     bool InputQuery(const std::string&, const std::string&, std::string&) override
     {
         if (!AcceptInput)
@@ -70,7 +73,8 @@ public:
         return true;
     }
     bool AcceptInput = false;
-    bool Choice(const std::string&, const std::string&, const std::string&, const std::string&, bool&) override
+    bool Choice(
+        const std::string&, const std::string&, const std::string&, const std::string&, bool&) override
     {
         Fail();
     }
@@ -172,7 +176,8 @@ struct TWindow
 
 // Each iteration: the step with everything it repaints (timed), then one
 // Redraw alone (timed apart), so both costs are measured side by side.
-template <class TStep> void MeasureAgainstRedraw(benchmark::State& State, TWindow& W, TStep Step, const char* Name)
+template <class TStep>
+void MeasureAgainstRedraw(benchmark::State& State, TWindow& W, TStep Step, const char* Name)
 {
     double StepSeconds = 0, RedrawSeconds = 0;
     int N = 0;
@@ -302,14 +307,29 @@ void BM_GridRefilledPainted(benchmark::State& State)
         G.View.repaint();
     }
 }
-BENCHMARK(BM_GridRowInserted)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GridRefilled)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridRowInserted)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridRefilled)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridRowInsertedPainted)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GridRefilledPainted)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridRefilledPainted)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

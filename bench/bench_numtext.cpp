@@ -1,6 +1,6 @@
 // Number text is written for every cell of every export and grid refill:
 // compare it with the C library's "%.15g" on the same values.
-#include "numtext.h"
+#include "core/numtext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // poppler rendering that same page of a document it already has open. The
 // page load (reading the PDF, rendering the page, making it the picture)
 // should stay within 1.3 times poppler's own render.
-#include "pdfpages.h"
-#include "picture.h"
+#include "document/pdfpages.h"
+#include "document/picture.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -52,7 +52,8 @@ QByteArray MakePaper()
         P.drawRect(Plot);
         P.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         for (int i = 0; i <= 10; ++i)
-            P.drawText(QPointF(Plot.left() + Plot.width() * i / 10 - 6, Plot.bottom() + 14), QString::number(i));
+            P.drawText(
+                QPointF(Plot.left() + Plot.width() * i / 10 - 6, Plot.bottom() + 14), QString::number(i));
         const QColor Colours[] = { Qt::red, Qt::blue, QColor(0, 128, 0) };
         for (int c = 0; c < 3; ++c) {
             QPainterPath Curve;

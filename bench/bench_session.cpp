@@ -2,10 +2,10 @@
 // alone costs: decoding its PNG with QImage, and writing its bytes with one
 // fwrite. Loading should stay within 1.2 times the bare decode, saving within
 // 2 times the bare write.
-#include "document.h"
-#include "paintbox.h"
-#include "picture.h"
-#include "prompter.h"
+#include "core/prompter.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 
 #include <QBuffer>
 #include <QImage>

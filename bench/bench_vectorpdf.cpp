@@ -6,8 +6,8 @@
 // BM_ReadMillionMarkers reads a page of a million markers (one shape drawn at
 // a million places, as matplotlib writes a scatter) once, and reports the
 // memory the drawing takes per path.
-#include "vectorpage.h"
-#include "vectorparts.h"
+#include "document/vectorpdf/vectorpage.h"
+#include "document/vectorpdf/vectorparts.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -88,7 +88,8 @@ std::string ScatterPdf(int N)
     Stream.reserve(size_t(N) * 40);
     char Buf[96];
     for (int i = 0; i < N; ++i) {
-        std::snprintf(Buf, sizeof Buf, "q 1 0 0 1 %.3f %.3f cm /M0 Do Q\n", 40 + (i % 1000) * 0.5, 40 + (i / 1000) * 0.5);
+        std::snprintf(Buf, sizeof Buf, "q 1 0 0 1 %.3f %.3f cm /M0 Do Q\n", 40 + (i % 1000) * 0.5,
+            40 + (i / 1000) * 0.5);
         Stream += Buf;
     }
     const std::string Marker = "0 0 1 rg 1.5 0 m 1.5 0.83 0.83 1.5 0 1.5 c -0.83 1.5 -1.5 0.83 -1.5 0 c "
@@ -96,10 +97,11 @@ std::string ScatterPdf(int N)
     const std::vector<std::string> Objects {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 612] /Contents 4 0 R /Resources << /XObject << /M0 5 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 612] /Contents 4 0 R /Resources << /XObject << /M0 "
+        "5 0 R >> >> >>",
         "<< /Length " + std::to_string(Stream.size()) + " >>\nstream\n" + Stream + "\nendstream",
-        "<< /Type /XObject /Subtype /Form /BBox [-2 -2 2 2] /Length " + std::to_string(Marker.size()) + " >>\nstream\n"
-            + Marker + "\nendstream",
+        "<< /Type /XObject /Subtype /Form /BBox [-2 -2 2 2] /Length " + std::to_string(Marker.size())
+            + " >>\nstream\n" + Marker + "\nendstream",
     };
     std::string Pdf = "%PDF-1.4\n";
     std::vector<size_t> Offsets;

@@ -6,9 +6,9 @@
 // levels. The Redraws counter shows that none of it rebuilds the
 // renderer's image.
 
-#include "datadraw.h"
-#include "viewtransform.h"
-#include "zoomview.h"
+#include "core/datadraw.h"
+#include "core/viewtransform.h"
+#include "core/zoomview.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +58,8 @@ struct TScene
         for (int s = 0; s < 10; ++s) {
             TDataSet* S = Input.AddSeries();
             for (int i = 0; i < 10000; ++i)
-                S->Points.push_back({ double(int(Next() % uint32_t(Side))), double(int(Next() % uint32_t(Side))) });
+                S->Points.push_back(
+                    { double(int(Next() % uint32_t(Side))), double(int(Next() % uint32_t(Side))) });
         }
         Draw = std::make_unique<TDataDraw>(&Input, &Screen, TRect { 0, 0, Side, Side });
         Draw->OnDrawBackground = [this](TObject*, QImage& Canvas, const TRect& R) {

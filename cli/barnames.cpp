@@ -1,7 +1,7 @@
-#include "barnames.h"
+#include "cli/barnames.h"
 
-#include "barextract.h"
-#include "categorynames.h"
+#include "autocal/categorynames.h"
+#include "extract/barextract.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // A bar plot's categories named from the labels printed under its bars:
 // extract --bars and apply read them wherever they find bars.
 
-#include "datainput.h"
-#include "types.h"
+#include "core/datainput.h"
+#include "core/types.h"
 
 #include <QImage>
 

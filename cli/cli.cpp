@@ -1,11 +1,11 @@
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "dataexport.h"
-#include "document.h"
-#include "prompter.h"
-#include "savefile.h"
-#include "sessionlock.h"
-#include "stderrfilter.h"
+#include "cli/stderrfilter.h"
+#include "core/dataexport.h"
+#include "core/prompter.h"
+#include "core/savefile.h"
+#include "document/document.h"
+#include "document/sessionlock.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -107,18 +107,26 @@ const std::vector<TCliOptionInfo>& CliOptions()
         { { "y-point" }, "X,Y=VY", { "new: a point of the Y axis and its value" }, false },
         { { "log-x" }, "", { "new: the X axis is log10" }, false },
         { { "log-y" }, "", { "new: the Y axis is log10" }, false },
-        { { "date-x" }, "", { "new: the X axis holds dates and times, its values given as 2020-03-15", "or 2020-03-15T12:30 (UTC)" }, false },
+        { { "date-x" }, "",
+            { "new: the X axis holds dates and times, its values given as 2020-03-15",
+                "or 2020-03-15T12:30 (UTC)" },
+            false },
         { { "date-y" }, "", { "new: the Y axis holds dates and times, as --date-x" }, false },
-        { { "affine" }, "", { "new: map exactly through the three points (sheared axes; the default)" }, false },
+        { { "affine" }, "", { "new: map exactly through the three points (sheared axes; the default)" },
+            false },
         { { "right-angled" }, "",
-            { "new: turn by the X axis and take the Y axis at a right angle to it", "(as sessions made before the exact mapping)" },
+            { "new: turn by the X axis and take the Y axis at a right angle to it",
+                "(as sessions made before the exact mapping)" },
             false },
         { { "kind" }, "K",
-            { "new: the plot's kind: xy (the default), bars (--origin and --y-point, or", "--x-point for lying bars) or polar" },
+            { "new: the plot's kind: xy (the default), bars (--origin and --y-point, or",
+                "--x-point for lying bars) or polar" },
             false },
-        { { "center" }, "X,Y[=R0]", { "new: a polar plot's centre (and its radius, 0 unless given)" }, false },
+        { { "center" }, "X,Y[=R0]", { "new: a polar plot's centre (and its radius, 0 unless given)" },
+            false },
         { { "radius-point" }, "X,Y=R", { "new: a point of a polar plot at radius R" }, false },
-        { { "angle0" }, "X,Y", { "new: a point on a polar plot's ray of angle 0 (default: right of the centre)" }, false },
+        { { "angle0" }, "X,Y",
+            { "new: a point on a polar plot's ray of angle 0 (default: right of the centre)" }, false },
         { { "clockwise" }, "", { "new: a polar plot's angles grow clockwise" }, false },
         { { "radians" }, "", { "new: a polar plot's angles in radians, not degrees" }, false },
         { { "log-r" }, "", { "new: a polar plot's radius is log10 (needs --center X,Y=R0)" }, false },
@@ -226,7 +234,8 @@ TParsed Parse(QCommandLineParser& Parser, const std::vector<std::string>& Args)
 {
     TParsed R;
     for (const TCliOptionInfo& O : CliOptions())
-        Parser.addOption(*O.Value ? QCommandLineOption(O.Names, QString(), O.Value) : QCommandLineOption(O.Names));
+        Parser.addOption(
+            *O.Value ? QCommandLineOption(O.Names, QString(), O.Value) : QCommandLineOption(O.Names));
     QStringList List { "curvegleaner-cli" };
     for (const std::string& A : Args)
         List << FromBytes(A);
@@ -274,8 +283,7 @@ TParsed Parse(QCommandLineParser& Parser, const std::vector<std::string>& Args)
     for (const TCliOptionInfo& O : CliOptions()) {
         const QString& Option = O.Names[0];
         if (Option == "keep-going" || Option == "max-megapixels" || Option == "help" || Option == "version"
-            || Takes(C, Option)
-            || !Parser.isSet(Option))
+            || Takes(C, Option) || !Parser.isSet(Option))
             continue;
         R.Problem = Name + ": " + OptionText(Option) + " is for " + CommandsTaking(Option) + " only";
         return R;
@@ -337,7 +345,8 @@ const std::vector<TCliCommand>& CliCommands()
             { "SESSION", "OUTPUT" }, false, { "format", "at-x", "at-x-file" }, RunExport },
         { "new",
             "new PICTURE [--plot P] --origin X,Y=VX,VY --x-point X,Y=VX --y-point X,Y=VY [--log-x|--date-x] "
-            "[--log-y|--date-y] [--affine|--right-angled] [--xlabel T] [--ylabel T] [--plot P ...] --output OUT.phs",
+            "[--log-y|--date-y] [--affine|--right-angled] [--xlabel T] [--ylabel T] [--plot P ...] --output "
+            "OUT.phs",
             { "make a session of PICTURE calibrated by pixel positions (exact numbers",
                 "allowed) and their values; each --plot starts a plot of its own; with --auto",
                 "instead of the three points, by the numbers along its axes (nothing is written",
@@ -348,26 +357,29 @@ const std::vector<TCliCommand>& CliCommands()
                 "plot, --kind polar --center X,Y --radius-point X,Y=R [--angle0 X,Y] [--clockwise]",
                 "[--radians] [--log-r] a polar one" },
             { "PICTURE" }, false,
-            { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled", "auto", "xlabel",
-                "ylabel", "output", "lock-wait", "page", "dpi", "vectors", "kind", "center", "radius-point", "angle0",
-                "clockwise", "radians", "log-r" },
+            { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine",
+                "right-angled", "auto", "xlabel", "ylabel", "output", "lock-wait", "page", "dpi", "vectors",
+                "kind", "center", "radius-point", "angle0", "clockwise", "radians", "log-r" },
             RunNew },
         { "vectors", "vectors FILE.pdf [--page N]",
             { "print what the drawing of a PDF page shows (frames, ticks, labels, curves,",
                 "marker sets, legends) as one JSON object" },
             { "FILE.pdf" }, false, { "page" }, RunVectors },
-        { "apply", "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N] [--auto-calibrate]\n"
+        { "apply",
+            "apply TEMPLATE PICTURE... --outdir DIR [--format FMT] [--sessions] [-j N] [--auto-calibrate]\n"
             "                        [--memory-budget MB]",
             { "run TEMPLATE's calibrations and recipes (of every plot) on every PICTURE,",
                 "writing DIR/NAME.EXT for each (--format, default csv); exit 1 when any failed" },
-            { "TEMPLATE", "PICTURE" }, true, { "outdir", "format", "sessions", "jobs", "lock-wait", "auto-calibrate",
-                "memory-budget" },
+            { "TEMPLATE", "PICTURE" }, true,
+            { "outdir", "format", "sessions", "jobs", "lock-wait", "auto-calibrate", "memory-budget" },
             RunApply },
         { "extract",
             "extract SESSION --color '#RRGGBB' | --all [--tolerance N] [--step PX | --points N]\n"
-            "                        [--markers | --bars] [--min-size PX] [--max-size PX] [--region X,Y,W,H] [--seed X,Y]\n"
+            "                        [--markers | --bars] [--min-size PX] [--max-size PX] [--region X,Y,W,H] "
+            "[--seed X,Y]\n"
             "                        [--name NAME] [--plot N] [--output OUT.phs] [--csv OUT.csv]\n"
-            "           extract SESSION --error-bars --color '#RRGGBB' --series NAME [--plot N] [--region X,Y,W,H]\n"
+            "           extract SESSION --error-bars --color '#RRGGBB' --series NAME [--plot N] [--region "
+            "X,Y,W,H]\n"
             "                        [--tolerance N] [--output OUT.phs] [--csv OUT.csv]",
             { "read the curve (or with --markers the markers) of one colour off the session's",
                 "picture into a new series, with the session's calibration; writes the session",
@@ -376,8 +388,8 @@ const std::vector<TCliCommand>& CliCommands()
                 "--error-bars, the whiskers of that colour on the points of series NAME",
                 "become their error bars (prints how many were found, mirrored, missing)" },
             { "SESSION" }, false,
-            { "plot", "color", "all", "tolerance", "step", "points", "markers", "min-size", "max-size", "region", "seed",
-                "name", "output", "csv", "lock-wait", "error-bars", "series", "bars" },
+            { "plot", "color", "all", "tolerance", "step", "points", "markers", "min-size", "max-size",
+                "region", "seed", "name", "output", "csv", "lock-wait", "error-bars", "series", "bars" },
             RunExtract,
             { "  --plot N         the plot whose calibration it uses and which gets the series (1)",
                 "  --color #RRGGBB  the colour of the curve or markers",
@@ -464,13 +476,15 @@ void CliWriteOut(const std::string& Bytes)
         throw std::runtime_error("cannot write the output");
 }
 
-void CliLoadSession(TDocument& Doc, const std::string& Session, bool KeepGoing, TDocument::TPictureLoading Loading)
+void CliLoadSession(
+    TDocument& Doc, const std::string& Session, bool KeepGoing, TDocument::TPictureLoading Loading)
 {
     // The window asks only whether to go on without the picture; here the
     // problem is all there is, so it names the session, the picture and why.
     const auto Detailed = [&](const std::string& Bare) {
-        return Bare == TextCannotLoadPicture && !Doc.PictureProblem.empty() ? Session + ": " + Doc.PictureProblem
-                                                                            : Bare;
+        return Bare == TextCannotLoadPicture && !Doc.PictureProblem.empty()
+            ? Session + ": " + Doc.PictureProblem
+            : Bare;
     };
     TCliPrompter Prompts(KeepGoing, Detailed);
     try {
@@ -500,8 +514,7 @@ std::unique_ptr<TSessionLock> CliLockSession(const std::string& Session, int Sec
 {
     auto Lock = std::make_unique<TSessionLock>(Session);
     if (!Lock->Lock(Seconds * 1000))
-        throw std::runtime_error(
-            Lock->InUse() + "; waited " + std::to_string(Seconds) + " s (--lock-wait)");
+        throw std::runtime_error(Lock->InUse() + "; waited " + std::to_string(Seconds) + " s (--lock-wait)");
     return Lock;
 }
 
@@ -531,7 +544,8 @@ int RunCli(const std::vector<std::string>& Args)
         int64_t N = 0;
         const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), N);
         if (R.ec != std::errc() || R.ptr != Text.data() + Text.size() || N < 1 || N > 1000000)
-            return Usage("--max-megapixels takes a number of megapixels from 1 to 1000000, not \"" + Text + "\"");
+            return Usage(
+                "--max-megapixels takes a number of megapixels from 1 to 1000000, not \"" + Text + "\"");
         TPicture::SetMaxMegapixels(N);
     }
     try {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dataexport.h"
-#include "document.h"
+#include "core/dataexport.h"
+#include "document/document.h"
 #include <memory>
 
 class TPrompter;

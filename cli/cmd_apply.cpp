@@ -6,27 +6,27 @@
 // off the axes and tick labels of the picture's panel it lies on instead of
 // the template's; a picture whose axes cannot be read is reported and skipped.
 
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "autocal.h"
-#include "barnames.h"
-#include "dataexport.h"
-#include "datainput.h"
-#include "document.h"
-#include "errorbars.h"
-#include "extraction.h"
-#include "lineextract.h"
-#include "markerextract.h"
-#include "memorybudget.h"
-#include "newseriesstyle.h"
-#include "colormatch.h"
-#include "paintbox.h"
-#include "pdfpages.h"
-#include "picture.h"
-#include "recipe.h"
-#include "sessionlock.h"
-#include "stderrfilter.h"
-#include "vectorimport.h"
+#include "autocal/autocal.h"
+#include "cli/barnames.h"
+#include "cli/stderrfilter.h"
+#include "core/dataexport.h"
+#include "core/datainput.h"
+#include "core/memorybudget.h"
+#include "core/recipe.h"
+#include "document/document.h"
+#include "document/extraction.h"
+#include "document/newseriesstyle.h"
+#include "document/paintbox.h"
+#include "document/pdfpages.h"
+#include "document/picture.h"
+#include "document/sessionlock.h"
+#include "document/vectorimport.h"
+#include "extract/colormatch.h"
+#include "extract/errorbars.h"
+#include "extract/lineextract.h"
+#include "extract/markerextract.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,9 +39,9 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
-#include <mutex>
 #include <type_traits>
 #include <unistd.h>
 
@@ -49,8 +49,7 @@ namespace {
 
 // A position in the calibration's and the series' own type: whole pixels
 // are rounded, exact positions kept.
-template <class TPos>
-TPos PositionAs(double X, double Y)
+template <class TPos> TPos PositionAs(double X, double Y)
 {
     if constexpr (std::is_integral_v<decltype(TPos::x)>)
         return TPos { decltype(TPos::x)(std::lround(X)), decltype(TPos::y)(std::lround(Y)) };
@@ -212,11 +211,12 @@ public:
             if (Source.Page > 0) {
                 Pdf.emplace(TPdfPages::FromFile(Source.File));
                 if (Source.Page > Pdf->PageCount())
-                    throw std::runtime_error(Source.File + ": there is no page " + std::to_string(Source.Page) + " (it has "
-                        + std::to_string(Pdf->PageCount()) + ")");
+                    throw std::runtime_error(Source.File + ": there is no page " + std::to_string(Source.Page)
+                        + " (it has " + std::to_string(Pdf->PageCount()) + ")");
                 Dpi = PageDpi(*Pdf, Source.Page, Template.Width);
                 const QSizeF Size = Pdf->PageSize(Source.Page) * (Dpi / 72.0);
-                Bytes = int64_t(Pdf->Bytes().size()) + int64_t(Size.width() + 1) * int64_t(Size.height() + 1) * BytesPerPixelInFlight;
+                Bytes = int64_t(Pdf->Bytes().size())
+                    + int64_t(Size.width() + 1) * int64_t(Size.height() + 1) * BytesPerPixelInFlight;
             } else {
                 Bytes = BytesInFlight(Name);
             }
@@ -284,7 +284,8 @@ public:
                 if (AutoCalibrate && T.Input->Shape.IsPolar()) {
                     // No polar axes are read off pictures: the template's
                     // centre and radius are taken as they are.
-                    O.Warnings.push_back(Name + ": the polar plot" + (Template.Plots.size() > 1 ? " \"" + T.Name + "\"" : "")
+                    O.Warnings.push_back(Name + ": the polar plot"
+                        + (Template.Plots.size() > 1 ? " \"" + T.Name + "\"" : "")
                         + " keeps the template's calibration (polar axes are not read off pictures)");
                 } else if (AutoCalibrate) {
                     const std::string Of = Template.Plots.size() > 1 ? " of plot \"" + T.Name + "\"" : "";
@@ -301,7 +302,7 @@ public:
                     } else {
                         const std::string Why = F ? F->Problem
                             : Panels.empty()      ? Found.Result->Summary()
-                                                  : "no panel for it: " + std::to_string(Panels.size()) + " found";
+                                             : "no panel for it: " + std::to_string(Panels.size()) + " found";
                         // A plot with nothing to extract does not stop the others.
                         if (T.Recipes.empty()) {
                             O.Warnings.push_back(Name + ": axes" + Of + " cannot be read (" + Why + ")");
@@ -317,14 +318,16 @@ public:
                 std::vector<bool> CurveTaken, MarkersTaken;
                 if (Vectors && Pdf) {
                     if (!Drawing) {
-                        Drawing = ReadVectorPage(std::string_view(Pdf->Bytes().constData(), size_t(Pdf->Bytes().size())),
+                        Drawing = ReadVectorPage(
+                            std::string_view(Pdf->Bytes().constData(), size_t(Pdf->Bytes().size())),
                             Source.Page, Source.File);
                         Figure = AnalyzeVectorPage(*Drawing);
                         FrameTaken.assign(Figure.Frames.size(), false);
                     }
                     const int f = FrameOf(*T.Input, SX, SY, Dpi, Figure, FrameTaken, p);
                     if (f < 0) {
-                        O.Error = Name + ": no plot frame left in the page's drawing for plot \"" + T.Name + "\"";
+                        O.Error
+                            = Name + ": no plot frame left in the page's drawing for plot \"" + T.Name + "\"";
                         return O;
                     }
                     FrameTaken[size_t(f)] = true;
@@ -357,7 +360,8 @@ public:
                         Extract::TErrorBarCount Count;
                         S->SetBounds(Extract::FindSeriesErrorBars(Image, In, *S, EO, Count));
                         if (Count.Missing > 0)
-                            O.Warnings.push_back(Name + ": series \"" + R.Series + "\": " + Extract::ErrorBarCountText(Count));
+                            O.Warnings.push_back(
+                                Name + ": series \"" + R.Series + "\": " + Extract::ErrorBarCountText(Count));
                     }
                 };
                 for (const TRecipe& R : T.Recipes) {
@@ -369,9 +373,11 @@ public:
                         continue;
                     }
                     if (R.Mode == TRecipe::TMode::Vector) {
-                        const std::vector<TPointF> Found = VectorSeries(*Drawing, *Frame, R, Dpi, CurveTaken, MarkersTaken);
+                        const std::vector<TPointF> Found
+                            = VectorSeries(*Drawing, *Frame, R, Dpi, CurveTaken, MarkersTaken);
                         if (Found.empty()) {
-                            O.Error = Name + ": no curve or markers of series \"" + R.Series + "\"'s colour in its frame"
+                            O.Error = Name + ": no curve or markers of series \"" + R.Series
+                                + "\"'s colour in its frame"
                                 + (Template.Plots.size() > 1 ? " for plot \"" + T.Name + "\"" : "");
                             return O;
                         }
@@ -394,7 +400,8 @@ public:
                     // This picture's bars are named from its own labels.
                     if (R.Mode == TRecipe::TMode::Bars)
                         NameBarCategories(In, Image, R.Color, R.Tolerance, R.BarsHorizontal,
-                            Run.HasBaseline ? std::optional<double>(Run.Baseline * Scale) : std::nullopt, Region);
+                            Run.HasBaseline ? std::optional<double>(Run.Baseline * Scale) : std::nullopt,
+                            Region);
                     AddFound(R, Found);
                 }
                 In.Update();
@@ -411,7 +418,8 @@ public:
             }
             Export.SaveAs(Format, OutDir + "/" + Base + ExportExtension(Format));
             if (Sessions)
-                SaveSession(Picture, Source.Page > 0 ? TPdfPages::PageFileName(Source.File, Source.Page) : Name, Base, Made,
+                SaveSession(Picture,
+                    Source.Page > 0 ? TPdfPages::PageFileName(Source.File, Source.Page) : Name, Base, Made,
                     Source, Dpi);
         } catch (const std::exception& E) {
             O.Error = E.what();
@@ -434,8 +442,8 @@ private:
     // The panel plot p of the template lies on: the one whose axes' corner
     // is nearest the plot's origin (scaled to the picture), else the p-th in
     // reading order; -1 when none is left.
-    static int PanelOf(const TDataInput& Plot, double SX, double SY, const std::vector<const TAutoFrame*>& Panels,
-        const std::vector<bool>& Taken, size_t p)
+    static int PanelOf(const TDataInput& Plot, double SX, double SY,
+        const std::vector<const TAutoFrame*>& Panels, const std::vector<bool>& Taken, size_t p)
     {
         if (!Plot.OriginSet) {
             if (p < Panels.size() && !Taken[p])
@@ -519,10 +527,12 @@ private:
     // The curve (or marker set) of the recipe's colour in Frame that no
     // earlier recipe took: a template's series are found again on another
     // page of the same kind by their colour and order.
-    static std::vector<TPointF> VectorSeries(const TVectorPage& Drawing, const TVecFrame& Frame, const TRecipe& R,
-        int Dpi, std::vector<bool>& CurveTaken, std::vector<bool>& MarkersTaken)
+    static std::vector<TPointF> VectorSeries(const TVectorPage& Drawing, const TVecFrame& Frame,
+        const TRecipe& R, int Dpi, std::vector<bool>& CurveTaken, std::vector<bool>& MarkersTaken)
     {
-        const auto Bgr = [](uint32_t Rgb) { return TColor(((Rgb >> 16) & 0xFF) | (Rgb & 0xFF00) | ((Rgb & 0xFF) << 16)); };
+        const auto Bgr = [](uint32_t Rgb) {
+            return TColor(((Rgb >> 16) & 0xFF) | (Rgb & 0xFF00) | ((Rgb & 0xFF) << 16));
+        };
         std::vector<TPointF> Out;
         const auto Take = [&](const std::vector<TVecPoint>& Points) {
             for (const TVecPoint& Q : Points)
@@ -654,8 +664,9 @@ int64_t MemoryBudgetOption(const TCliCall& Call)
     int64_t MB = 0;
     const auto R = std::from_chars(Text.data(), Text.data() + Text.size(), MB);
     if (R.ec != std::errc() || R.ptr != Text.data() + Text.size() || MB < 1 || MB > (int64_t(1) << 30))
-        throw TCliUsageError { "apply: --memory-budget takes a number of megabytes from 1 to 1073741824, not \""
-            + Text + "\"" };
+        throw TCliUsageError {
+            "apply: --memory-budget takes a number of megabytes from 1 to 1073741824, not \"" + Text + "\""
+        };
     return MB << 20;
 }
 
@@ -669,7 +680,8 @@ int RunApply(const TCliCall& Call)
     if (Call.IsSet("format")) {
         Format = ExportFormatByName(Call.Value("format"));
         if (Format == TExportFormat::None)
-            throw TCliUsageError { "unknown format \"" + Call.Value("format") + "\" (" + ExportFormatNames() + ")" };
+            throw TCliUsageError { "unknown format \"" + Call.Value("format") + "\" (" + ExportFormatNames()
+                + ")" };
     }
     const int Jobs = JobsOption(Call);
     const int LockWait = CliLockWait(Call);
@@ -710,10 +722,12 @@ int RunApply(const TCliCall& Call)
             Outputs.push_back(OutDir + "/" + Bases[i] + ".phs");
         for (const std::string& Out : Outputs) {
             if (SameFile(Out, Call.Args[0]))
-                Outcomes[i].Error = Pictures[i] + ": its output " + Out + " would replace the template " + Call.Args[0];
+                Outcomes[i].Error
+                    = Pictures[i] + ": its output " + Out + " would replace the template " + Call.Args[0];
             for (const std::string& Picture : Pictures)
                 if (Outcomes[i].Error.empty() && SameFile(Out, Picture))
-                    Outcomes[i].Error = Pictures[i] + ": its output " + Out + " would replace the picture " + Picture;
+                    Outcomes[i].Error
+                        = Pictures[i] + ": its output " + Out + " would replace the picture " + Picture;
         }
     }
 
@@ -741,7 +755,7 @@ int RunApply(const TCliCall& Call)
     size_t Failed = 0;
     for (const TOutcome& O : Outcomes)
         Failed += O.Error.empty() ? 0 : 1;
-    CliPrintErr("apply: " + std::to_string(Pictures.size() - Failed) + " of " + std::to_string(Pictures.size())
-        + " pictures done, " + std::to_string(Failed) + " failed\n");
+    CliPrintErr("apply: " + std::to_string(Pictures.size() - Failed) + " of "
+        + std::to_string(Pictures.size()) + " pictures done, " + std::to_string(Failed) + " failed\n");
     return Failed ? ExitFailure : ExitOk;
 }

@@ -2,12 +2,12 @@
 // FILE]: every series to a file, as the window's export writes it, or
 // resampled at the x values given.
 
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "dataexport.h"
-#include "document.h"
-#include "paintbox.h"
-#include "resample.h"
+#include "core/dataexport.h"
+#include "core/resample.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 
 #include <optional>
 
@@ -26,7 +26,10 @@ int RunExport(const TCliCall& Call)
             std::string Extensions;
             const auto& Formats = ExportFormats();
             for (size_t i = 0; i < Formats.size(); ++i)
-                Extensions += (i == 0 ? "" : i + 1 == Formats.size() ? " or " : ", ") + std::string(Formats[i].Extension);
+                Extensions += (i == 0                           ? ""
+                                      : i + 1 == Formats.size() ? " or "
+                                                                : ", ")
+                    + std::string(Formats[i].Extension);
             throw TCliUsageError { "export: cannot tell the format from \"" + Output
                 + "\"; give --format or end it in " + Extensions };
         }

@@ -2,18 +2,18 @@
 // colour off the session's picture into a new series; with --error-bars, the
 // whiskers of that colour on a series' points into its error bars.
 
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "barnames.h"
-#include "colormatch.h"
-#include "dataexport.h"
-#include "document.h"
-#include "errorbars.h"
-#include "extraction.h"
-#include "newseriesstyle.h"
-#include "paintbox.h"
-#include "sessionlock.h"
-#include "stderrfilter.h"
+#include "cli/barnames.h"
+#include "cli/stderrfilter.h"
+#include "core/dataexport.h"
+#include "document/document.h"
+#include "document/extraction.h"
+#include "document/newseriesstyle.h"
+#include "document/paintbox.h"
+#include "document/sessionlock.h"
+#include "extract/colormatch.h"
+#include "extract/errorbars.h"
 
 #include <QString>
 
@@ -74,20 +74,26 @@ TExtractOptions ReadOptions(const TCliCall& Call)
     Options.All = Call.IsSet("all");
     Options.ErrorBars = Call.IsSet("error-bars");
     if (Options.ErrorBars) {
-        for (const char* Other : { "all", "markers", "bars", "points", "step", "name", "min-size", "max-size" })
+        for (const char* Other :
+            { "all", "markers", "bars", "points", "step", "name", "min-size", "max-size" })
             if (Call.IsSet(Other))
-                throw TCliUsageError { std::string("extract: --error-bars finds whiskers on a series' points; --")
+                throw TCliUsageError { std::string(
+                                           "extract: --error-bars finds whiskers on a series' points; --")
                     + Other + " is for extracting a series" };
         if (!Call.IsSet("series"))
-            throw TCliUsageError { "extract: --error-bars needs --series NAME, the series whose points get them" };
+            throw TCliUsageError {
+                "extract: --error-bars needs --series NAME, the series whose points get them"
+            };
         Options.ErrorSeries = Call.Value("series");
     } else if (Call.IsSet("series")) {
         throw TCliUsageError { "extract: --series is for --error-bars" };
     }
     Options.Bars = Call.IsSet("bars");
     if (Options.Bars && (Options.All || Options.Markers || Call.IsSet("points") || Call.IsSet("step")))
-        throw TCliUsageError { "extract: --bars finds the bars of one colour; --all, --markers, --points and --step "
-                               "are not for it" };
+        throw TCliUsageError {
+            "extract: --bars finds the bars of one colour; --all, --markers, --points and --step "
+            "are not for it"
+        };
     if (Options.All && Call.IsSet("color"))
         throw TCliUsageError { "extract: give --color or --all, not both" };
     if (Options.All && (Options.Markers || Call.IsSet("points") || Call.IsSet("name")))
@@ -115,7 +121,8 @@ TExtractOptions ReadOptions(const TCliCall& Call)
         const std::string Value = Call.Value("points");
         double V = 0.0;
         if (!ReadNumber(Value, V) || V < 2 || V > 1e7 || V != std::floor(V))
-            throw TCliUsageError { "extract: --points needs a whole number of at least 2, not \"" + Value + "\"" };
+            throw TCliUsageError { "extract: --points needs a whole number of at least 2, not \"" + Value
+                + "\"" };
         if (Call.IsSet("step"))
             throw TCliUsageError { "extract: give --step or --points, not both" };
         if (Options.Markers)
@@ -130,8 +137,9 @@ TExtractOptions ReadOptions(const TCliCall& Call)
         for (int k = 0; Ok && k < 4; ++k)
             N[k] = Parts[k].trimmed().toInt(&Ok);
         if (!Ok || N[2] <= 0 || N[3] <= 0)
-            throw TCliUsageError { "extract: --region needs X,Y,W,H in whole pixels with W and H above 0, not \""
-                + Value + "\"" };
+            throw TCliUsageError {
+                "extract: --region needs X,Y,W,H in whole pixels with W and H above 0, not \"" + Value + "\""
+            };
         Options.HaveRegion = true;
         Options.Region = { N[0], N[1], N[0] + N[2], N[1] + N[3] };
     }
@@ -145,7 +153,9 @@ TExtractOptions ReadOptions(const TCliCall& Call)
         if (!Ok)
             throw TCliUsageError { "extract: --seed needs X,Y in picture pixels, not \"" + Value + "\"" };
         if (Options.All || Options.Markers)
-            throw TCliUsageError { "extract: --seed picks one curve; it goes with --color, without --markers or --all" };
+            throw TCliUsageError {
+                "extract: --seed picks one curve; it goes with --color, without --markers or --all"
+            };
         Options.Seed = TPointF { V[0], V[1] };
     }
     if (Call.IsSet("plot")) {
@@ -173,7 +183,8 @@ TExtractOptions ReadOptions(const TCliCall& Call)
 // "Wave: 538 points, seen over 99.6% of its x range, 3 points bridged".
 std::string SeriesLine(const std::string& Name, size_t Count, bool Markers, const TExtractReport& Report)
 {
-    std::string Line = Name + ": " + std::to_string(Count) + (Markers ? " marker" : " point") + (Count == 1 ? "" : "s");
+    std::string Line
+        = Name + ": " + std::to_string(Count) + (Markers ? " marker" : " point") + (Count == 1 ? "" : "s");
     if (const std::string Sure = ReportText(Report); !Sure.empty())
         Line += ", " + Sure;
     return Line + "\n";
@@ -181,7 +192,8 @@ std::string SeriesLine(const std::string& Name, size_t Count, bool Markers, cons
 
 // --all: every series found, in the session (with their recipes) and as
 // one CSV of them all, one line of stdout each.
-int ExtractAll(TDocument& Doc, const TExtractSettings& Settings, const TRect& Region, const TExtractOptions& Options)
+int ExtractAll(
+    TDocument& Doc, const TExtractSettings& Settings, const TRect& Region, const TExtractOptions& Options)
 {
     TDataInput& In = *Doc.Input;
     const auto Found = ExtractAllSeries(Doc.Picture.Image(), Settings, Region);
@@ -207,7 +219,8 @@ int ExtractAll(TDocument& Doc, const TExtractSettings& Settings, const TRect& Re
         TDataExport All(In);
         // Only the series made here, in the order made.
         const size_t Made = Found.size();
-        std::vector<TExportSeries> Kept(All.Entries.end() - long(std::min(Made, All.Entries.size())), All.Entries.end());
+        std::vector<TExportSeries> Kept(
+            All.Entries.end() - long(std::min(Made, All.Entries.size())), All.Entries.end());
         for (size_t k = 0; k < Kept.size(); ++k) {
             Kept[k].Values.clear();
             for (const TPointF& P : Found[k].first)
@@ -226,7 +239,8 @@ int ExtractAll(TDocument& Doc, const TExtractSettings& Settings, const TRect& Re
 // --error-bars: the whiskers on the points of the named series become
 // their error bars, and the series' recipe remembers how, so that apply
 // finds them again once it has found the points.
-int ExtractErrorBars(TDocument& Doc, const TRect& Region, const TExtractOptions& Options, const std::string& OfPlot)
+int ExtractErrorBars(
+    TDocument& Doc, const TRect& Region, const TExtractOptions& Options, const std::string& OfPlot)
 {
     TDataInput& In = *Doc.Input;
     TDataSet* Series = nullptr;
@@ -234,8 +248,8 @@ int ExtractErrorBars(TDocument& Doc, const TRect& Region, const TExtractOptions&
         if (In.GetSeries(i)->Name == Options.ErrorSeries)
             Series = In.GetSeries(i);
     if (!Series)
-        throw std::runtime_error("the session " + Options.Session + OfPlot + " has no series \"" + Options.ErrorSeries
-            + "\"");
+        throw std::runtime_error(
+            "the session " + Options.Session + OfPlot + " has no series \"" + Options.ErrorSeries + "\"");
     Extract::TErrorBarOptions O;
     O.Color = Options.Color;
     O.Tolerance = Options.Tolerance;
@@ -263,7 +277,8 @@ int ExtractErrorBars(TDocument& Doc, const TRect& Region, const TExtractOptions&
         }
     if (!Recorded)
         CliPrintErr("note: series \"" + Series->Name
-            + "\" has no recipe (its points were not extracted), so apply cannot find its error bars again\n");
+            + "\" has no recipe (its points were not extracted), so apply cannot find its error bars "
+              "again\n");
     if (!Options.Csv.empty()) {
         TDataExport Export(In);
         for (int i = 0; i < In.SeriesCount(); ++i)
@@ -283,8 +298,7 @@ int ExtractErrorBars(TDocument& Doc, const TRect& Region, const TExtractOptions&
 int RunExtract(const TCliCall& Call)
 {
     const TExtractOptions Options = ReadOptions(Call);
-    try
-    {
+    try {
         const std::unique_ptr<TPrompter> Prompts = MakeCliPrompter(Options.KeepGoing);
         // Held from before the session is read until it is written back:
         // a second writer of the same file waits for it, and then reads what
@@ -302,20 +316,24 @@ int RunExtract(const TCliCall& Call)
         if (!Doc.Picture.HasGraphic())
             throw std::runtime_error("the session " + Options.Session + " has no picture to extract from");
         if (Options.Plot > Doc.PlotCount())
-            throw std::runtime_error("the session " + Options.Session + " has " + std::to_string(Doc.PlotCount())
-                + (Doc.PlotCount() == 1 ? " plot" : " plots") + ", no plot " + std::to_string(Options.Plot));
+            throw std::runtime_error("the session " + Options.Session + " has "
+                + std::to_string(Doc.PlotCount()) + (Doc.PlotCount() == 1 ? " plot" : " plots") + ", no plot "
+                + std::to_string(Options.Plot));
         // The plot's calibration reads the points; the series goes to it.
         Doc.SetCurrentPlot(Options.Plot - 1);
-        const std::string OfPlot
-            = Doc.PlotCount() > 1 ? " (plot " + std::to_string(Options.Plot) + ", \"" + Doc.PlotName(Options.Plot - 1) + "\")" : "";
+        const std::string OfPlot = Doc.PlotCount() > 1
+            ? " (plot " + std::to_string(Options.Plot) + ", \"" + Doc.PlotName(Options.Plot - 1) + "\")"
+            : "";
         TDataInput& In = *Doc.Input;
         if (!In.IsComplete())
             throw std::runtime_error("the session " + Options.Session + OfPlot
-                + (In.Shape.Kind == TPlotKind::XY ? " has no complete calibration (origin, both axis points and both scales)"
-                                                  : " has no complete calibration"));
+                + (In.Shape.Kind == TPlotKind::XY
+                        ? " has no complete calibration (origin, both axis points and both scales)"
+                        : " has no complete calibration"));
         std::string CalibrationError;
         In.Quiet = false;
-        In.OnReport = [&CalibrationError](TObject*, const std::string& Text, TMsgKind Kind, TMsgButtons, TModalResult&) {
+        In.OnReport = [&CalibrationError](
+                          TObject*, const std::string& Text, TMsgKind Kind, TMsgButtons, TModalResult&) {
             if (Kind == TMsgKind::Error && CalibrationError.empty())
                 CalibrationError = Text;
         };
@@ -326,10 +344,11 @@ int RunExtract(const TCliCall& Call)
             throw std::runtime_error("the session's calibration cannot be used: " + CalibrationError);
 
         if (Options.Bars && !In.Shape.IsBars())
-            throw std::runtime_error("--bars needs a bar plot; the session " + Options.Session + OfPlot + " holds "
-                + (In.Shape.IsPolar() ? "a polar" : "an x-y") + " plot");
+            throw std::runtime_error("--bars needs a bar plot; the session " + Options.Session + OfPlot
+                + " holds " + (In.Shape.IsPolar() ? "a polar" : "an x-y") + " plot");
         const QImage& Picture = Doc.Picture.Image();
-        const TRect Region = Options.HaveRegion ? Options.Region : CalibrationRegion(In, Picture.width(), Picture.height());
+        const TRect Region
+            = Options.HaveRegion ? Options.Region : CalibrationRegion(In, Picture.width(), Picture.height());
         if (Options.ErrorBars)
             return ExtractErrorBars(Doc, Options.HaveRegion ? Options.Region : TRect {}, Options, OfPlot);
         TExtractSettings Settings = BarSettingsFor(In, Options.Color, Options.Tolerance);
@@ -344,7 +363,8 @@ int RunExtract(const TCliCall& Call)
         if (Options.All)
             return ExtractAll(Doc, Settings, Region, Options);
         TExtractReport Report;
-        const std::vector<TPointF> Points = RunExtraction(Picture, Settings, Region, {}, nullptr, nullptr, &Report);
+        const std::vector<TPointF> Points
+            = RunExtraction(Picture, Settings, Region, {}, nullptr, nullptr, &Report);
         if (Points.empty())
             CliPrintErr(Options.Bars ? "warning: no bars found\n" : "warning: no points found\n");
 
@@ -358,18 +378,18 @@ int RunExtract(const TCliCall& Call)
         }();
         // Bars are named from the labels under them.
         if (Options.Bars && !Points.empty())
-            NameBarCategories(In, Picture, Options.Color, Options.Tolerance, Settings.BarsHorizontal, Settings.Baseline, Region);
+            NameBarCategories(In, Picture, Options.Color, Options.Tolerance, Settings.BarsHorizontal,
+                Settings.Baseline, Region);
         TDataSet* Series = In.AddSeries();
         Series->SetName(Options.Name);
         Series->Style = NewSeriesStyle(MarkBackgroundColors(Picture), In, In.SeriesCount() - 1, Recipe.Color);
         Series->Points.assign(Points.begin(), Points.end());
-        if (!Options.Csv.empty())
-        {
+        if (!Options.Csv.empty()) {
             TDataExport Export(In);
             TExportSeries Entry = Export.Entries.back();
             Entry.Values.clear();
             Entry.Values = In.SeriesValues(*Series);
-            Export.Entries = {Entry};
+            Export.Entries = { Entry };
             Export.BuildTable();
             Export.SaveToCsv(Options.Csv);
         }
@@ -379,13 +399,12 @@ int RunExtract(const TCliCall& Call)
         if (!Options.Output.empty())
             Doc.SaveToFile(Options.Output);
         if (Options.Bars)
-            CliWriteOut(Options.Name + ": " + std::to_string(Points.size()) + (Points.size() == 1 ? " bar\n" : " bars\n"));
+            CliWriteOut(Options.Name + ": " + std::to_string(Points.size())
+                + (Points.size() == 1 ? " bar\n" : " bars\n"));
         else
             CliWriteOut(SeriesLine(Options.Name, Points.size(), Options.Markers, Report));
         return ExitOk;
-    }
-    catch (const std::exception& E)
-    {
+    } catch (const std::exception& E) {
         CliPrintErr(std::string("error: ") + E.what() + "\n");
         return ExitFailure;
     }

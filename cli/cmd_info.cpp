@@ -1,15 +1,15 @@
 // info SESSION: the session's picture, calibration and series as one JSON
 // object on stdout.
 
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "dataexport.h"
-#include "datainput.h"
-#include "datetext.h"
-#include "document.h"
-#include "markstyle.h"
-#include "paintbox.h"
-#include "palette.h"
+#include "core/dataexport.h"
+#include "core/datainput.h"
+#include "core/datetext.h"
+#include "core/markstyle.h"
+#include "core/palette.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -159,15 +159,17 @@ void WriteInfoSeries(const TExportSink& Out, const TDataInput& In, int Depth)
             char Hex[8];
             std::snprintf(Hex, sizeof Hex, "#%02x%02x%02x", ColorRed(C), ColorGreen(C), ColorBlue(C));
             Out(Key + "\"marker\": {\n" + Part + "\"color\": \"" + Hex + "\",\n" + Part + "\"shape\": \""
-                + MarkShapeName(S.Style.Shape) + "\",\n" + Part + "\"size\": " + std::to_string(S.Style.Size) + ",\n"
-                + Part + "\"width\": " + std::to_string(S.Style.Width) + "\n" + Key + "},\n");
+                + MarkShapeName(S.Style.Shape) + "\",\n" + Part + "\"size\": " + std::to_string(S.Style.Size)
+                + ",\n" + Part + "\"width\": " + std::to_string(S.Style.Width) + "\n" + Key + "},\n");
         }
         Out(Key + "\"name\": ");
         Out(JsonStringText(S.Name));
         Out(",\n" + Key + "\"points\": ");
         WriteJsonPairArray(
             Out, S.Points.size(),
-            [&S](size_t k) { return std::pair { QJsonValue(S.Points[k].x), QJsonValue(S.Points[k].y) }; },
+            [&S](size_t k) {
+                return std::pair { QJsonValue(S.Points[k].x), QJsonValue(S.Points[k].y) };
+            },
             Depth + 2);
         Out(",\n" + Key + "\"values\": ");
         const std::vector<TValuePoint> Values = In.SeriesValues(S);

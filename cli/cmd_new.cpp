@@ -6,20 +6,20 @@
 // is rendered to be the picture; its drawing may give the series (--vectors)
 // and the calibration (--auto) instead, one plot per plot frame.
 
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "autocal.h"
-#include "calibration.h"
-#include "datainput.h"
-#include "datetext.h"
-#include "newkinds.h"
-#include "document.h"
-#include "paintbox.h"
-#include "pdfpages.h"
-#include "picture.h"
-#include "sessionlock.h"
-#include "stderrfilter.h"
-#include "vectorimport.h"
+#include "autocal/autocal.h"
+#include "cli/newkinds.h"
+#include "cli/stderrfilter.h"
+#include "core/calibration.h"
+#include "core/datainput.h"
+#include "core/datetext.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/pdfpages.h"
+#include "document/picture.h"
+#include "document/sessionlock.h"
+#include "document/vectorimport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -76,8 +76,9 @@ struct TPlotOptions
     std::string Of() const { return Name.empty() ? std::string() : " of plot \"" + Name + "\""; }
 };
 
-const char* const PlotOptions[] = { "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine",
-    "right-angled", "xlabel", "ylabel", "kind", "center", "radius-point", "angle0", "clockwise", "radians", "log-r" };
+const char* const PlotOptions[]
+    = { "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled",
+          "xlabel", "ylabel", "kind", "center", "radius-point", "angle0", "clockwise", "radians", "log-r" };
 
 // The plots of the command line: one per --plot, each with the calibration
 // options after it; without --plot, one plot of all of them.
@@ -93,7 +94,8 @@ std::vector<TPlotOptions> ReadPlots(const TCliCall& Call)
             continue;
         const bool Long = A[1] == '-';
         const size_t Eq = Long ? A.find('=') : std::string::npos;
-        const std::string Name = Long ? A.substr(2, Eq == std::string::npos ? std::string::npos : Eq - 2) : A.substr(1, 1);
+        const std::string Name
+            = Long ? A.substr(2, Eq == std::string::npos ? std::string::npos : Eq - 2) : A.substr(1, 1);
         std::string Value;
         if (CliOptionTakesValue(Name)) {
             if (Eq != std::string::npos)
@@ -127,7 +129,8 @@ std::vector<TPlotOptions> ReadPlots(const TCliCall& Call)
 
 // "--origin X,Y=VX,VY": Kinds are the axes of the values after the "=",
 // one per value; a date axis takes a date there.
-TReference ReadReference(const TPlotOptions& Plot, const char* Option, std::vector<TAxisKind> Kinds, const char* Form)
+TReference ReadReference(
+    const TPlotOptions& Plot, const char* Option, std::vector<TAxisKind> Kinds, const char* Form)
 {
     if (!Plot.IsSet(Option))
         throw TCliUsageError { std::string("new: missing --") + Option + " " + Form + Plot.Of() };
@@ -162,15 +165,15 @@ TReference ReadReference(const TPlotOptions& Plot, const char* Option, std::vect
         }
     }
     if (!ValuesRead || !ReadNumbers(std::string_view(Text).substr(0, Eq), 2, P))
-        throw TCliUsageError { std::string("new: --") + Option + " \"" + Text + "\" is not " + Form + Plot.Of() };
+        throw TCliUsageError { std::string("new: --") + Option + " \"" + Text + "\" is not " + Form
+            + Plot.Of() };
     R.X = P[0];
     R.Y = P[1];
     return R;
 }
 
 // The position type of the calibration: whole pixels take only whole numbers.
-template <class TPos>
-TPos Position(const TReference& R, const char* Option)
+template <class TPos> TPos Position(const TReference& R, const char* Option)
 {
     if constexpr (std::is_integral_v<decltype(TPos::x)>) {
         if (R.X != std::floor(R.X) || R.Y != std::floor(R.Y) || std::fabs(R.X) > 1e9 || std::fabs(R.Y) > 1e9)
@@ -249,9 +252,8 @@ TPlotSetup ReadPlot(const TPlotOptions& Plot)
 // panel's axes were read with confidence.
 int RunNewAuto(const TCliCall& Call)
 {
-    for (const char* Option :
-        { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled", "kind",
-            "center", "radius-point" })
+    for (const char* Option : { "plot", "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y",
+             "affine", "right-angled", "kind", "center", "radius-point" })
         if (Call.IsSet(Option))
             throw TCliUsageError { std::string("new: --auto and --") + Option + " cannot be used together" };
     if (!Call.IsSet("output"))
@@ -339,7 +341,8 @@ void TakeVectors(TDocument& Doc, const TPdfPages& Pdf, int Page, int Dpi, bool S
         if (Series && P.Series.empty())
             CliPrintErr("warning: " + Where + ": " + Name + " holds no curve or markers\n");
         if (Calibrate && !P.Calibrated)
-            CliPrintErr("warning: " + Where + ": " + P.Frame + " is left uncalibrated: " + P.Problem + " (plot \"" + P.Name + "\")\n");
+            CliPrintErr("warning: " + Where + ": " + P.Frame + " is left uncalibrated: " + P.Problem
+                + " (plot \"" + P.Name + "\")\n");
     }
     AddVectorPlots(Doc, Plans);
 }
@@ -351,8 +354,8 @@ int ReadDpi(const TCliCall& Call)
     const std::string T = Call.Value("dpi");
     double V = 0;
     if (!ReadNumber(T, V) || V != std::floor(V) || V < TPdfPages::MinDpi || V > TPdfPages::MaxDpi)
-        throw TCliUsageError { "new: --dpi \"" + T + "\" is not a whole number from " + std::to_string(TPdfPages::MinDpi)
-            + " to " + std::to_string(TPdfPages::MaxDpi) };
+        throw TCliUsageError { "new: --dpi \"" + T + "\" is not a whole number from "
+            + std::to_string(TPdfPages::MinDpi) + " to " + std::to_string(TPdfPages::MaxDpi) };
     return int(V);
 }
 
@@ -370,10 +373,12 @@ int RunNew(const TCliCall& Call)
         return RunNewAuto(Call);
     if (!Paged && (Vectors || Call.IsSet("page") || Call.IsSet("dpi")))
         throw TCliUsageError { "new: --page, --dpi and --vectors are for PDF files only" };
-    const bool Manual = Call.IsSet("origin") || Call.IsSet("x-point") || Call.IsSet("y-point") || Call.IsSet("plot")
-        || Call.IsSet("kind") || Call.IsSet("center");
+    const bool Manual = Call.IsSet("origin") || Call.IsSet("x-point") || Call.IsSet("y-point")
+        || Call.IsSet("plot") || Call.IsSet("kind") || Call.IsSet("center");
     if (Auto && Manual)
-        throw TCliUsageError { "new: --auto calibrates from the drawing; give it or --origin, --x-point, --y-point" };
+        throw TCliUsageError {
+            "new: --auto calibrates from the drawing; give it or --origin, --x-point, --y-point"
+        };
     const bool Calibrated = !Auto && (Manual || !Vectors);
     std::vector<TPlotSetup> Plots;
     if (Calibrated)

@@ -2,11 +2,11 @@
 // labels, curves, marker sets, legends) as one JSON object, so that a user
 // sees why something was or was not taken.
 
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "pdfpages.h"
-#include "vectorimport.h"
-#include "vectorparts.h"
+#include "document/pdfpages.h"
+#include "document/vectorimport.h"
+#include "document/vectorpdf/vectorparts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,7 +87,8 @@ int ReadPageOption(const TCliCall& Call, const char* Command)
         Used = 0;
     }
     if (Used != T.size() || Page < 1)
-        throw TCliUsageError { std::string(Command) + ": --page \"" + T + "\" is not a page number (1 or more)" };
+        throw TCliUsageError { std::string(Command) + ": --page \"" + T
+            + "\" is not a page number (1 or more)" };
     return Page;
 }
 
@@ -96,8 +97,8 @@ int RunVectors(const TCliCall& Call)
     const std::string& File = Call.Args[0];
     const int Page = ReadPageOption(Call, "vectors");
     const TPdfPages Pdf = TPdfPages::FromFile(File);
-    const TVectorPage Drawing = ReadVectorPage(
-        std::string_view(Pdf.Bytes().constData(), size_t(Pdf.Bytes().size())), Page, File);
+    const TVectorPage Drawing
+        = ReadVectorPage(std::string_view(Pdf.Bytes().constData(), size_t(Pdf.Bytes().size())), Page, File);
     const TVecFigure Figure = AnalyzeVectorPage(Drawing);
 
     QJsonArray Frames;
@@ -108,13 +109,15 @@ int RunVectors(const TCliCall& Call)
             const size_t P = F.Curves[i].Path;
             Curves.append(QJsonObject { { "name", QString::fromStdString(F.CurveName(i)) },
                 { "path", qint64(P) }, { "style", Style(Drawing.StyleOf(P)) },
-                { "vertices", qint64(Drawing.ShapeOf(P).Points.size()) }, { "box", Box(Drawing.PathBox(P)) } });
+                { "vertices", qint64(Drawing.ShapeOf(P).Points.size()) },
+                { "box", Box(Drawing.PathBox(P)) } });
         }
         for (size_t i = 0; i < F.Markers.size(); ++i) {
             const TVecMarkerSet& M = F.Markers[i];
             TVecBox B { M.Centres[0].X, M.Centres[0].Y, M.Centres[0].X, M.Centres[0].Y };
             for (const TVecPoint& C : M.Centres)
-                B = { std::min(B.Left, C.X), std::min(B.Top, C.Y), std::max(B.Right, C.X), std::max(B.Bottom, C.Y) };
+                B = { std::min(B.Left, C.X), std::min(B.Top, C.Y), std::max(B.Right, C.X),
+                    std::max(B.Bottom, C.Y) };
             const TVecBox Shape = Drawing.Shapes[M.Shape].Box;
             Markers.append(QJsonObject { { "name", QString::fromStdString(F.MarkerName(i)) },
                 { "first_path", qint64(M.Paths.front()) }, { "count", qint64(M.Paths.size()) },
@@ -123,8 +126,8 @@ int RunVectors(const TCliCall& Call)
                 { "centres_box", Box(B) } });
         }
         for (const TVecLegendEntry& E : F.Legend)
-            Legend.append(QJsonObject { { "text", QString::fromStdString(E.Text) }, { "sample_path", qint64(E.SamplePath) },
-                { "sample", E.Marker ? "marker" : "line" } });
+            Legend.append(QJsonObject { { "text", QString::fromStdString(E.Text) },
+                { "sample_path", qint64(E.SamplePath) }, { "sample", E.Marker ? "marker" : "line" } });
         for (size_t P : F.GridLines)
             Grid.append(qint64(P));
         Frames.append(QJsonObject { { "name", QString::fromStdString(VectorFrameName(F, f)) },
@@ -134,11 +137,13 @@ int RunVectors(const TCliCall& Call)
     }
     QJsonObject Root { { "file", QString::fromLocal8Bit(File.c_str()) }, { "page", Page },
         { "page_size", QJsonArray { Number(Drawing.Width), Number(Drawing.Height) } },
-        { "paths", qint64(Drawing.Paths.size()) }, { "glyphs", qint64(Drawing.Glyphs.size()) }, { "frames", Frames } };
+        { "paths", qint64(Drawing.Paths.size()) }, { "glyphs", qint64(Drawing.Glyphs.size()) },
+        { "frames", Frames } };
     if (!Drawing.HasDrawing())
         Root["message"] = TextNoVectorDrawing;
     CliWriteOut(QJsonDocument(Root).toJson(QJsonDocument::Indented).toStdString());
     if (!Drawing.HasDrawing())
-        CliPrintErr(std::string("warning: ") + File + " page " + std::to_string(Page) + ": " + TextNoVectorDrawing + "\n");
+        CliPrintErr(std::string("warning: ") + File + " page " + std::to_string(Page) + ": "
+            + TextNoVectorDrawing + "\n");
     return ExitOk;
 }

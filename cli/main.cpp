@@ -1,5 +1,5 @@
-#include "cli.h"
-#include "stderrfilter.h"
+#include "cli/cli.h"
+#include "cli/stderrfilter.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "newkinds.h"
+#include "cli/newkinds.h"
 
-#include "cli.h"
+#include "cli/cli.h"
 
 #include <charconv>
 #include <cmath>
@@ -22,7 +22,8 @@ struct TGiven
     std::vector<double> Values;
 };
 
-TGiven ReadGiven(const TKindOptions& O, const char* Option, size_t MinValues, size_t MaxValues, const char* Form)
+TGiven ReadGiven(
+    const TKindOptions& O, const char* Option, size_t MinValues, size_t MaxValues, const char* Form)
 {
     const std::string Text = O.Value(Option);
     const auto Bad = [&]() {
@@ -57,7 +58,8 @@ void Refuse(const TKindOptions& O, const char* Kind, std::initializer_list<const
 {
     for (const char* Option : Options)
         if (O.IsSet(Option))
-            throw TCliUsageError { std::string("new: --") + Option + " is not for " + Kind + " plots" + O.Of };
+            throw TCliUsageError { std::string("new: --") + Option + " is not for " + Kind + " plots"
+                + O.Of };
 }
 
 void Need(const TKindOptions& O, const char* Option, const char* Form)
@@ -92,24 +94,30 @@ TInputState ReadKindCalibration(const TKindOptions& O)
     C.Mapping = NewCalibrationMapping;
     C.Shape.Kind = Kind;
     if (Kind == TPlotKind::Bars) {
-        Refuse(O, "bar", { "center", "radius-point", "angle0", "clockwise", "radians", "log-r", "date-x", "date-y",
-                              "affine", "right-angled" });
+        Refuse(O, "bar",
+            { "center", "radius-point", "angle0", "clockwise", "radians", "log-r", "date-x", "date-y",
+                "affine", "right-angled" });
         Need(O, "origin", "X,Y=VX,VY");
         if (O.IsSet("x-point") == O.IsSet("y-point"))
-            throw TCliUsageError { "new: bars take --y-point X,Y=V (upright bars) or --x-point X,Y=V (lying bars), one of them"
-                + O.Of };
+            throw TCliUsageError {
+                "new: bars take --y-point X,Y=V (upright bars) or --x-point X,Y=V (lying bars), one of them"
+                + O.Of
+            };
         const bool Horizontal = O.IsSet("x-point");
         if (O.IsSet(Horizontal ? "log-y" : "log-x"))
-            throw TCliUsageError { std::string("new: the bars' values lie along the ") + (Horizontal ? "X" : "Y")
-                + " axis; --" + (Horizontal ? "log-y" : "log-x") + " is not for them" + O.Of };
+            throw TCliUsageError { std::string("new: the bars' values lie along the ")
+                + (Horizontal ? "X" : "Y") + " axis; --" + (Horizontal ? "log-y" : "log-x")
+                + " is not for them" + O.Of };
         const TGiven Origin = ReadGiven(O, "origin", 1, 2, "X,Y=VX,VY");
         const char* PointOption = Horizontal ? "x-point" : "y-point";
         const TGiven Point = ReadGiven(O, PointOption, 1, 1, "X,Y=V");
         // The value axis' value at the origin: the only one given, or the
         // one of that axis.
         const double V0 = Origin.Values.size() == 1 ? Origin.Values[0] : Origin.Values[Horizontal ? 0 : 1];
-        const TAxisKind AxisKind = O.IsSet(Horizontal ? "log-x" : "log-y") ? TAxisKind::Log10 : TAxisKind::Linear;
-        if (const std::string Problem = AxisValuesProblem(Horizontal ? "X" : "Y", AxisKind, V0, Point.Values[0]);
+        const TAxisKind AxisKind
+            = O.IsSet(Horizontal ? "log-x" : "log-y") ? TAxisKind::Log10 : TAxisKind::Linear;
+        if (const std::string Problem
+            = AxisValuesProblem(Horizontal ? "X" : "Y", AxisKind, V0, Point.Values[0]);
             !Problem.empty())
             throw std::runtime_error(Problem + O.Of);
         if (Origin.At == Point.At)
@@ -132,7 +140,8 @@ TInputState ReadKindCalibration(const TKindOptions& O)
         S.OriginSet = true;
         return S;
     }
-    Refuse(O, "polar", { "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled" });
+    Refuse(O, "polar",
+        { "origin", "x-point", "y-point", "log-x", "log-y", "date-x", "date-y", "affine", "right-angled" });
     Need(O, "center", "X,Y");
     Need(O, "radius-point", "X,Y=R");
     const TGiven Centre = ReadGiven(O, "center", 0, 1, "X,Y or X,Y=R0");
@@ -140,9 +149,11 @@ TInputState ReadKindCalibration(const TKindOptions& O)
     const bool Log = O.IsSet("log-r");
     const double R0 = Centre.Values.empty() ? 0.0 : Centre.Values[0];
     if (Log && Centre.Values.empty())
-        throw TCliUsageError { "new: --log-r needs the radius at the centre, as --center X,Y=R0 with R0 above 0" + O.Of };
-    if (const std::string Problem = AxisValuesProblem("radius", Log ? TAxisKind::Log10 : TAxisKind::Linear, R0,
-            Radius.Values[0]);
+        throw TCliUsageError {
+            "new: --log-r needs the radius at the centre, as --center X,Y=R0 with R0 above 0" + O.Of
+        };
+    if (const std::string Problem
+        = AxisValuesProblem("radius", Log ? TAxisKind::Log10 : TAxisKind::Linear, R0, Radius.Values[0]);
         !Problem.empty())
         throw std::runtime_error(Problem + O.Of);
     if (Centre.At == Radius.At)

@@ -2,7 +2,7 @@
 // new --kind bars|polar: the calibration of a bar or polar plot from the
 // command line (plotkind.h), for one plot or one --plot group.
 
-#include "datainput.h"
+#include "core/datainput.h"
 
 #include <functional>
 #include <string>
@@ -16,7 +16,8 @@ struct TKindOptions
 
 // The options only bar and polar plots take, beside --kind and --origin,
 // --x-point and --y-point.
-inline const char* const KindOnlyOptions[] = { "center", "radius-point", "angle0", "clockwise", "radians", "log-r" };
+inline const char* const KindOnlyOptions[]
+    = { "center", "radius-point", "angle0", "clockwise", "radians", "log-r" };
 
 // Whether the options ask for a bar or polar plot (--kind other than xy);
 // throws TCliUsageError for an unknown kind.

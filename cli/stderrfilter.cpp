@@ -1,4 +1,4 @@
-#include "stderrfilter.h"
+#include "cli/stderrfilter.h"
 
 #include <tiffio.h>
 

@@ -1,4 +1,4 @@
-#include "axisfit.h"
+#include "core/axisfit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,8 @@ double Median(std::vector<double> V)
 }
 
 // Least squares of t against position over the chosen marks.
-bool FitLine(const std::vector<double>& P, const std::vector<double>& T, const std::vector<int>& Use, TLine& L)
+bool FitLine(
+    const std::vector<double>& P, const std::vector<double>& T, const std::vector<int>& Use, TLine& L)
 {
     if (Use.size() < 2)
         return false;
@@ -51,8 +52,8 @@ bool FitLine(const std::vector<double>& P, const std::vector<double>& T, const s
     return std::isfinite(L.Slope) && std::isfinite(L.Intercept);
 }
 
-void Score(const std::vector<double>& P, const std::vector<double>& T, const std::vector<bool>& Valid, double Tol,
-    TTrial& Trial)
+void Score(const std::vector<double>& P, const std::vector<double>& T, const std::vector<bool>& Valid,
+    double Tol, TTrial& Trial)
 {
     Trial.Inliers.clear();
     Trial.SquaredPixels = 0;
@@ -76,8 +77,8 @@ bool Better(const TTrial& A, const TTrial& B)
 
 // Every pair of marks proposes a line; the one most marks agree with wins,
 // then it is refitted on those marks until they stay the same.
-TTrial BestLine(const std::vector<double>& P, const std::vector<double>& T, const std::vector<bool>& Valid,
-    double Tol)
+TTrial BestLine(
+    const std::vector<double>& P, const std::vector<double>& T, const std::vector<bool>& Valid, double Tol)
 {
     TTrial Best;
     for (size_t i = 0; i < P.size(); ++i) {
@@ -109,8 +110,8 @@ TTrial BestLine(const std::vector<double>& P, const std::vector<double>& T, cons
 
 // The value a misread mark should have carried: the nearest value of the
 // sequence the other marks make, when the fit puts it at the mark's place.
-bool CorrectedValue(TAxisKind Kind, const TLine& L, const std::vector<double>& T, const std::vector<int>& Inliers,
-    double Position, double Tol, double& Value)
+bool CorrectedValue(TAxisKind Kind, const TLine& L, const std::vector<double>& T,
+    const std::vector<int>& Inliers, double Position, double Tol, double& Value)
 {
     const double Want = L.Intercept + L.Slope * Position;
     double Candidate;

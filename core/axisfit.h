@@ -7,7 +7,7 @@
 // corrected from their neighbours or dropped. A value that breaks the sequence
 // is never used as it was read.
 
-#include "calibration.h"
+#include "core/calibration.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "bytestream.h"
+#include "core/bytestream.h"
 
 #include <algorithm>
 #include <cstring>

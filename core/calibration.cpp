@@ -1,7 +1,7 @@
-#include "calibration.h"
+#include "core/calibration.h"
 
-#include "datetext.h"
-#include "numtext.h"
+#include "core/datetext.h"
+#include "core/numtext.h"
 
 #include <limits>
 
@@ -86,8 +86,9 @@ std::string LogAxisProblem(std::string_view Axis, TAxisKind Kind)
 {
     if (Kind != TAxisKind::Date)
         return {};
-    return "The " + std::string(Axis) + " axis holds dates and times, which cannot be logarithmic: make it a "
-        "number axis first.";
+    return "The " + std::string(Axis)
+        + " axis holds dates and times, which cannot be logarithmic: make it a "
+          "number axis first.";
 }
 
 std::string AxisValueText(TAxisKind Kind, double V, int Precision, std::string_view Separator)

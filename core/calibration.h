@@ -13,8 +13,8 @@
 // mapping solves P - O = u * (PX - O) + v * (PY - O) exactly, so sheared axes
 // map exactly too.
 
-#include "plotkind.h"
-#include "types.h"
+#include "core/plotkind.h"
+#include "core/types.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,7 @@
-#include "datadraw.h"
+#include "core/datadraw.h"
 
-#include "palette.h"
-#include "viewtransform.h"
+#include "core/palette.h"
+#include "core/viewtransform.h"
 
 #include <QPainter>
 
@@ -107,7 +107,8 @@ public:
     {
         if (!Bits)
             return;
-        if (Style.Shape == TMarkShape::Plus && Style.Size == TDataDraw::CrossSize * 2 + 1 && Style.Width == 1) {
+        if (Style.Shape == TMarkShape::Plus && Style.Size == TDataDraw::CrossSize * 2 + 1
+            && Style.Width == 1) {
             Cross(P, C);
             return;
         }
@@ -358,8 +359,8 @@ void PaintHighlight(QPainter& P, const TRect& Square, const TRect& Clip)
         }
     };
     Frame(Square, QColor(0, 0, 0));
-    Frame({ Clamp32(int64_t(Square.Left) + 1), Clamp32(int64_t(Square.Top) + 1), Clamp32(int64_t(Square.Right) - 1),
-              Clamp32(int64_t(Square.Bottom) - 1) },
+    Frame({ Clamp32(int64_t(Square.Left) + 1), Clamp32(int64_t(Square.Top) + 1),
+              Clamp32(int64_t(Square.Right) - 1), Clamp32(int64_t(Square.Bottom) - 1) },
         QColor(255, 255, 255));
 }
 
@@ -563,7 +564,8 @@ void TDataDraw::DrawPlotMarks(
             return;
         if (E.Series < 0 || E.Series >= In.SeriesCount())
             return;
-        Px.Mark(RoundPoint(E.At), DrawColor(SeriesDrawColor(In, E.Series), Plot), In.GetSeries(E.Series)->Style);
+        Px.Mark(
+            RoundPoint(E.At), DrawColor(SeriesDrawColor(In, E.Series), Plot), In.GetSeries(E.Series)->Style);
     });
 }
 
@@ -652,8 +654,8 @@ TRect TDataDraw::MarkArea(int Series, TPointF At) const
 {
     const TPoint P = RoundPoint(At);
     const int64_t Reach = std::max(int64_t(CrossSize), int64_t(Input->GetSeries(Series)->Style.Reach()));
-    return TRect { Clamp32(int64_t(P.x) - Reach), Clamp32(int64_t(P.y) - Reach), Clamp32(int64_t(P.x) + Reach + 1),
-        Clamp32(int64_t(P.y) + Reach + 1) };
+    return TRect { Clamp32(int64_t(P.x) - Reach), Clamp32(int64_t(P.y) - Reach),
+        Clamp32(int64_t(P.x) + Reach + 1), Clamp32(int64_t(P.y) + Reach + 1) };
 }
 
 bool TDataDraw::RedrawPoints(int Series, int First, int Last, TPointChange Change)
@@ -661,10 +663,10 @@ bool TDataDraw::RedrawPoints(int Series, int First, int Last, TPointChange Chang
     // Beyond these a rebuild costs about what the squares would.
     constexpr int MostPoints = 64;
     constexpr size_t MostAdded = 4096;
-    if (!Input || Buffer.isNull() || Buffer.format() != QImage::Format_RGB32 || HiddenSer >= 0 || BoundsAtRedraw
-        || Input->SeriesCount() != SeriesAtRedraw || Series < 0 || Series >= Input->SeriesCount() || First < 0
-        || Last < First || Last - First >= MostPoints || Marks.AddedCount() + size_t(Last - First + 1) > MostAdded
-        || AnyBounds(*Input))
+    if (!Input || Buffer.isNull() || Buffer.format() != QImage::Format_RGB32 || HiddenSer >= 0
+        || BoundsAtRedraw || Input->SeriesCount() != SeriesAtRedraw || Series < 0
+        || Series >= Input->SeriesCount() || First < 0 || Last < First || Last - First >= MostPoints
+        || Marks.AddedCount() + size_t(Last - First + 1) > MostAdded || AnyBounds(*Input))
         return false;
     const TDataSet& S = *Input->GetSeries(Series);
     // Every point told of must be where the change says, before anything is
@@ -672,9 +674,9 @@ bool TDataDraw::RedrawPoints(int Series, int First, int Last, TPointChange Chang
     for (int i = First; i <= Last; ++i) {
         const bool Indexed = Marks.Find(Series, i).has_value();
         const bool Now = i < S.Count();
-        if (Change == TPointChange::Inserted ? (Indexed || !Now || Last != S.Count() - 1)
+        if (Change == TPointChange::Inserted      ? (Indexed || !Now || Last != S.Count() - 1)
                 : Change == TPointChange::Removed ? (!Indexed || First != S.Count())
-                                                 : (!Indexed || !Now))
+                                                  : (!Indexed || !Now))
             return false;
     }
     std::vector<TRect> Areas;
@@ -895,7 +897,8 @@ void TDataDraw::DrawZoomedPlot(TMarkPixels& Px, TPoint PartAt, const TRect& Area
         if (E.Series == HidSer && E.Index == HidIdx)
             return;
         if (size_t(E.Series) < SeriesColors.size())
-            Px.Mark({ int32_t(X), int32_t(Y) }, SeriesColors[size_t(E.Series)], In.GetSeries(E.Series)->Style);
+            Px.Mark(
+                { int32_t(X), int32_t(Y) }, SeriesColors[size_t(E.Series)], In.GetSeries(E.Series)->Style);
     });
 }
 

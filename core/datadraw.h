@@ -4,9 +4,9 @@
 // and handed to what the user sees. A repaint shows that image again; only a
 // change of the data or of the size rebuilds it.
 
-#include "datainput.h"
-#include "markindex.h"
-#include "types.h"
+#include "core/datainput.h"
+#include "core/markindex.h"
+#include "core/types.h"
 
 #include <QImage>
 
@@ -231,8 +231,9 @@ private:
     // The same for one plot; Plot < 0 is Input, in its own colours.
     void DrawPlotMarks(
         TMarkPixels& Px, const TRect* Only, const TDataInput& In, const TMarkIndex& Index, int Plot) const;
-    void DrawZoomedPlot(TMarkPixels& Px, TPoint PartAt, const TRect& Area, int64_t L, int64_t Tp, const TRect& Look,
-        const TViewTransform& T, const TDataInput& In, const TMarkIndex& Index, int Plot) const;
+    void DrawZoomedPlot(TMarkPixels& Px, TPoint PartAt, const TRect& Area, int64_t L, int64_t Tp,
+        const TRect& Look, const TViewTransform& T, const TDataInput& In, const TMarkIndex& Index,
+        int Plot) const;
     uint32_t DrawColor(TColor C, int Plot) const;
     // Lays out the pixels of R again, as a Redraw would.
     void RedrawArea(const TRect& R);

@@ -1,10 +1,10 @@
-#include "dataexport.h"
+#include "core/dataexport.h"
 
-#include "datadraw.h"
-#include "datetext.h"
-#include "numtext.h"
-#include "palette.h"
-#include "savefile.h"
+#include "core/datadraw.h"
+#include "core/datetext.h"
+#include "core/numtext.h"
+#include "core/palette.h"
+#include "core/savefile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -553,7 +553,8 @@ std::string TDataExport::CsvText() const
 {
     if (MorePlots.empty())
         return CsvBlock();
-    return PlotBlocks(AllPlots(), [](const TDataExport& E) { return E.CsvBlock(); }, AppendCsvCell);
+    return PlotBlocks(
+        AllPlots(), [](const TDataExport& E) { return E.CsvBlock(); }, AppendCsvCell);
 }
 
 std::string TDataExport::CsvBlock() const
@@ -664,7 +665,8 @@ std::string TDataExport::MatLabText(std::string_view Title) const
             [](const TExportSeries& E) { return !E.Errors.empty(); });
         AppendLine(Out,
             "Plots{" + Number
-                + "} = struct('Name', Title, 'XName', XName, 'YName', YName, 'Data', {Data}, 'Series', {Series}, "
+                + "} = struct('Name', Title, 'XName', XName, 'YName', YName, 'Data', {Data}, 'Series', "
+                  "{Series}, "
                   "'Colors', {Colors}"
                 + (Errors ? ", 'Errors', {Errors}, 'y_low', {y_low}, 'y_high', {y_high}" : "") + ");");
         AppendLine(Out, "");
@@ -693,14 +695,17 @@ void TDataExport::AppendMatLabDefinitions(std::string& Out, std::string_view Tit
     AppendLine(Out, "% Define Data");
     for (const auto& [Kind, Row] : { std::pair { KindX, "x (row 1)" }, std::pair { KindY, "y (row 2)" } })
         if (Kind == TAxisKind::Date)
-            AppendLine(Out, std::string("% The ") + Row
-                    + " values are dates as datenum (UTC); datetime(v, 'ConvertFrom', 'datenum') turns them back.");
+            AppendLine(Out,
+                std::string("% The ") + Row
+                    + " values are dates as datenum (UTC); datetime(v, 'ConvertFrom', 'datenum') turns them "
+                      "back.");
     // A script without series still has to define all three cell arrays,
     // empty, for the rest of it to run.
     AppendLine(Out, N ? "Data = {..." : "Data = {};");
     // Every series keeps its place in Data, so that Data{i}, Series{i}
     // and Colors{i} belong together.
-    AppendMatLabColumns(Out, N, [this](int i) { return Entries[size_t(i)].Values.size(); },
+    AppendMatLabColumns(
+        Out, N, [this](int i) { return Entries[size_t(i)].Values.size(); },
         [this](int i, size_t j) {
             const TValuePoint& V = Entries[size_t(i)].Values[j];
             return std::pair { KindX == TAxisKind::Date ? MatLabDateNumber(V.x) : V.x,
@@ -756,7 +761,8 @@ bool TDataExport::AppendMatLabErrors(std::string& Out) const
     AppendLine(Out, "% NaN where a point has none; an empty 2 x 0 matrix for a series without error bars.");
     const int N = SeriesCount();
     AppendLine(Out, "Errors = {...");
-    AppendMatLabColumns(Out, N, [this](int i) { return Entries[size_t(i)].Errors.size(); },
+    AppendMatLabColumns(
+        Out, N, [this](int i) { return Entries[size_t(i)].Errors.size(); },
         [this](int i, size_t j) {
             const TErrorValues& V = Entries[size_t(i)].Errors[j];
             return std::pair { KindY == TAxisKind::Date ? MatLabDateNumber(V.Low) : V.Low,
@@ -809,14 +815,15 @@ std::string TDataExport::Text(TExportFormat Format, std::string_view Title) cons
 // Quoted, escaped, invalid UTF-8 replaced as QString reads it.
 std::string JsonStringText(const std::string& S)
 {
-    const QByteArray A = QJsonDocument(QJsonArray { QString::fromStdString(S) }).toJson(QJsonDocument::Compact);
+    const QByteArray A
+        = QJsonDocument(QJsonArray { QString::fromStdString(S) }).toJson(QJsonDocument::Compact);
     return A.mid(1, A.size() - 2).toStdString(); // without the array's brackets
 }
 
 // The numbers are QJsonDocument's own, taken from its compact text of a
 // chunk of pairs at a time, so only a chunk is ever held as a tree.
-void WriteJsonPairArray(
-    const TExportSink& Out, size_t Count, const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair)
+void WriteJsonPairArray(const TExportSink& Out, size_t Count,
+    const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair)
 {
     WriteJsonPairArray(Out, Count, Pair, 3);
 }
@@ -825,7 +832,8 @@ void WriteJsonPairArray(const TExportSink& Out, size_t Count,
     const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair, int Depth)
 {
     const std::string Close = std::string(size_t(4 * Depth), ' ') + "]";
-    const std::string PairOpen = std::string(size_t(4 * Depth + 4), ' ') + "[\n" + std::string(size_t(4 * Depth + 8), ' ');
+    const std::string PairOpen
+        = std::string(size_t(4 * Depth + 4), ' ') + "[\n" + std::string(size_t(4 * Depth + 8), ' ');
     const std::string PairSep = ",\n" + std::string(size_t(4 * Depth + 8), ' ');
     const std::string PairClose = "\n" + std::string(size_t(4 * Depth + 4), ' ') + "]";
     if (Count == 0) {
@@ -916,7 +924,8 @@ void TDataExport::WriteJsonSeries(const TExportSink& Out, int Depth) const
             WriteJsonPairArray(
                 Out, E.Errors.size(),
                 [&E, this](size_t i) {
-                    return std::pair { JsonValue(KindY, E.Errors[i].Low), JsonValue(KindY, E.Errors[i].High) };
+                    return std::pair { JsonValue(KindY, E.Errors[i].Low),
+                        JsonValue(KindY, E.Errors[i].High) };
                 },
                 Depth + 2);
             Out(",\n");
@@ -925,14 +934,17 @@ void TDataExport::WriteJsonSeries(const TExportSink& Out, int Depth) const
         Out(In + "\"pixels\": ");
         WriteJsonPairArray(
             Out, E.Pixels.size(),
-            [&E](size_t i) { return std::pair { JsonNumber(E.Pixels[i].x), JsonNumber(E.Pixels[i].y) }; },
+            [&E](size_t i) {
+                return std::pair { JsonNumber(E.Pixels[i].x), JsonNumber(E.Pixels[i].y) };
+            },
             Depth + 2);
         Out(",\n" + In + "\"values\": ");
         WriteJsonPairArray(
             Out, E.Values.size(),
             [&E, this](size_t i) {
                 const std::string Name = CategoryName(E.Values[i].x);
-                return std::pair { Name.empty() ? JsonValue(KindX, E.Values[i].x) : QJsonValue(QString::fromStdString(Name)),
+                return std::pair { Name.empty() ? JsonValue(KindX, E.Values[i].x)
+                                                : QJsonValue(QString::fromStdString(Name)),
                     JsonValue(KindY, E.Values[i].y) };
             },
             Depth + 2);
@@ -949,9 +961,13 @@ const std::vector<TExportFormatInfo>& ExportFormats()
         { TExportFormat::Txt, "txt", ".txt", "Tab Separated Text File (*.txt)",
             [](const TDataExport& E, std::string_view, const TExportSink& Out) { Out(E.TxtText()); } },
         { TExportFormat::Html, "html", ".html", "HTML Table (*.html)",
-            [](const TDataExport& E, std::string_view Title, const TExportSink& Out) { Out(E.HtmlText(Title)); } },
+            [](const TDataExport& E, std::string_view Title, const TExportSink& Out) {
+                Out(E.HtmlText(Title));
+            } },
         { TExportFormat::MatLab, "m", ".m", "MatLab Script (*.m)",
-            [](const TDataExport& E, std::string_view Title, const TExportSink& Out) { Out(E.MatLabText(Title)); } },
+            [](const TDataExport& E, std::string_view Title, const TExportSink& Out) {
+                Out(E.MatLabText(Title));
+            } },
         { TExportFormat::Json, "json", ".json", "JSON Data (*.json)",
             [](const TDataExport& E, std::string_view, const TExportSink& Out) { E.WriteJson(Out); } },
     };
@@ -981,8 +997,8 @@ std::string ExportDialogFilter()
 
 int ExportDialogFormatCount()
 {
-    return int(std::count_if(
-        ExportFormats().begin(), ExportFormats().end(), [](const TExportFormatInfo& F) { return *F.Filter != 0; }));
+    return int(std::count_if(ExportFormats().begin(), ExportFormats().end(),
+        [](const TExportFormatInfo& F) { return *F.Filter != 0; }));
 }
 
 std::string ExportFormatNames()

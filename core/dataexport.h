@@ -11,9 +11,9 @@
 // to the second (datetext.h) in every format but MatLab's, which takes them as
 // the serial day numbers of its datenum, so the script still plots them.
 
-#include "calibration.h"
-#include "datainput.h"
-#include "types.h"
+#include "core/calibration.h"
+#include "core/datainput.h"
+#include "core/types.h"
 
 #include <QJsonValue>
 
@@ -250,8 +250,8 @@ std::string JsonStringText(const std::string& S);
 // An array of Count pairs [a, b] (Pair(i) gives them) as the value of a key
 // at depth 3, without a line end after its closing bracket; written a chunk
 // of pairs at a time.
-void WriteJsonPairArray(
-    const TExportSink& Out, size_t Count, const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair);
+void WriteJsonPairArray(const TExportSink& Out, size_t Count,
+    const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair);
 // The same as the value of a key at any Depth.
 void WriteJsonPairArray(const TExportSink& Out, size_t Count,
     const std::function<std::pair<QJsonValue, QJsonValue>(size_t)>& Pair, int Depth);

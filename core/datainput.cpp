@@ -1,6 +1,6 @@
-#include "datainput.h"
+#include "core/datainput.h"
 
-#include "numtext.h"
+#include "core/numtext.h"
 
 #include <algorithm>
 #include <bit>
@@ -114,11 +114,13 @@ void TDataSet::InsertPoints(int At, const std::vector<TPointF>& More)
     Changed();
 }
 
-void TDataSet::InsertPoints(int At, const std::vector<TPointF>& More, const std::vector<TErrorBound>& MoreBounds)
+void TDataSet::InsertPoints(
+    int At, const std::vector<TPointF>& More, const std::vector<TErrorBound>& MoreBounds)
 {
     if (More.empty() || At < 0 || At > Count())
         return;
-    const bool Any = std::any_of(MoreBounds.begin(), MoreBounds.end(), [](const TErrorBound& B) { return B.Set; });
+    const bool Any
+        = std::any_of(MoreBounds.begin(), MoreBounds.end(), [](const TErrorBound& B) { return B.Set; });
     if (Any || !Bounds.empty()) {
         Bounds.resize(Points.size());
         std::vector<TErrorBound> Added = MoreBounds;
@@ -148,7 +150,8 @@ void TDataSet::SetPoints(const std::vector<TPointF>& All, const std::vector<TErr
 
 TErrorBound TDataSet::GetBound(int i) const
 {
-    return i >= 0 && size_t(i) < Bounds.size() && size_t(i) < Points.size() ? Bounds[size_t(i)] : TErrorBound();
+    return i >= 0 && size_t(i) < Bounds.size() && size_t(i) < Points.size() ? Bounds[size_t(i)]
+                                                                            : TErrorBound();
 }
 
 bool TDataSet::HasBounds() const
@@ -529,7 +532,8 @@ void TDataInput::CheckAxes(TCheck Check)
     const bool Tell = AxesCondition != TAxesCondition::None
         && (Check == TCheck::Always || (Check == TCheck::WhenArising && AxesCondition != Was));
     if (Tell)
-        Report(ConditionText(), AxesCondition == TAxesCondition::DeltaXZero ? TMsgKind::Error : TMsgKind::Warning);
+        Report(ConditionText(),
+            AxesCondition == TAxesCondition::DeltaXZero ? TMsgKind::Error : TMsgKind::Warning);
 }
 
 std::string TDataInput::ConditionText() const

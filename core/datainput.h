@@ -3,12 +3,12 @@
 // values) and the data series gathered on it. No user interface: it talks to
 // the rest of the program through OnChange, OnReport and the Draw link.
 
-#include "bytestream.h"
-#include "calibration.h"
-#include "errorbounds.h"
-#include "markstyle.h"
-#include "prompter.h"
-#include "types.h"
+#include "core/bytestream.h"
+#include "core/calibration.h"
+#include "core/errorbounds.h"
+#include "core/markstyle.h"
+#include "core/prompter.h"
+#include "core/types.h"
 
 #include <memory>
 #include <string>

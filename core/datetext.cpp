@@ -1,6 +1,6 @@
-#include "datetext.h"
+#include "core/datetext.h"
 
-#include "numtext.h"
+#include "core/numtext.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -115,11 +115,12 @@ bool ParseDateText(std::string_view Text, double& Seconds, std::string& Problem)
                 return Fail("the day needs two digits (2020-03-05); " + Forms);
             const int Last = DaysInMonth(Year, Month);
             if (Day < 1 || Day > Last)
-                return Fail("the day must be 01 to " + std::to_string(Last) + " in " + std::string(T.substr(0, 7))
-                    + ".");
+                return Fail("the day must be 01 to " + std::to_string(Last) + " in "
+                    + std::string(T.substr(0, 7)) + ".");
             if (At < T.size() && (T[At] == 'T' || T[At] == 't' || T[At] == ' ')) {
                 ++At;
-                if (!Digits(T, At, 2, Hour) || At >= T.size() || T[At] != ':' || (++At, !Digits(T, At, 2, Minute)))
+                if (!Digits(T, At, 2, Hour) || At >= T.size() || T[At] != ':'
+                    || (++At, !Digits(T, At, 2, Minute)))
                     return Fail("the time needs hours and minutes of two digits each (12:30).");
                 if (Hour > 23)
                     return Fail("the hour must be 00 to 23.");
@@ -155,7 +156,8 @@ bool ParseDateText(std::string_view Text, double& Seconds, std::string& Problem)
     return true;
 }
 
-bool ParseDateTextOrLocale(std::string_view Text, const QLocale& Locale, double& Seconds, std::string& Problem)
+bool ParseDateTextOrLocale(
+    std::string_view Text, const QLocale& Locale, double& Seconds, std::string& Problem)
 {
     if (ParseDateText(Text, Seconds, Problem))
         return true;
@@ -180,8 +182,8 @@ bool ParseDateTextOrLocale(std::string_view Text, const QLocale& Locale, double&
     }
     if (!D.isValid() || D.year() < 0 || D.year() > 9999)
         return false;
-    Seconds = CalendarSeconds(D.year(), D.month(), D.day(), Time.hour(), Time.minute(),
-        Time.second() + Time.msec() / 1000.0);
+    Seconds = CalendarSeconds(
+        D.year(), D.month(), D.day(), Time.hour(), Time.minute(), Time.second() + Time.msec() / 1000.0);
     Problem.clear();
     return true;
 }

@@ -21,7 +21,8 @@ bool ParseDateText(std::string_view Text, double& Seconds, std::string& Problem)
 
 // The same, and then the short date (or short date and time) of Locale as
 // the window shows dates: what a user types into the window.
-bool ParseDateTextOrLocale(std::string_view Text, const QLocale& Locale, double& Seconds, std::string& Problem);
+bool ParseDateTextOrLocale(
+    std::string_view Text, const QLocale& Locale, double& Seconds, std::string& Problem);
 
 // The ISO text of Seconds as described above. A value that is no number or
 // lies outside the years 0000 to 9999 is written as its number of seconds.

@@ -1,6 +1,6 @@
-#include "errorbounds.h"
+#include "core/errorbounds.h"
 
-#include "datainput.h"
+#include "core/datainput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // as picture positions, like the point itself, so their values come through
 // the calibration as every point's do and a log axis reads them right.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <limits>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "markindex.h"
+#include "core/markindex.h"
 
-#include "datainput.h"
+#include "core/datainput.h"
 
 #include <algorithm>
 #include <cmath>

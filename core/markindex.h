@@ -3,7 +3,7 @@
 // a view showing a small part of a large picture finds the few points inside
 // it without walking through all of them.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "markstyle.h"
+#include "core/markstyle.h"
 
-#include "palette.h"
+#include "core/palette.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,8 +20,8 @@ std::string MarkStyleText(const TMarkStyle& S)
         + " width=" + std::to_string(S.Width);
     if (S.HasColor) {
         char Hex[8];
-        std::snprintf(Hex, sizeof Hex, "#%02x%02x%02x", ColorRed(S.Color), ColorGreen(S.Color),
-            ColorBlue(S.Color));
+        std::snprintf(
+            Hex, sizeof Hex, "#%02x%02x%02x", ColorRed(S.Color), ColorGreen(S.Color), ColorBlue(S.Color));
         T += " color=";
         T += Hex;
     }

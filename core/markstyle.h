@@ -4,13 +4,20 @@
 // of the series' place in the list). The default is the 7-pixel plus the
 // program always drew, so a series nobody styled looks and saves as before.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-enum class TMarkShape { Plus, Cross, Circle, Square, Diamond };
+enum class TMarkShape
+{
+    Plus,
+    Cross,
+    Circle,
+    Square,
+    Diamond
+};
 
 struct TMarkStyle
 {

@@ -2,7 +2,7 @@
 // The colours series are drawn, listed and exported in: series i has colour
 // i mod 8, so the ninth series looks like the first.
 
-#include "types.h"
+#include "core/types.h"
 
 constexpr int SeriesColorCount = 8;
 

@@ -1,4 +1,4 @@
-#include "plotkind.h"
+#include "core/plotkind.h"
 
 #include <algorithm>
 #include <cmath>

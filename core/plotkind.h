@@ -14,7 +14,7 @@
 // the angle counter-clockwise or clockwise, in degrees in [0, 360) or radians
 // in [0, 2 pi); the radius linear, or log10 when the X axis is.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "pointorder.h"
+#include "core/pointorder.h"
 
 #include <algorithm>
 #include <cmath>

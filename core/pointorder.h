@@ -3,7 +3,7 @@
 // Each gives a permutation: Order[k] is the index of the point that comes
 // k-th.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <vector>
 

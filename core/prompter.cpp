@@ -1,4 +1,4 @@
-#include "prompter.h"
+#include "core/prompter.h"
 
 #include <stdexcept>
 
@@ -36,7 +36,8 @@ bool TPrompter::ChoosePage(TPageRequest& Request)
 
 bool TPrompter::Review(const TReviewRequest& Request)
 {
-    return MessageBox(Request.Caption, Request.Text, TMsgKind::Confirmation, mbYes | mbNo) == TModalResult::Yes;
+    return MessageBox(Request.Caption, Request.Text, TMsgKind::Confirmation, mbYes | mbNo)
+        == TModalResult::Yes;
 }
 
 namespace {

@@ -3,7 +3,7 @@
 // Qt implementation, the batch tool its own, and tests a scripted one, so no
 // code path ever depends on a real modal dialog being answered by a person.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QImage>
 

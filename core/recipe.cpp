@@ -1,4 +1,4 @@
-#include "recipe.h"
+#include "core/recipe.h"
 
 #include <charconv>
 #include <cmath>
@@ -74,17 +74,20 @@ TRect TRecipe::RegionOn(int Width, int Height, int TemplateWidth, int TemplateHe
         SX = TemplateWidth > 0 ? double(Width) / TemplateWidth : 1.0;
         SY = TemplateHeight > 0 ? double(Height) / TemplateHeight : 1.0;
     }
-    const auto Clamp = [](double V, int Max) { return int32_t(std::lround(std::fmin(std::fmax(V, 0.0), Max))); };
-    return { Clamp(Left * SX, Width), Clamp(Top * SY, Height), Clamp(Right * SX, Width), Clamp(Bottom * SY, Height) };
+    const auto Clamp
+        = [](double V, int Max) { return int32_t(std::lround(std::fmin(std::fmax(V, 0.0), Max))); };
+    return { Clamp(Left * SX, Width), Clamp(Top * SY, Height), Clamp(Right * SX, Width),
+        Clamp(Bottom * SY, Height) };
 }
 
 TRect TRecipe::ErrorRegionOn(int Width, int Height) const
 {
     if (ErrorRight <= ErrorLeft || ErrorBottom <= ErrorTop)
         return {};
-    const auto Clamp = [](double V, int Max) { return int32_t(std::lround(std::fmin(std::fmax(V, 0.0), Max))); };
-    return { Clamp(ErrorLeft * Width, Width), Clamp(ErrorTop * Height, Height), Clamp(ErrorRight * Width, Width),
-        Clamp(ErrorBottom * Height, Height) };
+    const auto Clamp
+        = [](double V, int Max) { return int32_t(std::lround(std::fmin(std::fmax(V, 0.0), Max))); };
+    return { Clamp(ErrorLeft * Width, Width), Clamp(ErrorTop * Height, Height),
+        Clamp(ErrorRight * Width, Width), Clamp(ErrorBottom * Height, Height) };
 }
 
 std::string RecipesText(const std::vector<TRecipe>& Recipes)
@@ -94,8 +97,8 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
         Line(Out, "Series", R.Series);
         Line(Out, "Mode", ModeName(R.Mode));
         char Color[8];
-        std::snprintf(Color, sizeof Color, "#%02x%02x%02x", ColorRed(R.Color), ColorGreen(R.Color),
-            ColorBlue(R.Color));
+        std::snprintf(
+            Color, sizeof Color, "#%02x%02x%02x", ColorRed(R.Color), ColorGreen(R.Color), ColorBlue(R.Color));
         Line(Out, "Color", Color);
         Line(Out, "Tolerance", Number(R.Tolerance));
         Line(Out, "Step", Number(R.Step));
@@ -121,12 +124,13 @@ std::string RecipesText(const std::vector<TRecipe>& Recipes)
         if (R.ErrorBars) {
             Line(Out, "ErrorBars", "1");
             char Error[8];
-            std::snprintf(Error, sizeof Error, "#%02x%02x%02x", ColorRed(R.ErrorColor), ColorGreen(R.ErrorColor),
-                ColorBlue(R.ErrorColor));
+            std::snprintf(Error, sizeof Error, "#%02x%02x%02x", ColorRed(R.ErrorColor),
+                ColorGreen(R.ErrorColor), ColorBlue(R.ErrorColor));
             Line(Out, "ErrorColor", Error);
             Line(Out, "ErrorTolerance", Number(R.ErrorTolerance));
             Line(Out, "ErrorRegion",
-                Number(R.ErrorLeft) + "," + Number(R.ErrorTop) + "," + Number(R.ErrorRight) + "," + Number(R.ErrorBottom));
+                Number(R.ErrorLeft) + "," + Number(R.ErrorTop) + "," + Number(R.ErrorRight) + ","
+                    + Number(R.ErrorBottom));
         }
     }
     return Out;
@@ -154,7 +158,8 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
         }
         InBlock = false;
     };
-    const auto Skip = [&](std::string_view L) { Problem("Recipes: line \"" + std::string(L) + "\" skipped"); };
+    const auto Skip
+        = [&](std::string_view L) { Problem("Recipes: line \"" + std::string(L) + "\" skipped"); };
     // A value that cannot run: what runs instead is said.
     const auto Replaced = [&](std::string_view Key, std::string_view Value, const std::string& Needs,
                               const std::string& Used) {
@@ -212,7 +217,8 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
             if (Value == "Relative" || Value == "Pixels")
                 R.Units = Value == "Pixels" ? TRecipe::TUnits::Pixels : TRecipe::TUnits::Relative;
             else
-                Replaced(Key, Value, "Relative or Pixels", R.Units == TRecipe::TUnits::Pixels ? "Pixels" : "Relative");
+                Replaced(Key, Value, "Relative or Pixels",
+                    R.Units == TRecipe::TUnits::Pixels ? "Pixels" : "Relative");
         } else if (Key == "Region") {
             double P[4];
             bool Ok = true;
@@ -253,11 +259,13 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
                 R.Step = V;
             else if (ReadNumber(Value, V) && V > 0 && V < LeastStep) {
                 R.Step = LeastStep; // the extraction's finest step
-                Replaced(Key, Value, "the finest step is " + Number(LeastStep) + " pixels", Number(LeastStep));
+                Replaced(
+                    Key, Value, "the finest step is " + Number(LeastStep) + " pixels", Number(LeastStep));
             } else {
                 R.Step = Default.Step;
                 Replaced(Key, Value,
-                    "a number of pixels from " + Number(LeastStep) + " to below " + std::to_string(int64_t(MaxNumber)),
+                    "a number of pixels from " + Number(LeastStep) + " to below "
+                        + std::to_string(int64_t(MaxNumber)),
                     Number(Default.Step));
             }
         } else if (Key == "MaxGap" || Key == "MinSize" || Key == "MaxSize") {
@@ -271,13 +279,15 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
             else
                 R.MaxSize = Ok ? V : Default.MaxSize;
             if (!Ok)
-                Replaced(Key, Value, "a number of pixels from 0 to below " + std::to_string(int64_t(MaxNumber)),
-                    Number(Key == "MaxGap" ? double(Default.MaxGap)
+                Replaced(Key, Value,
+                    "a number of pixels from 0 to below " + std::to_string(int64_t(MaxNumber)),
+                    Number(Key == "MaxGap"     ? double(Default.MaxGap)
                             : Key == "MinSize" ? Default.MinSize
                                                : Default.MaxSize));
         } else if (Key == "Page" || Key == "Path") {
             int64_t N = 0;
-            if (ReadInteger(Value, N) && N >= (Key == "Page" ? 1 : 0) && N <= (Key == "Page" ? 1000000 : INT64_C(1) << 40)) {
+            if (ReadInteger(Value, N) && N >= (Key == "Page" ? 1 : 0)
+                && N <= (Key == "Page" ? 1000000 : INT64_C(1) << 40)) {
                 if (Key == "Page")
                     R.Page = int(N);
                 else
@@ -315,7 +325,8 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
                 R.ErrorTolerance = V;
             else {
                 R.ErrorTolerance = Default.ErrorTolerance;
-                Replaced(Key, Value, "a number from 0 to " + Number(MaxTolerance), Number(Default.ErrorTolerance));
+                Replaced(
+                    Key, Value, "a number from 0 to " + Number(MaxTolerance), Number(Default.ErrorTolerance));
             }
         } else if (Key == "ErrorRegion") {
             double P[4];
@@ -335,7 +346,8 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
                 R.ErrorBottom = P[3];
             } else {
                 R.ErrorLeft = R.ErrorTop = R.ErrorRight = R.ErrorBottom = 0.0;
-                Replaced(Key, Value, "four fractions 0..1 of the picture: left, top, right, bottom", "the whole picture");
+                Replaced(Key, Value, "four fractions 0..1 of the picture: left, top, right, bottom",
+                    "the whole picture");
             }
         } else if (Key == "BarDirection") {
             if (Value == "Horizontal" || Value == "Vertical")
@@ -346,8 +358,7 @@ std::vector<TRecipe> ParseRecipes(std::string_view Text, std::vector<std::string
             if (ReadNumber(Value, V) && std::fabs(V) < MaxNumber) {
                 R.Baseline = V;
                 R.HasBaseline = true;
-            }
-            else
+            } else
                 Replaced(Key, Value, "a picture position in pixels", "none");
         } // other keys: from a later version, ignored
     }

@@ -9,7 +9,7 @@
 // know the stream ignore it; unknown keys are ignored too, so later versions
 // may add some.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <string>
 #include <string_view>

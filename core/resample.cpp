@@ -1,9 +1,9 @@
-#include "resample.h"
+#include "core/resample.h"
 
-#include "dataexport.h"
-#include "datetext.h"
-#include "numtext.h"
-#include "pointorder.h"
+#include "core/dataexport.h"
+#include "core/datetext.h"
+#include "core/numtext.h"
+#include "core/pointorder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -240,7 +240,8 @@ TAtX TAtX::File(const std::string& FileName)
             Line.pop_back();
         A.Lines.push_back(Line);
         if (A.Lines.size() > MaxAtXValues)
-            throw std::runtime_error(FileName + " holds more than " + std::to_string(MaxAtXValues) + " lines.");
+            throw std::runtime_error(
+                FileName + " holds more than " + std::to_string(MaxAtXValues) + " lines.");
     }
     if (F.bad())
         throw std::runtime_error("Cannot read " + FileName + ": " + std::strerror(errno ? errno : EIO));
@@ -285,7 +286,8 @@ std::vector<std::string> ResampleAtX(TDataExport& Export, const TAtX& At, std::s
             if (Resample(E, Xs, P->KindX, P->KindY))
                 Warnings.push_back("Series \"" + E.Name + "\"" + Of
                     + " folds back on itself: it is written at " + std::to_string(Xs.size())
-                    + " points evenly along its length, in the order it was drawn, instead of at the x values.");
+                    + " points evenly along its length, in the order it was drawn, instead of at the x "
+                      "values.");
         P->BlankNaN = true;
         P->BuildTable();
     }

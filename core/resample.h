@@ -9,7 +9,7 @@
 // resampled with it, each bound interpolated between the two points around
 // an x as y is; where either of them has no error bar, the bounds are empty.
 
-#include "calibration.h"
+#include "core/calibration.h"
 
 #include <string>
 #include <string_view>

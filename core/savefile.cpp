@@ -1,9 +1,9 @@
-#include "savefile.h"
+#include "core/savefile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <atomic>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -111,8 +111,8 @@ bool OpenTempFile(const std::string& Target, TTempFile& Temp, std::string& Reaso
     Temp.Target = Resolved(Target);
     struct stat Old;
     // Under Refuse the link itself is looked at, never what it points to.
-    const bool Exists = (Links == TLinkPolicy::Refuse ? lstat(Temp.Target.c_str(), &Old)
-                                                      : stat(Temp.Target.c_str(), &Old))
+    const bool Exists
+        = (Links == TLinkPolicy::Refuse ? lstat(Temp.Target.c_str(), &Old) : stat(Temp.Target.c_str(), &Old))
         == 0;
     if (Exists && S_ISLNK(Old.st_mode)) {
         Reason = "Is a symbolic link";

@@ -1,4 +1,4 @@
-#include "viewtransform.h"
+#include "core/viewtransform.h"
 
 #include <algorithm>
 #include <array>
@@ -104,8 +104,8 @@ TRect TViewTransform::PictureArea(int64_t Width, int64_t Height) const
 {
     // View pixel v shows picture pixel floor((v + 0.5 - offset) / zoom).
     auto Clamp = [](double V) {
-        return int32_t(std::clamp(V, double(std::numeric_limits<int32_t>::min()),
-            double(std::numeric_limits<int32_t>::max())));
+        return int32_t(std::clamp(
+            V, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
     };
     const double X0 = std::ceil(OffsetValue.x() - 0.5), Y0 = std::ceil(OffsetValue.y() - 0.5);
     if (Width <= 0 || Height <= 0)
@@ -122,8 +122,7 @@ void TViewTransform::ZoomAbout(QPointF At, double NewZoom)
     // The continuous picture coordinate under At, then the offset that puts
     // it there again at the new zoom.
     const double Ux = (At.x() - OffsetValue.x()) / Old, Uy = (At.y() - OffsetValue.y()) / Old;
-    OffsetValue = QPointF(
-        std::round(At.x() - Ux * ZoomValue), std::round(At.y() - Uy * ZoomValue));
+    OffsetValue = QPointF(std::round(At.x() - Ux * ZoomValue), std::round(At.y() - Uy * ZoomValue));
 }
 
 void TViewTransform::ClampOffset(QSize Picture, QSize View, int Margin)

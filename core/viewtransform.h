@@ -8,7 +8,7 @@
 // [v, v + 1). Picture positions are exact (TPointF): a whole position is the
 // centre of that picture pixel, so picture pixel i covers [i - 0.5, i + 0.5).
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QPointF>
 #include <QSize>

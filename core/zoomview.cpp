@@ -1,4 +1,4 @@
-#include "zoomview.h"
+#include "core/zoomview.h"
 
 #include <QPainter>
 
@@ -174,8 +174,8 @@ void TZoomedView::ScalePicture(
     P.drawImage(Target, Src, QRectF(SX0, SY0, SX1 - SX0, SY1 - SY0));
 }
 
-void TZoomedView::PaintArea(QImage& Into, const TRect& Exposed, const TViewTransform& T, const TDataDraw& Draw,
-    const QImage* Picture, QRgb Outside)
+void TZoomedView::PaintArea(QImage& Into, const TRect& Exposed, const TViewTransform& T,
+    const TDataDraw& Draw, const QImage* Picture, QRgb Outside)
 {
     const TRect Area = T.PictureArea(Draw.Bounds.Width(), Draw.Bounds.Height());
     const QRect Paper = QRect(Area.Left - Exposed.Left, Area.Top - Exposed.Top, Area.Width(), Area.Height())
@@ -229,8 +229,10 @@ void TZoomedView::RenewPatched(TZoomedTiles& Tiles, const TZoomedTiles::TKey& Ke
         const TRect& A = Log[i].Area;
         const int64_t L = T.ViewColumn(A.Left) - Reach, R = T.ViewColumn(A.Right - 1) + Reach;
         const int64_t Tp = T.ViewRow(A.Top) - Reach, B = T.ViewRow(A.Bottom - 1) + Reach;
-        const int64_t C0 = std::max<int64_t>(L / TileSide, 0), C1 = std::min<int64_t>(R / TileSide, Tiles.Columns - 1);
-        const int64_t R0 = std::max<int64_t>(Tp / TileSide, 0), R1 = std::min<int64_t>(B / TileSide, Tiles.Rows - 1);
+        const int64_t C0 = std::max<int64_t>(L / TileSide, 0),
+                      C1 = std::min<int64_t>(R / TileSide, Tiles.Columns - 1);
+        const int64_t R0 = std::max<int64_t>(Tp / TileSide, 0),
+                      R1 = std::min<int64_t>(B / TileSide, Tiles.Rows - 1);
         for (int64_t r = R0; r <= R1; ++r)
             for (int64_t c = C0; c <= C1; ++c)
                 Tiles.Tiles[size_t(r) * size_t(Tiles.Columns) + size_t(c)] = QImage();
@@ -296,11 +298,12 @@ void TZoomedView::ComposeFromTiles(QPainter& P, const TRect& Exposed, const TVie
             // few megabytes per zoom step would cost as much again in page
             // faults.
             if (Scratch.width() < Box.width() || Scratch.height() < Box.height())
-                Scratch = QImage(std::max(Scratch.width(), Box.width()), std::max(Scratch.height(), Box.height()),
-                    QImage::Format_RGB32);
+                Scratch = QImage(std::max(Scratch.width(), Box.width()),
+                    std::max(Scratch.height(), Box.height()), QImage::Format_RGB32);
             if (Scratch.isNull())
                 return;
-            QImage Block(Scratch.bits(), Box.width(), Box.height(), Scratch.bytesPerLine(), QImage::Format_RGB32);
+            QImage Block(
+                Scratch.bits(), Box.width(), Box.height(), Scratch.bytesPerLine(), QImage::Format_RGB32);
             PaintArea(Block, { Box.left(), Box.top(), Box.right() + 1, Box.bottom() + 1 }, AtCorner, Draw,
                 HasPicture ? Picture : nullptr, Outside);
             for (int r = r0; r <= r1; ++r)
@@ -348,8 +351,8 @@ void TZoomedView::ComposeFromTiles(QPainter& P, const TRect& Exposed, const TVie
     P.restore();
 }
 
-void TZoomedView::Compose(QPainter& P, const TRect& Exposed, const TViewTransform& T, const TTargetView& Shown,
-    const TDataDraw* Draw, const QImage* Picture, QRgb Outside)
+void TZoomedView::Compose(QPainter& P, const TRect& Exposed, const TViewTransform& T,
+    const TTargetView& Shown, const TDataDraw* Draw, const QImage* Picture, QRgb Outside)
 {
     if (Exposed.Left >= Exposed.Right || Exposed.Top >= Exposed.Bottom)
         return;

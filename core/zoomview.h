@@ -5,8 +5,8 @@
 // so nothing changes for a user who never zooms. A repaint costs the exposed
 // area, whatever the zoom and the picture's size.
 
-#include "datadraw.h"
-#include "viewtransform.h"
+#include "core/datadraw.h"
+#include "core/viewtransform.h"
 
 #include <QImage>
 
@@ -92,8 +92,8 @@ public:
     int TileBuilds = 0;
 
 private:
-    void ScalePicture(QImage& Canvas, const TRect& Exposed, const TViewTransform& T, const QImage& Picture,
-        QSize Limit);
+    void ScalePicture(
+        QImage& Canvas, const TRect& Exposed, const TViewTransform& T, const QImage& Picture, QSize Limit);
     // The picture area without the highlight into Canvas, which holds the
     // view pixels from Exposed's corner on.
     void PaintArea(QImage& Canvas, const TRect& Exposed, const TViewTransform& T, const TDataDraw& Draw,

@@ -1,11 +1,11 @@
-#include "document.h"
+#include "document/document.h"
 
-#include "bmStorage.h"
-#include "bm_plotharvest_aux.h"
-#include "checkedsize.h"
-#include "numtext.h"
-#include "pdfpages.h"
-#include "prompter.h"
+#include "core/checkedsize.h"
+#include "core/numtext.h"
+#include "core/prompter.h"
+#include "document/pdfpages.h"
+#include "document/storage.h"
+#include "document/textforms.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -299,7 +299,8 @@ std::string AboutThePicture(std::string Message, const std::string& TempName, co
 // Loads the picture through a temporary file; false, with the reason in
 // Problem, when it does not load. The temporary file is gone when this
 // returns, whatever happened.
-bool LoadPictureStream(TPicture& Picture, TStgStream& Stream, const std::string& PictureName, std::string& Problem)
+bool LoadPictureStream(
+    TPicture& Picture, TStgStream& Stream, const std::string& PictureName, std::string& Problem)
 {
     const std::string Ext = PictureTempExtension(PictureName);
     if (Ext.empty()) {
@@ -348,7 +349,8 @@ bool ReadPictureHeader(QSize& Size, TStgStream& Stream, const std::string& Pictu
     }
     if (Stream.Remaining() > TPicture::MaxImageBytes) {
         Problem = PictureProblemText(PictureName,
-            "the picture data is too large (more than " + std::to_string(TPicture::MaxImageBytes >> 20) + " MB)");
+            "the picture data is too large (more than " + std::to_string(TPicture::MaxImageBytes >> 20)
+                + " MB)");
         return false;
     }
     const std::string Bytes = ReadWholeStream(Stream);
@@ -600,8 +602,8 @@ void TDocument::SetCurrentPlot(int Index)
     Input->Update();
 }
 
-int TDocument::AddPlot(const std::string& Name, const TInputState& State, const std::string& XLabel,
-    const std::string& YLabel)
+int TDocument::AddPlot(
+    const std::string& Name, const TInputState& State, const std::string& XLabel, const std::string& YLabel)
 {
     auto P = std::make_unique<TPlot>();
     P->Name = Name.empty() ? DefaultPlotName(PlotCount()) : Name;
@@ -792,12 +794,12 @@ const char* const AngleUnitKey = "AngleUnit";
 const char* const CategoriesKey = "Categories";
 
 // One of two names (either case) as a flag: True's name gives true.
-template <const char* False, const char* True>
-bool FlagFromName(std::string_view Name, bool& Flag)
+template <const char* False, const char* True> bool FlagFromName(std::string_view Name, bool& Flag)
 {
     const auto Same = [Name](std::string_view Known) {
         return Known.size() == Name.size()
-            && std::equal(Known.begin(), Known.end(), Name.begin(), [](char A, char B) { return (A | 0x20) == (B | 0x20); });
+            && std::equal(Known.begin(), Known.end(), Name.begin(),
+                [](char A, char B) { return (A | 0x20) == (B | 0x20); });
     };
     if (Same(False) || Same(True)) {
         Flag = Same(True);
@@ -965,7 +967,8 @@ void ReadCalibrationKeys(const TTextLines& Doc, TDataInput& In)
             return;
         }
         if (Kind == TAxisKind::Log10)
-            ConfirmContinue("The " + std::string(Axis) + " axis is both logarithmic and of dates, which cannot be; "
+            ConfirmContinue("The " + std::string(Axis)
+                + " axis is both logarithmic and of dates, which cannot be; "
                 + "it is loaded as a linear axis of dates");
         Kind = TAxisKind::Date;
     };
@@ -975,15 +978,17 @@ void ReadCalibrationKeys(const TTextLines& Doc, TDataInput& In)
     In.SetMapping(OptionalName(Doc, "Mapping", TMapping::Turned, MappingFromName));
     TPlotShape Shape;
     Shape.Kind = OptionalName(Doc, PlotKindKey, TPlotKind::XY, PlotKindFromName);
-    Shape.Horizontal = Shape.IsBars() && OptionalName(Doc, BarDirectionKey, false, FlagFromName<Vertical, Horizontal>);
-    Shape.Clockwise = Shape.IsPolar() && OptionalName(Doc, AngleSenseKey, false, FlagFromName<CounterClockwise, Clockwise>);
+    Shape.Horizontal
+        = Shape.IsBars() && OptionalName(Doc, BarDirectionKey, false, FlagFromName<Vertical, Horizontal>);
+    Shape.Clockwise = Shape.IsPolar()
+        && OptionalName(Doc, AngleSenseKey, false, FlagFromName<CounterClockwise, Clockwise>);
     Shape.Radians = Shape.IsPolar() && OptionalName(Doc, AngleUnitKey, false, FlagFromName<Degrees, Radians>);
     if (!(Shape == In.Shape))
         In.SetShape(Shape);
     std::vector<std::string> Names;
     if (std::string Text; Doc.Find(CategoriesKey, Text)) {
         size_t From = 0;
-        for (size_t Tab = Text.find('\t'); ; Tab = Text.find('\t', From)) {
+        for (size_t Tab = Text.find('\t');; Tab = Text.find('\t', From)) {
             Names.push_back(Text.substr(From, Tab == std::string::npos ? std::string::npos : Tab - From));
             if (Tab == std::string::npos)
                 break;

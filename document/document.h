@@ -6,13 +6,13 @@
 // "Document", "Picture" and the storage "Series" (the first plot), and the
 // storage "Plots" for every further plot.
 
-#include "datadraw.h"
-#include "dataexport.h"
-#include "datainput.h"
-#include "paintbox.h"
-#include "picture.h"
-#include "recipe.h"
-#include "types.h"
+#include "core/datadraw.h"
+#include "core/dataexport.h"
+#include "core/datainput.h"
+#include "core/recipe.h"
+#include "core/types.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 
 #include <QImage>
 
@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <vector>
 
 // The texts of the session file and of its loading problems.

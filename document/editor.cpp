@@ -1,8 +1,8 @@
-#include "editor.h"
+#include "document/editor.h"
 
-#include "document.h"
-#include "newseriesstyle.h"
-#include "pointorder.h"
+#include "core/pointorder.h"
+#include "document/document.h"
+#include "document/newseriesstyle.h"
 
 #include <optional>
 
@@ -309,7 +309,8 @@ protected:
     {
         TDataSet* S = MakesSeries ? Input.AddSeries() : Input.GetSeries(Index);
         if (MakesSeries)
-            S->Style = Editor.StyleForNewSeries(Index, Recipe ? std::optional<TColor>(Recipe->Color) : std::nullopt);
+            S->Style = Editor.StyleForNewSeries(
+                Index, Recipe ? std::optional<TColor>(Recipe->Color) : std::nullopt);
         if (MakesSeries && !SeriesName.empty())
             S->Name = SeriesName;
         if (Points.size() == 1)
@@ -419,7 +420,10 @@ public:
 protected:
     void Do() override { Input.GetSeries(Index)->SetPoint(Point, To); }
     void Undo() override { Input.GetSeries(Index)->SetPoint(Point, From); }
-    void Announce(TSessionSignals& S, int Plot, bool) const override { emit S.PointsChanged(Plot, Index, Point, Point); }
+    void Announce(TSessionSignals& S, int Plot, bool) const override
+    {
+        emit S.PointsChanged(Plot, Index, Point, Point);
+    }
 
 private:
     int Index;
@@ -985,7 +989,8 @@ int TEditor::AddExtracted(int Index, const std::vector<TPointF>& Points, const T
         Index = -1;
     else if (!ValidSeries(Input(), Index))
         return -1;
-    const char* Name = Recipe.Mode == TRecipe::TMode::Markers ? EditText::ExtractMarkers : EditText::ExtractCurve;
+    const char* Name
+        = Recipe.Mode == TRecipe::TMode::Markers ? EditText::ExtractMarkers : EditText::ExtractCurve;
     Push(new TAddPointsCommand(*this, Name, Index, Points, Recipe));
     return Index < 0 ? Input().SeriesCount() - 1 : Index;
 }
@@ -1039,8 +1044,8 @@ void TEditor::SortPointsAlongCurve(int Index)
         Push(C.release());
 }
 
-void TEditor::SetErrorBounds(
-    int Index, const std::vector<TErrorBound>& Bounds, const char* Name, const std::function<void(TRecipe&)>& Record)
+void TEditor::SetErrorBounds(int Index, const std::vector<TErrorBound>& Bounds, const char* Name,
+    const std::function<void(TRecipe&)>& Record)
 {
     if (!ValidSeries(Input(), Index))
         return;

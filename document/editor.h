@@ -16,12 +16,12 @@
 // SetCoordinateSystem or a command like it: whatever TInputState holds (the
 // whole TCalibration and the Set flags) is undone with it.
 
-#include "datainput.h"
-#include "picture.h"
-#include "recipe.h"
-#include "sessionsignals.h"
-#include "steprepaint.h"
-#include "types.h"
+#include "core/datainput.h"
+#include "core/recipe.h"
+#include "core/types.h"
+#include "document/picture.h"
+#include "document/sessionsignals.h"
+#include "document/steprepaint.h"
 
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -203,8 +203,8 @@ public:
     // filled to its count), one step named Name; none when they stay.
     // Record, when given, notes in the series' recipe (if it has one) how
     // they were found, in the same step.
-    void SetErrorBounds(int Index, const std::vector<TErrorBound>& Bounds, const char* Name = EditText::FindErrorBars,
-        const std::function<void(TRecipe&)>& Record = {});
+    void SetErrorBounds(int Index, const std::vector<TErrorBound>& Bounds,
+        const char* Name = EditText::FindErrorBars, const std::function<void(TRecipe&)>& Record = {});
     // One point's error bar as one "Add error bar" step.
     void SetErrorBound(int Index, int Point, const TErrorBound& Bound);
 

@@ -1,15 +1,15 @@
-#include "extraction.h"
+#include "document/extraction.h"
 
-#include "allseries.h"
-#include "barextract.h"
-#include "colormatch.h"
-#include "document.h"
-#include "dominantcolors.h"
-#include "editor.h"
-#include "evenpoints.h"
-#include "lineextract.h"
-#include "markerextract.h"
-#include "snap.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "extract/allseries.h"
+#include "extract/barextract.h"
+#include "extract/colormatch.h"
+#include "extract/dominantcolors.h"
+#include "extract/evenpoints.h"
+#include "extract/lineextract.h"
+#include "extract/markerextract.h"
+#include "extract/snap.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-
 
 TRect CalibrationRegion(const TDataInput& In, int Width, int Height)
 {
@@ -55,7 +54,8 @@ TExtractSettings BarSettingsFor(const TDataInput& In, TColor Color, double Toler
 namespace {
 
 // One point at the far edge of every bar, in the order of their categories.
-std::vector<TPointF> RunBarExtraction(const QImage& Prepared, const TExtractSettings& Settings, const TRect& Region)
+std::vector<TPointF> RunBarExtraction(
+    const QImage& Prepared, const TExtractSettings& Settings, const TRect& Region)
 {
     Extract::TBarSettings B;
     B.Color = *Settings.Color;
@@ -81,9 +81,9 @@ std::string ReportText(const TExtractReport& Report)
         + std::to_string(Report.Bridged) + (Report.Bridged == 1 ? " point" : " points") + " bridged";
 }
 
-std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings, const TRect& Region,
-    const std::function<bool(double)>& Progress, bool* Cancelled, std::optional<Extract::TPictureColors>* Colors,
-    TExtractReport* Report)
+std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings,
+    const TRect& Region, const std::function<bool(double)>& Progress, bool* Cancelled,
+    std::optional<Extract::TPictureColors>* Colors, TExtractReport* Report)
 {
     if (Cancelled)
         *Cancelled = false;
@@ -118,7 +118,8 @@ std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings
         M.Colors = Read;
         Points = Extract::ExtractMarkers(Prepared, M);
         // Markers are found row by row; a series runs along x.
-        std::stable_sort(Points.begin(), Points.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
+        std::stable_sort(
+            Points.begin(), Points.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
     } else {
         Extract::TLineOptions L;
         L.Color = *Settings.Color;
@@ -184,8 +185,8 @@ TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region, const T
     return Recipe;
 }
 
-std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, const TRect& Region, double Scale,
-    std::optional<Extract::TPictureColors>* Colors, TExtractReport* Report)
+std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, const TRect& Region,
+    double Scale, std::optional<Extract::TPictureColors>* Colors, TExtractReport* Report)
 {
     TExtractSettings S;
     S.Mode = Recipe.Mode;
@@ -204,7 +205,8 @@ std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, con
 }
 
 std::vector<std::pair<std::vector<TPointF>, TRecipe>> ExtractAllSeries(const QImage& Picture,
-    const TExtractSettings& Settings, const TRect& Region, const std::function<bool(double)>& Progress, bool* Cancelled)
+    const TExtractSettings& Settings, const TRect& Region, const std::function<bool(double)>& Progress,
+    bool* Cancelled)
 {
     if (Cancelled)
         *Cancelled = false;
@@ -289,7 +291,8 @@ TColor PickColorAt(const QImage& Picture, TPointF P)
     const QImage Local = Extract::PreparePicture(Picture.copy(Near));
     const QRgb Back = Extract::BackgroundColor(Local, { 0, 0, Local.width(), Local.height() });
     const Extract::TLab BackLab = Extract::ToLab(Back);
-    QRgb Best = PixelAt(Picture, std::clamp(Cx, 0, Picture.width() - 1), std::clamp(Cy, 0, Picture.height() - 1));
+    QRgb Best
+        = PixelAt(Picture, std::clamp(Cx, 0, Picture.width() - 1), std::clamp(Cy, 0, Picture.height() - 1));
     double BestDistance = -1.0;
     for (int y = Cy - 2; y <= Cy + 2; ++y)
         for (int x = Cx - 2; x <= Cx + 2; ++x) {
@@ -305,8 +308,8 @@ TColor PickColorAt(const QImage& Picture, TPointF P)
     return RGBColor(qRed(Best), qGreen(Best), qBlue(Best));
 }
 
-QImage MaskTint(const QImage& Picture, const TRect& R, int Sample, TColor Color, double Tolerance, QRgb Background,
-    const std::vector<QRgb>& Others, QRgb Tint)
+QImage MaskTint(const QImage& Picture, const TRect& R, int Sample, TColor Color, double Tolerance,
+    QRgb Background, const std::vector<QRgb>& Others, QRgb Tint)
 {
     Sample = std::max(Sample, 1);
     const TRect In = Extract::ClipRegion(Picture, R);
@@ -329,8 +332,8 @@ QImage MaskTint(const QImage& Picture, const TRect& R, int Sample, TColor Color,
             if (Weight <= 0.0f)
                 continue;
             const double A = Strength * Weight;
-            Line[i] = qRgba(int(qRed(Tint) * A + 0.5), int(qGreen(Tint) * A + 0.5), int(qBlue(Tint) * A + 0.5),
-                int(255 * A + 0.5));
+            Line[i] = qRgba(int(qRed(Tint) * A + 0.5), int(qGreen(Tint) * A + 0.5),
+                int(qBlue(Tint) * A + 0.5), int(255 * A + 0.5));
         }
     }
     return Out;
@@ -447,8 +450,8 @@ QImage Reduced(const QImage& Part, double MaxPixels)
     if (Pixels <= MaxPixels)
         return Part;
     const double f = std::sqrt(MaxPixels / Pixels);
-    return Part.scaled(std::max(1, int(Part.width() * f)), std::max(1, int(Part.height() * f)), Qt::IgnoreAspectRatio,
-        Qt::FastTransformation);
+    return Part.scaled(std::max(1, int(Part.width() * f)), std::max(1, int(Part.height() * f)),
+        Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 } // namespace
@@ -512,7 +515,12 @@ void TExtraction::Run()
             if (Fraction - Reported >= 0.01) {
                 Reported = Fraction;
                 QMetaObject::invokeMethod(
-                    Self.data(), [Self, Fraction] { if (Self) emit Self->Progress(Fraction); }, Qt::QueuedConnection);
+                    Self.data(),
+                    [Self, Fraction] {
+                        if (Self)
+                            emit Self->Progress(Fraction);
+                    },
+                    Qt::QueuedConnection);
             }
             return !Flag->load();
         };
@@ -538,8 +546,8 @@ void TExtraction::Run()
     Thread->start();
 }
 
-void TExtraction::Done(bool Cancelled, std::vector<TPointF> Points, qint64 Key, std::optional<Extract::TPictureColors> Colors,
-    const TExtractReport& Report)
+void TExtraction::Done(bool Cancelled, std::vector<TPointF> Points, qint64 Key,
+    std::optional<Extract::TPictureColors> Colors, const TExtractReport& Report)
 {
     if (Colors) {
         ColorsKey = Key;
@@ -599,7 +607,8 @@ int TExtraction::AddAll()
     return AddFound(FindAll());
 }
 
-TExtraction::TFoundSet TExtraction::FindAll(const std::function<bool(double)>& Progress, bool* Cancelled) const
+TExtraction::TFoundSet TExtraction::FindAll(
+    const std::function<bool(double)>& Progress, bool* Cancelled) const
 {
     if (Cancelled)
         *Cancelled = false;

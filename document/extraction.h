@@ -8,9 +8,9 @@
 // The window's extraction panel shows this state and forwards the user's
 // choices; the press snapping of the gathering mode reads its colour.
 
-#include "colormatch.h"
-#include "recipe.h"
-#include "types.h"
+#include "core/recipe.h"
+#include "core/types.h"
+#include "extract/colormatch.h"
 
 #include <QImage>
 #include <QObject>
@@ -84,8 +84,8 @@ constexpr int64_t BackgroundPixels = 4'000'000;
 // are there, else read and left there for the next run on the same picture
 // and region.
 // Report, when given, gets how sure the run is.
-std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings, const TRect& Region,
-    const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr,
+std::vector<TPointF> RunExtraction(const QImage& Picture, const TExtractSettings& Settings,
+    const TRect& Region, const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr,
     std::optional<Extract::TPictureColors>* Colors = nullptr, TExtractReport* Report = nullptr);
 
 // How a run with these settings over Region is recorded in the session, so
@@ -100,7 +100,8 @@ TRecipe RecipeFor(const TExtractSettings& Settings, const TRect& Region, const T
 // one way the window's panel, extract and apply make a series, so all three
 // give the same points in the same order.
 std::vector<TPointF> RunRecipe(const QImage& Picture, const TRecipe& Recipe, const TRect& Region,
-    double Scale = 1.0, std::optional<Extract::TPictureColors>* Colors = nullptr, TExtractReport* Report = nullptr);
+    double Scale = 1.0, std::optional<Extract::TPictureColors>* Colors = nullptr,
+    TExtractReport* Report = nullptr);
 
 // Every curve and marker set in Region (Extract All): each its points and
 // the recipe that records it, the recipe's Series its name by colour and
@@ -119,8 +120,8 @@ TColor PickColorAt(const QImage& Picture, TPointF P);
 // Tolerance, each by how much of the colour it holds: one pixel of the
 // result for every Sample x Sample pixels of R (the top-left one read).
 // Background and Others as TColorMatch takes them.
-QImage MaskTint(const QImage& Picture, const TRect& R, int Sample, TColor Color, double Tolerance, QRgb Background,
-    const std::vector<QRgb>& Others, QRgb Tint);
+QImage MaskTint(const QImage& Picture, const TRect& R, int Sample, TColor Color, double Tolerance,
+    QRgb Background, const std::vector<QRgb>& Others, QRgb Tint);
 
 // The state of the window's extraction: settings, the points of the last
 // run and a run in progress.
@@ -220,8 +221,8 @@ signals:
     void Finished(bool Cancelled);
 
 private:
-    void Done(bool Cancelled, std::vector<TPointF> Found, qint64 Key, std::optional<Extract::TPictureColors> Colors,
-        const TExtractReport& Report);
+    void Done(bool Cancelled, std::vector<TPointF> Found, qint64 Key,
+        std::optional<Extract::TPictureColors> Colors, const TExtractReport& Report);
     const QImage& Picture() const;
 
     TEditor& Editor;

@@ -1,6 +1,6 @@
-#include "metafile.h"
+#include "document/metafile.h"
 
-#include "metafile_svg.h"
+#include "document/metafile_svg.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

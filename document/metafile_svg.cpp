@@ -1,4 +1,4 @@
-#include "metafile_svg.h"
+#include "document/metafile_svg.h"
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -163,7 +163,8 @@ TMetafileSvg ReadWmf(const uint8_t* Bytes, size_t Size, bool Convert)
     std::memset(&Options, 0, sizeof Options);
     Options.function = wmf_svg_function;
     wmfAPI* Api = nullptr;
-    const unsigned long Flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    const unsigned long Flags
+        = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     if (wmf_api_create(&Api, Flags, &Options) != wmf_E_None) {
         if (Api)
             wmf_api_destroy(Api);

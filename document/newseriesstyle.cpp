@@ -1,8 +1,8 @@
-#include "newseriesstyle.h"
+#include "document/newseriesstyle.h"
 
-#include "datainput.h"
-#include "dominantcolors.h"
-#include "palette.h"
+#include "core/datainput.h"
+#include "core/palette.h"
+#include "extract/dominantcolors.h"
 
 #include <QImage>
 
@@ -13,8 +13,8 @@ std::vector<TColor> MarkBackgroundColors(const QImage& Picture)
     return Extract::DominantColors(Picture, 8);
 }
 
-TMarkStyle NewSeriesStyle(const std::vector<TColor>& PictureColors, const TDataInput& Plot, int Index,
-    std::optional<TColor> Curve)
+TMarkStyle NewSeriesStyle(
+    const std::vector<TColor>& PictureColors, const TDataInput& Plot, int Index, std::optional<TColor> Curve)
 {
     std::vector<TColor> Avoid = PictureColors;
     if (Curve)

@@ -4,8 +4,8 @@
 // a PDF page's drawing. A red mark on a red curve cannot be seen, so every
 // one of them takes its colour here.
 
-#include "markstyle.h"
-#include "types.h"
+#include "core/markstyle.h"
+#include "core/types.h"
 
 #include <optional>
 #include <vector>

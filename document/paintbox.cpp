@@ -1,4 +1,4 @@
-#include "paintbox.h"
+#include "document/paintbox.h"
 
 #include <algorithm>
 

@@ -18,8 +18,8 @@
 // The document sets OnPaint in its constructor and clears it in its
 // destructor; the paint box must not call it at any other moment.
 
-#include "datadraw.h"
-#include "types.h"
+#include "core/datadraw.h"
+#include "core/types.h"
 
 #include <cstdint>
 

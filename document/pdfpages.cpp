@@ -1,6 +1,6 @@
-#include "pdfpages.h"
+#include "document/pdfpages.h"
 
-#include "picture.h"
+#include "document/picture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +19,8 @@ namespace {
 
 // Poppler reports every oddity of a damaged file on the terminal; what
 // matters reaches the user as the load's one message.
-void Quiet(const QString&, const QVariant&) { }
+void Quiet(const QString&, const QVariant&)
+{ }
 
 // Opens Bytes, refusing what cannot give a page.
 std::unique_ptr<Poppler::Document> OpenPdf(const QByteArray& Bytes, const std::string& FileName)
@@ -77,8 +78,7 @@ TPdfPages::TPdfPages(QByteArray Bytes, const std::string& FileName)
     : Data(std::move(Bytes))
     , Name(FileName)
     , Doc(OpenPdf(Data, Name))
-{
-}
+{ }
 
 TPdfPages::~TPdfPages() = default;
 TPdfPages::TPdfPages(TPdfPages&&) noexcept = default;

@@ -1,9 +1,9 @@
-#include "picture.h"
+#include "document/picture.h"
 
-#include "bytestream.h"
-#include "checkedsize.h"
-#include "picturelimits.h"
-#include "metafile.h"
+#include "core/bytestream.h"
+#include "core/checkedsize.h"
+#include "document/metafile.h"
+#include "document/picturelimits.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -14,8 +14,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <stdexcept>
@@ -290,7 +290,8 @@ std::string TPicture::SizeProblem(int64_t Width, int64_t Height)
     }
     // Shown through an image of 32 bits a pixel.
     if (!ProductWithin({ Width, Height, 4 }, MaxImageBytes))
-        return "the picture of " + Size + " is too large (more than " + MegaBytes(MaxImageBytes) + " decoded)";
+        return "the picture of " + Size + " is too large (more than " + MegaBytes(MaxImageBytes)
+            + " decoded)";
     return {};
 }
 
@@ -532,7 +533,8 @@ void TPicture::LoadFromBytes(
     Fmt = F;
 }
 
-QSize TPicture::DeclaredSize(std::span<const uint8_t> Bytes, std::string_view Extension, const std::string& FileName)
+QSize TPicture::DeclaredSize(
+    std::span<const uint8_t> Bytes, std::string_view Extension, const std::string& FileName)
 {
     const std::string E = LowerAscii(Extension.starts_with('.') ? Extension.substr(1) : Extension);
     const TPictureFormat* F = FindPictureFormat(E);
@@ -555,7 +557,8 @@ QSize TPicture::DeclaredSize(std::span<const uint8_t> Bytes, std::string_view Ex
         P.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), E, FileName);
         return P.Img.size();
     }
-    QByteArray Raw = QByteArray::fromRawData(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size()));
+    QByteArray Raw
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size()));
     QBuffer Buffer(&Raw);
     Buffer.open(QIODevice::ReadOnly);
     QImageReader Reader(&Buffer, QByteArray::fromStdString(F->Reader));
@@ -568,7 +571,6 @@ QSize TPicture::DeclaredSize(std::span<const uint8_t> Bytes, std::string_view Ex
     P.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), E, FileName);
     return P.Img.size();
 }
-
 
 void TPicture::SaveToFile(const std::string& FileName) const
 {

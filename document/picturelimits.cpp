@@ -1,7 +1,7 @@
-#include "picturelimits.h"
+#include "document/picturelimits.h"
 
-#include "checkedsize.h"
-#include "picture.h"
+#include "core/checkedsize.h"
+#include "document/picture.h"
 
 #include <algorithm>
 #include <cstring>

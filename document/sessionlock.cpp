@@ -1,4 +1,4 @@
-#include "sessionlock.h"
+#include "document/sessionlock.h"
 
 #include <QFileInfo>
 #include <QLockFile>

@@ -1,7 +1,7 @@
-#include "sessionopen.h"
+#include "document/sessionopen.h"
 
-#include "document.h"
-#include "editor.h"
+#include "document/document.h"
+#include "document/editor.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
-#include "steprepaint.h"
+#include "document/steprepaint.h"
 
-#include "document.h"
-#include "sessionsignals.h"
+#include "document/document.h"
+#include "document/sessionsignals.h"
 
 TStepRepaint::TStepRepaint(TDocument& ADoc, TSessionSignals& Signals)
     : Doc(ADoc)

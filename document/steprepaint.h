@@ -6,7 +6,7 @@
 // anything else gets the rebuild it asked for, before anyone else hears of
 // the step, so the window finds the picture as it always did.
 
-#include "datadraw.h"
+#include "core/datadraw.h"
 
 #include <QObject>
 

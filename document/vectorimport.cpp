@@ -1,8 +1,8 @@
-#include "vectorimport.h"
+#include "document/vectorimport.h"
 
-#include "datainput.h"
-#include "document.h"
-#include "newseriesstyle.h"
+#include "core/datainput.h"
+#include "document/document.h"
+#include "document/newseriesstyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,8 @@ TPointF VectorToPicture(double X, double Y, double Dpi)
 std::string VectorFrameName(const TVecFrame& Frame, size_t Index)
 {
     char Buf[96];
-    std::snprintf(Buf, sizeof Buf, "frame %zu (left %.1f pt, top %.1f pt)", Index + 1, Frame.Box.Left, Frame.Box.Top);
+    std::snprintf(
+        Buf, sizeof Buf, "frame %zu (left %.1f pt, top %.1f pt)", Index + 1, Frame.Box.Left, Frame.Box.Top);
     return Buf;
 }
 
@@ -75,7 +76,8 @@ namespace {
 
 bool Inside(const TVecBox& Box, const TVecBox& B)
 {
-    return B.CenterX() > Box.Left && B.CenterX() < Box.Right && B.CenterY() > Box.Top && B.CenterY() < Box.Bottom;
+    return B.CenterX() > Box.Left && B.CenterX() < Box.Right && B.CenterY() > Box.Top
+        && B.CenterY() < Box.Bottom;
 }
 
 bool Overlap(double A0, double A1, double B0, double B1)
@@ -119,7 +121,8 @@ std::string VectorFrameTitle(const TVecFigure& Figure, size_t Index)
             Grew = false;
             for (const TVecWord& W : Figure.Words)
                 if (!W.Turned && W.BaseBox.Top > Reach - 0.5 && W.BaseBox.Top <= Reach + 0.6 * W.Size + 5
-                    && W.BaseBox.Bottom > Reach && Overlap(G.Box.Left - 20, G.Box.Right + 20, W.BaseBox.Left, W.BaseBox.Right)) {
+                    && W.BaseBox.Bottom > Reach
+                    && Overlap(G.Box.Left - 20, G.Box.Right + 20, W.BaseBox.Left, W.BaseBox.Right)) {
                     Reach = W.BaseBox.Bottom;
                     Grew = true;
                 }
@@ -130,7 +133,8 @@ std::string VectorFrameTitle(const TVecFigure& Figure, size_t Index)
     std::map<double, const TVecWord*> Line; // left to right
     for (const TVecWord& W : Figure.Words)
         if (!W.Turned && std::fabs(W.BaseBox.Bottom - Lowest->BaseBox.Bottom) <= 0.2 * Lowest->Size
-            && Overlap(F.Box.Left - 2 * Lowest->Size, F.Box.Right + 2 * Lowest->Size, W.BaseBox.Left, W.BaseBox.Right))
+            && Overlap(F.Box.Left - 2 * Lowest->Size, F.Box.Right + 2 * Lowest->Size, W.BaseBox.Left,
+                W.BaseBox.Right))
             Line.emplace(W.BaseBox.Left, &W);
     std::string Title;
     const TVecWord* Last = nullptr;
@@ -143,7 +147,8 @@ std::string VectorFrameTitle(const TVecFigure& Figure, size_t Index)
     return Title;
 }
 
-bool PageHasVectorData(std::string_view Bytes, int Page, const std::string& FileName, const std::atomic<bool>& Stop)
+bool PageHasVectorData(
+    std::string_view Bytes, int Page, const std::string& FileName, const std::atomic<bool>& Stop)
 {
     TVecReadOptions Options;
     Options.Cancel = &Stop;
@@ -170,14 +175,16 @@ std::vector<TVectorPlotPlan> PlanVectorPlots(
         P.Frame = VectorFrameName(Frame, f);
         if (Calibrate)
             P.Calibrated = VectorFrameCalibration(Frame, Dpi, P.State, P.Problem);
-        const auto Add = [&](const std::string& Name, const std::vector<TVecPoint>& Points, size_t Path, uint32_t Rgb,
-                             bool Markers) {
+        const auto Add = [&](const std::string& Name, const std::vector<TVecPoint>& Points, size_t Path,
+                             uint32_t Rgb, bool Markers) {
             TVectorPlotPlan::TSeries S;
             // A line drawn with markers has one legend entry for both: the
             // second series of a name is told apart by a number, as each
             // name has one recipe.
             S.Name = Name;
-            for (int n = 2; std::any_of(P.Series.begin(), P.Series.end(), [&](const auto& T) { return T.Name == S.Name; }); ++n)
+            for (int n = 2; std::any_of(
+                     P.Series.begin(), P.Series.end(), [&](const auto& T) { return T.Name == S.Name; });
+                 ++n)
                 S.Name = Name + " " + std::to_string(n);
             S.Markers = Markers;
             S.Points.reserve(Points.size());
@@ -198,7 +205,8 @@ std::vector<TVectorPlotPlan> PlanVectorPlots(
             for (size_t i = 0; i < Frame.Markers.size(); ++i) {
                 const TVecMarkerSet& M = Frame.Markers[i];
                 const TVecStyle& St = Drawing.Styles[M.Style];
-                Add(Frame.MarkerName(i), M.Centres, M.Paths.front(), St.Filled ? St.FillRgb : St.StrokeRgb, true);
+                Add(Frame.MarkerName(i), M.Centres, M.Paths.front(), St.Filled ? St.FillRgb : St.StrokeRgb,
+                    true);
             }
         }
         Plans.push_back(std::move(P));

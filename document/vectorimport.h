@@ -4,12 +4,12 @@
 // exact positions on the page rendered at a resolution, and its ticks and
 // labels its calibration. One frame makes one plot, named from its title.
 
-#include "vectorparts.h"
-#include "vectorpage.h"
+#include "document/vectorpdf/vectorpage.h"
+#include "document/vectorpdf/vectorparts.h"
 
-#include "datainput.h"
-#include "recipe.h"
-#include "types.h"
+#include "core/datainput.h"
+#include "core/recipe.h"
+#include "core/types.h"
 
 #include <atomic>
 #include <string>
@@ -65,7 +65,8 @@ struct TVectorPlotPlan
 // Whether page Page of the PDF in Bytes holds a plot frame drawn as vectors:
 // what the page chooser offers to read. False for a page that cannot be
 // read, and when Stop is set meanwhile.
-bool PageHasVectorData(std::string_view Bytes, int Page, const std::string& FileName, const std::atomic<bool>& Stop);
+bool PageHasVectorData(
+    std::string_view Bytes, int Page, const std::string& FileName, const std::atomic<bool>& Stop);
 
 std::vector<TVectorPlotPlan> PlanVectorPlots(
     const TVectorPage& Drawing, const TVecFigure& Figure, int Page, double Dpi, bool Series, bool Calibrate);

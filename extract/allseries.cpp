@@ -1,8 +1,8 @@
-#include "allseries.h"
+#include "extract/allseries.h"
 
-#include "colormatch.h"
-#include "dominantcolors.h"
-#include "markerextract.h"
+#include "extract/colormatch.h"
+#include "extract/dominantcolors.h"
+#include "extract/markerextract.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,36 +23,59 @@ struct TNamed
 
 // Plain colours and the usual plotting palettes' versions of them.
 constexpr TNamed Palette[] = {
-    {"black", 0, 0, 0},         {"grey", 128, 128, 128},     {"light grey", 200, 200, 200},
-    {"white", 255, 255, 255},   {"red", 255, 0, 0},          {"red", 214, 39, 40},
-    {"red", 220, 30, 30},       {"dark red", 139, 0, 0},     {"orange", 255, 127, 14},
-    {"orange", 255, 165, 0},    {"yellow", 255, 215, 0},     {"yellow", 255, 255, 0},
-    {"olive", 128, 128, 0},     {"olive", 188, 189, 34},     {"green", 0, 128, 0},
-    {"green", 44, 160, 44},     {"green", 0, 200, 0},        {"light green", 144, 238, 144},
-    {"dark green", 0, 80, 0},   {"teal", 0, 128, 128},       {"cyan", 0, 255, 255},
-    {"cyan", 23, 190, 207},     {"blue", 0, 0, 255},         {"blue", 31, 119, 180},
-    {"blue", 0, 0, 230},        {"navy", 0, 0, 128},         {"light blue", 135, 206, 250},
-    {"purple", 128, 0, 128},    {"purple", 148, 103, 189},   {"magenta", 255, 0, 255},
-    {"pink", 255, 105, 180},    {"pink", 227, 119, 194},     {"brown", 139, 69, 19},
-    {"brown", 140, 86, 75},
+    { "black", 0, 0, 0 },
+    { "grey", 128, 128, 128 },
+    { "light grey", 200, 200, 200 },
+    { "white", 255, 255, 255 },
+    { "red", 255, 0, 0 },
+    { "red", 214, 39, 40 },
+    { "red", 220, 30, 30 },
+    { "dark red", 139, 0, 0 },
+    { "orange", 255, 127, 14 },
+    { "orange", 255, 165, 0 },
+    { "yellow", 255, 215, 0 },
+    { "yellow", 255, 255, 0 },
+    { "olive", 128, 128, 0 },
+    { "olive", 188, 189, 34 },
+    { "green", 0, 128, 0 },
+    { "green", 44, 160, 44 },
+    { "green", 0, 200, 0 },
+    { "light green", 144, 238, 144 },
+    { "dark green", 0, 80, 0 },
+    { "teal", 0, 128, 128 },
+    { "cyan", 0, 255, 255 },
+    { "cyan", 23, 190, 207 },
+    { "blue", 0, 0, 255 },
+    { "blue", 31, 119, 180 },
+    { "blue", 0, 0, 230 },
+    { "navy", 0, 0, 128 },
+    { "light blue", 135, 206, 250 },
+    { "purple", 128, 0, 128 },
+    { "purple", 148, 103, 189 },
+    { "magenta", 255, 0, 255 },
+    { "pink", 255, 105, 180 },
+    { "pink", 227, 119, 194 },
+    { "brown", 139, 69, 19 },
+    { "brown", 140, 86, 75 },
 };
 
 // The shape most of the markers have, from the seeds around their centres:
 // how much of its box a marker fills, and how unevenly between its halves.
-std::string ShapeOf(const QImage& Picture, const TRect& R, const TColorMatch& Match, const std::vector<TPointF>& Centres,
-                    int Reach, int& Solid, int* Area = nullptr)
+std::string ShapeOf(const QImage& Picture, const TRect& R, const TColorMatch& Match,
+    const std::vector<TPointF>& Centres, int Reach, int& Solid, int* Area = nullptr)
 {
     std::map<std::string, int> Votes;
     Solid = 0;
-    for (const TPointF& C : Centres)
-    {
+    for (const TPointF& C : Centres) {
         const int Cx = int(std::lround(C.x)), Cy = int(std::lround(C.y));
         const int L = std::max(R.Left, Cx - Reach), T = std::max(R.Top, Cy - Reach);
         const int Rt = std::min(R.Right, Cx + Reach + 1), B = std::min(R.Bottom, Cy + Reach + 1);
         const int W = Rt - L, H = B - T;
         if (W <= 0 || H <= 0 || Cx < L || Cy < T || Cx >= Rt || Cy >= B)
             continue;
-        auto Seed = [&](int x, int y) { return Match.IsSeed(reinterpret_cast<const QRgb*>(Picture.constScanLine(y))[x]); };
+        auto Seed = [&](int x, int y) {
+            return Match.IsSeed(reinterpret_cast<const QRgb*>(Picture.constScanLine(y))[x]);
+        };
         std::vector<char> Seen(size_t(W) * size_t(H), 0);
         // The pixels from (Sx, Sy) on that are (Ink) or are not of the
         // colour, 4-connected for the paper inside a ring (which an
@@ -61,22 +84,19 @@ std::string ShapeOf(const QImage& Picture, const TRect& R, const TColorMatch& Ma
         int X0 = Cx, X1 = Cx, Y0 = Cy, Y1 = Cy;
         std::vector<std::pair<int, int>> Pixels;
         auto Flood = [&](int Sx, int Sy, bool Ink) {
-            std::vector<std::pair<int, int>> Stack{{Sx, Sy}};
+            std::vector<std::pair<int, int>> Stack { { Sx, Sy } };
             Seen[size_t(Sy - T) * size_t(W) + size_t(Sx - L)] = 1;
-            while (!Stack.empty())
-            {
+            while (!Stack.empty()) {
                 const auto [x, y] = Stack.back();
                 Stack.pop_back();
-                Pixels.push_back({x, y});
+                Pixels.push_back({ x, y });
                 X0 = std::min(X0, x), X1 = std::max(X1, x), Y0 = std::min(Y0, y), Y1 = std::max(Y1, y);
                 for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                    {
+                    for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = x + dx, ny = y + dy;
                         if ((dx == 0 && dy == 0) || (!Ink && dx != 0 && dy != 0))
                             continue;
-                        if (nx < L || ny < T || nx >= Rt || ny >= B)
-                        {
+                        if (nx < L || ny < T || nx >= Rt || ny >= B) {
                             if (Ink)
                                 continue;
                             return false;
@@ -85,14 +105,13 @@ std::string ShapeOf(const QImage& Picture, const TRect& R, const TColorMatch& Ma
                         if (S || Seed(nx, ny) != Ink)
                             continue;
                         S = 1;
-                        Stack.push_back({nx, ny});
+                        Stack.push_back({ nx, ny });
                     }
             }
             return true;
         };
         bool Open = false;
-        if (!Seed(Cx, Cy))
-        {
+        if (!Seed(Cx, Cy)) {
             // An open marker: paper enclosed by a ring of the colour, the
             // ring's pixels found from the first on the right.
             if (!Flood(Cx, Cy, false))
@@ -105,8 +124,7 @@ std::string ShapeOf(const QImage& Picture, const TRect& R, const TColorMatch& Ma
                 continue;
             Flood(Rx, Cy, true);
             Open = true;
-        }
-        else
+        } else
             Flood(Cx, Cy, true);
         const int Count = int(Pixels.size());
         const int Bw = X1 - X0 + 1, Bh = Y1 - Y0 + 1;
@@ -120,16 +138,20 @@ std::string ShapeOf(const QImage& Picture, const TRect& R, const TColorMatch& Ma
         int Upper = 0;
         for (const auto& P : Pixels)
             Upper += 2 * P.second < Y0 + Y1;
-        const double Lower = Count - Upper - std::count_if(Pixels.begin(), Pixels.end(), [&](const auto& P) { return 2 * P.second == Y0 + Y1; });
+        const double Lower = Count - Upper - std::count_if(Pixels.begin(), Pixels.end(), [&](const auto& P) {
+            return 2 * P.second == Y0 + Y1;
+        });
         const double Uneven = std::abs(Upper - Lower) / double(Count);
-        const char* Shape = Fill >= 0.86 ? "squares" : Fill >= 0.62 ? "circles" : Uneven > 0.15 ? "triangles" : "diamonds";
+        const char* Shape = Fill >= 0.86 ? "squares"
+            : Fill >= 0.62               ? "circles"
+            : Uneven > 0.15              ? "triangles"
+                                         : "diamonds";
         ++Votes[std::string(Open ? "open " : "") + Shape];
     }
     std::string Best = "markers";
     int Most = 0;
     for (const auto& [Shape, N] : Votes)
-        if (N > Most)
-        {
+        if (N > Most) {
             Best = Shape;
             Most = N;
         }
@@ -144,12 +166,11 @@ double SharedWith(const std::vector<TPointF>& Points, const std::vector<TPointF>
     std::vector<TPointF> Sorted(Other);
     std::sort(Sorted.begin(), Sorted.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
     int Near = 0;
-    for (const TPointF& P : Points)
-    {
-        auto It = std::lower_bound(Sorted.begin(), Sorted.end(), P.x - Within, [](const TPointF& A, double X) { return A.x < X; });
+    for (const TPointF& P : Points) {
+        auto It = std::lower_bound(
+            Sorted.begin(), Sorted.end(), P.x - Within, [](const TPointF& A, double X) { return A.x < X; });
         for (; It != Sorted.end() && It->x <= P.x + Within; ++It)
-            if (std::hypot(It->x - P.x, It->y - P.y) <= Within)
-            {
+            if (std::hypot(It->x - P.x, It->y - P.y) <= Within) {
                 ++Near;
                 break;
             }
@@ -161,12 +182,14 @@ double SharedWith(const std::vector<TPointF>& Points, const std::vector<TPointF>
 constexpr int MaxCurvesOfOneColour = 4;
 
 // The line's width across, from the runs of the colour through Points.
-double LineWidth(const QImage& Picture, const TRect& R, const TColorMatch& Match, const std::vector<TPointF>& Points)
+double LineWidth(
+    const QImage& Picture, const TRect& R, const TColorMatch& Match, const std::vector<TPointF>& Points)
 {
     std::vector<double> Widths;
-    auto Seed = [&](int x, int y) { return Match.IsSeed(reinterpret_cast<const QRgb*>(Picture.constScanLine(y))[x]); };
-    for (size_t i = 2; i + 2 < Points.size(); i += 5)
-    {
+    auto Seed = [&](int x, int y) {
+        return Match.IsSeed(reinterpret_cast<const QRgb*>(Picture.constScanLine(y))[x]);
+    };
+    for (size_t i = 2; i + 2 < Points.size(); i += 5) {
         const int x = int(std::lround(Points[i].x)), y = int(std::lround(Points[i].y));
         if (x < R.Left || x >= R.Right || y < R.Top || y >= R.Bottom || !Seed(x, y))
             continue;
@@ -195,7 +218,8 @@ void PaintOver(QImage& Picture, const std::vector<TPointF>& Points, double Width
     for (const TPointF& P : Points)
         Path.lineTo(P.x + 0.5, P.y + 0.5);
     QPainter Painter(&Picture);
-    Painter.setPen(QPen(QColor::fromRgb(Paper), 2.0 * Width + 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    Painter.setPen(
+        QPen(QColor::fromRgb(Paper), 2.0 * Width + 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     Painter.setBrush(Qt::NoBrush);
     Painter.drawPath(Path);
 }
@@ -203,8 +227,7 @@ void PaintOver(QImage& Picture, const std::vector<TPointF>& Points, double Width
 int SeedCount(const QImage& Picture, const TRect& R, const TColorMatch& Match)
 {
     int N = 0;
-    for (int y = R.Top; y < R.Bottom; ++y)
-    {
+    for (int y = R.Top; y < R.Bottom; ++y) {
         const QRgb* Line = reinterpret_cast<const QRgb*>(Picture.constScanLine(y));
         for (int x = R.Left; x < R.Right; ++x)
             N += Line[x] != Match.Background() && Match.IsSeed(Line[x]);
@@ -220,8 +243,7 @@ std::string ColorName(TColor Color)
     const TNamed* Best = &Palette[0];
     double BestD = 1e300;
     for (const TNamed& N : Palette)
-        if (const double D = LabDistance(C, ToLab(qRgb(N.R, N.G, N.B))); D < BestD)
-        {
+        if (const double D = LabDistance(C, ToLab(qRgb(N.R, N.G, N.B))); D < BestD) {
             Best = &N;
             BestD = D;
         }
@@ -251,14 +273,14 @@ std::vector<TFoundSeries> ExtractAll(const QImage& APicture, const TAllOptions& 
     std::stable_partition(Candidates.begin(), Candidates.end(), [&](TColor C) { return !LightGrey(C); });
     std::vector<TFoundSeries> Out;
     const double Share = 1.0 / double(std::max<size_t>(1, Candidates.size()));
-    for (size_t k = 0; k < Candidates.size(); ++k)
-    {
+    for (size_t k = 0; k < Candidates.size(); ++k) {
         const TColor C = Candidates[k];
         const double Base = double(k) * Share;
         auto Part = [&](double From, double To) -> TProgress {
             if (!Options.Progress)
                 return {};
-            return [&, From, To](double F) { return Options.Progress(Base + Share * (From + (To - From) * F)); };
+            return
+                [&, From, To](double F) { return Options.Progress(Base + Share * (From + (To - From) * F)); };
         };
         TLineOptions L;
         L.Color = C;
@@ -276,14 +298,13 @@ std::vector<TFoundSeries> ExtractAll(const QImage& APicture, const TAllOptions& 
         QImage Rest;
         bool Lines = false;
         auto IsLine = [&](const TFoundSeries& Line) {
-            return Line.Points.size() >= 2 && Line.Report.To - Line.Report.From >= 0.25 * R.Width() && Line.Report.Covered() >= 0.75;
+            return Line.Points.size() >= 2 && Line.Report.To - Line.Report.From >= 0.25 * R.Width()
+                && Line.Report.Covered() >= 0.75;
         };
-        for (int Again = 0; Again < MaxCurvesOfOneColour; ++Again)
-        {
+        for (int Again = 0; Again < MaxCurvesOfOneColour; ++Again) {
             TFoundSeries Line;
             Line.Color = C;
-            if (Again > 0)
-            {
+            if (Again > 0) {
                 TFoundSeries Left;
                 Left.Points = ExtractLine(Rest, L, Left.Report);
                 if (!IsLine(Left))
@@ -336,23 +357,20 @@ std::vector<TFoundSeries> ExtractAll(const QImage& APicture, const TAllOptions& 
         // colour.
         std::vector<TPointF> Solid;
         std::vector<int> Areas;
-        for (const TPointF& P : Found)
-        {
+        for (const TPointF& P : Found) {
             int One = 0, Area = 0;
-            ShapeOf(Picture, R, Match, {P}, int(std::ceil(Options.MaxSize)), One, &Area);
+            ShapeOf(Picture, R, Match, { P }, int(std::ceil(Options.MaxSize)), One, &Area);
             bool OnCurve = false;
             for (const TFoundSeries& S : Out)
-                OnCurve = OnCurve || (!S.Markers && SharedWith({P}, S.Points, 2.0) > 0.0);
-            if (One && !OnCurve)
-            {
+                OnCurve = OnCurve || (!S.Markers && SharedWith({ P }, S.Points, 2.0) > 0.0);
+            if (One && !OnCurve) {
                 Solid.push_back(P);
                 Areas.push_back(Area);
             }
         }
         // The markers of a set are of one size: a blot where curves cross
         // is not.
-        if (!Areas.empty())
-        {
+        if (!Areas.empty()) {
             std::vector<int> Sorted(Areas);
             std::nth_element(Sorted.begin(), Sorted.begin() + long(Sorted.size() / 2), Sorted.end());
             const double Typical = Sorted[Sorted.size() / 2];
@@ -373,8 +391,10 @@ std::vector<TFoundSeries> ExtractAll(const QImage& APicture, const TAllOptions& 
         TFoundSeries Set;
         Set.Markers = true;
         Set.Color = C;
-        Set.Name = ColorName(C) + " " + ShapeOf(Picture, R, Match, Solid, int(std::ceil(Options.MaxSize)), Count);
-        std::stable_sort(Solid.begin(), Solid.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
+        Set.Name
+            = ColorName(C) + " " + ShapeOf(Picture, R, Match, Solid, int(std::ceil(Options.MaxSize)), Count);
+        std::stable_sort(
+            Solid.begin(), Solid.end(), [](const TPointF& A, const TPointF& B) { return A.x < B.x; });
         Set.Points = std::move(Solid);
         Out.push_back(std::move(Set));
     }

@@ -3,8 +3,8 @@
 // drawn in is tried as a curve, then as markers, and what holds up becomes a
 // series named by its colour ("blue line", "red squares").
 
-#include "lineextract.h"
-#include "types.h"
+#include "core/types.h"
+#include "extract/lineextract.h"
 
 #include <QImage>
 
@@ -15,7 +15,7 @@ namespace Extract {
 
 struct TAllOptions
 {
-    TRect Region;            // where to look; empty means the whole picture
+    TRect Region; // where to look; empty means the whole picture
     double Tolerance = 20.0; // as for one series
     double Step = 1.0;
     int MaxGap = 20;

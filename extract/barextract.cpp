@@ -1,4 +1,4 @@
-#include "barextract.h"
+#include "extract/barextract.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +56,8 @@ double EdgeAlong(const QImage& Prepared, const TGrid& G, int Column, int Last, i
     };
     const int Inside = Last - Step;
     const QRgb Bar = Pixel(Last - 2 * Step), Beyond = Pixel(Last + 2 * Step);
-    const double dr = qRed(Bar) - qRed(Beyond), dg = qGreen(Bar) - qGreen(Beyond), db = qBlue(Bar) - qBlue(Beyond);
+    const double dr = qRed(Bar) - qRed(Beyond), dg = qGreen(Bar) - qGreen(Beyond),
+                 db = qBlue(Bar) - qBlue(Beyond);
     const double Contrast = dr * dr + dg * dg + db * db;
     double Covered = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -64,7 +65,8 @@ double EdgeAlong(const QImage& Prepared, const TGrid& G, int Column, int Last, i
         double Share;
         if (Contrast >= 100.0) {
             const QRgb P = Pixel(j);
-            Share = ((qRed(P) - qRed(Beyond)) * dr + (qGreen(P) - qGreen(Beyond)) * dg + (qBlue(P) - qBlue(Beyond)) * db)
+            Share = ((qRed(P) - qRed(Beyond)) * dr + (qGreen(P) - qGreen(Beyond)) * dg
+                        + (qBlue(P) - qBlue(Beyond)) * db)
                 / Contrast;
         } else {
             // Colours too alike to tell apart by their blend: the match's weight.
@@ -85,7 +87,9 @@ struct TPiece
 
 bool NearPaper(QRgb P, QRgb Paper)
 {
-    return std::abs(qRed(P) - qRed(Paper)) + std::abs(qGreen(P) - qGreen(Paper)) + std::abs(qBlue(P) - qBlue(Paper)) < 60;
+    return std::abs(qRed(P) - qRed(Paper)) + std::abs(qGreen(P) - qGreen(Paper))
+        + std::abs(qBlue(P) - qBlue(Paper))
+        < 60;
 }
 
 // Where a group of touching pixels of the colour holds more than one bar:
@@ -95,7 +99,8 @@ bool NearPaper(QRgb P, QRgb Paper)
 // between bars; a whisker over a bar makes a column faint only in part).
 // Narrow stretches between two of the same height (a whisker drawn over
 // the bar, its blended rims) stay with them.
-std::vector<TPiece> CutWhereBarsMeet(const std::vector<int>& Lo, const std::vector<int>& Hi, const std::vector<double>& Faint)
+std::vector<TPiece> CutWhereBarsMeet(
+    const std::vector<int>& Lo, const std::vector<int>& Hi, const std::vector<double>& Faint)
 {
     const int n = int(Lo.size());
     const auto Steps = [&](const std::vector<int>& E, int a) {
@@ -105,7 +110,8 @@ std::vector<TPiece> CutWhereBarsMeet(const std::vector<int>& Lo, const std::vect
         return Far(a, a - 1) && (a + 1 >= n || Far(a + 1, a - 1)) && (a - 2 < 0 || Far(a, a - 2));
     };
     const auto Weak = [&](int a) {
-        return a >= 2 && a + 2 < n && Faint[size_t(a)] >= 0.8 && Faint[size_t(a - 2)] < 0.2 && Faint[size_t(a + 2)] < 0.2;
+        return a >= 2 && a + 2 < n && Faint[size_t(a)] >= 0.8 && Faint[size_t(a - 2)] < 0.2
+            && Faint[size_t(a + 2)] < 0.2;
     };
     std::vector<TPiece> Pieces;
     int From = -1;
@@ -175,7 +181,8 @@ void SplitEvenly(std::vector<TBar>& Bars, bool Horizontal)
         Widths.push_back(Across(B));
     std::sort(Widths.begin(), Widths.end());
     const double One = Widths[(Widths.size() - 1) / 2];
-    const auto Agrees = [&](double Wide, double Of) { return std::fabs(Wide - Of) <= std::max(1.5, 0.1 * Of); };
+    const auto Agrees
+        = [&](double Wide, double Of) { return std::fabs(Wide - Of) <= std::max(1.5, 0.1 * Of); };
     if (One < 3 || std::count_if(Widths.begin(), Widths.end(), [&](int w) { return Agrees(w, One); }) < 2)
         return;
     std::vector<TBar> Out;
@@ -205,7 +212,8 @@ bool GrowsUp(const TBar& B, const TBarSettings& S)
 {
     if (std::isnan(S.Baseline))
         return true;
-    const double Middle = S.Horizontal ? 0.5 * (B.Box.Left + B.Box.Right - 1) : 0.5 * (B.Box.Top + B.Box.Bottom - 1);
+    const double Middle
+        = S.Horizontal ? 0.5 * (B.Box.Left + B.Box.Right - 1) : 0.5 * (B.Box.Top + B.Box.Bottom - 1);
     return S.Horizontal ? Middle >= S.Baseline : Middle <= S.Baseline;
 }
 
@@ -246,16 +254,21 @@ void DropSwatches(const QImage& Prepared, const TRect& Region, const TColorMatch
             Base = std::nan("");
     }
     const QRgb Paper = Match.Background();
-    const auto Pixel = [&](int x, int y) { return reinterpret_cast<const QRgb*>(Prepared.constScanLine(y))[x]; };
-    const auto Inside = [&](int x, int y) { return x >= Region.Left && y >= Region.Top && x < Region.Right && y < Region.Bottom; };
+    const auto Pixel
+        = [&](int x, int y) { return reinterpret_cast<const QRgb*>(Prepared.constScanLine(y))[x]; };
+    const auto Inside = [&](int x, int y) {
+        return x >= Region.Left && y >= Region.Top && x < Region.Right && y < Region.Bottom;
+    };
     const auto IsSwatch = [&](const TBar& B) {
         if (!std::isnan(Base) && std::fabs(NearEnd(B, S) - Base) <= 3.0)
             return false;
         // The line of pixels just beyond its near end.
         const bool Up = GrowsUp(B, S);
         int Paperish = 0, Seen = 0;
-        const int Beyond = S.Horizontal ? (Up ? B.Box.Left - 1 : B.Box.Right) : (Up ? B.Box.Bottom : B.Box.Top - 1);
-        const int From = S.Horizontal ? B.Box.Top : B.Box.Left, To = S.Horizontal ? B.Box.Bottom : B.Box.Right;
+        const int Beyond
+            = S.Horizontal ? (Up ? B.Box.Left - 1 : B.Box.Right) : (Up ? B.Box.Bottom : B.Box.Top - 1);
+        const int From = S.Horizontal ? B.Box.Top : B.Box.Left,
+                  To = S.Horizontal ? B.Box.Bottom : B.Box.Right;
         for (int a = From; a < To; ++a) {
             const int x = S.Horizontal ? Beyond : a, y = S.Horizontal ? a : Beyond;
             if (!Inside(x, y))
@@ -301,7 +314,9 @@ std::vector<TBar> FindBars(const QImage& Picture, const TBarSettings& S, const T
     std::vector<TBar> Bars;
     std::vector<int> Stack;
     // Relative to the region, across the bars (a) and along them (b).
-    const auto Index = [&](int a, int b) { return S.Horizontal ? size_t(a) * size_t(W) + size_t(b) : size_t(b) * size_t(W) + size_t(a); };
+    const auto Index = [&](int a, int b) {
+        return S.Horizontal ? size_t(a) * size_t(W) + size_t(b) : size_t(b) * size_t(W) + size_t(a);
+    };
     for (int Start = 0; Start < W * H; ++Start) {
         if (Label[size_t(Start)] >= 0 || G.W[size_t(Start)] < Solid)
             continue;
@@ -312,7 +327,8 @@ std::vector<TBar> FindBars(const QImage& Picture, const TBarSettings& S, const T
             const int i = Stack.back();
             Stack.pop_back();
             const int x = i % W, y = i / W;
-            Box = { std::min(Box.Left, x), std::min(Box.Top, y), std::max(Box.Right, x), std::max(Box.Bottom, y) };
+            Box = { std::min(Box.Left, x), std::min(Box.Top, y), std::max(Box.Right, x),
+                std::max(Box.Bottom, y) };
             const int Next[4][2] = { { x - 1, y }, { x + 1, y }, { x, y - 1 }, { x, y + 1 } };
             for (const auto& N : Next) {
                 if (N[0] < 0 || N[1] < 0 || N[0] >= W || N[1] >= H)
@@ -374,8 +390,9 @@ std::vector<TBar> FindBars(const QImage& Picture, const TBarSettings& S, const T
                 continue;
             TBar B;
             const int a0 = A0 + P.From, a1 = A0 + P.To;
-            B.Box = S.Horizontal ? TRect { Region.Left + From, Region.Top + a0, Region.Left + To + 1, Region.Top + a1 + 1 }
-                                 : TRect { Region.Left + a0, Region.Top + From, Region.Left + a1 + 1, Region.Top + To + 1 };
+            B.Box = S.Horizontal
+                ? TRect { Region.Left + From, Region.Top + a0, Region.Left + To + 1, Region.Top + a1 + 1 }
+                : TRect { Region.Left + a0, Region.Top + From, Region.Left + a1 + 1, Region.Top + To + 1 };
             Bars.push_back(B);
         }
     }
@@ -423,9 +440,8 @@ std::vector<TBar> FindBars(const QImage& Picture, const TBarSettings& S, const T
         const double Across = 0.5 * (First + Last);
         B.Top = S.Horizontal ? TPointF { At, Across } : TPointF { Across, At };
     }
-    std::stable_sort(Bars.begin(), Bars.end(), [&S](const TBar& A, const TBar& B) {
-        return S.Horizontal ? A.Top.y > B.Top.y : A.Top.x < B.Top.x;
-    });
+    std::stable_sort(Bars.begin(), Bars.end(),
+        [&S](const TBar& A, const TBar& B) { return S.Horizontal ? A.Top.y > B.Top.y : A.Top.x < B.Top.x; });
     return Bars;
 }
 

@@ -3,8 +3,8 @@
 // each read at its far edge (the end away from the baseline) to a fraction of
 // a pixel from the anti-aliased blend along that edge.
 
-#include "colormatch.h"
-#include "types.h"
+#include "core/types.h"
+#include "extract/colormatch.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "colormask.h"
+#include "extract/colormask.h"
 
-#include "colormatch.h"
+#include "extract/colormatch.h"
 
 namespace Extract {
 
@@ -21,8 +21,7 @@ TMask ColorMask(const QImage& APicture, TColor Color, double Tolerance, const TR
         return M;
     const TColorMatch Match = MatchOnPicture(Picture, M.Region, Color, Tolerance);
     size_t k = 0;
-    for (int y = M.Region.Top; y < M.Region.Bottom; ++y)
-    {
+    for (int y = M.Region.Top; y < M.Region.Bottom; ++y) {
         const QRgb* Line = reinterpret_cast<const QRgb*>(Picture.constScanLine(y));
         for (int x = M.Region.Left; x < M.Region.Right; ++x)
             M.Weights[k++] = Line[x] == Match.Background() ? 0.0f : Match.Weight(Line[x]);

@@ -2,7 +2,7 @@
 // How much of a chosen colour each pixel of a region holds, for showing the
 // user what a colour and tolerance pick out.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QImage>
 
@@ -12,7 +12,7 @@ namespace Extract {
 
 struct TMask
 {
-    TRect Region;               // the part of the picture the weights cover
+    TRect Region; // the part of the picture the weights cover
     std::vector<float> Weights; // 0..1, row by row over Region
     float At(int x, int y) const;
 };

@@ -1,6 +1,6 @@
-#include "colormatch.h"
+#include "extract/colormatch.h"
 
-#include "dominantcolors.h"
+#include "extract/dominantcolors.h"
 
 #include <QPainter>
 #include <QString>
@@ -17,9 +17,8 @@ namespace {
 const std::array<double, 256>& LinearTable()
 {
     static const std::array<double, 256> Table = [] {
-        std::array<double, 256> T{};
-        for (int i = 0; i < 256; ++i)
-        {
+        std::array<double, 256> T {};
+        for (int i = 0; i < 256; ++i) {
             const double c = i / 255.0;
             T[size_t(i)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
         }
@@ -35,9 +34,8 @@ constexpr int FineSteps = 4;
 const std::array<double, 255 * FineSteps + 2>& FineTable()
 {
     static const std::array<double, 255 * FineSteps + 2> Table = [] {
-        std::array<double, 255 * FineSteps + 2> T{};
-        for (size_t i = 0; i < T.size(); ++i)
-        {
+        std::array<double, 255 * FineSteps + 2> T {};
+        for (size_t i = 0; i < T.size(); ++i) {
             const double c = std::min(1.0, double(i) / (255.0 * FineSteps));
             T[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
         }
@@ -66,7 +64,7 @@ TLab LinearToLab(double r, double g, double b)
     const double Y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
     const double Z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
     const double fx = LabF(X), fy = LabF(Y), fz = LabF(Z);
-    return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+    return { 116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz) };
 }
 
 uint32_t CacheSlot(QRgb P, int Bits)
@@ -94,7 +92,7 @@ QImage PreparePicture(const QImage& Picture)
 TRect ClipRegion(const QImage& Picture, const TRect& Region)
 {
     if (Region.Width() <= 0 || Region.Height() <= 0)
-        return {0, 0, Picture.width(), Picture.height()};
+        return { 0, 0, Picture.width(), Picture.height() };
     TRect R;
     R.Left = std::clamp(Region.Left, 0, Picture.width());
     R.Top = std::clamp(Region.Top, 0, Picture.height());
@@ -143,7 +141,10 @@ public:
     }
 
 private:
-    static size_t Slot(QRgb Key, size_t Mask) { return size_t((uint64_t(Key) * 0x9E3779B97F4A7C15ull) >> 32) & Mask; }
+    static size_t Slot(QRgb Key, size_t Mask)
+    {
+        return size_t((uint64_t(Key) * 0x9E3779B97F4A7C15ull) >> 32) & Mask;
+    }
     void Grow()
     {
         std::vector<QRgb> OldKeys(std::max<size_t>(1024, 2 * Keys.size()), 0);
@@ -173,14 +174,12 @@ QRgb BackgroundColor(const QImage& Prepared, const TRect& Region)
     // About a quarter of a million samples tell the paper colour of any picture.
     const int Stride = std::max(1, int(std::sqrt(double(Area) / 250000.0)));
     TColorCounts Count;
-    for (int y = R.Top; y < R.Bottom; y += Stride)
-    {
+    for (int y = R.Top; y < R.Bottom; y += Stride) {
         const QRgb* Row = reinterpret_cast<const QRgb*>(Prepared.constScanLine(y));
         // Runs of one colour (the paper, mostly) are counted at once.
         QRgb Last = 0;
         int Run = 0;
-        for (int x = R.Left; x < R.Right; x += Stride)
-        {
+        for (int x = R.Left; x < R.Right; x += Stride) {
             const QRgb C = Row[x] | 0xFF000000u;
             if (C == Last) {
                 ++Run;
@@ -215,7 +214,7 @@ std::optional<QRgb> NearestInk(const QImage& Prepared, const TRect& R, TPointF P
     const TLab BackLab = ToLab(Back);
     const int Cx = std::clamp(int(std::lround(P.x)), R.Left, R.Right - 1);
     const int Cy = std::clamp(int(std::lround(P.y)), R.Top, R.Bottom - 1);
-    const int Reach = std::max({Cx - R.Left, R.Right - 1 - Cx, Cy - R.Top, R.Bottom - 1 - Cy});
+    const int Reach = std::max({ Cx - R.Left, R.Right - 1 - Cx, Cy - R.Top, R.Bottom - 1 - Cy });
     auto At = [&](int x, int y) -> std::optional<QRgb> {
         if (x < R.Left || y < R.Top || x >= R.Right || y >= R.Bottom)
             return std::nullopt;
@@ -224,29 +223,25 @@ std::optional<QRgb> NearestInk(const QImage& Prepared, const TRect& R, TPointF P
             return std::nullopt;
         return C;
     };
-    for (int d = 0; d <= Reach; ++d)
-    {
+    for (int d = 0; d <= Reach; ++d) {
         // The strongest pixel of the first ring holding any: the line's
         // core rather than its faint edge.
         std::optional<QRgb> Best;
         double BestDistance = 0.0;
         auto Consider = [&](int x, int y) {
             if (const auto C = At(x, y))
-                if (const double D = LabDistance(ToLab(*C), BackLab); !Best || D > BestDistance)
-                {
+                if (const double D = LabDistance(ToLab(*C), BackLab); !Best || D > BestDistance) {
                     Best = C;
                     BestDistance = D;
                 }
         };
-        for (int i = -d; i <= d; ++i)
-        {
+        for (int i = -d; i <= d; ++i) {
             Consider(Cx + i, Cy - d);
             Consider(Cx + i, Cy + d);
             Consider(Cx - d, Cy + i);
             Consider(Cx + d, Cy + i);
         }
-        if (Best)
-        {
+        if (Best) {
             // Its neighbours within 2 may hold more of the colour.
             for (int y = -2; y <= 2; ++y)
                 for (int x = -2; x <= 2; ++x)
@@ -259,15 +254,15 @@ std::optional<QRgb> NearestInk(const QImage& Prepared, const TRect& R, TPointF P
 
 } // namespace
 
-TColor InkFor(const QImage& Prepared, const TRect& Region, TColor Picked, const TPictureColors& Colors, const TPointF* Near)
+TColor InkFor(const QImage& Prepared, const TRect& Region, TColor Picked, const TPictureColors& Colors,
+    const TPointF* Near)
 {
     const TRect R = ClipRegion(Prepared, Region);
     if (R.Width() <= 0 || R.Height() <= 0)
         return Picked;
     const QRgb Back = Colors.Background | 0xFF000000u;
     QRgb P = qRgb(ColorRed(Picked), ColorGreen(Picked), ColorBlue(Picked));
-    if (LabDistance(P, Back) < 10.0)
-    {
+    if (LabDistance(P, Back) < 10.0) {
         const std::optional<QRgb> Ink = Near ? NearestInk(Prepared, R, *Near, Back) : std::nullopt;
         if (!Ink)
             return Picked;
@@ -278,8 +273,7 @@ TColor InkFor(const QImage& Prepared, const TRect& Region, TColor Picked, const 
     // The colour of the blend: the drawn colour P is the palest blend of.
     std::optional<QRgb> Ink;
     double Least = 6.0;
-    for (QRgb O : Colors.Others)
-    {
+    for (QRgb O : Colors.Others) {
         if (LabDistance(PLab, ToLab(O)) < 15.0)
             return Found; // a colour the chart is drawn in
         const int tr = qRed(O) - qRed(Back), tg = qGreen(O) - qGreen(Back), tb = qBlue(O) - qBlue(Back);
@@ -290,9 +284,9 @@ TColor InkFor(const QImage& Prepared, const TRect& Region, TColor Picked, const 
         const double a = double(dr * tr + dg * tg + db * tb) / double(tt);
         if (a <= 0.0 || a > 0.85)
             continue;
-        const double Residual = LabDistance(PLab, ToLab(qRed(Back) + a * tr, qGreen(Back) + a * tg, qBlue(Back) + a * tb));
-        if (Residual < Least)
-        {
+        const double Residual
+            = LabDistance(PLab, ToLab(qRed(Back) + a * tr, qGreen(Back) + a * tg, qBlue(Back) + a * tb));
+        if (Residual < Least) {
             Ink = O;
             Least = Residual;
         }
@@ -309,11 +303,9 @@ TColor InkFor(const QImage& Prepared, const TRect& Region, TColor Picked, const 
         const int dr = qRed(A) - qRed(B), dg = qGreen(A) - qGreen(B), db = qBlue(A) - qBlue(B);
         return dr * dr + dg * dg + db * db <= Within * Within;
     };
-    for (int y = R.Top; y < R.Bottom; y += Stride)
-    {
+    for (int y = R.Top; y < R.Bottom; y += Stride) {
         const QRgb* Line = reinterpret_cast<const QRgb*>(Prepared.constScanLine(y));
-        for (int x = R.Left; x < R.Right; x += Stride)
-        {
+        for (int x = R.Left; x < R.Right; x += Stride) {
             Same += Close(Line[x], P, 6);
             Full += Close(Line[x], *Ink, 24);
         }
@@ -359,7 +351,8 @@ bool ParseColor(const QString& Text, TColor& Color)
     return true;
 }
 
-TColorMatch::TColorMatch(TColor Target, double ATolerance, QRgb Background, const std::vector<QRgb>& AOthers, int ACacheBits)
+TColorMatch::TColorMatch(
+    TColor Target, double ATolerance, QRgb Background, const std::vector<QRgb>& AOthers, int ACacheBits)
     : Line(qRgb(ColorRed(Target), ColorGreen(Target), ColorBlue(Target)))
     , Back(Background | 0xFF000000u)
     , Tolerance(std::max(0.0, ATolerance))
@@ -368,8 +361,7 @@ TColorMatch::TColorMatch(TColor Target, double ATolerance, QRgb Background, cons
     , CacheKey(CacheBits > 0 ? size_t(1) << CacheBits : 0, 0)
     , CacheWeight(CacheKey.size(), 0.0f)
 {
-    for (QRgb C : AOthers)
-    {
+    for (QRgb C : AOthers) {
         // The target itself, or its blends with the paper, are no other
         // colour; a grey is, though pale target blends come near it.
         if (LabDistance(C, Line) < 15.0 || LabDistance(C, Back) < 3.0)
@@ -380,7 +372,7 @@ TColorMatch::TColorMatch(TColor Target, double ATolerance, QRgb Background, cons
         // the target with the paper is without the target's hue.
         const TLab CLab = ToLab(C), BackLab = ToLab(Back);
         const bool Neutral = std::hypot(CLab.A - BackLab.A, CLab.B - BackLab.B) < 2.5
-                             && std::hypot(LineLab.A - BackLab.A, LineLab.B - BackLab.B) > 20.0;
+            && std::hypot(LineLab.A - BackLab.A, LineLab.B - BackLab.B) > 20.0;
         if (Residual > Tolerance || (HueShare(C) < 0.25 && (Residual > 6.0 || Neutral)))
             Others.push_back(C | 0xFF000000u);
     }
@@ -388,7 +380,8 @@ TColorMatch::TColorMatch(TColor Target, double ATolerance, QRgb Background, cons
 
 float TColorMatch::Fraction(QRgb P, QRgb Behind) const
 {
-    const int tr = qRed(Line) - qRed(Behind), tg = qGreen(Line) - qGreen(Behind), tb = qBlue(Line) - qBlue(Behind);
+    const int tr = qRed(Line) - qRed(Behind), tg = qGreen(Line) - qGreen(Behind),
+              tb = qBlue(Line) - qBlue(Behind);
     const int tt = tr * tr + tg * tg + tb * tb;
     if (tt < 64)
         return LabDistance(ToLab(P), LineLab) <= Tolerance ? 1.0f : 0.0f;
@@ -398,11 +391,12 @@ float TColorMatch::Fraction(QRgb P, QRgb Behind) const
 
 std::pair<double, double> TColorMatch::Blend(QRgb P, const TLab& PLab, QRgb Behind) const
 {
-    const int tr = qRed(Line) - qRed(Behind), tg = qGreen(Line) - qGreen(Behind), tb = qBlue(Line) - qBlue(Behind);
+    const int tr = qRed(Line) - qRed(Behind), tg = qGreen(Line) - qGreen(Behind),
+              tb = qBlue(Line) - qBlue(Behind);
     const int tt = tr * tr + tg * tg + tb * tb;
     if (tt < 64)
         // The target is nearly the colour behind it: no blend to measure.
-        return {1.0, LabDistance(PLab, LineLab)};
+        return { 1.0, LabDistance(PLab, LineLab) };
     const int dr = qRed(P) - qRed(Behind), dg = qGreen(P) - qGreen(Behind), db = qBlue(P) - qBlue(Behind);
     const double a = std::clamp(double(dr * tr + dg * tg + db * tb) / double(tt), 0.0, 1.0);
     const TLab Mix = ToLab(qRed(Behind) + a * tr, qGreen(Behind) + a * tg, qBlue(Behind) + a * tb);
@@ -413,14 +407,14 @@ std::pair<double, double> TColorMatch::Blend(QRgb P, const TLab& PLab, QRgb Behi
     const double ua = Mix.A - BackLab.A, ub = Mix.B - BackLab.B, un = std::hypot(ua, ub);
     const double dL = PLab.L - Mix.L, da = PLab.A - Mix.A, db2 = PLab.B - Mix.B;
     if (un < 1.0)
-        return {a, std::sqrt(dL * dL + da * da + db2 * db2)};
+        return { a, std::sqrt(dL * dL + da * da + db2 * db2) };
     const double Along = (da * ua + db2 * ub) / un;
     const double Across = (-da * ub + db2 * ua) / un;
     // Forgiven down to a third of the colour the blend should hold; a
     // neutral grey is no pale version of a coloured line.
     const double Forgiven = std::max(Along, -PaleShare * un);
     const double Counted = PaleWeight * Forgiven + (Along - Forgiven);
-    return {a, std::sqrt(dL * dL + Counted * Counted + Across * Across)};
+    return { a, std::sqrt(dL * dL + Counted * Counted + Across * Across) };
 }
 
 double TColorMatch::HueShare(QRgb P) const
@@ -439,13 +433,11 @@ float TColorMatch::Compute(QRgb P, QRgb Behind, bool WithOthers) const
     const TLab PLab = ToLab(P);
     auto [a, Residual] = Blend(P, PLab, Behind);
     if (WithOthers)
-        for (QRgb O : Others)
-        {
+        for (QRgb O : Others) {
             // The likeliest story for the pixel wins: a grid line pixel is
             // all grid, not a faint blend of the target with the paper.
             const auto [b, R] = Blend(P, PLab, O);
-            if (R < Residual)
-            {
+            if (R < Residual) {
                 a = b;
                 Residual = R;
             }
@@ -486,7 +478,8 @@ bool TColorMatch::IsSeed(QRgb P) const
     return Weight(P) >= SeedWeight;
 }
 
-TColorMatch MatchOnPicture(const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance, int CacheBits)
+TColorMatch MatchOnPicture(
+    const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance, int CacheBits)
 {
     return MatchOnPicture(ReadPictureColors(Prepared, Region), Target, Tolerance, CacheBits);
 }

@@ -4,7 +4,7 @@
 // drawn colour and whatever lies behind it; the blend fraction is what makes
 // positions finer than a pixel possible.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QImage>
 
@@ -46,7 +46,7 @@ TPictureColors ReadPictureColors(const QImage& Prepared, const TRect& Region);
 // a blend of (for the paper: of the drawing nearest to Near, when given).
 // A colour the region holds in its own right is itself.
 TColor InkFor(const QImage& Prepared, const TRect& Region, TColor Picked, const TPictureColors& Colors,
-              const TPointF* Near = nullptr);
+    const TPointF* Near = nullptr);
 
 struct TLab
 {
@@ -72,7 +72,8 @@ public:
     // by its share of the target, and a pixel of such a colour by nothing.
     // CacheBits sizes the memory of weights per colour (0: none): a whole
     // picture wants a large one, a few pixels none.
-    TColorMatch(TColor Target, double Tolerance, QRgb Background, const std::vector<QRgb>& Others = {}, int CacheBits = 16);
+    TColorMatch(TColor Target, double Tolerance, QRgb Background, const std::vector<QRgb>& Others = {},
+        int CacheBits = 16);
 
     // Pixels at least this much target colour seed a run or a marker; less
     // only counts beside one, so faint grid lines never start anything.
@@ -113,7 +114,8 @@ private:
 
 // The match for Target on a prepared picture, with its background and the
 // other colours of the region read from the picture.
-TColorMatch MatchOnPicture(const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance, int CacheBits = 16);
+TColorMatch MatchOnPicture(
+    const QImage& Prepared, const TRect& Region, TColor Target, double Tolerance, int CacheBits = 16);
 // The same with the colours already read by ReadPictureColors.
 TColorMatch MatchOnPicture(const TPictureColors& Colors, TColor Target, double Tolerance, int CacheBits = 16);
 

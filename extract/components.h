@@ -1,8 +1,8 @@
 #pragma once
 // Connected groups of seed pixels (8-neighbourhood), found row by row.
 
-#include "colormatch.h"
-#include "types.h"
+#include "core/types.h"
+#include "extract/colormatch.h"
 
 #include <functional>
 #include <vector>
@@ -29,10 +29,11 @@ struct TComponent
 // Every group of seeds inside Region of a prepared picture. Progress as in
 // extraction: false from it stops and gives nothing, with Cancelled set.
 std::vector<TComponent> FindComponents(const QImage& Prepared, const TRect& Region, const TColorMatch& Match,
-                                       const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr);
+    const std::function<bool(double)>& Progress = {}, bool* Cancelled = nullptr);
 
 // The weighted centre of a group, its anti-aliased rim included; pixels that
 // seed other groups are left out.
-TPointF ComponentCentre(const QImage& Prepared, const TRect& Region, const TColorMatch& Match, const TComponent& C);
+TPointF ComponentCentre(
+    const QImage& Prepared, const TRect& Region, const TColorMatch& Match, const TComponent& C);
 
 } // namespace Extract

@@ -1,6 +1,6 @@
-#include "dominantcolors.h"
+#include "extract/dominantcolors.h"
 
-#include "colormatch.h"
+#include "extract/colormatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +29,7 @@ std::vector<TColor> DominantColors(const QImage& Picture, QRgb Back, int MaxCoun
     std::vector<TBin> Bins(4096);
     const int Stride = std::max(1, int(std::sqrt(double(Area) / 1000000.0)));
     int64_t Samples = 0;
-    for (int y = R.Top; y < R.Bottom; y += Stride)
-    {
+    for (int y = R.Top; y < R.Bottom; y += Stride) {
         const QRgb* Line = reinterpret_cast<const QRgb*>(Picture.constScanLine(y));
         // Runs of one colour (the paper, mostly) go into their bin at once.
         auto Put = [&](QRgb C, int N) {
@@ -43,11 +42,9 @@ std::vector<TColor> DominantColors(const QImage& Picture, QRgb Back, int MaxCoun
         };
         QRgb Last = 0;
         int Run = 0;
-        for (int x = R.Left; x < R.Right; x += Stride)
-        {
+        for (int x = R.Left; x < R.Right; x += Stride) {
             const QRgb C = Line[x];
-            if (Run > 0 && C == Last)
-            {
+            if (Run > 0 && C == Last) {
                 ++Run;
                 continue;
             }
@@ -62,8 +59,7 @@ std::vector<TColor> DominantColors(const QImage& Picture, QRgb Back, int MaxCoun
     std::vector<QRgb> Mean;
     std::vector<int64_t> Count;
     for (const TBin& B : Bins)
-        if (B.Count > 0)
-        {
+        if (B.Count > 0) {
             Mean.push_back(qRgb(int(B.R / B.Count), int(B.G / B.Count), int(B.B / B.Count)));
             Count.push_back(B.Count);
         }
@@ -73,16 +69,14 @@ std::vector<TColor> DominantColors(const QImage& Picture, QRgb Back, int MaxCoun
     std::sort(Order.begin(), Order.end(), [&](size_t a, size_t b) { return Count[a] > Count[b]; });
     const int64_t Least = std::max<int64_t>(3, Samples / 20000);
     std::vector<QRgb> Chosen;
-    for (size_t i : Order)
-    {
+    for (size_t i : Order) {
         if (int(Chosen.size()) >= MaxCount || Count[i] < Least)
             break;
         const QRgb C = Mean[i];
         if (LabDistance(C, Back) < 10.0)
             continue;
         bool Known = false;
-        for (QRgb K : Chosen)
-        {
+        for (QRgb K : Chosen) {
             // Near a chosen colour, or a blend of one with the background.
             const TColorMatch Blend(TColor(K & 0xFFFFFFu), 8.0, Back, {}, 0);
             if (LabDistance(C, K) < 15.0 || Blend.Weight(C) > 0.0f)

@@ -1,7 +1,7 @@
 #pragma once
 // The few colours a chart is drawn in, offered for picking.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QImage>
 
@@ -14,6 +14,7 @@ namespace Extract {
 std::vector<TColor> DominantColors(const QImage& Picture, int MaxCount = 8, const TRect& Region = {});
 // The same on a prepared picture whose background over Region (as
 // BackgroundColor gives it) is known already.
-std::vector<TColor> DominantColors(const QImage& Prepared, QRgb Background, int MaxCount, const TRect& Region);
+std::vector<TColor> DominantColors(
+    const QImage& Prepared, QRgb Background, int MaxCount, const TRect& Region);
 
 } // namespace Extract

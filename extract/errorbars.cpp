@@ -1,7 +1,7 @@
-#include "errorbars.h"
+#include "extract/errorbars.h"
 
-#include "colormatch.h"
-#include "datainput.h"
+#include "core/datainput.h"
+#include "extract/colormatch.h"
 
 #include <QHash>
 
@@ -34,7 +34,10 @@ public:
     { }
     void SetFill(std::optional<QRgb> AFill) { Fill = AFill; }
     QRgb Pixel(int x, int y) const { return reinterpret_cast<const QRgb*>(Picture.constScanLine(y))[x]; }
-    bool Inside(int x, int y) const { return x >= Region.Left && y >= Region.Top && x < Region.Right && y < Region.Bottom; }
+    bool Inside(int x, int y) const
+    {
+        return x >= Region.Left && y >= Region.Top && x < Region.Right && y < Region.Bottom;
+    }
     float At(int x, int y) const
     {
         if (!Inside(x, y))
@@ -195,7 +198,8 @@ std::optional<TPointF> Walk(TSampler& M, const TRect& Region, TPointF P, int Dir
 
 } // namespace
 
-std::vector<TWhiskers> FindWhiskers(const QImage& Picture, const std::vector<TPointF>& Points, const TErrorBarOptions& Options)
+std::vector<TWhiskers> FindWhiskers(
+    const QImage& Picture, const std::vector<TPointF>& Points, const TErrorBarOptions& Options)
 {
     std::vector<TWhiskers> Out(Points.size());
     if (Points.empty() || Picture.isNull())
@@ -253,10 +257,12 @@ std::vector<TErrorBound> FindSeriesErrorBars(const QImage& Picture, const TDataI
 
 std::string ErrorBarCountText(const TErrorBarCount& Count)
 {
-    std::string Text = std::to_string(Count.Found) + (Count.Found == 1 ? " error bar" : " error bars") + " found";
+    std::string Text
+        = std::to_string(Count.Found) + (Count.Found == 1 ? " error bar" : " error bars") + " found";
     if (Count.Mirrored > 0)
         Text += " (" + std::to_string(Count.Mirrored) + " mirrored from one whisker)";
-    Text += ", " + std::to_string(Count.Missing) + (Count.Missing == 1 ? " point" : " points") + " without one";
+    Text += ", " + std::to_string(Count.Missing) + (Count.Missing == 1 ? " point" : " points")
+        + " without one";
     return Text;
 }
 

@@ -3,8 +3,8 @@
 // dot plot, the tops of bars): the whisker of a chosen colour running up and
 // down from each point, and where it ends, at its cap when it has one.
 
-#include "errorbounds.h"
-#include "types.h"
+#include "core/errorbounds.h"
+#include "core/types.h"
 
 #include <QImage>
 
@@ -41,7 +41,8 @@ struct TWhiskers
 // without a cap, where its colour runs out, to a fraction of a pixel by
 // the coverage of its last pixel. Lines across (axes, grid lines) and
 // filled areas are no whiskers.
-std::vector<TWhiskers> FindWhiskers(const QImage& Picture, const std::vector<TPointF>& Points, const TErrorBarOptions& Options);
+std::vector<TWhiskers> FindWhiskers(
+    const QImage& Picture, const std::vector<TPointF>& Points, const TErrorBarOptions& Options);
 
 // How the error bars of a run came out: attached to points (both whiskers
 // seen, or one mirrored), and points where none was seen.

@@ -1,4 +1,4 @@
-#include "evenpoints.h"
+#include "extract/evenpoints.h"
 
 #include <cmath>
 

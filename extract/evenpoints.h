@@ -2,7 +2,7 @@
 // A curve's points thinned to a chosen number, evenly spaced along it: a
 // curve read at every pixel becomes, say, 50 points a table can hold.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "lineextract.h"
+#include "extract/lineextract.h"
 
-#include "colormatch.h"
-#include "strip.h"
+#include "extract/colormatch.h"
+#include "extract/strip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,7 @@ struct TTracePoint
 // A curve's offset from a chord, as a cubic of the share t along it.
 struct TBend
 {
-    double C[4] = {0, 0, 0, 0};
+    double C[4] = { 0, 0, 0, 0 };
     double Nx = 0.0, Ny = 0.0; // the chord's unit normal
     double Raw(double t) const { return C[0] + t * (C[1] + t * (C[2] + t * C[3])); }
     // Made to meet the chord's ends.
@@ -42,7 +42,8 @@ struct TBend
 };
 
 std::optional<TBend> BendAcross(const std::vector<TPointF>& Line, size_t i);
-long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>& Kept, long i, int Dir, double Width, double Faint);
+long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>& Kept, long i, int Dir,
+    double Width, double Faint);
 std::vector<TPointF> WithBentBridges(const std::vector<TPointF>& Line);
 
 // A course y = A + B u + C u^2, u = x - X0.
@@ -56,12 +57,11 @@ struct TCourse
 // the stretch shows a bend clearly; else straight on at Slope (C = 0).
 TCourse BendBefore(const std::vector<TTracePoint>& Out, const TTracePoint& Last, double Slope)
 {
-    TCourse Straight{Last.X, Last.Y, Slope, 0.0};
+    TCourse Straight { Last.X, Last.Y, Slope, 0.0 };
     // Not the last few columns: the two curves' runs begin to merge there,
     // their centres drawn towards each other.
     std::vector<const TTracePoint*> Use;
-    for (size_t k = Out.size(); k-- > 0 && Use.size() < 40;)
-    {
+    for (size_t k = Out.size(); k-- > 0 && Use.size() < 40;) {
         const double Far = std::abs(Out[k].X - Last.X);
         if (Far > 52.0)
             break;
@@ -70,21 +70,19 @@ TCourse BendBefore(const std::vector<TTracePoint>& Out, const TTracePoint& Last,
     }
     if (Use.size() < 16 || std::abs(Use.back()->X - Use.front()->X) < 15.0)
         return Straight;
-    double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
-    for (const TTracePoint* P : Use)
-    {
+    double S[5] = { 0, 0, 0, 0, 0 }, Sy[3] = { 0, 0, 0 };
+    for (const TTracePoint* P : Use) {
         const double u = P->X - Last.X;
         double p = 1.0;
-        for (int e = 0; e < 5; ++e, p *= u)
-        {
+        for (int e = 0; e < 5; ++e, p *= u) {
             S[e] += p;
             if (e < 3)
                 Sy[e] += p * P->Y;
         }
     }
-    double M[3][4] = {{S[0], S[1], S[2], Sy[0]}, {S[1], S[2], S[3], Sy[1]}, {S[2], S[3], S[4], Sy[2]}};
-    for (int c = 0; c < 3; ++c)
-    {
+    double M[3][4]
+        = { { S[0], S[1], S[2], Sy[0] }, { S[1], S[2], S[3], Sy[1] }, { S[2], S[3], S[4], Sy[2] } };
+    for (int c = 0; c < 3; ++c) {
         int Pivot = c;
         for (int r = c + 1; r < 3; ++r)
             if (std::abs(M[r][c]) > std::abs(M[Pivot][c]))
@@ -93,14 +91,13 @@ TCourse BendBefore(const std::vector<TTracePoint>& Out, const TTracePoint& Last,
             return Straight;
         std::swap(M[c], M[Pivot]);
         for (int r = 0; r < 3; ++r)
-            if (r != c)
-            {
+            if (r != c) {
                 const double F = M[r][c] / M[c][c];
                 for (int k = c; k < 4; ++k)
                     M[r][k] -= F * M[c][k];
             }
     }
-    const TCourse Bent{Last.X, M[0][3] / M[0][0], M[1][3] / M[1][1], M[2][3] / M[2][2]};
+    const TCourse Bent { Last.X, M[0][3] / M[0][0], M[1][3] / M[1][1], M[2][3] / M[2][2] };
     double Sq = 0.0;
     for (const TTracePoint* P : Use)
         Sq += (P->Y - Bent.Y(P->X)) * (P->Y - Bent.Y(P->X));
@@ -124,13 +121,14 @@ public:
         , Options(AOptions)
         , R(ClipRegion(Picture, AOptions.Region))
         , Colors(AOptions.Colors ? *AOptions.Colors : ReadPictureColors(Picture, R))
-        , Match(MatchOnPicture(Colors, InkFor(Picture, R, AOptions.Color, Colors, AOptions.Start ? &*AOptions.Start : nullptr),
+        , Match(MatchOnPicture(Colors,
+              InkFor(Picture, R, AOptions.Color, Colors, AOptions.Start ? &*AOptions.Start : nullptr),
               AOptions.Tolerance))
     { }
 
     bool Scan();
-    void MarkInterruptedRules(const std::vector<int>& Xs, const std::vector<int>& Ys, const std::vector<int>& RowCount,
-                              const std::vector<int>& ColumnCount);
+    void MarkInterruptedRules(const std::vector<int>& Xs, const std::vector<int>& Ys,
+        const std::vector<int>& RowCount, const std::vector<int>& ColumnCount);
     std::vector<TPointF> Run(TLineReport* Report = nullptr);
 
 private:
@@ -139,14 +137,16 @@ private:
     bool IsRuleColumn(int x) const { return x >= R.Left && x < R.Right && RuleColumn[size_t(x - R.Left)]; }
     const std::vector<TStripRun>& ColumnRuns(int x);
     std::optional<TStripRun> GuidedColumnRun(int x, double Predicted, int Reach);
-    std::vector<TTracePoint> Track(int x0, const TStripRun& Start, int Dir, std::optional<double> StartSlope = std::nullopt);
+    std::vector<TTracePoint> Track(
+        int x0, const TStripRun& Start, int Dir, std::optional<double> StartSlope = std::nullopt);
     std::vector<TTracePoint> TraceFrom(int x0, const TStripRun& Start);
     std::vector<TTracePoint> AutoTrace();
     std::vector<TTracePoint> HintedTrace(TPointF Start);
     std::optional<TStripRun> RowRun(int y, double Expected);
     static std::vector<TTracePoint> Trimmed(std::vector<TTracePoint> Trace);
     // Rows: Trace runs along rows, X being Sense times the row.
-    std::vector<TTracePoint> DashesMeasured(const std::vector<TTracePoint>& Trace, bool Rows = false, double Sense = 1.0) const;
+    std::vector<TTracePoint> DashesMeasured(
+        const std::vector<TTracePoint>& Trace, bool Rows = false, double Sense = 1.0) const;
     std::optional<TPointF> InkCentre(TPointF Rough, int Radius) const;
     std::vector<TTracePoint> Verified(std::vector<TTracePoint> Trace) const;
     std::vector<TPointF> OnCourse(std::vector<TPointF> Line, const std::vector<TTracePoint>& Trace) const;
@@ -173,13 +173,12 @@ bool TLineFinder::Scan()
     std::vector<int> SeedXs, SeedYs;
     const QRgb Back = Match.Background();
     const int ReportEvery = std::max(1, H / 100);
-    for (int y = R.Top; y < R.Bottom; ++y)
-    {
-        if (Options.Progress && (y - R.Top) % ReportEvery == 0 && !Options.Progress(0.9 * (y - R.Top) / std::max(1, H)))
+    for (int y = R.Top; y < R.Bottom; ++y) {
+        if (Options.Progress && (y - R.Top) % ReportEvery == 0
+            && !Options.Progress(0.9 * (y - R.Top) / std::max(1, H)))
             return false;
         const QRgb* Line = Row(y);
-        for (int x = R.Left; x < R.Right; ++x)
-        {
+        for (int x = R.Left; x < R.Right; ++x) {
             const QRgb C = Line[x];
             if (C == Back || !Match.IsSeed(C))
                 continue;
@@ -202,10 +201,12 @@ bool TLineFinder::Scan()
     MarkInterruptedRules(SeedXs, SeedYs, RowCount, ColumnCount);
     // Beside a rule, its blurred or anti-aliased fringe.
     for (int i = 0; i < H; ++i)
-        if (!RuleRow[size_t(i)] && ((i > 0 && RuleRow[size_t(i - 1)] == 1) || (i + 1 < H && RuleRow[size_t(i + 1)] == 1)))
+        if (!RuleRow[size_t(i)]
+            && ((i > 0 && RuleRow[size_t(i - 1)] == 1) || (i + 1 < H && RuleRow[size_t(i + 1)] == 1)))
             RuleRow[size_t(i)] = 2;
     for (int i = 0; i < W; ++i)
-        if (!RuleColumn[size_t(i)] && ((i > 0 && RuleColumn[size_t(i - 1)] == 1) || (i + 1 < W && RuleColumn[size_t(i + 1)] == 1)))
+        if (!RuleColumn[size_t(i)]
+            && ((i > 0 && RuleColumn[size_t(i - 1)] == 1) || (i + 1 < W && RuleColumn[size_t(i + 1)] == 1)))
             RuleColumn[size_t(i)] = 2;
     // Seeds by column, each column in order of y (the scan went row by row).
     ColumnStart.assign(size_t(W) + 1, 0);
@@ -224,8 +225,8 @@ bool TLineFinder::Scan()
     return true;
 }
 
-void TLineFinder::MarkInterruptedRules(const std::vector<int>& Xs, const std::vector<int>& Ys, const std::vector<int>& RowCount,
-                                       const std::vector<int>& ColumnCount)
+void TLineFinder::MarkInterruptedRules(const std::vector<int>& Xs, const std::vector<int>& Ys,
+    const std::vector<int>& RowCount, const std::vector<int>& ColumnCount)
 {
     const int W = R.Width(), H = R.Height();
     if (W < 20 || H < 20)
@@ -248,8 +249,7 @@ void TLineFinder::MarkInterruptedRules(const std::vector<int>& Xs, const std::ve
     for (size_t k = 0; k < Columns.size(); ++k)
         ColumnIndex[size_t(Columns[k])] = int(k);
     std::vector<std::vector<int>> InRow(Rows.size()), InColumn(Columns.size());
-    for (size_t k = 0; k < Xs.size(); ++k)
-    {
+    for (size_t k = 0; k < Xs.size(); ++k) {
         const int x = Xs[k] - R.Left, y = Ys[k] - R.Top;
         if (RowIndex[size_t(y)] >= 0)
             InRow[size_t(RowIndex[size_t(y)])].push_back(x);
@@ -262,13 +262,11 @@ void TLineFinder::MarkInterruptedRules(const std::vector<int>& Xs, const std::ve
     auto InLongRuns = [](std::vector<int>& P, int MinRun, int& Span) {
         std::sort(P.begin(), P.end());
         int Total = 0, From = -1, To = -1;
-        for (size_t i = 0; i < P.size();)
-        {
+        for (size_t i = 0; i < P.size();) {
             size_t j = i;
             while (j + 1 < P.size() && P[j + 1] - P[j] <= 1)
                 ++j;
-            if (int(j - i + 1) >= MinRun)
-            {
+            if (int(j - i + 1) >= MinRun) {
                 Total += int(j - i + 1);
                 From = From < 0 ? P[i] : From;
                 To = P[j];
@@ -290,13 +288,15 @@ void TLineFinder::MarkInterruptedRules(const std::vector<int>& Xs, const std::ve
     // pixels beside it.
     for (int i = 0; i < H; ++i)
         if (RuleRow[size_t(i)] == 3)
-            for (int j : {i - 1, i + 1})
-                if (j >= 0 && j < H && !RuleRow[size_t(j)] && RowCount[size_t(j)] >= 0.3 * RowCount[size_t(i)])
+            for (int j : { i - 1, i + 1 })
+                if (j >= 0 && j < H && !RuleRow[size_t(j)]
+                    && RowCount[size_t(j)] >= 0.3 * RowCount[size_t(i)])
                     RuleRow[size_t(j)] = 2;
     for (int i = 0; i < W; ++i)
         if (RuleColumn[size_t(i)] == 3)
-            for (int j : {i - 1, i + 1})
-                if (j >= 0 && j < W && !RuleColumn[size_t(j)] && ColumnCount[size_t(j)] >= 0.3 * ColumnCount[size_t(i)])
+            for (int j : { i - 1, i + 1 })
+                if (j >= 0 && j < W && !RuleColumn[size_t(j)]
+                    && ColumnCount[size_t(j)] >= 0.3 * ColumnCount[size_t(i)])
                     RuleColumn[size_t(j)] = 2;
 }
 
@@ -310,18 +310,17 @@ const std::vector<TStripRun>& TLineFinder::ColumnRuns(int x)
     std::vector<TSpan> Spans;
     GroupSeeds(Ys, 2, Spans);
     auto Pixel = [&](int y) { return Row(y)[x]; };
-    for (size_t k = 0; k < Spans.size(); ++k)
-    {
+    for (size_t k = 0; k < Spans.size(); ++k) {
         int LimitLo = k > 0 ? (Spans[k - 1].Last + Spans[k].First) / 2 + 1 : R.Top;
         int LimitHi = k + 1 < Spans.size() ? (Spans[k].Last + Spans[k + 1].First) / 2 : R.Bottom - 1;
-        for (int d = 1; d <= EdgeReach; ++d)
-        {
+        for (int d = 1; d <= EdgeReach; ++d) {
             if (IsRuleRow(Spans[k].First - d))
                 LimitLo = std::max(LimitLo, Spans[k].First - d + 1);
             if (IsRuleRow(Spans[k].Last + d))
                 LimitHi = std::min(LimitHi, Spans[k].Last + d - 1);
         }
-        Runs[i].push_back(MeasureRun(Match, Pixel, R.Top, R.Bottom - 1, Spans[k].First, Spans[k].Last, LimitLo, LimitHi));
+        Runs[i].push_back(
+            MeasureRun(Match, Pixel, R.Top, R.Bottom - 1, Spans[k].First, Spans[k].Last, LimitLo, LimitHi));
     }
     return Runs[i];
 }
@@ -333,16 +332,15 @@ std::optional<TStripRun> TLineFinder::GuidedColumnRun(int x, double Predicted, i
     // the seed level for a column or two.
     if (IsRuleColumn(x))
         return std::nullopt;
-    const int Lo = std::max(R.Top, int(std::floor(Predicted)) - Reach), Hi = std::min(R.Bottom - 1, int(std::ceil(Predicted)) + Reach);
+    const int Lo = std::max(R.Top, int(std::floor(Predicted)) - Reach),
+              Hi = std::min(R.Bottom - 1, int(std::ceil(Predicted)) + Reach);
     int Peak = -1;
     float PeakWeight = FaintSeed;
-    for (int y = Lo; y <= Hi; ++y)
-    {
+    for (int y = Lo; y <= Hi; ++y) {
         if (IsRuleRow(y))
             continue;
         const float W = Match.Weight(Row(y)[x]);
-        if (W > PeakWeight)
-        {
+        if (W > PeakWeight) {
             Peak = y;
             PeakWeight = W;
         }
@@ -367,23 +365,23 @@ std::optional<TStripRun> TLineFinder::GuidedColumnRun(int x, double Predicted, i
     return MeasureRun(Match, Pixel, R.Top, R.Bottom - 1, First, Last, LimitLo, LimitHi);
 }
 
-std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int Dir, std::optional<double> StartSlope)
+std::vector<TTracePoint> TLineFinder::Track(
+    int x0, const TStripRun& Start, int Dir, std::optional<double> StartSlope)
 {
     std::vector<TTracePoint> Out;
-    TTracePoint Last{double(x0), Start.Centre, Start.Length(), Start.Weight};
+    TTracePoint Last { double(x0), Start.Centre, Start.Length(), Start.Weight };
     double Slope = StartSlope.value_or(0.0);
     bool HaveSlope = StartSlope.has_value();
     // The longest of the last few runs: the end of a dash crosses its
     // column only partly, and the next dash must not look too long beside it.
-    int Recent[4] = {Start.Length(), Start.Length(), Start.Length(), Start.Length()};
+    int Recent[4] = { Start.Length(), Start.Length(), Start.Length(), Start.Length() };
     int Taken = 0;
     int FaintInRow = 0;
     bool InMerge = false;
     std::optional<int> MergedAt, NeighbourAt;
     std::optional<TCourse> Bend;
     double Typical = Start.Weight; // of the runs found at the seed level
-    for (int x = x0 + Dir; x >= R.Left && x < R.Right; x += Dir)
-    {
+    for (int x = x0 + Dir; x >= R.Left && x < R.Right; x += Dir) {
         const int Longest = *std::max_element(std::begin(Recent), std::end(Recent));
         const double Dx = std::abs(x - Last.X);
         // A long shallow crossing hides the line for longer than a gap.
@@ -391,24 +389,27 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
             break;
         // Through a crossing the course keeps the bend it had before.
         const double Turn = Bend ? 2.0 * Bend->C * (Last.X - Bend->X0) : 0.0;
-        const double Predicted = Last.Y + (Slope + Turn) * (x - Last.X) + (Bend ? Bend->C * (x - Last.X) * (x - Last.X) : 0.0);
+        const double Predicted
+            = Last.Y + (Slope + Turn) * (x - Last.X) + (Bend ? Bend->C * (x - Last.X) * (x - Last.X) : 0.0);
         // Until the trace has some length its slope is a guess (a dot's
         // columns all lie level), so the next piece may lie further off.
-        const bool Guessed = !HaveSlope || ((Out.empty() || std::abs(Out.back().X - x0) < 6.0) && !StartSlope);
-        const double Allowed = 3.0 + 0.5 * Longest + (Dx - 1.0) * (1.0 + std::abs(Slope) + (Guessed ? 1.5 : 0.0));
+        const bool Guessed
+            = !HaveSlope || ((Out.empty() || std::abs(Out.back().X - x0) < 6.0) && !StartSlope);
+        const double Allowed
+            = 3.0 + 0.5 * Longest + (Dx - 1.0) * (1.0 + std::abs(Slope) + (Guessed ? 1.5 : 0.0));
         const TStripRun* Best = nullptr;
         double BestDistance = 0.0;
-        for (const TStripRun& Run : ColumnRuns(x))
-        {
-            const double Outside = Predicted < Run.First ? Run.First - Predicted : Predicted > Run.Last ? Predicted - Run.Last : 0.0;
+        for (const TStripRun& Run : ColumnRuns(x)) {
+            const double Outside = Predicted < Run.First ? Run.First - Predicted
+                : Predicted > Run.Last                   ? Predicted - Run.Last
+                                                         : 0.0;
             if (Outside > Allowed)
                 continue;
             // Much longer than the line so far: a line of the colour crossing it.
             if (Run.Length() > 2 * Longest + 6)
                 continue;
             const double D = std::abs(Run.Centre - Predicted);
-            if (!Best || D < BestDistance)
-            {
+            if (!Best || D < BestDistance) {
                 Best = &Run;
                 BestDistance = D;
             }
@@ -417,7 +418,8 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
         // something else of a lighter shade (a grey grid line in a dotted
         // line's gaps).
         std::optional<TStripRun> Faint;
-        if (!Best && std::abs(Slope) <= 3.0 && (Faint = GuidedColumnRun(x, Predicted, 3 + int(std::ceil(std::abs(Slope)))))
+        if (!Best && std::abs(Slope) <= 3.0
+            && (Faint = GuidedColumnRun(x, Predicted, 3 + int(std::ceil(std::abs(Slope)))))
             && (FaintInRow < 4 || Faint->Weight >= 0.35 * Typical))
             Best = &*Faint;
         if (!Best)
@@ -435,8 +437,8 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
                     && Run.Length() >= Longest - 1 && Run.Weight >= 0.6 * Typical)
                     NeighbourAt = x;
         if (!Faint && Taken >= 4 && (Dx <= 1.5 || InMerge) && NeighbourAt && std::abs(x - *NeighbourAt) <= 8
-            && Best->Length() >= Longest + 2 + std::max(0.0, std::abs(Slope) - 1.0) && Best->Weight >= 1.3 * Typical)
-        {
+            && Best->Length() >= Longest + 2 + std::max(0.0, std::abs(Slope) - 1.0)
+            && Best->Weight >= 1.3 * Typical) {
             if (!InMerge && !Bend)
                 Bend = BendBefore(Out, Last, Slope);
             InMerge = true;
@@ -448,26 +450,22 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
         // symmetric crossing), only runs on the course held are taken, and
         // they do not turn it.
         const bool NearMerge = MergedAt && std::abs(x - *MergedAt) <= 12;
-        if (NearMerge && std::abs(Best->Centre - Predicted) > 0.6 + 0.002 * Dx * Dx)
-        {
+        if (NearMerge && std::abs(Best->Centre - Predicted) > 0.6 + 0.002 * Dx * Dx) {
             MergedAt = x;
             continue;
         }
-        if (NearMerge)
-        {
+        if (NearMerge) {
             // Still wider or heavier than the line: the two overlap there.
-            if (Best->Length() > Longest)
-            {
+            if (Best->Length() > Longest) {
                 MergedAt = x;
                 continue;
             }
             // A clean run on the course: measured, the course unturned.
-            Last = {double(x), Best->Centre, Best->Length(), Best->Weight};
+            Last = { double(x), Best->Centre, Best->Length(), Best->Weight };
             Out.push_back(Last);
             continue;
         }
-        if (Bend)
-        {
+        if (Bend) {
             // Out of the crossing: the course leaves it as the bend went.
             Slope += 2.0 * Bend->C * (x - Bend->X0);
             Bend.reset();
@@ -479,12 +477,11 @@ std::vector<TTracePoint> TLineFinder::Track(int x0, const TStripRun& Start, int 
         if (!NearMerge)
             Slope = HaveSlope ? 0.5 * (Slope + NewSlope) : NewSlope;
         HaveSlope = true;
-        Last = {double(x), Best->Centre, Best->Length(), Best->Weight};
+        Last = { double(x), Best->Centre, Best->Length(), Best->Weight };
         // Across a dot or a dash's cut end the centres step along flat or
         // steep: the chord over a few pixels keeps the course over the gap.
         for (size_t k = Out.size(); !NearMerge && k-- > 0 && Out.size() - k <= 16;)
-            if (std::abs(Last.X - Out[k].X) >= 6.0)
-            {
+            if (std::abs(Last.X - Out[k].X) >= 6.0) {
                 if (Out.size() - k > 6)
                     break; // no gaps: the running slope follows bends sooner
                 Slope = (Last.Y - Out[k].Y) / (Last.X - Out[k].X);
@@ -502,14 +499,13 @@ std::vector<TTracePoint> TLineFinder::TraceFrom(int x0, const TStripRun& Start)
     std::vector<TTracePoint> Right = Track(x0, Start, +1);
     std::optional<double> Slope;
     for (const TTracePoint& P : Right)
-        if (P.X - x0 >= 6.0)
-        {
+        if (P.X - x0 >= 6.0) {
             Slope = (P.Y - Start.Centre) / (P.X - x0);
             break;
         }
     std::vector<TTracePoint> Left = Track(x0, Start, -1, Slope);
     std::vector<TTracePoint> Out(Left.rbegin(), Left.rend());
-    Out.push_back({double(x0), Start.Centre, Start.Length(), Start.Weight});
+    Out.push_back({ double(x0), Start.Centre, Start.Length(), Start.Weight });
     Out.insert(Out.end(), Right.begin(), Right.end());
     return Out;
 }
@@ -530,10 +526,8 @@ std::vector<TTracePoint> TLineFinder::AutoTrace()
     // Where traces tried so far went, column by column.
     std::vector<std::vector<double>> Covered(size_t(R.Width()));
     int Tries = 0;
-    for (int x = R.Left; x < R.Right && Tries < 40; ++x)
-    {
-        for (const TStripRun Run : ColumnRuns(x))
-        {
+    for (int x = R.Left; x < R.Right && Tries < 40; ++x) {
+        for (const TStripRun Run : ColumnRuns(x)) {
             bool Known = false;
             for (double y : Covered[size_t(x - R.Left)])
                 Known = Known || std::abs(y - Run.Centre) < 3.0;
@@ -541,8 +535,7 @@ std::vector<TTracePoint> TLineFinder::AutoTrace()
                 continue;
             ++Tries;
             std::vector<TTracePoint> T = TraceFrom(x, Run);
-            if (const double W = WeightOf(T); W > BestWeight)
-            {
+            if (const double W = WeightOf(T); W > BestWeight) {
                 Best = T;
                 BestWeight = W;
             }
@@ -557,8 +550,7 @@ std::vector<TTracePoint> TLineFinder::HintedTrace(TPointF Start)
 {
     const int x0 = std::clamp(int(std::lround(Start.x)), R.Left, std::max(R.Left, R.Right - 1));
     for (int d = 0; d <= Options.MaxGap; ++d)
-        for (int x : {x0 - d, x0 + d})
-        {
+        for (int x : { x0 - d, x0 + d }) {
             if (x < R.Left || x >= R.Right)
                 continue;
             const std::vector<TStripRun>& Here = ColumnRuns(x);
@@ -588,11 +580,11 @@ std::optional<TStripRun> TLineFinder::RowRun(int y, double Expected)
     GroupSeeds(Xs, 2, Spans);
     auto Pixel = [&](int x) { return Line[x]; };
     std::optional<TStripRun> Best;
-    for (size_t k = 0; k < Spans.size(); ++k)
-    {
+    for (size_t k = 0; k < Spans.size(); ++k) {
         const int LimitLo = k > 0 ? (Spans[k - 1].Last + Spans[k].First) / 2 + 1 : R.Left;
         const int LimitHi = k + 1 < Spans.size() ? (Spans[k].Last + Spans[k + 1].First) / 2 : R.Right - 1;
-        const TStripRun Run = MeasureRun(Match, Pixel, R.Left, R.Right - 1, Spans[k].First, Spans[k].Last, LimitLo, LimitHi);
+        const TStripRun Run
+            = MeasureRun(Match, Pixel, R.Left, R.Right - 1, Spans[k].First, Spans[k].Last, LimitLo, LimitHi);
         if (std::abs(Run.Centre - Expected) > 2.5 || Run.Length() > 12)
             continue;
         if (!Best || std::abs(Run.Centre - Expected) < std::abs(Best->Centre - Expected))
@@ -612,9 +604,8 @@ std::optional<TPointF> TLineFinder::InkCentre(TPointF Rough, int Radius) const
     if (X0 > X1 || Y0 > Y1)
         return std::nullopt;
     const int W = X1 - X0 + 1;
-    auto WeightAt = [&](int x, int y) {
-        return IsRuleRow(y) || IsRuleColumn(x) ? 0.0f : Match.Weight(Row(y)[x]);
-    };
+    auto WeightAt
+        = [&](int x, int y) { return IsRuleRow(y) || IsRuleColumn(x) ? 0.0f : Match.Weight(Row(y)[x]); };
     int Sx = -1, Sy = -1;
     float Best = FaintSeed;
     for (int y = std::max(Y0, Cy - 1); y <= std::min(Y1, Cy + 1); ++y)
@@ -624,11 +615,10 @@ std::optional<TPointF> TLineFinder::InkCentre(TPointF Rough, int Radius) const
     if (Sx < 0)
         return std::nullopt;
     std::vector<char> Seen(size_t(W) * size_t(Y1 - Y0 + 1), 0);
-    std::vector<std::pair<int, int>> Stack{{Sx, Sy}};
+    std::vector<std::pair<int, int>> Stack { { Sx, Sy } };
     Seen[size_t(Sy - Y0) * size_t(W) + size_t(Sx - X0)] = 1;
     double Sum = 0.0, Mx = 0.0, My = 0.0;
-    while (!Stack.empty())
-    {
+    while (!Stack.empty()) {
         const auto [x, y] = Stack.back();
         Stack.pop_back();
         const double Wt = WeightAt(x, y);
@@ -636,8 +626,7 @@ std::optional<TPointF> TLineFinder::InkCentre(TPointF Rough, int Radius) const
         Mx += Wt * x;
         My += Wt * y;
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-            {
+            for (int dx = -1; dx <= 1; ++dx) {
                 const int nx = x + dx, ny = y + dy;
                 if (nx < X0 || nx > X1 || ny < Y0 || ny > Y1)
                     continue;
@@ -648,15 +637,16 @@ std::optional<TPointF> TLineFinder::InkCentre(TPointF Rough, int Radius) const
                 if (nx == X0 || nx == X1 || ny == Y0 || ny == Y1)
                     return std::nullopt;
                 S = 1;
-                Stack.push_back({nx, ny});
+                Stack.push_back({ nx, ny });
             }
     }
     if (Sum <= 0.0)
         return std::nullopt;
-    return TPointF{Mx / Sum, My / Sum};
+    return TPointF { Mx / Sum, My / Sum };
 }
 
-std::vector<TTracePoint> TLineFinder::DashesMeasured(const std::vector<TTracePoint>& T, bool Rows, double Sense) const
+std::vector<TTracePoint> TLineFinder::DashesMeasured(
+    const std::vector<TTracePoint>& T, bool Rows, double Sense) const
 {
     // A dashed or dotted line leaves pieces between gaps. The columns at a
     // piece's ends cross the line only partly (a dash's cut end, the round
@@ -671,23 +661,19 @@ std::vector<TTracePoint> TLineFinder::DashesMeasured(const std::vector<TTracePoi
     };
     std::vector<TTracePoint> Out;
     Out.reserve(T.size());
-    for (size_t i = 0; i < T.size();)
-    {
+    for (size_t i = 0; i < T.size();) {
         size_t j = i + 1;
         while (j < T.size() && Joined(T[j - 1], T[j]))
             ++j;
         const bool GapBefore = i > 0, GapAfter = j < T.size();
-        if (!GapBefore && !GapAfter)
-        {
+        if (!GapBefore && !GapAfter) {
             Out.insert(Out.end(), T.begin() + long(i), T.begin() + long(j));
             break;
         }
-        if (j - i <= ShortPiece)
-        {
-            TTracePoint C{0.0, 0.0, 0, 0.0};
+        if (j - i <= ShortPiece) {
+            TTracePoint C { 0.0, 0.0, 0, 0.0 };
             double Sum = 0.0;
-            for (size_t k = i; k < j; ++k)
-            {
+            for (size_t k = i; k < j; ++k) {
                 const double W = std::max(1e-6, T[k].Weight);
                 C.X += W * T[k].X;
                 C.Y += W * T[k].Y;
@@ -699,16 +685,13 @@ std::vector<TTracePoint> TLineFinder::DashesMeasured(const std::vector<TTracePoi
             C.Y /= Sum;
             C.Whole = true;
             const int Radius = int(std::ceil(std::max(T[j - 1].X - T[i].X, double(C.Length)))) + 3;
-            const TPointF Rough = Rows ? TPointF{C.Y, Sense * C.X} : TPointF{C.X, C.Y};
-            if (const std::optional<TPointF> Ink = InkCentre(Rough, Radius))
-            {
+            const TPointF Rough = Rows ? TPointF { C.Y, Sense * C.X } : TPointF { C.X, C.Y };
+            if (const std::optional<TPointF> Ink = InkCentre(Rough, Radius)) {
                 C.X = Rows ? Sense * Ink->y : Ink->x;
                 C.Y = Rows ? Ink->x : Ink->y;
             }
             Out.push_back(C);
-        }
-        else
-        {
+        } else {
             std::vector<double> Ws;
             for (size_t k = i; k < j; ++k)
                 Ws.push_back(T[k].Weight);
@@ -736,8 +719,7 @@ std::vector<TTracePoint> TLineFinder::Trimmed(std::vector<TTracePoint> T)
     const bool Dashed = Gaps >= 8 && Gaps * 20 >= T.size();
     // A speck of the colour the trace jumped from (or to) across a gap is no
     // part of the curve.
-    for (int Pass = 0; Pass < 2; ++Pass)
-    {
+    for (int Pass = 0; Pass < 2; ++Pass) {
         size_t Piece = 1;
         while (Piece < T.size() && T[Piece].X - T[Piece - 1].X <= 2.5)
             ++Piece;
@@ -749,10 +731,8 @@ std::vector<TTracePoint> TLineFinder::Trimmed(std::vector<TTracePoint> T)
     }
     // The end of the line crosses its last columns only partly: those are
     // no measure of its centre.
-    for (int Pass = 0; Pass < 2; ++Pass)
-    {
-        if (T.size() > 12)
-        {
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        if (T.size() > 12) {
             std::vector<double> Next;
             for (size_t i = 3; i < 12; ++i)
                 Next.push_back(T[i].Weight);
@@ -777,11 +757,11 @@ std::vector<TTracePoint> TLineFinder::Trimmed(std::vector<TTracePoint> T)
 // quadratic, within about the line's width, across the gap between them; -1
 // where they do not. A few points of the piece off that quadratic (a dash's
 // ragged end in a JPEG) are passed over.
-long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>& Kept, long i, int Dir, double Width, double Faint)
+long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>& Kept, long i, int Dir,
+    double Width, double Faint)
 {
-    std::vector<size_t> Piece{size_t(i)};
-    for (long j = i + Dir; j >= 0 && j < long(T.size()) && Piece.size() < 12; j += Dir)
-    {
+    std::vector<size_t> Piece { size_t(i) };
+    for (long j = i + Dir; j >= 0 && j < long(T.size()) && Piece.size() < 12; j += Dir) {
         if (std::abs(T[size_t(j)].X - T[Piece.back()].X) > 1.5)
             break;
         Piece.push_back(size_t(j));
@@ -792,8 +772,7 @@ long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>&
         return -1;
     const double x0 = T[Kept.back()].X;
     std::vector<size_t> Before;
-    for (size_t k = Kept.size(); k-- > 0 && Before.size() < 16;)
-    {
+    for (size_t k = Kept.size(); k-- > 0 && Before.size() < 16;) {
         if (std::abs(T[Kept[k]].X - x0) > 48.0)
             break;
         if (T[Kept[k]].Weight >= Faint)
@@ -805,21 +784,19 @@ long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>&
     const double Mid = 0.5 * (x0 + T[size_t(i)].X);
     double a = 0.0, b = 0.0, c = 0.0;
     auto Fit = [&](const std::vector<size_t>& Ps) {
-        double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
-        for (size_t k : Ps)
-        {
+        double S[5] = { 0, 0, 0, 0, 0 }, Sy[3] = { 0, 0, 0 };
+        for (size_t k : Ps) {
             const double u = T[k].X - Mid;
             double p = 1.0;
-            for (int e = 0; e < 5; ++e, p *= u)
-            {
+            for (int e = 0; e < 5; ++e, p *= u) {
                 S[e] += p;
                 if (e < 3)
                     Sy[e] += p * T[k].Y;
             }
         }
-        double M[3][4] = {{S[0], S[1], S[2], Sy[0]}, {S[1], S[2], S[3], Sy[1]}, {S[2], S[3], S[4], Sy[2]}};
-        for (int Col = 0; Col < 3; ++Col)
-        {
+        double M[3][4]
+            = { { S[0], S[1], S[2], Sy[0] }, { S[1], S[2], S[3], Sy[1] }, { S[2], S[3], S[4], Sy[2] } };
+        for (int Col = 0; Col < 3; ++Col) {
             int Pivot = Col;
             for (int r = Col + 1; r < 3; ++r)
                 if (std::abs(M[r][Col]) > std::abs(M[Pivot][Col]))
@@ -828,8 +805,7 @@ long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>&
                 return false;
             std::swap(M[Col], M[Pivot]);
             for (int r = 0; r < 3; ++r)
-                if (r != Col)
-                {
+                if (r != Col) {
                     const double F = M[r][Col] / M[Col][Col];
                     for (int k = Col; k < 4; ++k)
                         M[r][k] -= F * M[Col][k];
@@ -857,8 +833,7 @@ long JoinsSmoothly(const std::vector<TTracePoint>& T, const std::vector<size_t>&
     long First = -1;
     size_t On = 0;
     for (size_t k : Piece)
-        if (Across(k) <= Allowed)
-        {
+        if (Across(k) <= Allowed) {
             ++On;
             First = First < 0 ? long(k) : First;
         }
@@ -884,8 +859,7 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
         return T;
     // The line's width across, from its runs where it is flat.
     std::vector<double> Widths;
-    for (size_t i = 1; i + 1 < n; ++i)
-    {
+    for (size_t i = 1; i + 1 < n; ++i) {
         const double s = (T[i + 1].Y - T[i - 1].Y) / std::max(1.0, T[i + 1].X - T[i - 1].X);
         Widths.push_back(T[i].Length / std::sqrt(1.0 + s * s));
     }
@@ -912,53 +886,45 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
     // points sparse where a solid stretch beside it keeps one a column.
     const double MidFrom = T.front().X + 0.25 * (T.back().X - T.front().X);
     const double MidTo = T.front().X + 0.75 * (T.back().X - T.front().X);
-    for (size_t i = 4; i + 4 < n; ++i)
-    {
+    for (size_t i = 4; i + 4 < n; ++i) {
         if (T[i].X < MidFrom || T[i].X > MidTo)
             continue;
         double Score = 0.0;
-        for (size_t k = i - 3; k <= i + 3; ++k)
-        {
+        for (size_t k = i - 3; k <= i + 3; ++k) {
             Score += std::abs(T[k].Y - 0.5 * (T[k - 1].Y + T[k + 1].Y));
             if (T[k].Weight < Faint || (!Dashed && T[k + 1].X - T[k].X > 1.5))
                 Score += 100.0;
         }
-        if (Score < MidScore)
-        {
+        if (Score < MidScore) {
             Mid = i;
             MidScore = Score;
         }
     }
     Keep[Mid] = 1;
-    for (int Dir : {-1, +1})
-    {
-        std::vector<size_t> Kept{Mid};
+    for (int Dir : { -1, +1 }) {
+        std::vector<size_t> Kept { Mid };
         // Mid's neighbours towards the middle set the course to begin with.
         // A dashed line's neighbours reach over a few dashes, so the course
         // bends with the curve across the next gap.
-        for (size_t k = 1; k <= 4 || (Dashed && k <= 24); ++k)
-        {
+        for (size_t k = 1; k <= 4 || (Dashed && k <= 24); ++k) {
             const long j = long(Mid) - Dir * long(k);
             if (j < 0 || j >= long(n) || (k > 4 && std::abs(T[size_t(j)].X - T[Mid].X) > 24.0))
                 break;
             Kept.insert(Kept.begin(), size_t(j));
         }
         long i = long(Mid) + Dir;
-        while (i >= 0 && i < long(n))
-        {
+        while (i >= 0 && i < long(n)) {
             // A line y = a + b (x - x0) + c (x - x0)^2 through the last kept points.
             // The course: y = a + b u + c u^2 with u = x - x0, fitted to the
             // last kept points (one pass over a fixed count; the loop form
             // leaves room to try fewer where a longer stretch fits badly).
             const double x0 = T[Kept.back()].X;
             double Ca = T[Kept.back()].Y, Cb = 0.0, Cc = 0.0;
-            for (size_t Want : {16u})
-            {
+            for (size_t Want : { 16u }) {
                 std::vector<size_t> Use;
                 // A dashed line gives a point a dash: the same count
                 // reaches much further, past where a quadratic holds.
-                for (size_t k = Kept.size(); k-- > 0 && Use.size() < Want;)
-                {
+                for (size_t k = Kept.size(); k-- > 0 && Use.size() < Want;) {
                     // Too short a stretch to see the bend (a piece and
                     // the gap after it) reaches one piece further.
                     const double Far = std::abs(T[Kept[k]].X - x0);
@@ -970,34 +936,31 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
                 }
                 if (Use.size() < 2)
                     continue;
-                double S[5] = {0, 0, 0, 0, 0}, Sy[3] = {0, 0, 0};
-                for (size_t k : Use)
-                {
+                double S[5] = { 0, 0, 0, 0, 0 }, Sy[3] = { 0, 0, 0 };
+                for (size_t k : Use) {
                     const double u = T[k].X - x0, y = T[k].Y;
                     double p = 1.0;
-                    for (int e = 0; e < 5; ++e, p *= u)
-                    {
+                    for (int e = 0; e < 5; ++e, p *= u) {
                         S[e] += p;
                         if (e < 3)
                             Sy[e] += p * y;
                     }
                 }
                 double a = 0, b = 0, c = 0;
-                const double M[3][3] = {{S[0], S[1], S[2]}, {S[1], S[2], S[3]}, {S[2], S[3], S[4]}};
+                const double M[3][3] = { { S[0], S[1], S[2] }, { S[1], S[2], S[3] }, { S[2], S[3], S[4] } };
                 auto Det3 = [](const double A[3][3]) {
-                    return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0])
-                           + A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
+                    return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1])
+                        - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0])
+                        + A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
                 };
                 const double D = Det3(M);
                 // A bend is only told from aliasing steps over some length,
                 // or where a longer stretch fitted no course.
                 const double Span = std::abs(T[Use.front()].X - T[Use.back()].X);
                 const bool Sparse = Use.size() >= 4 && Span >= 2.0 * double(Use.size());
-                if ((Use.size() >= 6 || Sparse) && Span >= 12 && std::abs(D) > 1e-6)
-                {
+                if ((Use.size() >= 6 || Sparse) && Span >= 12 && std::abs(D) > 1e-6) {
                     double Abc[3];
-                    for (int Col = 0; Col < 3; ++Col)
-                    {
+                    for (int Col = 0; Col < 3; ++Col) {
                         double A[3][3];
                         for (int r = 0; r < 3; ++r)
                             for (int q = 0; q < 3; ++q)
@@ -1005,9 +968,7 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
                         Abc[Col] = Det3(A) / D;
                     }
                     a = Abc[0], b = Abc[1], c = Abc[2];
-                }
-                else
-                {
+                } else {
                     const double D2 = S[0] * S[2] - S[1] * S[1];
                     b = std::abs(D2) > 1e-9 ? (S[0] * Sy[1] - S[1] * Sy[0]) / D2 : 0.0;
                     a = (Sy[0] - b * S[1]) / S[0];
@@ -1016,8 +977,7 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
                 // begins) too.
                 double Sq = 0.0;
                 std::vector<double> Recent;
-                for (size_t m = 0; m < Use.size(); ++m)
-                {
+                for (size_t m = 0; m < Use.size(); ++m) {
                     const double u = T[Use[m]].X - x0, e = T[Use[m]].Y - (a + b * u + c * u * u);
                     Sq += e * e / (1.0 + b * b);
                     if (m < 5)
@@ -1041,13 +1001,13 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
                 const double Y = Predict(P.X, Slope);
                 const double Norm = std::sqrt(1.0 + Slope * Slope);
                 const double Dx = std::abs(P.X - x0);
-                const double Allowed = Loose ? 1.5 + 0.5 * Width + 0.05 * Dx : 0.7 + 0.15 * Width + 0.005 * Dx * Dx;
+                const double Allowed
+                    = Loose ? 1.5 + 0.5 * Width + 0.05 * Dx : 0.7 + 0.15 * Width + 0.005 * Dx * Dx;
                 const double Across = std::abs(P.Y - Y) / Norm;
                 const bool Wide = P.Length > Width * Norm + 3.0 + 0.5 * Width * Norm;
                 return Across <= Allowed && !Wide;
             };
-            if (Fits(T[size_t(i)], false))
-            {
+            if (Fits(T[size_t(i)], false)) {
                 Keep[size_t(i)] = 1;
                 Kept.push_back(size_t(i));
                 i += Dir;
@@ -1063,12 +1023,12 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
             // passed over to the next piece within the gap allowed.
             long Joined = -1;
             if (Dashed && std::abs(T[size_t(i)].X - T[Kept.back()].X) > 1.5)
-                for (long j = i; Joined < 0 && j >= 0 && j < long(n) && std::abs(T[size_t(j)].X - T[size_t(i)].X) <= Options.MaxGap;
+                for (long j = i; Joined < 0 && j >= 0 && j < long(n)
+                     && std::abs(T[size_t(j)].X - T[size_t(i)].X) <= Options.MaxGap;
                      j += Dir)
                     if (j == i || std::abs(T[size_t(j)].X - T[size_t(j - Dir)].X) > 1.5)
                         Joined = JoinsSmoothly(T, Kept, j, Dir, Width, Faint);
-            if (Joined >= 0)
-            {
+            if (Joined >= 0) {
                 Keep[size_t(Joined)] = 1;
                 Kept.push_back(size_t(Joined));
                 i = Joined + Dir;
@@ -1077,26 +1037,26 @@ std::vector<TTracePoint> TLineFinder::Verified(std::vector<TTracePoint> T) const
             // Off course: the course found again within the gap allowed?
             long Back = -1;
             bool Near = false;
-            for (long j = i + Dir; j >= 0 && j < long(n) && std::abs(T[size_t(j)].X - T[size_t(i)].X) <= Options.MaxGap; j += Dir)
-                if (Fits(T[size_t(j)], false))
-                {
+            for (long j = i + Dir;
+                 j >= 0 && j < long(n) && std::abs(T[size_t(j)].X - T[size_t(i)].X) <= Options.MaxGap;
+                 j += Dir)
+                if (Fits(T[size_t(j)], false)) {
                     Back = j;
                     Near = true;
                     break;
                 }
             if (Back < 0)
-                for (long j = i; j >= 0 && j + Dir >= 0 && j + Dir < long(n) && std::abs(T[size_t(j)].X - T[size_t(i)].X) <= Options.MaxGap; j += Dir)
-                    if (Fits(T[size_t(j)], true) && Fits(T[size_t(j + Dir)], true))
-                    {
+                for (long j = i; j >= 0 && j + Dir >= 0 && j + Dir < long(n)
+                     && std::abs(T[size_t(j)].X - T[size_t(i)].X) <= Options.MaxGap;
+                     j += Dir)
+                    if (Fits(T[size_t(j)], true) && Fits(T[size_t(j + Dir)], true)) {
                         Back = j;
                         break;
                     }
-            if (Back < 0)
-            {
+            if (Back < 0) {
                 break;
             }
-            if (!Near)
-            {
+            if (!Near) {
                 // Steers the course from here on.
                 Keep[size_t(Back)] = 1;
                 Kept.push_back(size_t(Back));
@@ -1119,17 +1079,14 @@ std::vector<TPointF> TLineFinder::WithRowsOnSteepParts(const std::vector<TTraceP
     // it hold short, full ones, so steep stretches are measured by rows.
     const size_t n = T.size();
     std::vector<char> Steep(n, 0);
-    for (size_t i = 0; i < n && n > 1; ++i)
-    {
+    for (size_t i = 0; i < n && n > 1; ++i) {
         const size_t a = i >= 2 ? i - 2 : 0, b = std::min(n - 1, i + 2);
         Steep[i] = std::abs(T[b].Y - T[a].Y) > std::abs(T[b].X - T[a].X);
     }
     std::vector<TPointF> Out;
-    for (size_t i = 0; i < n;)
-    {
-        if (!Steep[i])
-        {
-            Out.push_back({T[i].X, T[i].Y});
+    for (size_t i = 0; i < n;) {
+        if (!Steep[i]) {
+            Out.push_back({ T[i].X, T[i].Y });
             ++i;
             continue;
         }
@@ -1140,20 +1097,19 @@ std::vector<TPointF> TLineFinder::WithRowsOnSteepParts(const std::vector<TTraceP
         const size_t From = i > 0 ? i - 1 : i;
         const size_t To = j < n ? j : n - 1;
         if (i == 0)
-            Out.push_back({T[0].X, T[0].Y});
+            Out.push_back({ T[0].X, T[0].Y });
         // Rows across the stretch, as a trace along y (rising y, for a
         // stretch that falls: mirrored), so a dashed line's pieces are
         // measured as the columns' are.
         std::vector<TTracePoint> Rows;
         const double Sense = T[To].Y >= T[From].Y ? 1.0 : -1.0;
-        for (size_t k = From; k < To; ++k)
-        {
+        for (size_t k = From; k < To; ++k) {
             const TTracePoint& P = T[k];
             const TTracePoint& Q = T[k + 1];
             // A dot's centre of ink is its measure; rows across it would
             // only see its round sides.
             if (P.Whole && k > From && (Rows.empty() || Sense * P.Y > Rows.back().X))
-                Rows.push_back({Sense * P.Y, P.X, P.Length, P.Weight, true});
+                Rows.push_back({ Sense * P.Y, P.X, P.Length, P.Weight, true });
             // Across a gap the line is bridged, not measured.
             if (Q.Y == P.Y || Q.X - P.X > Options.MaxGap + 1 || P.Whole || Q.Whole)
                 continue;
@@ -1161,7 +1117,7 @@ std::vector<TPointF> TLineFinder::WithRowsOnSteepParts(const std::vector<TTraceP
                 const double Expected = P.X + (y - P.Y) * (Q.X - P.X) / (Q.Y - P.Y);
                 if (const auto Run = RowRun(y, Expected))
                     if (Rows.empty() || Sense * y > Rows.back().X)
-                        Rows.push_back({Sense * y, Run->Centre, Run->Length(), Run->Weight});
+                        Rows.push_back({ Sense * y, Run->Centre, Run->Length(), Run->Weight });
             };
             if (Q.Y > P.Y)
                 for (int y = int(std::floor(P.Y)) + 1; y <= int(std::floor(Q.Y)); ++y)
@@ -1171,9 +1127,9 @@ std::vector<TPointF> TLineFinder::WithRowsOnSteepParts(const std::vector<TTraceP
                     Add(y);
         }
         for (const TTracePoint& P : DashesMeasured(Rows, true, Sense))
-            Out.push_back({P.Y, Sense * P.X});
+            Out.push_back({ P.Y, Sense * P.X });
         if (j == n)
-            Out.push_back({T[n - 1].X, T[n - 1].Y});
+            Out.push_back({ T[n - 1].X, T[n - 1].Y });
         i = j;
     }
     // The trace follows a function of x, so x orders its points even where
@@ -1190,13 +1146,11 @@ std::vector<TPointF> TLineFinder::OnCourse(std::vector<TPointF> Line, const std:
         return Line;
     std::vector<TPointF> Out;
     size_t Seg = 0;
-    for (const TPointF& P : Line)
-    {
+    for (const TPointF& P : Line) {
         while (Seg + 2 < T.size() && T[Seg + 1].X < P.x)
             ++Seg;
         double D = 1e300;
-        for (size_t k = Seg > 0 ? Seg - 1 : 0; k + 1 < T.size() && k <= Seg + 1; ++k)
-        {
+        for (size_t k = Seg > 0 ? Seg - 1 : 0; k + 1 < T.size() && k <= Seg + 1; ++k) {
             const double Ax = T[k].X, Ay = T[k].Y, Dx = T[k + 1].X - Ax, Dy = T[k + 1].Y - Ay;
             if (Dx > Options.MaxGap + 1)
                 continue;
@@ -1224,39 +1178,36 @@ std::optional<TBend> BendAcross(const std::vector<TPointF>& Line, size_t i)
     const double Reach = 8.0 + 3.0 * L;
     std::vector<std::pair<double, double>> Uv;
     int Before = 0, After = 0;
-    for (size_t k = i + 1; k-- > 0 && Before < 12;)
-    {
+    for (size_t k = i + 1; k-- > 0 && Before < 12;) {
         const double u = (Line[k].x - P.x) * Ux + (Line[k].y - P.y) * Uy;
-        if (std::hypot(Line[k].x - P.x, Line[k].y - P.y) > Reach || u > 1e-9 || (Before > 0 && u >= Uv.back().first))
+        if (std::hypot(Line[k].x - P.x, Line[k].y - P.y) > Reach || u > 1e-9
+            || (Before > 0 && u >= Uv.back().first))
             break;
-        Uv.push_back({u, -(Line[k].x - P.x) * Uy + (Line[k].y - P.y) * Ux});
+        Uv.push_back({ u, -(Line[k].x - P.x) * Uy + (Line[k].y - P.y) * Ux });
         ++Before;
     }
-    for (size_t k = i + 1; k < Line.size() && After < 12; ++k)
-    {
+    for (size_t k = i + 1; k < Line.size() && After < 12; ++k) {
         const double u = (Line[k].x - P.x) * Ux + (Line[k].y - P.y) * Uy;
-        if (std::hypot(Line[k].x - Q.x, Line[k].y - Q.y) > Reach || u < L - 1e-9 || (After > 0 && u <= Uv.back().first))
+        if (std::hypot(Line[k].x - Q.x, Line[k].y - Q.y) > Reach || u < L - 1e-9
+            || (After > 0 && u <= Uv.back().first))
             break;
-        Uv.push_back({u, -(Line[k].x - P.x) * Uy + (Line[k].y - P.y) * Ux});
+        Uv.push_back({ u, -(Line[k].x - P.x) * Uy + (Line[k].y - P.y) * Ux });
         ++After;
     }
     if (Before < 3 || After < 3)
         return std::nullopt;
     // Least squares in u scaled to 0..1 over the chord.
     double M[4][5] = {};
-    for (const auto& [u0, v] : Uv)
-    {
+    for (const auto& [u0, v] : Uv) {
         const double u = u0 / L;
-        const double B[4] = {1.0, u, u * u, u * u * u};
-        for (int r = 0; r < 4; ++r)
-        {
+        const double B[4] = { 1.0, u, u * u, u * u * u };
+        for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 4; ++c)
                 M[r][c] += B[r] * B[c];
             M[r][4] += B[r] * v;
         }
     }
-    for (int c = 0; c < 4; ++c)
-    {
+    for (int c = 0; c < 4; ++c) {
         int Pivot = c;
         for (int r = c + 1; r < 4; ++r)
             if (std::abs(M[r][c]) > std::abs(M[Pivot][c]))
@@ -1265,8 +1216,7 @@ std::optional<TBend> BendAcross(const std::vector<TPointF>& Line, size_t i)
             return std::nullopt;
         std::swap(M[c], M[Pivot]);
         for (int r = 0; r < 4; ++r)
-            if (r != c)
-            {
+            if (r != c) {
                 const double F = M[r][c] / M[c][c];
                 for (int k = c; k < 5; ++k)
                     M[r][k] -= F * M[c][k];
@@ -1290,8 +1240,7 @@ std::vector<TPointF> WithBentBridges(const std::vector<TPointF>& Line)
     // even steps along the result stay on the curve.
     std::vector<TPointF> Out;
     Out.reserve(Line.size());
-    for (size_t i = 0; i < Line.size(); ++i)
-    {
+    for (size_t i = 0; i < Line.size(); ++i) {
         Out.push_back(Line[i]);
         if (i + 1 == Line.size())
             break;
@@ -1303,10 +1252,9 @@ std::vector<TPointF> WithBentBridges(const std::vector<TPointF>& Line)
         if (!Bend)
             continue;
         const int Parts = int(std::ceil(4.0 * Length));
-        for (int k = 1; k < Parts; ++k)
-        {
+        for (int k = 1; k < Parts; ++k) {
             const double t = double(k) / Parts, Off = Bend->Across(t);
-            Out.push_back({P.x + t * (Q.x - P.x) + Off * Bend->Nx, P.y + t * (Q.y - P.y) + Off * Bend->Ny});
+            Out.push_back({ P.x + t * (Q.x - P.x) + Off * Bend->Nx, P.y + t * (Q.y - P.y) + Off * Bend->Ny });
         }
     }
     return Out;
@@ -1318,19 +1266,17 @@ std::vector<TPointF> TLineFinder::Resample(const std::vector<TPointF>& Bare) con
         return {};
     const std::vector<TPointF> Line = WithBentBridges(Bare);
     const double Step = std::max(0.05, Options.Step);
-    std::vector<TPointF> Out{Line.front()};
+    std::vector<TPointF> Out { Line.front() };
     double Travelled = 0.0; // since the last output point
-    for (size_t i = 1; i < Line.size(); ++i)
-    {
+    for (size_t i = 1; i < Line.size(); ++i) {
         const TPointF P = Line[i - 1], Q = Line[i];
         const double Length = std::max(std::abs(Q.x - P.x), std::abs(Q.y - P.y));
         if (Length <= 0.0)
             continue;
         double At = Step - Travelled; // distance into this segment of the next point
-        while (At <= Length + 1e-9)
-        {
+        while (At <= Length + 1e-9) {
             const double t = At / Length;
-            Out.push_back({P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y)});
+            Out.push_back({ P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y) });
             At += Step;
         }
         Travelled = Length - (At - Step);
@@ -1349,15 +1295,14 @@ std::vector<TPointF> TLineFinder::Run(TLineReport* Report)
         return {};
     const std::vector<TTracePoint> Kept = Trimmed(Verified(DashesMeasured(Trace)));
     std::vector<TPointF> Out = Resample(OnCourse(WithRowsOnSteepParts(Kept), Kept));
-    if (Report && !Out.empty())
-    {
+    if (Report && !Out.empty()) {
         Report->From = Out.front().x;
         Report->To = Out.back().x;
         // Columns were read one by one along the trace: a step of more than
         // one column is a stretch where nothing was seen.
         for (size_t i = 1; i < Kept.size(); ++i)
             if (Kept[i].X - Kept[i - 1].X > 1.5)
-                Report->Bridges.push_back({Kept[i - 1].X, Kept[i].X});
+                Report->Bridges.push_back({ Kept[i - 1].X, Kept[i].X });
     }
     return Out;
 }
@@ -1378,10 +1323,9 @@ int TLineReport::BridgedAmong(const std::vector<TPointF>& Points) const
 {
     // Bridges come in order of x and do not overlap.
     int N = 0;
-    for (const TPointF& P : Points)
-    {
+    for (const TPointF& P : Points) {
         auto After = std::upper_bound(Bridges.begin(), Bridges.end(), P.x,
-                                      [](double X, const std::pair<double, double>& B) { return X < B.first + 0.5; });
+            [](double X, const std::pair<double, double>& B) { return X < B.first + 0.5; });
         if (After != Bridges.begin() && P.x < std::prev(After)->second - 0.5)
             ++N;
     }

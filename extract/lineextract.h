@@ -2,8 +2,8 @@
 // Follows one curve of a chosen colour across the picture and gives its
 // centre line at sub-pixel accuracy.
 
-#include "colormatch.h"
-#include "types.h"
+#include "core/types.h"
+#include "extract/colormatch.h"
 
 #include <QImage>
 
@@ -22,9 +22,9 @@ struct TLineOptions
 {
     TColor Color = 0;
     double Tolerance = 20.0; // CIELAB distance, see TColorMatch
-    TRect Region;            // where to look; empty means the whole picture
-    double Step = 1.0;       // picture pixels between output points
-    int MaxGap = 20;         // longest stretch without line pixels still bridged
+    TRect Region; // where to look; empty means the whole picture
+    double Step = 1.0; // picture pixels between output points
+    int MaxGap = 20; // longest stretch without line pixels still bridged
     // A position on or near the wanted curve where several of the colour
     // exist; without it the longest curve is taken.
     std::optional<TPointF> Start;

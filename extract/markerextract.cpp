@@ -1,8 +1,8 @@
-#include "markerextract.h"
+#include "extract/markerextract.h"
 
-#include "colormatch.h"
-#include "components.h"
-#include "strip.h"
+#include "extract/colormatch.h"
+#include "extract/components.h"
+#include "extract/strip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,28 +28,25 @@ bool IsThin(const TComponent& C)
 
 // Splits a group of touching markers into Parts by k-means on its pixels;
 // empty when the parts do not each look like one lone marker.
-std::vector<TPointF> Split(const QImage& Picture, const TRect& Region, const TColorMatch& Match, const TComponent& C,
-                           int Parts, double TypicalCount, double MaxSize)
+std::vector<TPointF> Split(const QImage& Picture, const TRect& Region, const TColorMatch& Match,
+    const TComponent& C, int Parts, double TypicalCount, double MaxSize)
 {
     std::vector<TSample> Seeds;
     for (const TPixelRun& Run : C.Runs)
         for (int x = Run.X0; x <= Run.X1; ++x)
-            Seeds.push_back({double(x), double(Run.Y), 1.0});
+            Seeds.push_back({ double(x), double(Run.Y), 1.0 });
     // Farthest-point start, then Lloyd iterations.
-    std::vector<TPointF> Centre{{Seeds.front().X, Seeds.front().Y}};
-    while (int(Centre.size()) < Parts)
-    {
+    std::vector<TPointF> Centre { { Seeds.front().X, Seeds.front().Y } };
+    while (int(Centre.size()) < Parts) {
         double BestD = -1.0;
-        TPointF Best{};
-        for (const TSample& S : Seeds)
-        {
+        TPointF Best {};
+        for (const TSample& S : Seeds) {
             double D = 1e300;
             for (const TPointF& M : Centre)
                 D = std::min(D, (S.X - M.x) * (S.X - M.x) + (S.Y - M.y) * (S.Y - M.y));
-            if (D > BestD)
-            {
+            if (D > BestD) {
                 BestD = D;
-                Best = {S.X, S.Y};
+                Best = { S.X, S.Y };
             }
         }
         Centre.push_back(Best);
@@ -58,22 +55,18 @@ std::vector<TPointF> Split(const QImage& Picture, const TRect& Region, const TCo
     auto Nearest = [&](double X, double Y) {
         int Best = 0;
         double BestD = 1e300;
-        for (size_t k = 0; k < Centre.size(); ++k)
-        {
+        for (size_t k = 0; k < Centre.size(); ++k) {
             const double D = (X - Centre[k].x) * (X - Centre[k].x) + (Y - Centre[k].y) * (Y - Centre[k].y);
-            if (D < BestD)
-            {
+            if (D < BestD) {
                 BestD = D;
                 Best = int(k);
             }
         }
         return Best;
     };
-    for (int Iteration = 0; Iteration < 30; ++Iteration)
-    {
-        std::vector<TSample> Sum(size_t(Parts), {0.0, 0.0, 0.0});
-        for (size_t i = 0; i < Seeds.size(); ++i)
-        {
+    for (int Iteration = 0; Iteration < 30; ++Iteration) {
+        std::vector<TSample> Sum(size_t(Parts), { 0.0, 0.0, 0.0 });
+        for (size_t i = 0; i < Seeds.size(); ++i) {
             Owner[i] = Nearest(Seeds[i].X, Seeds[i].Y);
             TSample& S = Sum[size_t(Owner[i])];
             S.X += Seeds[i].X;
@@ -81,11 +74,10 @@ std::vector<TPointF> Split(const QImage& Picture, const TRect& Region, const TCo
             S.W += 1.0;
         }
         bool Moved = false;
-        for (int k = 0; k < Parts; ++k)
-        {
+        for (int k = 0; k < Parts; ++k) {
             if (Sum[size_t(k)].W <= 0.0)
                 return {};
-            const TPointF M{Sum[size_t(k)].X / Sum[size_t(k)].W, Sum[size_t(k)].Y / Sum[size_t(k)].W};
+            const TPointF M { Sum[size_t(k)].X / Sum[size_t(k)].W, Sum[size_t(k)].Y / Sum[size_t(k)].W };
             Moved = Moved || std::abs(M.x - Centre[size_t(k)].x) + std::abs(M.y - Centre[size_t(k)].y) > 1e-6;
             Centre[size_t(k)] = M;
         }
@@ -93,31 +85,30 @@ std::vector<TPointF> Split(const QImage& Picture, const TRect& Region, const TCo
             break;
     }
     // Each part must be one marker's worth of pixels within the largest size.
-    for (int k = 0; k < Parts; ++k)
-    {
+    for (int k = 0; k < Parts; ++k) {
         int Count = 0;
         double X0 = 1e300, X1 = -1e300, Y0 = 1e300, Y1 = -1e300;
         for (size_t i = 0; i < Seeds.size(); ++i)
-            if (Owner[i] == k)
-            {
+            if (Owner[i] == k) {
                 ++Count;
                 X0 = std::min(X0, Seeds[i].X);
                 X1 = std::max(X1, Seeds[i].X);
                 Y0 = std::min(Y0, Seeds[i].Y);
                 Y1 = std::max(Y1, Seeds[i].Y);
             }
-        if (Count < 0.5 * TypicalCount || Count > 1.6 * TypicalCount || X1 - X0 + 1 > MaxSize || Y1 - Y0 + 1 > MaxSize)
+        if (Count < 0.5 * TypicalCount || Count > 1.6 * TypicalCount || X1 - X0 + 1 > MaxSize
+            || Y1 - Y0 + 1 > MaxSize)
             return {};
     }
     // The weighted centre of each part, rim included, rim pixels going to the nearest part.
-    std::vector<TSample> Sum(size_t(Parts), {0.0, 0.0, 0.0});
-    const int L = std::max(Region.Left, C.Box.Left - EdgeReach), T = std::max(Region.Top, C.Box.Top - EdgeReach);
-    const int Rt = std::min(Region.Right, C.Box.Right + EdgeReach), B = std::min(Region.Bottom, C.Box.Bottom + EdgeReach);
-    for (int y = T; y < B; ++y)
-    {
+    std::vector<TSample> Sum(size_t(Parts), { 0.0, 0.0, 0.0 });
+    const int L = std::max(Region.Left, C.Box.Left - EdgeReach),
+              T = std::max(Region.Top, C.Box.Top - EdgeReach);
+    const int Rt = std::min(Region.Right, C.Box.Right + EdgeReach),
+              B = std::min(Region.Bottom, C.Box.Bottom + EdgeReach);
+    for (int y = T; y < B; ++y) {
         const QRgb* Line = reinterpret_cast<const QRgb*>(Picture.constScanLine(y));
-        for (int x = L; x < Rt; ++x)
-        {
+        for (int x = L; x < Rt; ++x) {
             const double W = Match.Weight(Line[x]);
             if (W <= 0.0)
                 continue;
@@ -132,7 +123,7 @@ std::vector<TPointF> Split(const QImage& Picture, const TRect& Region, const TCo
     }
     std::vector<TPointF> Out;
     for (const TSample& S : Sum)
-        Out.push_back({S.X / S.W, S.Y / S.W});
+        Out.push_back({ S.X / S.W, S.Y / S.W });
     return Out;
 }
 
@@ -142,11 +133,10 @@ using TSpans = std::vector<std::pair<int, int>>;
 TSpans Intersect(const TSpans& A, const TSpans& B)
 {
     TSpans Out;
-    for (size_t i = 0, j = 0; i < A.size() && j < B.size();)
-    {
+    for (size_t i = 0, j = 0; i < A.size() && j < B.size();) {
         const int Lo = std::max(A[i].first, B[j].first), Hi = std::min(A[i].second, B[j].second);
         if (Lo <= Hi)
-            Out.push_back({Lo, Hi});
+            Out.push_back({ Lo, Hi });
         (A[i].second < B[j].second ? i : j)++;
     }
     return Out;
@@ -156,15 +146,14 @@ TSpans Intersect(const TSpans& A, const TSpans& B)
 TSpans Grown(const TSpans& A, int By)
 {
     TSpans Out;
-    for (const auto& [Lo, Hi] : A)
-    {
+    for (const auto& [Lo, Hi] : A) {
         const int L = Lo - By, H = Hi + By;
         if (L > H)
             continue;
         if (!Out.empty() && L <= Out.back().second + 1)
             Out.back().second = std::max(Out.back().second, H);
         else
-            Out.push_back({L, H});
+            Out.push_back({ L, H });
     }
     return Out;
 }
@@ -187,9 +176,8 @@ std::vector<TComponent> Blobs(const TComponent& C)
     const int H = C.Height();
     std::vector<TSpans> Rows(size_t(H) + 2); // one empty row above and below
     for (const TPixelRun& Run : C.Runs)
-        Rows[size_t(Run.Y - C.Box.Top + 1)].push_back({Run.X0, Run.X1});
-    for (TSpans& R : Rows)
-    {
+        Rows[size_t(Run.Y - C.Box.Top + 1)].push_back({ Run.X0, Run.X1 });
+    for (TSpans& R : Rows) {
         std::sort(R.begin(), R.end());
         R = Grown(R, 0);
     }
@@ -205,11 +193,10 @@ std::vector<TComponent> Blobs(const TComponent& C)
     // Groups of the kept runs, corners touching.
     std::vector<TPixelRun> Runs;
     std::vector<size_t> RowStart(Rows.size() + 1, 0);
-    for (size_t y = 0; y < Rows.size(); ++y)
-    {
+    for (size_t y = 0; y < Rows.size(); ++y) {
         RowStart[y] = Runs.size();
         for (const auto& [Lo, Hi] : Kept[y])
-            Runs.push_back({C.Box.Top + int(y) - 1, Lo, Hi});
+            Runs.push_back({ C.Box.Top + int(y) - 1, Lo, Hi });
     }
     RowStart[Rows.size()] = Runs.size();
     std::vector<size_t> Parent(Runs.size());
@@ -223,21 +210,18 @@ std::vector<TComponent> Blobs(const TComponent& C)
     for (size_t y = 1; y < Rows.size(); ++y)
         for (size_t a = RowStart[y]; a < RowStart[y + 1]; ++a)
             for (size_t b = RowStart[y - 1]; b < RowStart[y]; ++b)
-                if (Runs[b].X0 <= Runs[a].X1 + 1 && Runs[a].X0 <= Runs[b].X1 + 1)
-                {
+                if (Runs[b].X0 <= Runs[a].X1 + 1 && Runs[a].X0 <= Runs[b].X1 + 1) {
                     const size_t Ra = Root(a), Rb = Root(b);
                     Parent[std::max(Ra, Rb)] = std::min(Ra, Rb);
                 }
     std::vector<TComponent> Out;
     std::vector<long> Index(Runs.size(), -1);
-    for (size_t i = 0; i < Runs.size(); ++i)
-    {
+    for (size_t i = 0; i < Runs.size(); ++i) {
         const size_t R = Root(i);
-        if (Index[R] < 0)
-        {
+        if (Index[R] < 0) {
             Index[R] = long(Out.size());
             TComponent N;
-            N.Box = {Runs[i].X0, Runs[i].Y, Runs[i].X1 + 1, Runs[i].Y + 1};
+            N.Box = { Runs[i].X0, Runs[i].Y, Runs[i].X1 + 1, Runs[i].Y + 1 };
             Out.push_back(N);
         }
         TComponent& N = Out[size_t(Index[R])];
@@ -266,10 +250,14 @@ std::vector<TPointF> ExtractMarkers(const QImage& APicture, const TMarkerOptions
     // A marker on the region's edge (a point on an axis) is measured whole
     // and kept when its centre lies inside.
     const int Margin = int(std::ceil(std::max(0.0, Options.MaxSize))) + EdgeReach;
-    const TRect Around = ClipRegion(Picture, {R.Left - Margin, R.Top - Margin, R.Right + Margin, R.Bottom + Margin});
-    auto Inside = [&](TPointF P) { return P.x > R.Left - 0.5 && P.x < R.Right - 0.5 && P.y > R.Top - 0.5 && P.y < R.Bottom - 0.5; };
+    const TRect Around
+        = ClipRegion(Picture, { R.Left - Margin, R.Top - Margin, R.Right + Margin, R.Bottom + Margin });
+    auto Inside = [&](TPointF P) {
+        return P.x > R.Left - 0.5 && P.x < R.Right - 0.5 && P.y > R.Top - 0.5 && P.y < R.Bottom - 0.5;
+    };
     bool Cancelled = false;
-    const std::vector<TComponent> Groups = FindComponents(Picture, Around, Match, Options.Progress, &Cancelled);
+    const std::vector<TComponent> Groups
+        = FindComponents(Picture, Around, Match, Options.Progress, &Cancelled);
     if (Cancelled)
         return {};
     std::vector<TPointF> Out;
@@ -277,17 +265,14 @@ std::vector<TPointF> ExtractMarkers(const QImage& APicture, const TMarkerOptions
     std::vector<const TComponent*> Large;
     // Groups that are lines, or hold lines as well as markers.
     std::vector<const TComponent*> WithLines;
-    for (const TComponent& C : Groups)
-    {
+    for (const TComponent& C : Groups) {
         if (C.Extent() < Options.MinSize)
             continue;
-        if (C.Extent() > Options.MaxSize)
-        {
+        if (C.Extent() > Options.MaxSize) {
             Large.push_back(&C);
             continue;
         }
-        if (IsThin(C))
-        {
+        if (IsThin(C)) {
             WithLines.push_back(&C);
             continue;
         }
@@ -305,13 +290,11 @@ std::vector<TPointF> ExtractMarkers(const QImage& APicture, const TMarkerOptions
         LoneCounts.push_back(C.Count);
     }
     double Typical = 0.0;
-    if (!LoneCounts.empty())
-    {
+    if (!LoneCounts.empty()) {
         std::nth_element(LoneCounts.begin(), LoneCounts.begin() + LoneCounts.size() / 2, LoneCounts.end());
         Typical = LoneCounts[LoneCounts.size() / 2];
     }
-    for (const TComponent* C : Large)
-    {
+    for (const TComponent* C : Large) {
         const int Parts = Typical > 0.0 ? int(std::lround(C->Count / Typical)) : 0;
         std::vector<TPointF> Parted;
         if (Parts >= 2 && Parts <= 50)
@@ -323,17 +306,15 @@ std::vector<TPointF> ExtractMarkers(const QImage& APicture, const TMarkerOptions
                 Out.push_back(P);
     }
     for (const TComponent* C : WithLines)
-        for (const TComponent& B : Blobs(*C))
-        {
+        for (const TComponent& B : Blobs(*C)) {
             if (B.Extent() < Options.MinSize || B.Extent() > Options.MaxSize || IsThin(B))
                 continue;
             const TPointF Centre = ComponentCentre(Picture, Around, Match, B);
             if (Inside(Centre))
                 Out.push_back(Centre);
         }
-    std::sort(Out.begin(), Out.end(), [](const TPointF& A, const TPointF& B) {
-        return A.y != B.y ? A.y < B.y : A.x < B.x;
-    });
+    std::sort(Out.begin(), Out.end(),
+        [](const TPointF& A, const TPointF& B) { return A.y != B.y ? A.y < B.y : A.x < B.x; });
     return Out;
 }
 

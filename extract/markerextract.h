@@ -2,9 +2,9 @@
 // Finds the markers of a chosen colour (points of a scatter plot) and gives
 // the centre of each at sub-pixel accuracy.
 
-#include "lineextract.h"
-#include "colormatch.h"
-#include "types.h"
+#include "core/types.h"
+#include "extract/colormatch.h"
+#include "extract/lineextract.h"
 
 #include <QImage>
 
@@ -17,8 +17,8 @@ struct TMarkerOptions
 {
     TColor Color = 0;
     double Tolerance = 20.0; // CIELAB distance, see TColorMatch
-    TRect Region;            // where to look; empty means the whole picture
-    double MinSize = 3.0;    // smallest and largest marker, picture pixels across
+    TRect Region; // where to look; empty means the whole picture
+    double MinSize = 3.0; // smallest and largest marker, picture pixels across
     double MaxSize = 30.0;
     TProgress Progress;
     // The background and other colours of Region read by ReadPictureColors

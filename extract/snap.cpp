@@ -1,8 +1,8 @@
-#include "snap.h"
+#include "extract/snap.h"
 
-#include "colormatch.h"
-#include "components.h"
-#include "strip.h"
+#include "extract/colormatch.h"
+#include "extract/components.h"
+#include "extract/strip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,15 +23,14 @@ std::optional<TPointF> NearestOnPolyline(const std::vector<TPointF>& Line, TPoin
     if (Line.empty())
         return std::nullopt;
     TPointF Best = Line.front();
-    for (size_t i = 0; i + 1 < Line.size(); ++i)
-    {
+    for (size_t i = 0; i + 1 < Line.size(); ++i) {
         const TPointF P = Line[i], Q = Line[i + 1];
         const double Dx = Q.x - P.x, Dy = Q.y - P.y, LL = Dx * Dx + Dy * Dy;
         // Points far apart are separate pieces, not a segment of the line.
         if (LL > 2.5 * 2.5)
             continue;
         const double t = LL > 0.0 ? std::clamp(((At.x - P.x) * Dx + (At.y - P.y) * Dy) / LL, 0.0, 1.0) : 0.0;
-        const TPointF C{P.x + t * Dx, P.y + t * Dy};
+        const TPointF C { P.x + t * Dx, P.y + t * Dy };
         if (Distance(C, At) < Distance(Best, At))
             Best = C;
     }
@@ -55,24 +54,24 @@ std::optional<TPointF> Snap(const QImage& Picture, TPointF At, const TSnapOption
     if (Window.isEmpty())
         return std::nullopt;
     const QImage Local = PreparePicture(Picture.copy(Window));
-    const TRect R{0, 0, Local.width(), Local.height()};
-    const TPointF Here{At.x - Window.left(), At.y - Window.top()};
+    const TRect R { 0, 0, Local.width(), Local.height() };
+    const TPointF Here { At.x - Window.left(), At.y - Window.top() };
     // The colour as extraction reads it: a pick on a line's pale edge (or
     // the paper beside it) stands for the line's own colour, told from every
     // other colour of the window, so a grey grid line near the press never
     // matches a pale pick of the curve.
     const TPictureColors Colors = ReadPictureColors(Local, R);
-    const TColorMatch Match = MatchOnPicture(Colors, InkFor(Local, R, Options.Color, Colors, &Here), Options.Tolerance, 10);
+    const TColorMatch Match
+        = MatchOnPicture(Colors, InkFor(Local, R, Options.Color, Colors, &Here), Options.Tolerance, 10);
     std::optional<TPointF> Best;
     auto Consider = [&](TPointF P) {
         if (Distance(P, Here) <= Options.Radius && (!Best || Distance(P, Here) < Distance(*Best, Here)))
             Best = P;
     };
-    for (const TComponent& C : FindComponents(Local, R, Match))
-    {
-        const bool Inside = C.Box.Left > 0 && C.Box.Top > 0 && C.Box.Right < R.Right && C.Box.Bottom < R.Bottom;
-        if (Inside && C.Extent() <= Options.MaxMarker)
-        {
+    for (const TComponent& C : FindComponents(Local, R, Match)) {
+        const bool Inside
+            = C.Box.Left > 0 && C.Box.Top > 0 && C.Box.Right < R.Right && C.Box.Bottom < R.Bottom;
+        if (Inside && C.Extent() <= Options.MaxMarker) {
             Consider(ComponentCentre(Local, R, Match, C));
             continue;
         }
@@ -80,8 +79,7 @@ std::optional<TPointF> Snap(const QImage& Picture, TPointF At, const TSnapOption
         std::vector<TPointF> ByColumn, ByRow;
         std::vector<std::vector<int>> Columns(size_t(R.Width())), Rows(size_t(R.Height()));
         for (const TPixelRun& Run : C.Runs)
-            for (int x = Run.X0; x <= Run.X1; ++x)
-            {
+            for (int x = Run.X0; x <= Run.X1; ++x) {
                 Columns[size_t(x)].push_back(Run.Y);
                 Rows[size_t(Run.Y)].push_back(x);
             }
@@ -90,17 +88,16 @@ std::optional<TPointF> Snap(const QImage& Picture, TPointF At, const TSnapOption
             int First;
             int Last;
         };
-        for (int x = 0; x < R.Width(); ++x)
-        {
+        for (int x = 0; x < R.Width(); ++x) {
             std::vector<TSpan> Spans;
             GroupSeeds(Columns[size_t(x)], 2, Spans);
             auto Pixel = [&](int y) { return reinterpret_cast<const QRgb*>(Local.constScanLine(y))[x]; };
             for (const TSpan& S : Spans)
                 if (S.Last - S.First < 2 * Margin)
-                    ByColumn.push_back({double(x), MeasureRun(Match, Pixel, 0, R.Bottom - 1, S.First, S.Last, 0, R.Bottom - 1).Centre});
+                    ByColumn.push_back({ double(x),
+                        MeasureRun(Match, Pixel, 0, R.Bottom - 1, S.First, S.Last, 0, R.Bottom - 1).Centre });
         }
-        for (int y = 0; y < R.Height(); ++y)
-        {
+        for (int y = 0; y < R.Height(); ++y) {
             std::sort(Rows[size_t(y)].begin(), Rows[size_t(y)].end());
             std::vector<TSpan> Spans;
             GroupSeeds(Rows[size_t(y)], 2, Spans);
@@ -108,12 +105,14 @@ std::optional<TPointF> Snap(const QImage& Picture, TPointF At, const TSnapOption
             auto Pixel = [&](int x) { return Line[x]; };
             for (const TSpan& S : Spans)
                 if (S.Last - S.First < 2 * Margin)
-                    ByRow.push_back({MeasureRun(Match, Pixel, 0, R.Right - 1, S.First, S.Last, 0, R.Right - 1).Centre, double(y)});
+                    ByRow.push_back(
+                        { MeasureRun(Match, Pixel, 0, R.Right - 1, S.First, S.Last, 0, R.Right - 1).Centre,
+                            double(y) });
         }
-        const std::optional<TPointF> C1 = NearestOnPolyline(ByColumn, Here), C2 = NearestOnPolyline(ByRow, Here);
+        const std::optional<TPointF> C1 = NearestOnPolyline(ByColumn, Here),
+                                     C2 = NearestOnPolyline(ByRow, Here);
         std::optional<TPointF> Pick;
-        if (C1 && C2)
-        {
+        if (C1 && C2) {
             // Columns measure a line flatter than 45 degrees squarely, rows a
             // steeper one: take the set whose neighbours step less across.
             auto Spread = [&](const std::vector<TPointF>& Line, TPointF P, bool Columns) {
@@ -121,23 +120,22 @@ std::optional<TPointF> Snap(const QImage& Picture, TPointF At, const TSnapOption
                 double S = 0.0;
                 int n = 0;
                 for (size_t i = 0; i + 1 < Line.size(); ++i)
-                    if (Distance(Line[i], P) <= 4.0 && Distance(Line[i + 1], P) <= 4.0)
-                    {
-                        S += Columns ? std::abs(Line[i + 1].y - Line[i].y) : std::abs(Line[i + 1].x - Line[i].x);
+                    if (Distance(Line[i], P) <= 4.0 && Distance(Line[i + 1], P) <= 4.0) {
+                        S += Columns ? std::abs(Line[i + 1].y - Line[i].y)
+                                     : std::abs(Line[i + 1].x - Line[i].x);
                         ++n;
                     }
                 return n ? S / n : 1e9;
             };
             Pick = Spread(ByColumn, *C1, true) <= Spread(ByRow, *C2, false) ? C1 : C2;
-        }
-        else
+        } else
             Pick = C1 ? C1 : C2;
         if (Pick)
             Consider(*Pick);
     }
     if (!Best)
         return std::nullopt;
-    return TPointF{Best->x + Window.left(), Best->y + Window.top()};
+    return TPointF { Best->x + Window.left(), Best->y + Window.top() };
 }
 
 } // namespace Extract

@@ -2,7 +2,7 @@
 // Moves a click onto the exact centre of the nearest line or marker of a
 // colour, reading only a small window around it.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QImage>
 
@@ -14,7 +14,7 @@ struct TSnapOptions
 {
     TColor Color = 0;
     double Tolerance = 20.0; // CIELAB distance, see TColorMatch
-    double Radius = 10.0;    // picture pixels
+    double Radius = 10.0; // picture pixels
     double MaxMarker = 30.0; // larger groups are taken as lines
 };
 

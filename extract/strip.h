@@ -2,7 +2,7 @@
 // The weighted centre of one run of line pixels across a strip (a column or
 // a row of the picture). Shared by line extraction and snapping.
 
-#include "colormatch.h"
+#include "extract/colormatch.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ struct TStripRun
 {
     double Centre = 0.0; // sub-pixel position along the strip
     double Weight = 0.0; // total amount of line colour in the run
-    int First = 0;       // first and last seed pixel
+    int First = 0; // first and last seed pixel
     int Last = 0;
     int Length() const { return Last - First + 1; }
 };
@@ -27,7 +27,8 @@ constexpr int EdgeReach = 2;
 // with the colour just beyond them, so a light grid line or paper shade
 // behind the line does not pull the centre towards itself.
 template <class TPixelAt>
-TStripRun MeasureRun(const TColorMatch& Match, TPixelAt Pixel, int Lo, int Hi, int First, int Last, int LimitLo, int LimitHi)
+TStripRun MeasureRun(
+    const TColorMatch& Match, TPixelAt Pixel, int Lo, int Hi, int First, int Last, int LimitLo, int LimitHi)
 {
     TStripRun Run;
     Run.First = First;
@@ -43,22 +44,19 @@ TStripRun MeasureRun(const TColorMatch& Match, TPixelAt Pixel, int Lo, int Hi, i
     const QRgb BackHi = LocalBackground(Last + EdgeReach + 1);
     const double Mid = 0.5 * (First + Last);
     double Sum = 0.0, Moment = 0.0;
-    for (int i = First; i <= Last; ++i)
-    {
+    for (int i = First; i <= Last; ++i) {
         const double W = Match.Weight(Pixel(i), i <= Mid ? BackLo : BackHi);
         Sum += W;
         Moment += W * i;
     }
-    for (int i = First - 1; i >= std::max({Lo, LimitLo, First - EdgeReach}); --i)
-    {
+    for (int i = First - 1; i >= std::max({ Lo, LimitLo, First - EdgeReach }); --i) {
         const double W = Match.Weight(Pixel(i), BackLo);
         if (W <= 0.0)
             break;
         Sum += W;
         Moment += W * i;
     }
-    for (int i = Last + 1; i <= std::min({Hi, LimitHi, Last + EdgeReach}); ++i)
-    {
+    for (int i = Last + 1; i <= std::min({ Hi, LimitHi, Last + EdgeReach }); ++i) {
         const double W = Match.Weight(Pixel(i), BackHi);
         if (W <= 0.0)
             break;
@@ -72,15 +70,13 @@ TStripRun MeasureRun(const TColorMatch& Match, TPixelAt Pixel, int Lo, int Hi, i
 
 // Groups sorted seed positions into runs: seeds at most Join apart belong to
 // one run (a thin steep line may miss a pixel in between).
-template <class TSeedVec, class TOut>
-void GroupSeeds(const TSeedVec& Seeds, int Join, TOut& Out)
+template <class TSeedVec, class TOut> void GroupSeeds(const TSeedVec& Seeds, int Join, TOut& Out)
 {
-    for (size_t i = 0; i < Seeds.size();)
-    {
+    for (size_t i = 0; i < Seeds.size();) {
         size_t j = i;
         while (j + 1 < Seeds.size() && Seeds[j + 1] - Seeds[j] <= Join)
             ++j;
-        Out.push_back({int(Seeds[i]), int(Seeds[j])});
+        Out.push_back({ int(Seeds[i]), int(Seeds[j]) });
         i = j + 1;
     }
 }

@@ -24,6 +24,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the test tree: clang with libFuzzer, linked by lld (much quicker than ld)
   clang libclang-rt-dev lld
+  # the tree's layout is checked with clang-format
+  clang-format
   python3 python3-olefile
   fonts-dejavu-core
   # the install test: validators of the desktop entry and metainfo, the MIME

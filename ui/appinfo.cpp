@@ -1,1 +1,1 @@
-#include "appinfo.h"
+#include "ui/appinfo.h"

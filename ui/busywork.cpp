@@ -1,4 +1,4 @@
-#include "busywork.h"
+#include "ui/busywork.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,7 +17,8 @@ namespace {
 int IndicatorDelay = 400;
 
 // Runs Work with the indicator; Cancel, when given, gets a button that sets it.
-void RunWithIndicator(QWidget* Owner, const QString& Text, const std::function<void()>& Work, std::atomic<bool>* Cancel)
+void RunWithIndicator(
+    QWidget* Owner, const QString& Text, const std::function<void()>& Work, std::atomic<bool>* Cancel)
 {
     std::exception_ptr Error;
     std::unique_ptr<QThread> Thread(QThread::create([&] {
@@ -87,7 +88,8 @@ bool RunBusyCancellable(
     QWidget* Owner, const QString& Text, const std::function<void(const std::atomic<bool>& Cancel)>& Work)
 {
     std::atomic<bool> Cancel { false };
-    RunWithIndicator(Owner, Text, [&] { Work(Cancel); }, &Cancel);
+    RunWithIndicator(
+        Owner, Text, [&] { Work(Cancel); }, &Cancel);
     return !Cancel;
 }
 

@@ -1,6 +1,6 @@
-#include "commandrunner.h"
+#include "ui/commandrunner.h"
 
-#include "prompter.h"
+#include "core/prompter.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "instancelink.h"
+#include "ui/instancelink.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,7 +19,9 @@ const QByteArray StayedLine = "stayed\n";
 QString SocketName()
 {
     static int Count = 0;
-    return QStringLiteral("window-%1-%2").arg(QCoreApplication::applicationPid()).arg(++Count, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("window-%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++Count, 4, 10, QLatin1Char('0'));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "qtprompter.h"
+#include "ui/qtprompter.h"
 
-#include "bm_plotharvest_choicedlg.h"
-#include "pagechooser.h"
-#include "uitext.h"
+#include "ui/dialogs/choicedialog.h"
+#include "ui/dialogs/pagechooser.h"
+#include "ui/uitext.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,8 +12,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -37,8 +37,7 @@ public:
     TReviewClicks(QObject* Parent, std::function<void(QMouseEvent*, QEvent::Type)> AOn)
         : QObject(Parent)
         , On(std::move(AOn))
-    {
-    }
+    { }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* E) override
@@ -248,14 +247,16 @@ bool TQtPrompter::Review(const TReviewRequest& Request)
         Picture->setMouseTracking(true);
         const double Scale = Request.Picture.isNull() ? 1.0 : double(Shown.width()) / Request.Picture.width();
         const auto ToPicture = [Picture, Shown, Scale](QPoint At) {
-            const QPointF Offset((Picture->width() - Shown.width()) / 2.0, (Picture->height() - Shown.height()) / 2.0);
+            const QPointF Offset(
+                (Picture->width() - Shown.width()) / 2.0, (Picture->height() - Shown.height()) / 2.0);
             return (QPointF(At) - Offset) / Scale;
         };
         const auto ValueAt = [Scale, &Request](QPointF P) -> int {
             const double Slack = 3 / Scale;
             for (size_t i = 0; i < Request.Values.size(); ++i) {
                 const TReviewValue& V = Request.Values[i];
-                if (P.x() >= V.Left - Slack && P.x() <= V.Right + Slack && P.y() >= V.Top - Slack && P.y() <= V.Bottom + Slack)
+                if (P.x() >= V.Left - Slack && P.x() <= V.Right + Slack && P.y() >= V.Top - Slack
+                    && P.y() <= V.Bottom + Slack)
                     return int(i);
             }
             return -1;
@@ -271,58 +272,61 @@ bool TQtPrompter::Review(const TReviewRequest& Request)
             }
             return Best;
         };
-        auto* Clicks = new TReviewClicks(Picture, [&, ValueAt, PointAt, ToPicture, Scale](QMouseEvent* E, QEvent::Type Type) {
-            const QPoint Screen = E->position().toPoint();
-            const QPointF P = ToPicture(Screen);
-            if (Dragging >= 0) {
-                if (Type == QEvent::MouseMove) {
-                    // Where the point would go, over the proposal.
-                    QPixmap Moving = Shown;
-                    QPainter Paint(&Moving);
-                    Paint.setRenderHint(QPainter::Antialiasing, true);
-                    Paint.setPen(QPen(QColor(0xd0, 0x10, 0x10), 1.5));
-                    const QPointF S = P * Scale;
-                    Paint.drawEllipse(S, 6, 6);
-                    Paint.drawLine(S - QPointF(10, 0), S + QPointF(10, 0));
-                    Paint.drawLine(S - QPointF(0, 10), S + QPointF(0, 10));
-                    Paint.end();
-                    Picture->setPixmap(Moving);
-                } else if (Type == QEvent::MouseButtonRelease) {
-                    const int Which = std::exchange(Dragging, -1);
-                    if ((Screen - PressedAt).manhattanLength() < 2) {
-                        Picture->setPixmap(Shown); // a click, no drag
-                        return;
+        auto* Clicks = new TReviewClicks(
+            Picture, [&, ValueAt, PointAt, ToPicture, Scale](QMouseEvent* E, QEvent::Type Type) {
+                const QPoint Screen = E->position().toPoint();
+                const QPointF P = ToPicture(Screen);
+                if (Dragging >= 0) {
+                    if (Type == QEvent::MouseMove) {
+                        // Where the point would go, over the proposal.
+                        QPixmap Moving = Shown;
+                        QPainter Paint(&Moving);
+                        Paint.setRenderHint(QPainter::Antialiasing, true);
+                        Paint.setPen(QPen(QColor(0xd0, 0x10, 0x10), 1.5));
+                        const QPointF S = P * Scale;
+                        Paint.drawEllipse(S, 6, 6);
+                        Paint.drawLine(S - QPointF(10, 0), S + QPointF(10, 0));
+                        Paint.drawLine(S - QPointF(0, 10), S + QPointF(0, 10));
+                        Paint.end();
+                        Picture->setPixmap(Moving);
+                    } else if (Type == QEvent::MouseButtonRelease) {
+                        const int Which = std::exchange(Dragging, -1);
+                        if ((Screen - PressedAt).manhattanLength() < 2) {
+                            Picture->setPixmap(Shown); // a click, no drag
+                            return;
+                        }
+                        TReviewEdit Moved;
+                        Moved.Point = size_t(Which);
+                        Moved.X = P.x();
+                        Moved.Y = P.y();
+                        *Request.Edit = Moved;
+                        Dlg.reject();
                     }
-                    TReviewEdit Moved;
-                    Moved.Point = size_t(Which);
-                    Moved.X = P.x();
-                    Moved.Y = P.y();
-                    *Request.Edit = Moved;
-                    Dlg.reject();
+                    return;
                 }
-                return;
-            }
-            const int Point = PointAt(P);
-            const int i = Point >= 0 ? -1 : ValueAt(P);
-            Picture->setCursor(Point >= 0 ? Qt::SizeAllCursor : i >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-            if (Type != QEvent::MouseButtonPress)
-                return;
-            if (Point >= 0) {
-                Dragging = Point;
-                PressedAt = Screen;
-                return;
-            }
-            if (i < 0)
-                return;
-            const TReviewValue& V = Request.Values[size_t(i)];
-            bool Ok = false;
-            const QString Text = QInputDialog::getText(&Dlg, Q(Request.Caption), Q("The value of " + V.Name + ":"),
-                QLineEdit::Normal, Q(V.Text), &Ok);
-            if (!Ok || Text.trimmed() == Q(V.Text))
-                return;
-            *Request.Edit = TReviewEdit { size_t(i), Text.trimmed().toStdString() };
-            Dlg.reject();
-        });
+                const int Point = PointAt(P);
+                const int i = Point >= 0 ? -1 : ValueAt(P);
+                Picture->setCursor(Point >= 0 ? Qt::SizeAllCursor
+                        : i >= 0              ? Qt::PointingHandCursor
+                                              : Qt::ArrowCursor);
+                if (Type != QEvent::MouseButtonPress)
+                    return;
+                if (Point >= 0) {
+                    Dragging = Point;
+                    PressedAt = Screen;
+                    return;
+                }
+                if (i < 0)
+                    return;
+                const TReviewValue& V = Request.Values[size_t(i)];
+                bool Ok = false;
+                const QString Text = QInputDialog::getText(&Dlg, Q(Request.Caption),
+                    Q("The value of " + V.Name + ":"), QLineEdit::Normal, Q(V.Text), &Ok);
+                if (!Ok || Text.trimmed() == Q(V.Text))
+                    return;
+                *Request.Edit = TReviewEdit { size_t(i), Text.trimmed().toStdString() };
+                Dlg.reject();
+            });
         Picture->installEventFilter(Clicks);
     }
     auto* Text = new QPlainTextEdit(Q(Request.Text), &Dlg);

@@ -3,7 +3,7 @@
 // file dialog, the program's own choice dialog and page chooser, and a
 // review of a proposal drawn on the picture.
 
-#include "prompter.h"
+#include "core/prompter.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "recentfiles.h"
+#include "ui/recentfiles.h"
 
 void TRecentFiles::Set(const QStringList& Files)
 {

@@ -1,4 +1,4 @@
-#include "settingslocation.h"
+#include "ui/settingslocation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,12 +8,13 @@ std::string SettingsFileFor(const QString& ProgramFile)
 {
     const QFileInfo Program(ProgramFile);
     const QString Suffix = Program.suffix();
-    const QString Base = Suffix.isEmpty() ? ProgramFile : ProgramFile.left(ProgramFile.size() - Suffix.size() - 1);
+    const QString Base
+        = Suffix.isEmpty() ? ProgramFile : ProgramFile.left(ProgramFile.size() - Suffix.size() - 1);
     const QString Beside = Base + QStringLiteral(".ini");
 
     const QFileInfo File(Beside);
-    const bool Writable = File.exists() ? File.isFile() && File.isWritable()
-                                        : QFileInfo(File.absolutePath()).isWritable();
+    const bool Writable
+        = File.exists() ? File.isFile() && File.isWritable() : QFileInfo(File.absolutePath()).isWritable();
     if (Writable)
         return Beside.toStdString();
 

@@ -1,4 +1,4 @@
-#include "settingsreader.h"
+#include "ui/settingsreader.h"
 
 #include <QFileInfo>
 #include <QHash>

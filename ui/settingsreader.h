@@ -2,7 +2,7 @@
 // Reading the window's settings file, without any window: the values as the
 // file holds them, each missing when absent or not of its type. The main
 // window checks them against its controls and the screen before it uses
-// them (mainform_settings.cpp).
+// them (mainwindow_settings.cpp).
 //
 // Qt Core only, so the fuzzing of the reader needs no widgets.
 

@@ -1,4 +1,4 @@
-#include "tickfit.h"
+#include "document/vectorpdf/tickfit.h"
 
 #include <algorithm>
 #include <charconv>
@@ -42,11 +42,47 @@ TLine LeastSquares(const std::vector<double>& X, const std::vector<double>& Y)
 std::string Plain(std::string_view S)
 {
     static const std::pair<std::string_view, std::string_view> Map[] = {
-        { "\u2212", "-" }, { "\u2013", "-" }, { "\u00d7", "x" }, { "\u22c5", "x" }, { "\u00b7", "x" },
-        { "\u2070", "\x01" "0" }, { "\u00b9", "\x01" "1" }, { "\u00b2", "\x01" "2" }, { "\u00b3", "\x01" "3" },
-        { "\u2074", "\x01" "4" }, { "\u2075", "\x01" "5" }, { "\u2076", "\x01" "6" }, { "\u2077", "\x01" "7" },
-        { "\u2078", "\x01" "8" }, { "\u2079", "\x01" "9" }, { "\u207b", "\x01" "-" }, { "\u2009", "" },
-        { "\u00a0", "" }, { " ", "" },
+        { "\u2212", "-" },
+        { "\u2013", "-" },
+        { "\u00d7", "x" },
+        { "\u22c5", "x" },
+        { "\u00b7", "x" },
+        { "\u2070",
+            "\x01"
+            "0" },
+        { "\u00b9",
+            "\x01"
+            "1" },
+        { "\u00b2",
+            "\x01"
+            "2" },
+        { "\u00b3",
+            "\x01"
+            "3" },
+        { "\u2074",
+            "\x01"
+            "4" },
+        { "\u2075",
+            "\x01"
+            "5" },
+        { "\u2076",
+            "\x01"
+            "6" },
+        { "\u2077",
+            "\x01"
+            "7" },
+        { "\u2078",
+            "\x01"
+            "8" },
+        { "\u2079",
+            "\x01"
+            "9" },
+        { "\u207b",
+            "\x01"
+            "-" },
+        { "\u2009", "" },
+        { "\u00a0", "" },
+        { " ", "" },
     };
     std::string Out;
     bool InSuper = false;

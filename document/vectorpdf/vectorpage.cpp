@@ -1,7 +1,7 @@
-#include "vectorpage.h"
+#include "document/vectorpdf/vectorpage.h"
 
-#include <ErrorCodes.h>
 #include <Error.h>
+#include <ErrorCodes.h>
 #include <GfxState.h>
 #include <GlobalParams.h>
 #include <OutputDev.h>
@@ -26,7 +26,8 @@ namespace {
 
 // Poppler reports every oddity of a damaged file; what matters reaches the
 // user as the read's one message.
-void Quiet(ErrorCategory, Goffset, const char*) { }
+void Quiet(ErrorCategory, Goffset, const char*)
+{ }
 
 // Béziers become polylines no farther than this from the curve, in points.
 constexpr double FlattenTolerance = 0.01;
@@ -83,7 +84,8 @@ public:
         State->transform(X, Y, &X1, &Y1);
         State->transformDelta(Dx, Dy, &W, &H);
         const double Size = State->getTransformedFontSize();
-        if (!std::isfinite(X1) || !std::isfinite(Y1) || !std::isfinite(W) || !std::isfinite(H) || !std::isfinite(Size))
+        if (!std::isfinite(X1) || !std::isfinite(Y1) || !std::isfinite(W) || !std::isfinite(H)
+            || !std::isfinite(Size))
             return;
         TVecGlyph G;
         G.Code = ULen > 0 && U ? char32_t(U[0]) : 0;
@@ -105,7 +107,8 @@ public:
     static bool Abort(void* Data)
     {
         const auto* Self = static_cast<TCollector*>(Data);
-        return Self->TooLarge || (Self->Options.Cancel && Self->Options.Cancel->load(std::memory_order_relaxed));
+        return Self->TooLarge
+            || (Self->Options.Cancel && Self->Options.Cancel->load(std::memory_order_relaxed));
     }
 
 private:
@@ -182,7 +185,8 @@ private:
         for (int i = 1; i <= Steps; ++i) {
             const double T = double(i) / Steps, U = 1 - T;
             const double A = U * U * U, B = 3 * U * U * T, C = 3 * U * T * T, D = T * T * T;
-            Scratch.push_back({ A * P0.X + B * P1.X + C * P2.X + D * P3.X, A * P0.Y + B * P1.Y + C * P2.Y + D * P3.Y });
+            Scratch.push_back(
+                { A * P0.X + B * P1.X + C * P2.X + D * P3.X, A * P0.Y + B * P1.Y + C * P2.Y + D * P3.Y });
         }
     }
 
@@ -312,12 +316,13 @@ size_t TVectorPage::MemoryBytes() const
     size_t N = sizeof *this + Styles.capacity() * sizeof(TVecStyle) + Shapes.capacity() * sizeof(TVecShape)
         + Paths.capacity() * sizeof(TVecPath) + Glyphs.capacity() * sizeof(TVecGlyph);
     for (const TVecShape& S : Shapes)
-        N += S.Points.capacity() * sizeof(TVecPoint) + S.Starts.capacity() * sizeof(uint32_t) + S.Closed.capacity() / 8;
+        N += S.Points.capacity() * sizeof(TVecPoint) + S.Starts.capacity() * sizeof(uint32_t)
+            + S.Closed.capacity() / 8;
     return N;
 }
 
-TVectorPage ReadVectorPage(std::string_view Bytes, int PageNumber, const std::string& FileName,
-    const TVecReadOptions& Options)
+TVectorPage ReadVectorPage(
+    std::string_view Bytes, int PageNumber, const std::string& FileName, const TVecReadOptions& Options)
 {
     // Shared with poppler's Qt binding, which counts its users the same way.
     static const GlobalParamsIniter Params(&Quiet);
@@ -339,7 +344,8 @@ TVectorPage ReadVectorPage(std::string_view Bytes, int PageNumber, const std::st
         Fail(FileName, "the file has no pages");
     if (PageNumber < 1 || PageNumber > Count)
         Fail(FileName,
-            "there is no page " + std::to_string(PageNumber) + " (the file has " + std::to_string(Count) + ")");
+            "there is no page " + std::to_string(PageNumber) + " (the file has " + std::to_string(Count)
+                + ")");
     if (!Doc.getPage(PageNumber))
         Fail(FileName, "page " + std::to_string(PageNumber) + " is damaged");
 

@@ -112,8 +112,8 @@ struct TVecReadOptions
 // is interpreted. Throws std::runtime_error naming FileName when the bytes are
 // no PDF, a damaged or encrypted one, the page does not exist, the drawing is
 // too large, or reading was cancelled.
-TVectorPage ReadVectorPage(std::string_view Bytes, int Page, const std::string& FileName,
-    const TVecReadOptions& Options = {});
+TVectorPage ReadVectorPage(
+    std::string_view Bytes, int Page, const std::string& FileName, const TVecReadOptions& Options = {});
 
 // The message for a page whose drawing holds no path.
 extern const char* const TextNoVectorDrawing;

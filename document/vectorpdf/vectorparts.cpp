@@ -1,4 +1,4 @@
-#include "vectorparts.h"
+#include "document/vectorpdf/vectorparts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +57,8 @@ bool IsRectangle(const TVecShape& S)
     if (S.SubpathCount() != 1)
         return false;
     size_t N = S.Points.size();
-    if (N == 5 && std::fabs(S.Points[4].X - S.Points[0].X) < 1e-6 && std::fabs(S.Points[4].Y - S.Points[0].Y) < 1e-6)
+    if (N == 5 && std::fabs(S.Points[4].X - S.Points[0].X) < 1e-6
+        && std::fabs(S.Points[4].Y - S.Points[0].Y) < 1e-6)
         N = 4;
     if (N != 4 || (!S.Closed[0] && S.Points.size() != 5))
         return false;
@@ -110,7 +111,8 @@ bool AlikeShapes(const TVecShape& A, const TVecShape& B)
     if (A.Points.size() != B.Points.size() || A.Starts != B.Starts)
         return false;
     for (size_t i = 0; i < A.Points.size(); ++i)
-        if (std::fabs(A.Points[i].X - B.Points[i].X) > 0.01 || std::fabs(A.Points[i].Y - B.Points[i].Y) > 0.01)
+        if (std::fabs(A.Points[i].X - B.Points[i].X) > 0.01
+            || std::fabs(A.Points[i].Y - B.Points[i].Y) > 0.01)
             return false;
     return true;
 }
@@ -138,12 +140,13 @@ namespace {
 
 // The words of Items, all in one upright frame: glyphs first (GlyphCount of
 // them), then minus bars, the bar after glyph GlyphCount + i being path BarPath[i].
-std::vector<TVecWord> GroupWords(const std::vector<TItem>& Items, size_t GlyphCount, const std::vector<size_t>& BarPath,
-    std::vector<bool>* PathsUsed)
+std::vector<TVecWord> GroupWords(const std::vector<TItem>& Items, size_t GlyphCount,
+    const std::vector<size_t>& BarPath, std::vector<bool>* PathsUsed)
 {
     std::vector<size_t> Order(Items.size());
     std::iota(Order.begin(), Order.end(), 0);
-    std::sort(Order.begin(), Order.end(), [&](size_t a, size_t b) { return Items[a].Box.Left < Items[b].Box.Left; });
+    std::sort(Order.begin(), Order.end(),
+        [&](size_t a, size_t b) { return Items[a].Box.Left < Items[b].Box.Left; });
 
     std::vector<size_t> Parent(Items.size());
     std::iota(Parent.begin(), Parent.end(), 0);
@@ -334,7 +337,8 @@ struct TAnalysis
             }
         std::vector<TVecBox> Unique;
         for (const TVecBox& B : Boxes)
-            if (std::none_of(Unique.begin(), Unique.end(), [&](const TVecBox& U) { return SameBox(U, B, 1); }))
+            if (std::none_of(
+                    Unique.begin(), Unique.end(), [&](const TVecBox& U) { return SameBox(U, B, 1); }))
                 Unique.push_back(B);
         return Unique;
     }
@@ -361,14 +365,16 @@ struct TAnalysis
             const double Lo = Horizontal ? F.Left : F.Top, Hi = Horizontal ? F.Right : F.Bottom;
             if (Along < Lo - EdgeSlack || Along > Hi + EdgeSlack)
                 continue;
-            if (std::any_of(Out.begin(), Out.end(), [&](const TVecTick& T) { return std::fabs(T.Position - Along) < 1e-3; }))
+            if (std::any_of(Out.begin(), Out.end(),
+                    [&](const TVecTick& T) { return std::fabs(T.Position - Along) < 1e-3; }))
                 continue;
             TVecTick T;
             T.Position = Along;
             T.Path = p;
             Out.push_back(T);
         }
-        std::sort(Out.begin(), Out.end(), [](const TVecTick& a, const TVecTick& b) { return a.Position < b.Position; });
+        std::sort(Out.begin(), Out.end(),
+            [](const TVecTick& a, const TVecTick& b) { return a.Position < b.Position; });
         return Out;
     }
 
@@ -405,7 +411,8 @@ struct TAnalysis
                     continue;
                 Pairs.push_back({ Along, t, w });
             }
-        std::sort(Pairs.begin(), Pairs.end(), [](const TPair& a, const TPair& b) { return a.Along < b.Along; });
+        std::sort(
+            Pairs.begin(), Pairs.end(), [](const TPair& a, const TPair& b) { return a.Along < b.Along; });
         for (const TPair& P : Pairs) {
             TVecTick& T = Ticks[P.Tick];
             if (T.Labelled || WordUsed[P.Word])
@@ -421,7 +428,8 @@ struct TAnalysis
 
     static size_t LabelCount(const std::vector<TVecTick>& Ticks)
     {
-        return size_t(std::count_if(Ticks.begin(), Ticks.end(), [](const TVecTick& T) { return T.Labelled; }));
+        return size_t(
+            std::count_if(Ticks.begin(), Ticks.end(), [](const TVecTick& T) { return T.Labelled; }));
     }
 
     TVecAxis Axis(const TVecBox& F, bool Horizontal)
@@ -447,7 +455,8 @@ struct TAnalysis
 
     void MarkTicks(const TVecBox& F)
     {
-        const std::pair<bool, double> Edges[] = { { true, F.Bottom }, { true, F.Top }, { false, F.Left }, { false, F.Right } };
+        const std::pair<bool, double> Edges[]
+            = { { true, F.Bottom }, { true, F.Top }, { false, F.Left }, { false, F.Right } };
         for (const auto& [H, E] : Edges)
             for (const TVecTick& T : Ticks(F, H, E))
                 Used[T.Path] = true;
@@ -467,7 +476,8 @@ struct TAnalysis
         }
         // Reading order: rows from the top (frames whose heights overlap share
         // a row), each row left to right.
-        std::sort(Out.begin(), Out.end(), [](const TVecFrame& a, const TVecFrame& b) { return a.Box.Top < b.Box.Top; });
+        std::sort(Out.begin(), Out.end(),
+            [](const TVecFrame& a, const TVecFrame& b) { return a.Box.Top < b.Box.Top; });
         std::vector<std::vector<TVecFrame>> Rows;
         for (TVecFrame& F : Out) {
             if (Rows.empty() || F.Box.Top >= Rows.back().front().Box.Bottom)
@@ -476,7 +486,8 @@ struct TAnalysis
         }
         Out.clear();
         for (auto& Row : Rows) {
-            std::sort(Row.begin(), Row.end(), [](const TVecFrame& a, const TVecFrame& b) { return a.Box.Left < b.Box.Left; });
+            std::sort(Row.begin(), Row.end(),
+                [](const TVecFrame& a, const TVecFrame& b) { return a.Box.Left < b.Box.Left; });
             for (TVecFrame& F : Row)
                 Out.push_back(std::move(F));
         }
@@ -603,8 +614,8 @@ struct TAnalysis
             for (size_t p : Rest) {
                 const TVecBox B = Page.PathBox(p);
                 TVecPoint A, Z;
-                const bool Line = Page.StyleOf(p).Stroked && Segment(Page, p, A, Z) && std::fabs(A.Y - Z.Y) < 1e-6
-                    && B.Width() >= 5 && B.Width() <= 50;
+                const bool Line = Page.StyleOf(p).Stroked && Segment(Page, p, A, Z)
+                    && std::fabs(A.Y - Z.Y) < 1e-6 && B.Width() >= 5 && B.Width() <= 50;
                 if (!Line && !IsSmallShape(p))
                     continue;
                 const int w = LegendText(B);
@@ -662,7 +673,8 @@ struct TAnalysis
                     continue;
                 const TVecStyle& St = Page.StyleOf(p);
                 if (IsSmallShape(p)) {
-                    const std::pair<uint32_t, uint32_t> Key { KindOf(Page.Paths[p].Shape), Page.Paths[p].Style };
+                    const std::pair<uint32_t, uint32_t> Key { KindOf(Page.Paths[p].Shape),
+                        Page.Paths[p].Style };
                     auto It = SetOf.find(Key);
                     if (It == SetOf.end()) {
                         It = SetOf.emplace(Key, F.Markers.size()).first;

@@ -4,8 +4,8 @@
 // Everything else on the page (titles, decorations, filled areas) is left
 // out. Works on TVectorPage alone, so it is tested without any PDF.
 
-#include "tickfit.h"
-#include "vectorpage.h"
+#include "document/vectorpdf/tickfit.h"
+#include "document/vectorpdf/vectorpage.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // numbers, so the true calibration of every picture is known exactly. Shared
 // by the automatic-calibration tests and benchmark.
 
-#include "calibration.h"
+#include "core/calibration.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -95,12 +95,14 @@ inline TSynthPicture DrawSynthChart(const TSynthChart& C)
             // Minor ticks halfway.
             if (i + 1 < C.X.Labels.size())
                 P.drawLine(X + int(Out.XStep / 2), int(Out.Y0), X + int(Out.XStep / 2), int(Out.Y0) + 3);
-            Label(C.X.Labels[i], C.X.Exponents.empty() ? QString() : C.X.Exponents[i], QPointF(X, Out.Y0 + 9), true);
+            Label(C.X.Labels[i], C.X.Exponents.empty() ? QString() : C.X.Exponents[i], QPointF(X, Out.Y0 + 9),
+                true);
         }
         for (size_t i = 0; i < C.Y.Labels.size(); ++i) {
             const int Y = int(std::lround(Out.Y0 - double(i) * Out.YStep));
             P.drawLine(int(Out.X0) - 6, Y, int(Out.X0), Y);
-            Label(C.Y.Labels[i], C.Y.Exponents.empty() ? QString() : C.Y.Exponents[i], QPointF(Out.X0 - 9, Y), false);
+            Label(C.Y.Labels[i], C.Y.Exponents.empty() ? QString() : C.Y.Exponents[i], QPointF(Out.X0 - 9, Y),
+                false);
         }
         // A curve in colour over the plot, as real charts have.
         P.setPen(QPen(QColor(200, 30, 30), 2));
@@ -191,9 +193,9 @@ inline std::vector<TSynthChart> SynthCharts()
         SynthAxis({ 1e-2, 1e-1, 1, 1e1, 1e2, 1e3 }, { "10", "10", "10", "10", "10", "10" }, TAxisKind::Log10,
             { Minus + "2", Minus + "1", "0", "1", "2", "3" }),
         SynthAxis({ 1, 10, 100, 1000, 10000 }, { "1", "10", "100", "1000", "10000" }, TAxisKind::Log10) });
-    C.push_back({ "negative",
-        SynthAxis({ -40, -20, 0, 20, 40 }, { Minus + "40", Minus + "20", "0", "20", "40" }),
-        SynthLinear(-3, 1, 7) });
+    C.push_back(
+        { "negative", SynthAxis({ -40, -20, 0, 20, 40 }, { Minus + "40", Minus + "20", "0", "20", "40" }),
+            SynthLinear(-3, 1, 7) });
     C.push_back({ "comma thousands",
         SynthAxis({ 0, 1000, 2000, 3000, 4000, 5000 }, { "0", "1,000", "2,000", "3,000", "4,000", "5,000" }),
         SynthLinear(0, 0.2, 6) });
@@ -208,7 +210,8 @@ inline std::vector<TSynthChart> SynthCharts()
     C.push_back(Noisy);
     // 1, 2, 5, 10 at equal steps: neither linear nor log10.
     TSynthChart Uneven { "uneven numbers",
-        SynthAxis({ 1, 2, 5, 10, 20, 50, 100 }, { "1", "2", "5", "10", "20", "50", "100" }), SynthLinear(0, 2, 5) };
+        SynthAxis({ 1, 2, 5, 10, 20, 50, 100 }, { "1", "2", "5", "10", "20", "50", "100" }),
+        SynthLinear(0, 2, 5) };
     Uneven.Refuse = true;
     C.push_back(Uneven);
     return C;

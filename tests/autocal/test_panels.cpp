@@ -3,7 +3,7 @@
 // numbers is named as uncalibrated, never guessed. Each panel is named by the
 // title printed over it, when it has one.
 
-#include "autocal.h"
+#include "autocal/autocal.h"
 #include "synthchart.h"
 
 #include <QPainter>
@@ -28,7 +28,8 @@ TEST(AutoCalibrationPanels, EachPanelIsCalibratedOnItsOwn)
         { { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) }, { 640, 0 } },
         { { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) }, { 0, 480 } },
         // Letters where numbers should be: no calibration can be read.
-        { { "d", SynthLinear(0, 2, 6), SynthAxis({ 0, 1, 2, 3, 4 }, { "A", "B", "C", "D", "E" }) }, { 640, 480 } },
+        { { "d", SynthLinear(0, 2, 6), SynthAxis({ 0, 1, 2, 3, 4 }, { "A", "B", "C", "D", "E" }) },
+            { 640, 480 } },
     };
     QImage Figure(1280, 960, QImage::Format_RGB32);
     Figure.fill(Qt::white);
@@ -46,7 +47,8 @@ TEST(AutoCalibrationPanels, EachPanelIsCalibratedOnItsOwn)
     for (size_t i = 0; i < 4; ++i) {
         const TAutoFrame& F = *Found[i];
         // Reading order: the panel whose corner is the frame's.
-        const QPointF Corner = Drawn[i].TruePosition(Panels[i].Chart.X.Values.front(), Panels[i].Chart.Y.Values.front())
+        const QPointF Corner
+            = Drawn[i].TruePosition(Panels[i].Chart.X.Values.front(), Panels[i].Chart.Y.Values.front())
             + QPointF(Panels[i].At);
         EXPECT_NEAR(F.Corner.x, Corner.x(), 2) << i;
         EXPECT_NEAR(F.Corner.y, Corner.y(), 2) << i;
@@ -86,7 +88,8 @@ TEST(AutoCalibrationPanels, OneChartIsOnePanel)
 TEST(AutoCalibrationPanels, EachPanelIsNamedByItsTitle)
 {
     const std::vector<TSynthChart> Charts { { "a", SynthLinear(0, 1, 6), SynthLinear(0, 10, 7) },
-        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) }, { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
+        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) },
+        { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
         { "d", SynthLinear(0, 2, 6), SynthLinear(0, 1, 5) } };
     const QPoint At[4] = { { 0, 0 }, { 640, 0 }, { 0, 480 }, { 640, 480 } };
     const QString Titles[4] = { "(a)", "(b) Annual flow", "(c) Reversed", "" };
@@ -101,8 +104,10 @@ TEST(AutoCalibrationPanels, EachPanelIsNamedByItsTitle)
             const TSynthPicture Drawn = DrawSynthChart(Charts[i]);
             P.drawImage(At[i], Drawn.Image);
             // Centred over the frame, its baseline 9 px above the frame's top.
-            const QPointF Left = Drawn.TruePosition(Charts[i].X.Values.front(), Charts[i].Y.Values.back()) + QPointF(At[i]);
-            const QPointF Right = Drawn.TruePosition(Charts[i].X.Values.back(), Charts[i].Y.Values.back()) + QPointF(At[i]);
+            const QPointF Left
+                = Drawn.TruePosition(Charts[i].X.Values.front(), Charts[i].Y.Values.back()) + QPointF(At[i]);
+            const QPointF Right
+                = Drawn.TruePosition(Charts[i].X.Values.back(), Charts[i].Y.Values.back()) + QPointF(At[i]);
             const double W = P.fontMetrics().horizontalAdvance(Titles[i]);
             P.setPen(Qt::black);
             P.drawText(QPointF((Left.x() + Right.x() - W) / 2, Left.y() - 9), Titles[i]);

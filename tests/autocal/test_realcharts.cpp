@@ -1,4 +1,4 @@
-#include "autocal.h"
+#include "autocal/autocal.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,8 @@ struct TChartCase
     TCalibration Truth;
 };
 
-TCalibration Truth(TPointF O, TPointF PX, TPointF PY, double X0, double Y0, double X1, double Y1, TAxisKind KX,
-    TAxisKind KY)
+TCalibration Truth(
+    TPointF O, TPointF PX, TPointF PY, double X0, double Y0, double X1, double Y1, TAxisKind KX, TAxisKind KY)
 {
     TCalibration C;
     C.Origin = O;
@@ -92,11 +92,14 @@ TCalibration Truth(TPointF O, TPointF PX, TPointF PY, double X0, double Y0, doub
 
 // How far apart two calibrations put the same values at Points, in pixels
 // along each axis of A.
-std::pair<double, double> Difference(const TCalibration& A, const TCalibration& B, const std::vector<TPointF>& Points)
+std::pair<double, double> Difference(
+    const TCalibration& A, const TCalibration& B, const std::vector<TPointF>& Points)
 {
     const TCalibrationMap MA = TCalibrationMap::Build(A), MB = TCalibrationMap::Build(B);
-    const double PerPixelX = AxisStepPerPixel(A.KindX, A.OriginValueX, A.ValueX, PositionDistance(A.Origin, A.PointX));
-    const double PerPixelY = AxisStepPerPixel(A.KindY, A.OriginValueY, A.ValueY, PositionDistance(A.Origin, A.PointY));
+    const double PerPixelX
+        = AxisStepPerPixel(A.KindX, A.OriginValueX, A.ValueX, PositionDistance(A.Origin, A.PointX));
+    const double PerPixelY
+        = AxisStepPerPixel(A.KindY, A.OriginValueY, A.ValueY, PositionDistance(A.Origin, A.PointY));
     auto Span = [](TAxisKind K, double V) { return K == TAxisKind::Log10 ? std::log10(V) : V; };
     double WX = 0, WY = 0;
     for (TPointF P : Points) {
@@ -148,9 +151,8 @@ TEST_P(RealCharts, ProposalWithinAPixelOfTheTicks)
 constexpr TAxisKind Lin = TAxisKind::Linear, Log = TAxisKind::Log10;
 
 INSTANTIATE_TEST_SUITE_P(Charts, RealCharts,
-    ::testing::Values(
-        TChartCase { "engauge_two_bumps.png", "engauge_two_bumps.session_points.csv",
-            Truth({ 52, 613 }, { 856, 613 }, { 52, 20 }, 1, 0, 36, 0.14, Lin, Lin) },
+    ::testing::Values(TChartCase { "engauge_two_bumps.png", "engauge_two_bumps.session_points.csv",
+                          Truth({ 52, 613 }, { 856, 613 }, { 52, 20 }, 1, 0, 36, 0.14, Lin, Lin) },
         TChartCase { "engauge_loglog.png", "engauge_loglog.session_points.csv",
             Truth({ 79, 398 }, { 483, 398 }, { 79, 14 }, 0.001, 0.001, 1000, 1000, Log, Log) },
         TChartCase { "engauge_linlog.png", "engauge_linlog.session_points.csv",
@@ -166,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Charts, RealCharts,
         // Seen in perspective: the X ticks leave their axis at a slant and
         // every label stands 4-5 pixels beside its tick. The ticks where they
         // leave the axes: x 0 at the corner, 8 at (325, 270); y 0.6 at row 33.
-        TChartCase { "wpd_perspective.png", "", Truth({ 67, 220.5 }, { 325, 270 }, { 67, 33 }, 0, -0.4, 8, 0.6, Lin, Lin) },
+        TChartCase { "wpd_perspective.png", "",
+            Truth({ 67, 220.5 }, { 325, 270 }, { 67, 33 }, 0, -0.4, 8, 0.6, Lin, Lin) },
         // A scanned printed figure, its X axis tilted by 0.2 degrees and its
         // Y axis by none: the frame is a quarter of a degree off square. Its
         // printed X ticks lie up to 1.1 pixels off the best log scale through
@@ -195,7 +198,8 @@ TEST(RealChartsRefused, HeaderBoxScalesGiveNoProposalAndSaySo)
     ASSERT_FALSE(Img.isNull());
     const TAutoCalResult R = ProposeCalibrations(Img);
     EXPECT_EQ(R.Best(), nullptr);
-    EXPECT_NE(R.Summary().find("read as a Y axis (500 to 3500), but no horizontal line has numbers in sequence"),
+    EXPECT_NE(
+        R.Summary().find("read as a Y axis (500 to 3500), but no horizontal line has numbers in sequence"),
         std::string::npos)
         << R.Summary();
 }

@@ -1,4 +1,4 @@
-#include "autocal.h"
+#include "autocal/autocal.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,8 @@ TEST(AutoCalibration, StrewnDigitsGiveNoProposalAndSayWhatWasFound)
     const TAutoCalResult R = ProposeCalibrations(I);
     EXPECT_EQ(R.Best(), nullptr);
     EXPECT_GT(R.BlobsFound, 3000);
-    EXPECT_LE(R.OcrCalls, 2 * 3 * 40 * 2); // three lines per axis, 40 labels each, two reads at most per label
+    EXPECT_LE(
+        R.OcrCalls, 2 * 3 * 40 * 2); // three lines per axis, 40 labels each, two reads at most per label
     const std::string S = R.Summary();
     EXPECT_NE(S.find(std::to_string(R.BlobsFound) + " blobs"), std::string::npos) << S;
     EXPECT_NE(S.find("read " + std::to_string(R.OcrCalls) + " cut-outs"), std::string::npos) << S;

@@ -4,7 +4,7 @@
 // one is, never used as typed. Calibration points the user drags stay where
 // they were put, with their values.
 
-#include "autocal.h"
+#include "autocal/autocal.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ double TrueValueOf(const TSynthPicture& S, const TSynthAxis& Axis, bool IsY, con
 {
     double Best = 1e300, Value = 0;
     for (double V : Axis.Values) {
-        const QPointF P = IsY ? S.TruePosition(S.Chart->X.Values.front(), V) : S.TruePosition(V, S.Chart->Y.Values.front());
+        const QPointF P = IsY ? S.TruePosition(S.Chart->X.Values.front(), V)
+                              : S.TruePosition(V, S.Chart->Y.Values.front());
         const double D = std::hypot(P.x() - L.At.x, P.y() - L.At.y);
         if (D < Best) {
             Best = D;

@@ -1,9 +1,9 @@
 // apply: one template, many pictures of the same layout, each with its own
 // known data drawn into it.
 
-#include "document.h"
-#include "paintbox.h"
-#include "recipe.h"
+#include "core/recipe.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 #include "scriptedprompter.h"
 
 #include <QDir>
@@ -16,9 +16,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gmock/gmock.h>
 #include "clirun.h"
 #include "hostilepictures.h"
+#include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
 
@@ -164,8 +164,8 @@ struct TApplyFixture : ::testing::Test
 TEST_F(TApplyFixture, EveryPictureGivesItsOwnData)
 {
     const QString Out = PathOf("out");
-    const TRun R = RunCli(QStringList { "apply", Template } + Pictures + QStringList { "--outdir", Out,
-        "--format", "json", "--sessions", "-j", "2" });
+    const TRun R = RunCli(QStringList { "apply", Template } + Pictures
+        + QStringList { "--outdir", Out, "--format", "json", "--sessions", "-j", "2" });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(R.Out, "");
     EXPECT_THAT(R.Err, HasSubstr("apply: 5 of 5 pictures done, 0 failed\n"));
@@ -206,7 +206,8 @@ TEST_F(TApplyFixture, AFailedPictureDoesNotStopTheOthers)
         Pictures[3], "--outdir", Out, "--format", "json", "-j", "3" });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_THAT(R.Err, HasSubstr("broken.png"));
-    EXPECT_THAT(R.Err, HasSubstr("error: " + Blank.toStdString() + ": no points found for series \"curve\"\n"));
+    EXPECT_THAT(
+        R.Err, HasSubstr("error: " + Blank.toStdString() + ": no points found for series \"curve\"\n"));
     EXPECT_THAT(R.Err, HasSubstr("gone.png"));
     EXPECT_THAT(R.Err, HasSubstr("apply: 3 of 6 pictures done, 3 failed\n"));
     EXPECT_FALSE(QFile::exists(Out + "/broken.json"));
@@ -222,12 +223,12 @@ TEST_F(TApplyFixture, OneThreadAndFourGiveTheSameBytes)
     for (const char* Format : { "csv", "json" }) {
         SCOPED_TRACE(Format);
         const QString One = PathOf(QString("one-") + Format), Four = PathOf(QString("four-") + Format);
-        ASSERT_EQ(RunCli(QStringList { "apply", Template } + Pictures + QStringList { "--outdir", One, "--format",
-                             Format, "-j", "1" })
+        ASSERT_EQ(RunCli(QStringList { "apply", Template } + Pictures
+                      + QStringList { "--outdir", One, "--format", Format, "-j", "1" })
                       .Exit,
             0);
-        ASSERT_EQ(RunCli(QStringList { "apply", Template } + Pictures + QStringList { "--outdir", Four,
-                             "--format", Format, "--jobs=4" })
+        ASSERT_EQ(RunCli(QStringList { "apply", Template } + Pictures
+                      + QStringList { "--outdir", Four, "--format", Format, "--jobs=4" })
                       .Exit,
             0);
         for (int K = 0; K < 5; ++K) {
@@ -248,8 +249,10 @@ TEST_F(TApplyFixture, APictureOfAnotherSizeIsScaled)
     const QString Out = PathOf("out");
     const TRun R = RunCli({ "apply", Template, Big, "--outdir", Out, "--format", "json" });
     EXPECT_EQ(R.Exit, 0) << R.Err;
-    EXPECT_THAT(R.Err, HasSubstr("warning: " + Big.toStdString() + ": 800 x 600 pixels, the template's picture has "
-                                                                  "400 x 300; positions scaled\n"));
+    EXPECT_THAT(R.Err,
+        HasSubstr("warning: " + Big.toStdString()
+            + ": 800 x 600 pixels, the template's picture has "
+              "400 x 300; positions scaled\n"));
     ExpectDataOf(4, Out + "/big.json");
 }
 
@@ -262,9 +265,11 @@ TEST_F(TApplyFixture, GnuParallelSplitsTheRunIntoTheSameFiles)
     ASSERT_EQ(RunCli(QStringList { "apply", Template } + Pictures + QStringList { "--outdir", One }).Exit, 0);
     QProcess P;
     P.setProgram("/bin/sh");
-    P.setArguments(QStringList { "-c",
-        "printf '%s\\n' \"$@\" | parallel -X -n 2 \"$0\" apply \"$TEMPLATE\" {} --outdir \"$OUT\" -j 1",
-        QStringLiteral(CG_CLI_PATH) } + Pictures);
+    P.setArguments(
+        QStringList { "-c",
+            "printf '%s\\n' \"$@\" | parallel -X -n 2 \"$0\" apply \"$TEMPLATE\" {} --outdir \"$OUT\" -j 1",
+            QStringLiteral(CG_CLI_PATH) }
+        + Pictures);
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert("TEMPLATE", Template);
     Env.insert("OUT", Split);
@@ -323,7 +328,8 @@ TEST_F(TApplyFixture, WrongUsesOfApply)
             "curvegleaner-cli: apply: --memory-budget takes a number of megabytes from 1 to 1073741824, not "
             "\"0\"\n" },
         { { "apply", Template, Pictures[0], "--outdir", PathOf("o"), "--max-megapixels", "lots" }, 2,
-            "curvegleaner-cli: --max-megapixels takes a number of megapixels from 1 to 1000000, not \"lots\"\n" },
+            "curvegleaner-cli: --max-megapixels takes a number of megapixels from 1 to 1000000, not "
+            "\"lots\"\n" },
         { { "export", Template, PathOf("o.csv"), "--memory-budget", "5" }, 2,
             "curvegleaner-cli: export: --memory-budget is for apply only\n" },
     };
@@ -349,8 +355,8 @@ TEST_F(TApplyFixture, TheLargestPictureAndTheMemoryBudgetBoundWhatIsDecoded)
         F.write(reinterpret_cast<const char*>(Tif.data()), qint64(Tif.size()));
     }
     const QString Out = PathOf("out");
-    const TRun R = RunCli({ "apply", Template, Pictures[0], Fax, Pictures[1], "--outdir", Out, "--format", "json",
-        "-j", "3", "--memory-budget", "1", "--max-megapixels", "100" });
+    const TRun R = RunCli({ "apply", Template, Pictures[0], Fax, Pictures[1], "--outdir", Out, "--format",
+        "json", "-j", "3", "--memory-budget", "1", "--max-megapixels", "100" });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_THAT(R.Err,
         HasSubstr("error: Cannot load picture \"" + Fax.toStdString()
@@ -375,8 +381,8 @@ TEST_F(TApplyFixture, BadRecipeValuesAreNamedNotReplacedInSilence)
         Doc.Recipes[0].Tolerance = 1e308;
         Doc.SaveToFile(Bad.toStdString());
     }
-    const std::string Problem
-        = "Recipe of series \"curve\": Tolerance=1e+308 cannot be used (a number from 0 to 1000); 20 is used\n";
+    const std::string Problem = "Recipe of series \"curve\": Tolerance=1e+308 cannot be used (a number from "
+                                "0 to 1000); 20 is used\n";
     TRun R = RunCli({ "apply", Bad, Pictures[0], "--outdir", PathOf("o") });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_EQ(R.Err, "error: " + Problem);

@@ -1,10 +1,10 @@
-#include "bmStorage.h"
-#include "dataexport.h"
-#include "datainput.h"
-#include "document.h"
+#include "core/dataexport.h"
+#include "core/datainput.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "document/storage.h"
 #include "localeguard.h"
-#include "paintbox.h"
-#include "picture.h"
 #include "scriptedprompter.h"
 
 #include <QBuffer>
@@ -17,9 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <gmock/gmock.h>
 #include "clirun.h"
 #include "hostilepictures.h"
+#include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
 
@@ -484,7 +484,8 @@ TEST_F(TCliFixture, ExportJsonReadsBackInQtAndInPython)
             "d=json.load(open(sys.argv[1],encoding='utf-8'))\n"
             "for s in d['series']:\n"
             "  for p,v in zip(s['pixels'],s['values']):\n"
-            "    sys.stdout.buffer.write(('%s|%d|%d|%.17g|%.17g\\n'%(s['name'],p[0],p[1],v[0],v[1])).encode())\n",
+            "    "
+            "sys.stdout.buffer.write(('%s|%d|%d|%.17g|%.17g\\n'%(s['name'],p[0],p[1],v[0],v[1])).encode())\n",
             Out });
     ASSERT_TRUE(Py.waitForFinished(60000));
     EXPECT_EQ(Py.exitCode(), 0) << Py.readAllStandardError().toStdString();
@@ -509,9 +510,9 @@ TEST_F(TCliFixture, NewThenInfoGivesTheCalibrationBack)
     const QString Picture = PathOf("scan 1.png");
     ASSERT_TRUE(Img.save(Picture));
     const QString Out = PathOf("made.phs");
-    const TRun R = RunCli({ "new", Picture, "--origin", "20,180=1,-5", "--x-point", "280,180=1e3", "--y-point",
-                              "20,20=2.5e1", "--log-x", "--affine", "--xlabel", "f / Hz", "--ylabel",
-                              "G \xC2\xB0", "--output", Out },
+    const TRun R = RunCli(
+        { "new", Picture, "--origin", "20,180=1,-5", "--x-point", "280,180=1e3", "--y-point", "20,20=2.5e1",
+            "--log-x", "--affine", "--xlabel", "f / Hz", "--ylabel", "G \xC2\xB0", "--output", Out },
         "de_DE.UTF-8");
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(R.Err, "");
@@ -545,17 +546,18 @@ TEST_F(TCliFixture, NewMapsAlongTheClickedAxesByDefault)
     Img.fill(Qt::white);
     const QString Picture = PathOf("scan.png");
     ASSERT_TRUE(Img.save(Picture));
-    const QStringList Calibration { "--origin", "20,180=0,0", "--x-point", "280,180=10", "--y-point", "40,20=5" };
+    const QStringList Calibration { "--origin", "20,180=0,0", "--x-point", "280,180=10", "--y-point",
+        "40,20=5" };
     const struct
     {
         QStringList Extra;
         const char* Mapping;
     } Cases[] = { { {}, "Affine" }, { { "--affine" }, "Affine" }, { { "--right-angled" }, "Turned" } };
-    for (const auto& C : Cases)
-    {
+    for (const auto& C : Cases) {
         SCOPED_TRACE(C.Mapping);
         const QString Out = PathOf("made.phs");
-        const TRun R = RunCli(QStringList { "new", Picture } + Calibration + C.Extra + QStringList { "--output", Out });
+        const TRun R = RunCli(
+            QStringList { "new", Picture } + Calibration + C.Extra + QStringList { "--output", Out });
         ASSERT_EQ(R.Exit, 0) << R.Err;
         const TRun I = RunCli({ "info", Out });
         ASSERT_EQ(I.Exit, 0) << I.Err;
@@ -575,7 +577,8 @@ TEST_F(TCliFixture, NewRefusesWhatItCannotMakeASessionOf)
     const QString Picture = PathOf("p.png");
     ASSERT_TRUE(Img.save(Picture));
     const QString Out = PathOf("x.phs");
-    const QStringList Full { "--origin", "0,40=0,0", "--x-point", "50,40=1", "--y-point", "0,0=1", "--output", Out };
+    const QStringList Full { "--origin", "0,40=0,0", "--x-point", "50,40=1", "--y-point", "0,0=1", "--output",
+        Out };
     struct TCase
     {
         QStringList Args;
@@ -585,9 +588,11 @@ TEST_F(TCliFixture, NewRefusesWhatItCannotMakeASessionOf)
     const std::vector<TCase> Cases {
         { { "new", Picture, "--x-point", "50,40=1", "--y-point", "0,0=1", "--output", Out }, 2,
             "curvegleaner-cli: new: missing --origin X,Y=VX,VY\n" },
-        { { "new", Picture, "--origin", "0,40", "--x-point", "50,40=1", "--y-point", "0,0=1", "--output", Out }, 2,
-            "curvegleaner-cli: new: --origin \"0,40\" is not X,Y=VX,VY\n" },
-        { { "new", Picture, "--origin", "0,40=0,0", "--x-point", "50;40=1", "--y-point", "0,0=1", "--output", Out },
+        { { "new", Picture, "--origin", "0,40", "--x-point", "50,40=1", "--y-point", "0,0=1", "--output",
+              Out },
+            2, "curvegleaner-cli: new: --origin \"0,40\" is not X,Y=VX,VY\n" },
+        { { "new", Picture, "--origin", "0,40=0,0", "--x-point", "50;40=1", "--y-point", "0,0=1", "--output",
+              Out },
             2, "curvegleaner-cli: new: --x-point \"50;40=1\" is not X,Y=VX\n" },
         { { "new", Picture, "--origin", "0,40=0,0", "--x-point", "50,40=1", "--y-point", "0,0=1" }, 2,
             "curvegleaner-cli: new: missing --output OUT.phs\n" },
@@ -644,9 +649,11 @@ TEST(CliUsage, WrongCommandLinesSayWhatIsWrong)
         { { "info", "-q", "a.phs" }, "unknown option -q" },
         { { "export", "a.phs", "out.csv", "--format" }, "--format needs a value" },
         { { "export", "a.phs", "o", "--format", "csv", "--format=txt" }, "--format given twice" },
-        { { "export", "a.phs", "out.csv", "--format", "pdf" }, "unknown format \"pdf\" (csv, txt, html, m or json)" },
+        { { "export", "a.phs", "out.csv", "--format", "pdf" },
+            "unknown format \"pdf\" (csv, txt, html, m or json)" },
         { { "export", "a.phs", "out" },
-            "export: cannot tell the format from \"out\"; give --format or end it in .csv, .txt, .html, .m or "
+            "export: cannot tell the format from \"out\"; give --format or end it in .csv, .txt, .html, .m "
+            "or "
             ".json" },
         { { "info", "a.phs", "--format", "csv" }, "info: --format is for export and apply only" },
         // extract's options are in the one table too.
@@ -792,8 +799,8 @@ TEST_F(TCliFixture, ADamagedPictureHeaderIsOneWarningAndNoDecoderNoise)
                 { "Picture", Bytes.toStdString() } });
 
         // The problem names the session, the picture and why, on one line.
-        const std::string Problem = File.toStdString() + ": Cannot load picture \"chart." + Format
-            + "\": not a valid ";
+        const std::string Problem
+            = File.toStdString() + ": Cannot load picture \"chart." + Format + "\": not a valid ";
         TRun R = RunCli({ "--keep-going", "info", File });
         EXPECT_EQ(R.Exit, 0);
         EXPECT_THAT(R.Err, StartsWith("warning: " + Problem));
@@ -818,10 +825,10 @@ TEST_F(TCliFixture, InfoOnATinyGifDeclaringAGigabyteNamesTheProblem)
     const QString File = PathOf("tinygif.phs");
     WriteStreams(File,
         { { "Content", "Content=Brenmoor.Plotharvest.Session\r\nVersion=1\r\n" },
-            { "Document", "PictureName=tiny.gif\r\n" },
-            { "Picture", std::string(Gif.begin(), Gif.end()) } });
+            { "Document", "PictureName=tiny.gif\r\n" }, { "Picture", std::string(Gif.begin(), Gif.end()) } });
     const std::string Problem = File.toStdString()
-        + ": Cannot load picture \"tiny.gif\": not a valid GIF picture: it declares 16000 x 16000 pixels, more "
+        + ": Cannot load picture \"tiny.gif\": not a valid GIF picture: it declares 16000 x 16000 pixels, "
+          "more "
           "than its 29 bytes can hold (GIF with LZW needs at least 93750 bytes)\n";
     TRun R = RunCli({ "--keep-going", "info", File });
     EXPECT_EQ(R.Exit, 0);
@@ -890,7 +897,8 @@ TEST_F(TCliFixture, ExportDoesNotDecodeThePicture)
             { "Document", "PictureName=chart.png\r\nXLabel=kept\r\n" }, { "Picture", Bytes.toStdString() } });
     // The picture's data is damaged: decoding it fails.
     TPicture Decoded;
-    EXPECT_THROW(Decoded.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), "png"), std::runtime_error);
+    EXPECT_THROW(
+        Decoded.LoadFromBytes(std::vector<uint8_t>(Bytes.begin(), Bytes.end()), "png"), std::runtime_error);
     const TRun R = RunCli({ "export", File, PathOf("out.csv") });
     EXPECT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(R.Err, "");

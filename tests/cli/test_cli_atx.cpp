@@ -1,8 +1,8 @@
 // The batch tool's export at chosen x values: --at-x START:STEP:END and
 // --at-x-file FILE, in every plot, with the loop warning and file errors.
 
-#include "document.h"
-#include "paintbox.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 
 #include "clirun.h"
 

@@ -2,16 +2,16 @@
 // real chart's axes is saved; a picture whose axes cannot be read saves
 // nothing and says why.
 
-#include "clirun.h"
 #include "../autocal/synthchart.h"
+#include "clirun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -84,7 +84,8 @@ TEST(CliAutoCalibration, AutoTakesNoPointsBesides)
 {
     QTemporaryDir Dir;
     const QString Out = Dir.filePath("x.phs");
-    const TCliRun R = RunCli({ "new", Chart("engauge_linlog.png"), "--auto", "--origin", "1,2=0,0", "--output", Out });
+    const TCliRun R
+        = RunCli({ "new", Chart("engauge_linlog.png"), "--auto", "--origin", "1,2=0,0", "--output", Out });
     EXPECT_EQ(R.Exit, 2);
     EXPECT_THAT(R.Err, HasSubstr("--auto and --origin"));
     EXPECT_FALSE(QFile::exists(Out));
@@ -103,8 +104,8 @@ TEST(CliAutoCalibration, ApplyCalibratesEachPictureOnItsOwn)
     const QString Session = Dir.filePath("linlog.phs"), Template = Dir.filePath("template.phs");
     ASSERT_EQ(RunCli({ "new", Chart("engauge_linlog.png"), "--auto", "--output", Session }).Exit, 0);
     // The drawn line is black; the template records how it was read.
-    const TCliRun E = RunCli({ "extract", Session, "--color", "#000000", "--region", "80,20,400,378", "--output",
-        Template });
+    const TCliRun E = RunCli(
+        { "extract", Session, "--color", "#000000", "--region", "80,20,400,378", "--output", Template });
     ASSERT_EQ(E.Exit, 0) << E.Err;
     QImage Blank(300, 200, QImage::Format_RGB32);
     Blank.fill(Qt::white);
@@ -114,8 +115,8 @@ TEST(CliAutoCalibration, ApplyCalibratesEachPictureOnItsOwn)
         Blank.setPixel(20, y, qRgb(0, 0, 0));
     ASSERT_TRUE(Blank.save(Dir.filePath("frame.png")));
     const QString Out = Dir.filePath("out");
-    const TCliRun R = RunCli({ "apply", Template, Chart("engauge_loglog.png"), Dir.filePath("frame.png"), "--outdir",
-        Out, "--auto-calibrate", "-j", "1" });
+    const TCliRun R = RunCli({ "apply", Template, Chart("engauge_loglog.png"), Dir.filePath("frame.png"),
+        "--outdir", Out, "--auto-calibrate", "-j", "1" });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_THAT(R.Err, HasSubstr("frame.png: axes cannot be read, skipped (found 2 straight lines"));
     EXPECT_FALSE(QFile::exists(Out + "/frame.csv"));
@@ -162,7 +163,8 @@ void DrawFigure(TFigure& F, const QString& File, const std::vector<QString>& Tit
         F.Drawn[i].Chart = &F.Charts[i];
         P.drawImage(F.At[i], F.Drawn[i].Image);
         if (i < Titles.size()) {
-            const QPointF Top = F.Drawn[i].TruePosition(F.Charts[i].X.Values.front(), F.Charts[i].Y.Values.back());
+            const QPointF Top
+                = F.Drawn[i].TruePosition(F.Charts[i].X.Values.front(), F.Charts[i].Y.Values.back());
             P.drawText(QPointF(F.At[i]) + Top + QPointF(150, -9), Titles[i]);
         }
     }
@@ -205,7 +207,8 @@ TEST(CliAutoCalibration, EachPanelOfAFigureIsAPlot)
     QTemporaryDir Dir;
     TFigure A;
     A.Charts = { { "a", SynthLinear(0, 1, 6), SynthLinear(0, 10, 7) },
-        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) }, { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
+        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) },
+        { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
         { "d", SynthLinear(0, 2, 6), SynthAxis({ 0, 1, 2, 3, 4 }, { "A", "B", "C", "D", "E" }) } };
     DrawFigure(A, Dir.filePath("figure.png"));
     const QString Session = Dir.filePath("figure.phs");
@@ -214,15 +217,18 @@ TEST(CliAutoCalibration, EachPanelOfAFigureIsAPlot)
     EXPECT_THAT(R.Err, HasSubstr("is left uncalibrated (plot \"Plot 4\"): labels unreadable on the Y axis"));
     const TCliRun Info = RunCli({ "info", Session });
     ASSERT_EQ(Info.Exit, 0) << Info.Err;
-    const QJsonArray Plots = QJsonDocument::fromJson(QByteArray::fromStdString(Info.Out)).object()["plots"].toArray();
+    const QJsonArray Plots
+        = QJsonDocument::fromJson(QByteArray::fromStdString(Info.Out)).object()["plots"].toArray();
     ASSERT_EQ(Plots.size(), 4);
     for (int p = 0; p < 3; ++p) {
         const QJsonObject J = Plots[p].toObject();
         EXPECT_EQ(J["name"].toString(), QString("Plot %1").arg(p + 1));
         // The origin sits on the first tick of both axes, the axis points on the last ones.
         const TSynthPicture& S = A.Drawn[size_t(p)];
-        const QPointF Origin = S.TruePosition(J["originValueX"].toDouble(), J["originValueY"].toDouble()) + QPointF(A.At[size_t(p)]);
-        const QPointF PX = S.TruePosition(J["scaleX"].toDouble(), J["originValueY"].toDouble()) + QPointF(A.At[size_t(p)]);
+        const QPointF Origin = S.TruePosition(J["originValueX"].toDouble(), J["originValueY"].toDouble())
+            + QPointF(A.At[size_t(p)]);
+        const QPointF PX
+            = S.TruePosition(J["scaleX"].toDouble(), J["originValueY"].toDouble()) + QPointF(A.At[size_t(p)]);
         EXPECT_NEAR(J["origin"].toArray()[0].toDouble(), Origin.x(), 1.0) << p;
         EXPECT_NEAR(J["origin"].toArray()[1].toDouble(), Origin.y(), 1.0) << p;
         EXPECT_NEAR(J["pointX"].toArray()[0].toDouble(), PX.x(), 1.0) << p;
@@ -233,22 +239,27 @@ TEST(CliAutoCalibration, EachPanelOfAFigureIsAPlot)
 
     // The template: the red curve of plots 1 and 3.
     const QString Template = Dir.filePath("template.phs");
-    TCliRun E = RunCli({ "extract", Session, "--plot", "1", "--color", "#c81e1e", "--region", "95,40,490,355", "--output", Template });
+    TCliRun E = RunCli({ "extract", Session, "--plot", "1", "--color", "#c81e1e", "--region", "95,40,490,355",
+        "--output", Template });
     ASSERT_EQ(E.Exit, 0) << E.Err;
-    E = RunCli({ "extract", Template, "--plot", "3", "--color", "#c81e1e", "--region", "95,520,490,355", "--output", Template });
+    E = RunCli({ "extract", Template, "--plot", "3", "--color", "#c81e1e", "--region", "95,520,490,355",
+        "--output", Template });
     ASSERT_EQ(E.Exit, 0) << E.Err;
     // Another figure: every panel with other numbers.
     TFigure B;
     B.Charts = { { "a", SynthLinear(100, 20, 6), SynthLinear(0, 5, 7) },
-        { "b", SynthLinear(0, 1, 6), SynthLinear(0, 1, 5) }, { "c", SynthLinear(-5, 1, 6), SynthLinear(10, 10, 5) },
+        { "b", SynthLinear(0, 1, 6), SynthLinear(0, 1, 5) },
+        { "c", SynthLinear(-5, 1, 6), SynthLinear(10, 10, 5) },
         { "d", SynthLinear(0, 2, 6), SynthLinear(0, 1, 5) } };
     DrawFigure(B, Dir.filePath("other.png"));
     const QString Out = Dir.filePath("out");
-    const TCliRun Apply = RunCli({ "apply", Template, Dir.filePath("other.png"), "--outdir", Out, "--auto-calibrate", "-j", "1" });
+    const TCliRun Apply = RunCli(
+        { "apply", Template, Dir.filePath("other.png"), "--outdir", Out, "--auto-calibrate", "-j", "1" });
     ASSERT_EQ(Apply.Exit, 0) << Apply.Err;
     const std::map<std::string, std::vector<double>> X = XByPlot(Out + "/other.csv");
     // The curve runs the whole width of its panel: from the first x value to the last.
-    for (const auto& [Plot, From, To] : { std::tuple { "Plot 1", 100.0, 200.0 }, std::tuple { "Plot 3", -5.0, 0.0 } }) {
+    for (const auto& [Plot, From, To] :
+        { std::tuple { "Plot 1", 100.0, 200.0 }, std::tuple { "Plot 3", -5.0, 0.0 } }) {
         ASSERT_EQ(X.count(Plot), 1u) << Plot;
         const std::vector<double>& V = X.at(Plot);
         ASSERT_FALSE(V.empty()) << Plot;
@@ -264,7 +275,8 @@ TEST(CliAutoCalibration, PanelsWithTitlesNameTheirPlots)
     QTemporaryDir Dir;
     TFigure A;
     A.Charts = { { "a", SynthLinear(0, 1, 6), SynthLinear(0, 10, 7) },
-        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) }, { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
+        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) },
+        { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
         { "d", SynthLinear(0, 2, 6), SynthLinear(0, 1, 5) } };
     DrawFigure(A, Dir.filePath("figure.png"), { "(a) Growth", "(b)", "", "(d) Decay" });
     const QString Session = Dir.filePath("figure.phs");
@@ -272,7 +284,8 @@ TEST(CliAutoCalibration, PanelsWithTitlesNameTheirPlots)
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const TCliRun Info = RunCli({ "info", Session });
     ASSERT_EQ(Info.Exit, 0) << Info.Err;
-    const QJsonArray Plots = QJsonDocument::fromJson(QByteArray::fromStdString(Info.Out)).object()["plots"].toArray();
+    const QJsonArray Plots
+        = QJsonDocument::fromJson(QByteArray::fromStdString(Info.Out)).object()["plots"].toArray();
     ASSERT_EQ(Plots.size(), 4);
     const char* Names[4] = { "(a) Growth", "(b)", "Plot 3", "(d) Decay" };
     for (int p = 0; p < 4; ++p) {

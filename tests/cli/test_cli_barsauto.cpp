@@ -59,13 +59,15 @@ struct TBarsAuto : ::testing::Test
     {
         // Origin on the baseline (value 0) and the axis point at 8, where
         // matplotlib put them on the first picture.
-        TCliRun R = Cli({ "new", Fixture("groups_a.png"), "--kind", "bars", "--origin", "120.19,354.99=0,0", "--y-point",
-            "120.19,42.99=8", "--output", Template });
+        TCliRun R = Cli({ "new", Fixture("groups_a.png"), "--kind", "bars", "--origin", "120.19,354.99=0,0",
+            "--y-point", "120.19,42.99=8", "--output", Template });
         ASSERT_EQ(R.Exit, 0) << R.Err;
-        R = Cli({ "extract", Template, "--bars", "--color", "#1f77b4", "--name", "Means", "--output", Template });
+        R = Cli(
+            { "extract", Template, "--bars", "--color", "#1f77b4", "--name", "Means", "--output", Template });
         ASSERT_EQ(R.Exit, 0) << R.Err;
         ASSERT_EQ(R.Out, "Means: 3 bars\n");
-        R = Cli({ "extract", Template, "--error-bars", "--color", "#000000", "--series", "Means", "--output", Template });
+        R = Cli({ "extract", Template, "--error-bars", "--color", "#000000", "--series", "Means", "--output",
+            Template });
         ASSERT_EQ(R.Exit, 0) << R.Err;
         ASSERT_EQ(R.Out, "Means: 3 error bars found, 0 points without one\n");
     }
@@ -89,8 +91,10 @@ struct TBarsAuto : ::testing::Test
             // Each group by the name printed under it on this picture.
             EXPECT_EQ(F[0], GroupNames[k]);
             EXPECT_NEAR(F[1].toDouble(), Truth[k].Mean, 0.25 * PerPixel) << "group " << k + 1;
-            EXPECT_NEAR(F[2].toDouble(), Drawn(Truth[k].Mean - Truth[k].Sd), 0.5 * PerPixel) << "group " << k + 1;
-            EXPECT_NEAR(F[3].toDouble(), Drawn(Truth[k].Mean + Truth[k].Sd), 0.5 * PerPixel) << "group " << k + 1;
+            EXPECT_NEAR(F[2].toDouble(), Drawn(Truth[k].Mean - Truth[k].Sd), 0.5 * PerPixel)
+                << "group " << k + 1;
+            EXPECT_NEAR(F[3].toDouble(), Drawn(Truth[k].Mean + Truth[k].Sd), 0.5 * PerPixel)
+                << "group " << k + 1;
         }
     }
 };
@@ -98,8 +102,8 @@ struct TBarsAuto : ::testing::Test
 TEST_F(TBarsAuto, TheValueAxisIsReadOffEachPicture)
 {
     const QString Out = Dir.filePath("out");
-    const TCliRun R = Cli({ "apply", Template, Fixture("groups_a.png"), Fixture("groups_b.png"), "--outdir", Out,
-        "--auto-calibrate" });
+    const TCliRun R = Cli({ "apply", Template, Fixture("groups_a.png"), Fixture("groups_b.png"), "--outdir",
+        Out, "--auto-calibrate" });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     Expect(Out + "/groups_a.csv", First, FirstPerPixel);
     Expect(Out + "/groups_b.csv", Second, SecondPerPixel);
@@ -123,8 +127,8 @@ TEST(PolarAuto, KeepsTheTemplatesCalibration)
 {
     QTemporaryDir Dir;
     const QString Session = Dir.filePath("polar.phs");
-    TCliRun R = Cli({ "new", Fixture("groups_a.png"), "--kind", "polar", "--center", "250,200", "--radius-point",
-        "350,200=10", "--output", Session });
+    TCliRun R = Cli({ "new", Fixture("groups_a.png"), "--kind", "polar", "--center", "250,200",
+        "--radius-point", "350,200=10", "--output", Session });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     R = Cli({ "extract", Session, "--color", "#1f77b4", "--name", "Trace", "--output", Session });
     ASSERT_EQ(R.Exit, 0) << R.Err;

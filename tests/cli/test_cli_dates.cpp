@@ -1,8 +1,8 @@
 // The batch tool on date axes: new with --date-x / --date-y, info showing
 // the axis kind and the dates, export writing dates.
 
-#include "document.h"
-#include "paintbox.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 
 #include "clirun.h"
 

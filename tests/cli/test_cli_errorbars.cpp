@@ -3,10 +3,10 @@
 // a black frame for axes, two dots with their upper whiskers only.
 
 #include "clirun.h"
-#include "document.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 #include "localeguard.h"
-#include "paintbox.h"
-#include "picture.h"
 #include "scriptedprompter.h"
 
 #include <QBuffer>
@@ -72,7 +72,8 @@ QImage DotPlot()
             if (End < 0)
                 continue;
             P.drawLine(Paint(M.X, M.Y), Paint(M.X, End));
-            P.drawLine(QPointF(PixelX(M.X) - 5 + 0.5, PixelY(End) + 0.5), QPointF(PixelX(M.X) + 5 + 0.5, PixelY(End) + 0.5));
+            P.drawLine(QPointF(PixelX(M.X) - 5 + 0.5, PixelY(End) + 0.5),
+                QPointF(PixelX(M.X) + 5 + 0.5, PixelY(End) + 0.5));
         }
     }
     P.setPen(Qt::NoPen);
@@ -123,15 +124,15 @@ struct TErrorBarsCli : ::testing::Test
 TEST_F(TErrorBarsCli, DotsTheirErrorBarsAndApplyRepeatingThem)
 {
     const QString WithDots = PathOf("with-dots.phs");
-    const TCliRun Dots = RunCli({ "extract", Session, "--markers", "--color", "#000000", "--region", "36,10,330,254",
-        "--name", "Means", "--output", WithDots });
+    const TCliRun Dots = RunCli({ "extract", Session, "--markers", "--color", "#000000", "--region",
+        "36,10,330,254", "--name", "Means", "--output", WithDots });
     ASSERT_EQ(Dots.Exit, 0) << Dots.Err;
     EXPECT_EQ(Dots.Out, "Means: 6 markers\n");
 
     const QString WithBars = PathOf("with-bars.phs");
     const QString Csv = PathOf("bars.csv");
-    const TCliRun Bars = RunCli({ "extract", WithDots, "--error-bars", "--color", "#000000", "--series", "Means",
-        "--output", WithBars, "--csv", Csv });
+    const TCliRun Bars = RunCli({ "extract", WithDots, "--error-bars", "--color", "#000000", "--series",
+        "Means", "--output", WithBars, "--csv", Csv });
     ASSERT_EQ(Bars.Exit, 0) << Bars.Err;
     EXPECT_EQ(Bars.Out, "Means: 6 error bars found (2 mirrored from one whisker), 0 points without one\n");
 
@@ -188,16 +189,17 @@ TEST_F(TErrorBarsCli, DotsTheirErrorBarsAndApplyRepeatingThem)
 
 TEST_F(TErrorBarsCli, MistakesAreSaid)
 {
-    const TCliRun NoSeries = RunCli({ "extract", Session, "--error-bars", "--color", "#000000", "--output", PathOf("x.phs") });
+    const TCliRun NoSeries
+        = RunCli({ "extract", Session, "--error-bars", "--color", "#000000", "--output", PathOf("x.phs") });
     EXPECT_EQ(NoSeries.Exit, 2);
     EXPECT_THAT(NoSeries.Err, HasSubstr("--error-bars needs --series NAME"));
-    const TCliRun Unknown = RunCli(
-        { "extract", Session, "--error-bars", "--color", "#000000", "--series", "Nope", "--output", PathOf("x.phs") });
+    const TCliRun Unknown = RunCli({ "extract", Session, "--error-bars", "--color", "#000000", "--series",
+        "Nope", "--output", PathOf("x.phs") });
     EXPECT_EQ(Unknown.Exit, 1);
     EXPECT_THAT(Unknown.Err, HasSubstr("no series \"Nope\""));
     EXPECT_FALSE(QFile::exists(PathOf("x.phs")));
-    const TCliRun Both = RunCli({ "extract", Session, "--error-bars", "--markers", "--color", "#000000", "--series",
-        "Means", "--output", PathOf("x.phs") });
+    const TCliRun Both = RunCli({ "extract", Session, "--error-bars", "--markers", "--color", "#000000",
+        "--series", "Means", "--output", PathOf("x.phs") });
     EXPECT_EQ(Both.Exit, 2);
 }
 

@@ -1,10 +1,10 @@
 // curvegleaner-cli extract, run as a program on sessions holding drawn
 // charts whose curves and markers are known functions.
 
-#include "document.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 #include "localeguard.h"
-#include "paintbox.h"
-#include "picture.h"
 #include "scriptedprompter.h"
 
 #include <QBuffer>
@@ -15,8 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gmock/gmock.h>
 #include "clirun.h"
+#include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
 
@@ -53,10 +53,11 @@ double Wave(double x)
 // Positions are pixel centres, QPainter's pixel corners.
 QPointF Paint(double x, double y)
 {
-    return {PixelX(x) + 0.5, PixelY(y) + 0.5};
+    return { PixelX(x) + 0.5, PixelY(y) + 0.5 };
 }
 
-const std::vector<std::pair<double, double>> MarkerValues = {{1.13, 0.21}, {2.52, 0.74}, {4.01, 0.33}, {5.77, 0.86}, {7.3, 0.45}, {8.88, 0.25}};
+const std::vector<std::pair<double, double>> MarkerValues
+    = { { 1.13, 0.21 }, { 2.52, 0.74 }, { 4.01, 0.33 }, { 5.77, 0.86 }, { 7.3, 0.45 }, { 8.88, 0.25 } };
 
 QImage ChartPicture()
 {
@@ -94,8 +95,7 @@ struct TExtractCli : ::testing::Test
         TLocaleGuard L(PointLocale());
         TMemoryPaintBox Box;
         TDocument Doc(&Box);
-        if (WithPicture)
-        {
+        if (WithPicture) {
             QByteArray Png;
             QBuffer Buf(&Png);
             Buf.open(QIODevice::WriteOnly);
@@ -104,17 +104,16 @@ struct TExtractCli : ::testing::Test
             Pic.LoadFromBytes(std::vector<uint8_t>(Png.begin(), Png.end()), "png", "chart.png");
             Doc.SetPicture(Pic, "chart.png", true);
         }
-        if (Calibrated)
-        {
-            Doc.Input->SetOrigin({40, 260});
-            Doc.Input->SetPointX({360, 260});
-            Doc.Input->SetPointY({40, 20});
+        if (Calibrated) {
+            Doc.Input->SetOrigin({ 40, 260 });
+            Doc.Input->SetPointX({ 360, 260 });
+            Doc.Input->SetPointY({ 40, 20 });
             Doc.Input->SetScaleX(10);
             Doc.Input->SetScaleY(1);
         }
         TDataSet* S = Doc.Input->AddSeries();
         S->SetName("clicked");
-        S->Points = {{72, 116}, {104, 88}};
+        S->Points = { { 72, 116 }, { 104, 88 } };
         Doc.SaveToFile(Path.toStdString());
     }
 
@@ -129,7 +128,8 @@ struct TExtractCli : ::testing::Test
     }
 
     // The rows of a one-series CSV export after its two header rows.
-    static std::vector<std::pair<double, double>> CsvValues(const QString& Path, QStringList* Header = nullptr)
+    static std::vector<std::pair<double, double>> CsvValues(
+        const QString& Path, QStringList* Header = nullptr)
     {
         QFile F(Path);
         EXPECT_TRUE(F.open(QIODevice::ReadOnly));
@@ -137,11 +137,10 @@ struct TExtractCli : ::testing::Test
         if (Header)
             *Header = Lines.mid(0, 2);
         std::vector<std::pair<double, double>> Out;
-        for (int i = 2; i < Lines.size(); ++i)
-        {
+        for (int i = 2; i < Lines.size(); ++i) {
             const QStringList C = Lines[i].split(',');
             EXPECT_EQ(C.size(), 2) << Lines[i].toStdString();
-            Out.push_back({C.value(0).toDouble(), C.value(1).toDouble()});
+            Out.push_back({ C.value(0).toDouble(), C.value(1).toDouble() });
         }
         return Out;
     }
@@ -159,20 +158,20 @@ struct TExtractCli : ::testing::Test
 TEST_F(TExtractCli, ACurveBecomesASeriesWithValuesOffTheCalibration)
 {
     const QString Out = PathOf("out.phs"), Csv = PathOf("wave.csv");
-    const TRun R = RunCli({"extract", Session, "--color", "#0000E6", "--name", "Wave", "--output", Out, "--csv", Csv});
+    const TRun R = RunCli(
+        { "extract", Session, "--color", "#0000E6", "--name", "Wave", "--output", Out, "--csv", Csv });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(R.Err, "");
 
     QStringList Header;
     const auto Values = CsvValues(Csv, &Header);
-    EXPECT_EQ(Header, QStringList({"Wave,", "x,y"}));
+    EXPECT_EQ(Header, QStringList({ "Wave,", "x,y" }));
     // A point per picture pixel along x from 0.1 to 9.9.
     ASSERT_GE(Values.size(), 300u);
     EXPECT_NEAR(Values.front().first, 0.1, 0.1);
     EXPECT_NEAR(Values.back().first, 9.9, 0.1);
     double Sum = 0.0;
-    for (const auto& [x, y] : Values)
-    {
+    for (const auto& [x, y] : Values) {
         // Off the curve along its normal, in pixels.
         const double Dy = (y - Wave(x)) * 240, Slope = 0.3 * std::cos(x) * 240 / 32;
         const double D = std::abs(Dy) / std::sqrt(1 + Slope * Slope);
@@ -198,11 +197,11 @@ TEST_F(TExtractCli, ACurveBecomesASeriesWithValuesOffTheCalibration)
     EXPECT_GE(Made.Bridged, 0);
     EXPECT_LE(Made.Bridged, int(0.01 * Values.size()));
     char Expected[160];
-    std::snprintf(Expected, sizeof Expected, "Wave: %zu points, seen over %.1f%% of its x range, %d point%s bridged\n",
-        Values.size(), std::floor(Made.Covered * 1000.0) / 10.0, Made.Bridged, Made.Bridged == 1 ? "" : "s");
+    std::snprintf(Expected, sizeof Expected,
+        "Wave: %zu points, seen over %.1f%% of its x range, %d point%s bridged\n", Values.size(),
+        std::floor(Made.Covered * 1000.0) / 10.0, Made.Bridged, Made.Bridged == 1 ? "" : "s");
     EXPECT_EQ(R.Out, Expected);
-    for (size_t i = 0; i < Values.size(); i += 25)
-    {
+    for (size_t i = 0; i < Values.size(); i += 25) {
         EXPECT_LE(std::abs(S.Points[i].x - PixelX(Values[i].first)), 0.51);
         EXPECT_LE(std::abs(S.Points[i].y - PixelY(Values[i].second)), 0.51);
     }
@@ -212,12 +211,12 @@ TEST_F(TExtractCli, StepAndRegion)
 {
     const QString Csv = PathOf("step.csv");
     // The region's left half, x from 0 to 5.
-    const TRun R = RunCli({"extract", Session, "--color=#0000e6", "--step", "8", "--region", "40,20,161,241", "--csv", Csv});
+    const TRun R = RunCli(
+        { "extract", Session, "--color=#0000e6", "--step", "8", "--region", "40,20,161,241", "--csv", Csv });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const auto Values = CsvValues(Csv);
     ASSERT_GE(Values.size(), 15u);
-    for (size_t i = 0; i < Values.size(); ++i)
-    {
+    for (size_t i = 0; i < Values.size(); ++i) {
         EXPECT_LE(Values[i].first, 5.0 + 1e-9);
         EXPECT_LT(std::abs(Values[i].second - Wave(Values[i].first)) * 240, 1.0);
     }
@@ -225,8 +224,7 @@ TEST_F(TExtractCli, StepAndRegion)
     // (around its top), along y where steeper.
     int Flat = 0;
     for (size_t i = 1; i < Values.size(); ++i)
-        if (Values[i - 1].first > 1.2 && Values[i].first < 1.9)
-        {
+        if (Values[i - 1].first > 1.2 && Values[i].first < 1.9) {
             EXPECT_NEAR((Values[i].first - Values[i - 1].first) * 32, 8.0, 1e-6);
             ++Flat;
         }
@@ -250,12 +248,12 @@ TEST_F(TExtractCli, ASeedPicksOneOfTwoCrossingCurvesOfOneColour)
     }
     const QString Crossing = PathOf("crossing.phs");
     Save(Crossing, true, true, I);
-    const std::pair<const char*, double (*)(double)> Lines[] = {{"rising", Rising}, {"falling", Falling}};
-    for (const auto& [Name, F] : Lines)
-    {
+    const std::pair<const char*, double (*)(double)> Lines[]
+        = { { "rising", Rising }, { "falling", Falling } };
+    for (const auto& [Name, F] : Lines) {
         const QString Csv = PathOf(QString::fromLatin1(Name) + ".csv");
         const QString Seed = QString("%1,%2").arg(PixelX(2.0)).arg(PixelY(F(2.0)));
-        const TRun R = RunCli({"extract", Crossing, "--color", "#000000", "--seed", Seed, "--csv", Csv});
+        const TRun R = RunCli({ "extract", Crossing, "--color", "#000000", "--seed", Seed, "--csv", Csv });
         ASSERT_EQ(R.Exit, 0) << R.Err;
         const auto Values = CsvValues(Csv);
         ASSERT_GE(Values.size(), 280u) << Name;
@@ -271,14 +269,14 @@ TEST_F(TExtractCli, ASeedPicksOneOfTwoCrossingCurvesOfOneColour)
 TEST_F(TExtractCli, MarkersAtTheirCentres)
 {
     const QString Csv = PathOf("markers.csv");
-    const TRun R = RunCli({"extract", Session, "--color", "#009600", "--markers", "--min-size", "4", "--max-size", "14", "--name", "Dots", "--csv", Csv});
+    const TRun R = RunCli({ "extract", Session, "--color", "#009600", "--markers", "--min-size", "4",
+        "--max-size", "14", "--name", "Dots", "--csv", Csv });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const auto Values = CsvValues(Csv);
     ASSERT_EQ(Values.size(), MarkerValues.size());
     EXPECT_EQ(R.Out, "Dots: " + std::to_string(MarkerValues.size()) + " markers\n");
     // In order of x, each within a tenth of a pixel.
-    for (size_t i = 0; i < Values.size(); ++i)
-    {
+    for (size_t i = 0; i < Values.size(); ++i) {
         EXPECT_NEAR(Values[i].first, MarkerValues[i].first, 0.1 / 32);
         EXPECT_NEAR(Values[i].second, MarkerValues[i].second, 0.1 / 240);
     }
@@ -289,7 +287,7 @@ TEST_F(TExtractCli, MarkersAtTheirCentres)
 TEST_F(TExtractCli, AllFindsEveryCurveAndMarkerSetNamedByColour)
 {
     const QString Out = PathOf("all.phs"), Csv = PathOf("all.csv");
-    const TRun R = RunCli({"extract", Session, "--all", "--output", Out, "--csv", Csv});
+    const TRun R = RunCli({ "extract", Session, "--all", "--output", Out, "--csv", Csv });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(R.Err, "");
     TMemoryPaintBox Box;
@@ -301,8 +299,7 @@ TEST_F(TExtractCli, AllFindsEveryCurveAndMarkerSetNamedByColour)
     EXPECT_EQ(Dots.Name, "green circles");
     EXPECT_GE(Line.Points.size(), 300u);
     ASSERT_EQ(Dots.Points.size(), MarkerValues.size());
-    for (size_t i = 0; i < Dots.Points.size(); ++i)
-    {
+    for (size_t i = 0; i < Dots.Points.size(); ++i) {
         EXPECT_NEAR(Dots.Points[i].x, PixelX(MarkerValues[i].first), 0.2);
         EXPECT_NEAR(Dots.Points[i].y, PixelY(MarkerValues[i].second), 0.2);
     }
@@ -313,7 +310,8 @@ TEST_F(TExtractCli, AllFindsEveryCurveAndMarkerSetNamedByColour)
     EXPECT_EQ(Doc->Recipes[0].Mode, TRecipe::TMode::Line);
     EXPECT_EQ(Doc->Recipes[1].Series, "green circles");
     EXPECT_EQ(Doc->Recipes[1].Mode, TRecipe::TMode::Markers);
-    EXPECT_THAT(R.Out, ::testing::StartsWith("blue line: " + std::to_string(Line.Points.size()) + " points, seen over "));
+    EXPECT_THAT(R.Out,
+        ::testing::StartsWith("blue line: " + std::to_string(Line.Points.size()) + " points, seen over "));
     EXPECT_THAT(R.Out, ::testing::EndsWith("\ngreen circles: 6 markers\n"));
     // The CSV holds both, side by side.
     QFile F(Csv);
@@ -322,19 +320,19 @@ TEST_F(TExtractCli, AllFindsEveryCurveAndMarkerSetNamedByColour)
     EXPECT_TRUE(Head.contains("blue line") && Head.contains("green circles")) << Head.toStdString();
 
     // One colour or all, not both; --all names its series itself.
-    EXPECT_EQ(RunCli({"extract", Session, "--all", "--color", "#0000e6", "--csv", Csv}).Exit, 2);
-    EXPECT_EQ(RunCli({"extract", Session, "--all", "--name", "x", "--csv", Csv}).Exit, 2);
+    EXPECT_EQ(RunCli({ "extract", Session, "--all", "--color", "#0000e6", "--csv", Csv }).Exit, 2);
+    EXPECT_EQ(RunCli({ "extract", Session, "--all", "--name", "x", "--csv", Csv }).Exit, 2);
 }
 
 TEST_F(TExtractCli, NothingFoundIsAWarningAndAnEmptySeries)
 {
     const QString Out = PathOf("empty.phs"), Csv = PathOf("empty.csv");
-    const TRun R = RunCli({"extract", Session, "--color", "#FF00FF", "--output", Out, "--csv", Csv});
+    const TRun R = RunCli({ "extract", Session, "--color", "#FF00FF", "--output", Out, "--csv", Csv });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(R.Err, "warning: no points found\n");
     QStringList Header;
     EXPECT_TRUE(CsvValues(Csv, &Header).empty());
-    EXPECT_EQ(Header, QStringList({"Extracted,", "x,y"}));
+    EXPECT_EQ(Header, QStringList({ "Extracted,", "x,y" }));
     TMemoryPaintBox Box;
     const auto Doc = Load(Out, Box);
     ASSERT_EQ(Doc->Input->SeriesCount(), 2);
@@ -347,16 +345,16 @@ TEST_F(TExtractCli, SessionsThatCannotBeExtractedFromAreErrors)
     const QString Csv = PathOf("x.csv");
     // Loading stops at the missing picture, or with --keep-going goes on to
     // find nothing to extract from.
-    TRun R = RunCli({"extract", Bare, "--color", "#0000e6", "--csv", Csv});
+    TRun R = RunCli({ "extract", Bare, "--color", "#0000e6", "--csv", Csv });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_THAT(R.Err, HasSubstr("error: "));
-    R = RunCli({"--keep-going", "extract", Bare, "--color", "#0000e6", "--csv", Csv});
+    R = RunCli({ "--keep-going", "extract", Bare, "--color", "#0000e6", "--csv", Csv });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_THAT(R.Err, HasSubstr("error: the session " + Bare.toStdString() + " has no picture"));
-    R = RunCli({"extract", Uncalibrated, "--color", "#0000e6", "--csv", Csv});
+    R = RunCli({ "extract", Uncalibrated, "--color", "#0000e6", "--csv", Csv });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_THAT(R.Err, HasSubstr("calibration"));
-    R = RunCli({"extract", PathOf("missing.phs"), "--color", "#0000e6", "--csv", Csv});
+    R = RunCli({ "extract", PathOf("missing.phs"), "--color", "#0000e6", "--csv", Csv });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_THAT(R.Err, HasSubstr("error: "));
     EXPECT_FALSE(QFile::exists(Csv));
@@ -365,7 +363,8 @@ TEST_F(TExtractCli, SessionsThatCannotBeExtractedFromAreErrors)
 TEST_F(TExtractCli, AChosenNumberOfPointsEvenlySpacedAlongTheCurve)
 {
     const QString Out = PathOf("fifty.phs"), Csv = PathOf("fifty.csv");
-    const TRun R = RunCli({"extract", Session, "--color", "#0000e6", "--points", "50", "--output", Out, "--csv", Csv});
+    const TRun R = RunCli(
+        { "extract", Session, "--color", "#0000e6", "--points", "50", "--output", Out, "--csv", Csv });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const auto Values = CsvValues(Csv);
     ASSERT_EQ(Values.size(), 50u);
@@ -374,11 +373,11 @@ TEST_F(TExtractCli, AChosenNumberOfPointsEvenlySpacedAlongTheCurve)
     EXPECT_NEAR(Values.front().first, 0.1, 0.1);
     EXPECT_NEAR(Values.back().first, 9.9, 0.1);
     std::vector<double> Steps;
-    for (size_t i = 0; i < Values.size(); ++i)
-    {
+    for (size_t i = 0; i < Values.size(); ++i) {
         EXPECT_LT(std::abs(Values[i].second - Wave(Values[i].first)) * 240, 1.0) << Values[i].first;
         if (i)
-            Steps.push_back(std::hypot((Values[i].first - Values[i - 1].first) * 32, (Values[i].second - Values[i - 1].second) * 240));
+            Steps.push_back(std::hypot((Values[i].first - Values[i - 1].first) * 32,
+                (Values[i].second - Values[i - 1].second) * 240));
     }
     const double Mean = std::accumulate(Steps.begin(), Steps.end(), 0.0) / double(Steps.size());
     for (double S : Steps)
@@ -394,35 +393,39 @@ TEST_F(TExtractCli, WrongCommandLinesExitTwo)
 {
     const QString Csv = PathOf("x.csv");
     const std::vector<std::pair<QStringList, std::string>> Cases = {
-        {{"extract", Session, "--color", "#0000e6"}, "--output, --csv"},
-        {{"extract", Session, "--csv", Csv}, "--color is needed"},
-        {{"extract", Session, "--color", "blue", "--csv", Csv}, "unknown colour \"blue\""},
-        {{"extract", Session, "--color", "#12345", "--csv", Csv}, "unknown colour"},
-        {{"extract", Session, "--color", "#0000e6", "--tolerance", "x", "--csv", Csv}, "--tolerance"},
-        {{"extract", Session, "--color", "#0000e6", "--step", "0", "--csv", Csv}, "--step"},
-        {{"extract", Session, "--color", "#0000e6", "--points", "1", "--csv", Csv}, "--points needs a whole number"},
-        {{"extract", Session, "--color", "#0000e6", "--points", "7.5", "--csv", Csv}, "--points needs a whole number"},
-        {{"extract", Session, "--color", "#0000e6", "--points", "9", "--step", "2", "--csv", Csv}, "not both"},
-        {{"extract", Session, "--color", "#0000e6", "--points", "9", "--markers", "--csv", Csv}, "not --markers"},
-        {{"extract", Session, "--color", "#0000e6", "--region", "1,2,3", "--csv", Csv}, "--region"},
-        {{"extract", Session, "--color", "#0000e6", "--region", "1,2,0,4", "--csv", Csv}, "--region"},
-        {{"extract", Session, "--color", "#0000e6", "--seed", "12", "--csv", Csv}, "--seed needs X,Y"},
-        {{"extract", Session, "--color", "#0000e6", "--seed", "12,y", "--csv", Csv}, "--seed needs X,Y"},
-        {{"extract", Session, "--color", "#0000e6", "--seed", "12,40", "--markers", "--csv", Csv}, "--seed picks one curve"},
-        {{"extract", Session, "--color", "#0000e6", "--csv", Csv, "--bogus"}, "unknown option --bogus"},
-        {{"extract", Session, "--color", "#0000e6", "--color", "#000000", "--csv", Csv}, "given twice"},
-        {{"extract", "--color", "#0000e6", "--csv", Csv}, "missing SESSION"},
-        {{"extract", Session, "more", "--color", "#0000e6", "--csv", Csv}, "unexpected argument more"},
+        { { "extract", Session, "--color", "#0000e6" }, "--output, --csv" },
+        { { "extract", Session, "--csv", Csv }, "--color is needed" },
+        { { "extract", Session, "--color", "blue", "--csv", Csv }, "unknown colour \"blue\"" },
+        { { "extract", Session, "--color", "#12345", "--csv", Csv }, "unknown colour" },
+        { { "extract", Session, "--color", "#0000e6", "--tolerance", "x", "--csv", Csv }, "--tolerance" },
+        { { "extract", Session, "--color", "#0000e6", "--step", "0", "--csv", Csv }, "--step" },
+        { { "extract", Session, "--color", "#0000e6", "--points", "1", "--csv", Csv },
+            "--points needs a whole number" },
+        { { "extract", Session, "--color", "#0000e6", "--points", "7.5", "--csv", Csv },
+            "--points needs a whole number" },
+        { { "extract", Session, "--color", "#0000e6", "--points", "9", "--step", "2", "--csv", Csv },
+            "not both" },
+        { { "extract", Session, "--color", "#0000e6", "--points", "9", "--markers", "--csv", Csv },
+            "not --markers" },
+        { { "extract", Session, "--color", "#0000e6", "--region", "1,2,3", "--csv", Csv }, "--region" },
+        { { "extract", Session, "--color", "#0000e6", "--region", "1,2,0,4", "--csv", Csv }, "--region" },
+        { { "extract", Session, "--color", "#0000e6", "--seed", "12", "--csv", Csv }, "--seed needs X,Y" },
+        { { "extract", Session, "--color", "#0000e6", "--seed", "12,y", "--csv", Csv }, "--seed needs X,Y" },
+        { { "extract", Session, "--color", "#0000e6", "--seed", "12,40", "--markers", "--csv", Csv },
+            "--seed picks one curve" },
+        { { "extract", Session, "--color", "#0000e6", "--csv", Csv, "--bogus" }, "unknown option --bogus" },
+        { { "extract", Session, "--color", "#0000e6", "--color", "#000000", "--csv", Csv }, "given twice" },
+        { { "extract", "--color", "#0000e6", "--csv", Csv }, "missing SESSION" },
+        { { "extract", Session, "more", "--color", "#0000e6", "--csv", Csv }, "unexpected argument more" },
     };
-    for (const auto& [Args, Says] : Cases)
-    {
+    for (const auto& [Args, Says] : Cases) {
         const TRun R = RunCli(Args);
         EXPECT_EQ(R.Exit, 2) << Args.join(' ').toStdString();
         EXPECT_THAT(R.Err, HasSubstr(Says)) << Args.join(' ').toStdString();
         EXPECT_THAT(R.Err, HasSubstr("Usage: curvegleaner-cli"));
     }
     EXPECT_FALSE(QFile::exists(Csv));
-    const TRun Help = RunCli({"--help"});
+    const TRun Help = RunCli({ "--help" });
     EXPECT_EQ(Help.Exit, 0);
     EXPECT_THAT(Help.Out, HasSubstr("extract SESSION --color"));
 }

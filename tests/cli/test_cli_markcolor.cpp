@@ -3,9 +3,9 @@
 // on a red curve, never in the palette's first colour, red.
 
 #include "clirun.h"
-#include "document.h"
-#include "paintbox.h"
-#include "palette.h"
+#include "core/palette.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 #include "scriptedprompter.h"
 
 #include <QImage>
@@ -33,8 +33,8 @@ const QColor MarkerGreen(0, 150, 0);
 // closer than 100 are hard to tell apart where they cross.
 double Apart(TColor A, const QColor& B)
 {
-    return std::hypot(double(ColorRed(A)) - B.red(), double(ColorGreen(A)) - B.green(),
-        double(ColorBlue(A)) - B.blue());
+    return std::hypot(
+        double(ColorRed(A)) - B.red(), double(ColorGreen(A)) - B.green(), double(ColorBlue(A)) - B.blue());
 }
 
 // The colour series Index of plot Plot is drawn in.
@@ -79,8 +79,8 @@ struct TMarkColorCli : ::testing::Test
     {
         ASSERT_TRUE(Chart(0).save(PathOf("chart.png")));
         Session = PathOf("chart.phs");
-        const TCliRun R = RunCli({ "new", PathOf("chart.png"), "--origin", "40,260=0,0", "--x-point", "360,260=10",
-            "--y-point", "40,20=100", "--output", Session });
+        const TCliRun R = RunCli({ "new", PathOf("chart.png"), "--origin", "40,260=0,0", "--x-point",
+            "360,260=10", "--y-point", "40,20=100", "--output", Session });
         ASSERT_EQ(R.Exit, 0) << R.Err;
     }
 
@@ -108,7 +108,8 @@ TEST_F(TMarkColorCli, AnExtractedRedCurveIsNotMarkedInRed)
     // apply makes the series again on another picture: not red there either.
     ASSERT_TRUE(Chart(1).save(PathOf("other.png")));
     const QString OutDir = PathOf("applied");
-    const TCliRun A = RunCli({ "apply", Out, PathOf("other.png"), "--outdir", OutDir, "--format", "json", "--sessions" });
+    const TCliRun A
+        = RunCli({ "apply", Out, PathOf("other.png"), "--outdir", OutDir, "--format", "json", "--sessions" });
     ASSERT_EQ(A.Exit, 0) << A.Err;
     TMemoryPaintBox Box2;
     const auto Applied = Load(OutDir + "/other.phs", Box2);
@@ -130,7 +131,8 @@ TEST_F(TMarkColorCli, EverySeriesExtractAllFindsStandsApartFromTheChartAndEachOt
         EXPECT_GT(Apart(DrawnColor(*Doc, 0, i), MarkerGreen), 100) << i;
     }
     const TColor Other = DrawnColor(*Doc, 0, 1);
-    EXPECT_GT(Apart(DrawnColor(*Doc, 0, 0), QColor(ColorRed(Other), ColorGreen(Other), ColorBlue(Other))), 60);
+    EXPECT_GT(
+        Apart(DrawnColor(*Doc, 0, 0), QColor(ColorRed(Other), ColorGreen(Other), ColorBlue(Other))), 60);
 }
 
 // A PDF page whose one curve is drawn in red (tests/data/vectorpdf).

@@ -2,12 +2,12 @@
 // link at an output path, never over the template apply reads, and a session
 // changed in place by one writer at a time.
 
-#include "document.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "document/sessionlock.h"
 #include "localeguard.h"
-#include "paintbox.h"
-#include "picture.h"
 #include "scriptedprompter.h"
-#include "sessionlock.h"
 
 #include "clirun.h"
 
@@ -51,7 +51,8 @@ QImage ChartPicture()
     QPainter P(&I);
     P.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath Path;
-    const auto At = [](double x) { return QPointF(40 + 32 * x + 0.5, 260 - 240 * (0.5 + 0.3 * std::sin(x)) + 0.5); };
+    const auto At
+        = [](double x) { return QPointF(40 + 32 * x + 0.5, 260 - 240 * (0.5 + 0.3 * std::sin(x)) + 0.5); };
     Path.moveTo(At(0.1));
     for (double x = 0.1; x <= 9.9; x += 0.005)
         Path.lineTo(At(x));
@@ -124,7 +125,8 @@ TEST_F(TOutputs, ALinkAtAnOutputPathIsRefusedByName)
     ASSERT_TRUE(QDir().mkpath(Out));
     // A template for apply: the session with a recipe for the blue line.
     const QString Template = PathOf("template.phs");
-    const TCliRun T = RunCli({ "extract", Session, "--color", "#0000E6", "--name", "line", "--output", Template });
+    const TCliRun T
+        = RunCli({ "extract", Session, "--color", "#0000E6", "--name", "line", "--output", Template });
     ASSERT_EQ(T.Exit, 0) << T.Err;
     ASSERT_TRUE(ChartPicture().save(PathOf("p.png")));
 
@@ -137,7 +139,8 @@ TEST_F(TOutputs, ALinkAtAnOutputPathIsRefusedByName)
     const std::vector<TCase> Cases = {
         { "export", Out + "/a.csv", { "export", Session, Out + "/a.csv" } },
         { "export json", Out + "/a.json", { "export", Session, Out + "/a.json" } },
-        { "extract --csv", Out + "/e.csv", { "extract", Session, "--color", "#0000E6", "--csv", Out + "/e.csv" } },
+        { "extract --csv", Out + "/e.csv",
+            { "extract", Session, "--color", "#0000E6", "--csv", Out + "/e.csv" } },
         { "extract --output", Out + "/e.phs",
             { "extract", Session, "--color", "#0000E6", "--output", Out + "/e.phs" } },
         { "new --output", Out + "/n.phs",
@@ -157,7 +160,8 @@ TEST_F(TOutputs, ALinkAtAnOutputPathIsRefusedByName)
         EXPECT_EQ(FileBytes(PathOf("precious.txt")), Precious);
         EXPECT_TRUE(QFileInfo(C.Link).isSymLink());
         // Nothing half written stays beside the link.
-        const QStringList Hidden = QDir(Out).entryList(QStringList { ".*cg-tmp*" }, QDir::Files | QDir::Hidden);
+        const QStringList Hidden
+            = QDir(Out).entryList(QStringList { ".*cg-tmp*" }, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(Hidden.isEmpty()) << Hidden.join(", ").toStdString();
         ASSERT_TRUE(QFile::remove(C.Link));
     }
@@ -184,7 +188,8 @@ TEST_F(TOutputs, TheStandardOutputIsWrittenThroughItsSystemLink)
 TEST_F(TOutputs, ApplyRefusesToReplaceItsTemplate)
 {
     const QString Template = PathOf("chart.phs");
-    const TCliRun T = RunCli({ "extract", Session, "--color", "#0000E6", "--name", "line", "--output", Template });
+    const TCliRun T
+        = RunCli({ "extract", Session, "--color", "#0000E6", "--name", "line", "--output", Template });
     ASSERT_EQ(T.Exit, 0) << T.Err;
     const QByteArray Before = FileBytes(Template);
     ASSERT_TRUE(QDir().mkpath(PathOf("pics")));
@@ -247,8 +252,8 @@ TEST_F(TOutputs, AWriterWaitsUpToItsLimitThenNamesTheHolder)
         EXPECT_THAT(R.Err, HasSubstr("waited 1 s (--lock-wait)"));
         EXPECT_EQ(FileBytes(Session), Before);
 
-        const TCliRun Bad = RunCli({ "extract", Session, "--color", "#0000E6", "--output", Session,
-            "--lock-wait", "soon" });
+        const TCliRun Bad = RunCli(
+            { "extract", Session, "--color", "#0000E6", "--output", Session, "--lock-wait", "soon" });
         EXPECT_EQ(Bad.Exit, 2) << Bad.Err;
         EXPECT_THAT(Bad.Err, HasSubstr("--lock-wait takes whole seconds"));
     }
@@ -264,7 +269,8 @@ TEST_F(TOutputs, AWriterWaitsUpToItsLimitThenNamesTheHolder)
     ASSERT_EQ(waitpid(Child, &Status, 0), Child);
     ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
     ASSERT_TRUE(QFile::exists(Session + ".lock"));
-    const TCliRun R = RunCli({ "extract", Session, "--color", "#0000E6", "--output", Session, "--lock-wait", "0" });
+    const TCliRun R
+        = RunCli({ "extract", Session, "--color", "#0000E6", "--output", Session, "--lock-wait", "0" });
     EXPECT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(SeriesOf(Session).size(), 2u);
 }

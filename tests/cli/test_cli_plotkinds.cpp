@@ -32,7 +32,8 @@ std::string FileText(const QString& Path)
 std::vector<std::pair<double, double>> CsvRows(const std::string& Text)
 {
     std::vector<std::pair<double, double>> Rows;
-    const QStringList Lines = QString::fromStdString(Text).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    const QStringList Lines
+        = QString::fromStdString(Text).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
     for (qsizetype i = 2; i < Lines.size(); ++i) {
         const QStringList F = Lines[i].split(',');
         if (F.size() >= 2)
@@ -64,23 +65,25 @@ TEST_F(TCliKinds, BarsFromNewToExtractToApply)
     const QString Session = PathOf("bars.phs");
     // The origin on the baseline (value 0), the axis point 9 units up; the
     // origin's x value is ignored.
-    TCliRun R = Cli({ "new", PathOf("grouped.png"), "--kind", "bars", "--origin", "79.5,419.5=123,0", "--y-point",
-        "79.5,59.5=9", "--ylabel", "Sales", "--output", Session });
+    TCliRun R = Cli({ "new", PathOf("grouped.png"), "--kind", "bars", "--origin", "79.5,419.5=123,0",
+        "--y-point", "79.5,59.5=9", "--ylabel", "Sales", "--output", Session });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const char* Names[3] = { "North", "South", "East" };
     for (int c = 0; c < 3; ++c) {
         const QString Csv = PathOf("c.csv");
-        R = Cli({ "extract", Session, "--bars", "--color", BarColors[c].name(), "--name", Names[c], "--output", Session,
-            "--csv", Csv });
+        R = Cli({ "extract", Session, "--bars", "--color", BarColors[c].name(), "--name", Names[c],
+            "--output", Session, "--csv", Csv });
         ASSERT_EQ(R.Exit, 0) << R.Err;
         EXPECT_EQ(R.Out, std::string(Names[c]) + ": 6 bars\n");
         const auto Rows = CsvRows(FileText(Csv));
         ASSERT_EQ(Rows.size(), 6u);
         // Each category by the name printed under it (Tesseract reads the
         // 9-point J of "Jan" and "Jun" as j at times: letter case aside).
-        const QStringList Lines = QString::fromStdString(FileText(Csv)).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+        const QStringList Lines
+            = QString::fromStdString(FileText(Csv)).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
         for (size_t k = 0; k < 6; ++k) {
-            EXPECT_EQ(Lines[qsizetype(k) + 2].section(',', 0, 0).compare(BarMonths[k], Qt::CaseInsensitive), 0)
+            EXPECT_EQ(
+                Lines[qsizetype(k) + 2].section(',', 0, 0).compare(BarMonths[k], Qt::CaseInsensitive), 0)
                 << Names[c] << " " << Lines[qsizetype(k) + 2].toStdString();
             EXPECT_NEAR(Rows[k].second, BarValues[size_t(c)][k], 0.25 / 40) << Names[c] << " bar " << k + 1;
         }
@@ -104,7 +107,8 @@ TEST_F(TCliKinds, BarsFromNewToExtractToApply)
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const std::string Applied = FileText(Out + "/grouped.csv");
     // Three series side by side: x and y of each.
-    const QStringList Lines = QString::fromStdString(Applied).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    const QStringList Lines
+        = QString::fromStdString(Applied).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(Lines.size(), 8);
     const QStringList Fourth = Lines[5].split(',');
     ASSERT_EQ(Fourth.size(), 6);
@@ -121,9 +125,10 @@ TEST_F(TCliKinds, LyingBarsAndPolarPlotsPerPlotGroup)
     const TBarChart Chart = DrawBarChart(TBarLayout::Lying);
     ASSERT_TRUE(Chart.Image.save(PathOf("lying.png")));
     const QString Session = PathOf("two.phs");
-    TCliRun R = Cli({ "new", PathOf("lying.png"), "--plot", "wind", "--kind", "polar", "--center", "320,240=1",
-        "--radius-point", "420,240=100", "--angle0", "320,140", "--clockwise", "--radians", "--log-r", "--plot",
-        "lying", "--kind", "bars", "--origin", "79.5,300=0,0", "--x-point", "529.5,300=9", "--output", Session });
+    TCliRun R = Cli({ "new", PathOf("lying.png"), "--plot", "wind", "--kind", "polar", "--center",
+        "320,240=1", "--radius-point", "420,240=100", "--angle0", "320,140", "--clockwise", "--radians",
+        "--log-r", "--plot", "lying", "--kind", "bars", "--origin", "79.5,300=0,0", "--x-point",
+        "529.5,300=9", "--output", Session });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const QJsonObject J = Info(Session);
     const QJsonArray Plots = J["plots"].toArray();
@@ -176,16 +181,18 @@ TEST_F(TCliKinds, ErrorsNameTheBadValue)
             "--log-r needs the radius at the centre" },
         { { "--kind", "polar", "--center", "100,100=0", "--radius-point", "150,100=10", "--log-r" }, 1,
             "greater than 0, not 0" },
-        { { "--kind", "polar", "--center", "100,100", "--radius-point", "150,100=10", "--origin", "1,1=0,0" }, 2,
-            "--origin is not for polar plots" },
+        { { "--kind", "polar", "--center", "100,100", "--radius-point", "150,100=10", "--origin", "1,1=0,0" },
+            2, "--origin is not for polar plots" },
         { { "--kind", "bars", "--origin", "10,190=0,0" }, 2, "--y-point X,Y=V (upright bars) or --x-point" },
-        { { "--kind", "bars", "--origin", "10,190=0,0", "--y-point", "10,20=ten" }, 2, "--y-point \"10,20=ten\"" },
+        { { "--kind", "bars", "--origin", "10,190=0,0", "--y-point", "10,20=ten" }, 2,
+            "--y-point \"10,20=ten\"" },
         { { "--kind", "bars", "--origin", "10,190=0,0", "--y-point", "10,20=5", "--clockwise" }, 2,
             "--clockwise is not for bar plots" },
         { { "--center", "100,100" }, 2, "--center is for --kind polar" },
     };
     for (const TCase& C : Cases) {
-        const TCliRun R = Cli(QStringList { "new", PathOf("blank.png") } + C.Args + QStringList { "--output", Out });
+        const TCliRun R
+            = Cli(QStringList { "new", PathOf("blank.png") } + C.Args + QStringList { "--output", Out });
         EXPECT_EQ(R.Exit, C.Exit) << C.Says << "\n" << R.Err;
         EXPECT_NE(R.Err.find(C.Says), std::string::npos) << R.Err;
         EXPECT_FALSE(QFile::exists(Out)) << C.Says;

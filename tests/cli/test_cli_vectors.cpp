@@ -3,8 +3,8 @@
 // here.
 
 #include "clirun.h"
-#include "document.h"
-#include "paintbox.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 #include "rawpdf.h"
 
 #include <QDir>
@@ -48,7 +48,8 @@ QJsonObject ReadJson(const QString& Path)
 bool WriteFile(const QString& Path, const std::string& Bytes)
 {
     QFile F(Path);
-    return F.open(QIODevice::WriteOnly) && F.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size());
+    return F.open(QIODevice::WriteOnly)
+        && F.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size());
 }
 
 TEST(CliVectors, ListsFramesTicksCurvesMarkersAndLegend)
@@ -80,8 +81,8 @@ TEST(CliVectors, NewSessionGivesEachPanelsDataAsDrawn)
 {
     QTemporaryDir Dir;
     const QString Session = Dir.filePath("fig.phs"), Json = Dir.filePath("fig.json");
-    const TCliRun R = RunCli({ "new", Fixture("mpl_two_panels.pdf"), "--page", "1", "--dpi", "150", "--vectors", "--auto",
-        "--output", Session });
+    const TCliRun R = RunCli({ "new", Fixture("mpl_two_panels.pdf"), "--page", "1", "--dpi", "150",
+        "--vectors", "--auto", "--output", Session });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(R.Err, "");
     const TCliRun E = RunCli({ "export", Session, Json });
@@ -138,7 +139,8 @@ TEST(CliVectors, FourPanelsAreFourPlotsNamedByTheirTitles)
 {
     QTemporaryDir Dir;
     const QString Session = Dir.filePath("four.phs"), Json = Dir.filePath("four.json");
-    const TCliRun R = RunCli({ "new", Fixture("mpl_four_panels.pdf"), "--vectors", "--auto", "--output", Session });
+    const TCliRun R
+        = RunCli({ "new", Fixture("mpl_four_panels.pdf"), "--vectors", "--auto", "--output", Session });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     ASSERT_EQ(RunCli({ "export", Session, Json }).Exit, 0);
     const QJsonArray Plots = ReadJson(Json)["plots"].toArray();
@@ -150,7 +152,8 @@ TEST(CliVectors, FourPanelsAreFourPlotsNamedByTheirTitles)
     // vectors shows each frame's title as found.
     const TCliRun Listed = RunCli({ "vectors", Fixture("mpl_four_panels.pdf") });
     ASSERT_EQ(Listed.Exit, 0) << Listed.Err;
-    const QJsonArray Frames = QJsonDocument::fromJson(QByteArray::fromStdString(Listed.Out)).object()["frames"].toArray();
+    const QJsonArray Frames
+        = QJsonDocument::fromJson(QByteArray::fromStdString(Listed.Out)).object()["frames"].toArray();
     ASSERT_EQ(Frames.size(), 4);
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(Frames[p].toObject()["title"].toString(), Titles[p].toString()) << p;
@@ -173,9 +176,11 @@ TEST(CliVectors, ApplyRepeatsVectorRecipesPerPlotOnAPdfPage)
 {
     QTemporaryDir Dir;
     const QString Template = Dir.filePath("four.phs"), Out = Dir.filePath("out");
-    ASSERT_EQ(RunCli({ "new", Fixture("mpl_four_panels.pdf"), "--vectors", "--auto", "--output", Template }).Exit, 0);
-    const TCliRun R = RunCli({ "apply", Template, Fixture("mpl_four_panels_pages.pdf") + "#2", "--outdir", Out, "--format",
-        "json", "--sessions", "-j", "1" });
+    ASSERT_EQ(
+        RunCli({ "new", Fixture("mpl_four_panels.pdf"), "--vectors", "--auto", "--output", Template }).Exit,
+        0);
+    const TCliRun R = RunCli({ "apply", Template, Fixture("mpl_four_panels_pages.pdf") + "#2", "--outdir",
+        Out, "--format", "json", "--sessions", "-j", "1" });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     EXPECT_THAT(R.Err, Not(HasSubstr("warning")));
     const QJsonArray Plots = ReadJson(Out + "/mpl_four_panels_pages-p2.json")["plots"].toArray();
@@ -194,8 +199,10 @@ TEST(CliVectors, ApplyRepeatsVectorRecipesPerPlotOnAPdfPage)
         for (qsizetype i = 0; i < X.size(); ++i) {
             double Best = 1e300;
             for (const QJsonValue& P : V) {
-                const double DX = std::fabs(P.toArray()[0].toDouble() - X[i].toDouble()) / (std::fabs(X[i].toDouble()) + 1);
-                const double DY = std::fabs(P.toArray()[1].toDouble() - Y[i].toDouble()) / (std::fabs(Y[i].toDouble()) + 1);
+                const double DX = std::fabs(P.toArray()[0].toDouble() - X[i].toDouble())
+                    / (std::fabs(X[i].toDouble()) + 1);
+                const double DY = std::fabs(P.toArray()[1].toDouble() - Y[i].toDouble())
+                    / (std::fabs(Y[i].toDouble()) + 1);
                 Best = std::min(Best, std::max(DX, DY));
             }
             EXPECT_LE(Best, 1e-6) << "panel " << Panel << " point " << i;
@@ -222,7 +229,8 @@ TEST(CliVectors, ApplyRepeatsVectorRecipesPerPlotOnAPdfPage)
     EXPECT_TRUE(Doc.PictureIsPdfPage());
 
     // A page the file does not have is that picture's error.
-    const TCliRun Missing = RunCli({ "apply", Template, Fixture("mpl_four_panels_pages.pdf") + "#3", "--outdir", Out });
+    const TCliRun Missing
+        = RunCli({ "apply", Template, Fixture("mpl_four_panels_pages.pdf") + "#3", "--outdir", Out });
     EXPECT_EQ(Missing.Exit, 1);
     EXPECT_THAT(Missing.Err, HasSubstr("there is no page 3"));
 }

@@ -3,11 +3,11 @@
 // another figure of the same layout. And the one run every recipe takes: the
 // window's panel, extract and apply give the same points in the same order.
 
-#include "document.h"
-#include "editor.h"
-#include "extraction.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/extraction.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 #include "scriptedprompter.h"
 
 #include "clirun.h"
@@ -143,8 +143,9 @@ TEST_F(TPlotsCli, AFigureOfFourPanelsIsDigitizedAsFourPlots)
     QStringList New { "new", Fig };
     const char* Names[] = { "(a)", "(b)", "(c)", "(d)" };
     for (int k = 0; k < 4; ++k)
-        New << "--plot" << Names[k] << "--origin" << Pos(Left(k) + 40, Top(k) + 260) + "=0,0" << "--x-point"
-            << Pos(Left(k) + 360, Top(k) + 260) + "=10" << "--y-point" << Pos(Left(k) + 40, Top(k) + 20) + "=100"
+        New << "--plot" << Names[k] << "--origin" << Pos(Left(k) + 40, Top(k) + 260) + "=0,0"
+            << "--x-point" << Pos(Left(k) + 360, Top(k) + 260) + "=10"
+            << "--y-point" << Pos(Left(k) + 40, Top(k) + 20) + "=100"
             << "--ylabel" << QString("U%1").arg(k);
     New << "--output" << Session;
     TCliRun R = Cli(New);
@@ -155,8 +156,8 @@ TEST_F(TPlotsCli, AFigureOfFourPanelsIsDigitizedAsFourPlots)
         // have the same colour.
         const QString Region = QString("%1,%2,%3,%4").arg(Left(k)).arg(Top(k)).arg(PanelW).arg(PanelH);
         const QString N = QString::number(k + 1);
-        R = Cli({ "extract", Session, "--plot", N, "--color", "#dc0000", "--step", "4", "--region", Region, "--name",
-            "curve", "--output", Session });
+        R = Cli({ "extract", Session, "--plot", N, "--color", "#dc0000", "--step", "4", "--region", Region,
+            "--name", "curve", "--output", Session });
         ASSERT_EQ(R.Exit, 0) << R.Err;
         R = Cli({ "extract", Session, "--plot", N, "--markers", "--color", "#0000e6", "--min-size", "4",
             "--max-size", "16", "--region", Region, "--name", "points", "--output", Session });
@@ -243,13 +244,15 @@ TEST_F(TPlotsCli, PlotOptionsAreCheckedPerPlot)
         { QStringList { "--plot", "A" } + Cal + QStringList { "--log-y" }, 1, "Y" },
     };
     for (const TCase& C : Cases) {
-        const TCliRun R = Cli(QStringList { "new", Fig } + C.Args + QStringList { "--output", PathOf("x.phs") });
+        const TCliRun R
+            = Cli(QStringList { "new", Fig } + C.Args + QStringList { "--output", PathOf("x.phs") });
         EXPECT_EQ(R.Exit, C.Exit) << C.Args.join(' ').toStdString() << "\n" << R.Err;
         EXPECT_NE(R.Err.find(C.Err), std::string::npos) << R.Err;
     }
     // A plot the session does not have.
     ASSERT_EQ(Cli(QStringList { "new", Fig } + Cal + QStringList { "--output", PathOf("one.phs") }).Exit, 0);
-    TCliRun R = Cli({ "extract", PathOf("one.phs"), "--plot", "2", "--color", "#dc0000", "--csv", PathOf("c.csv") });
+    TCliRun R = Cli(
+        { "extract", PathOf("one.phs"), "--plot", "2", "--color", "#dc0000", "--csv", PathOf("c.csv") });
     EXPECT_EQ(R.Exit, 1);
     EXPECT_NE(R.Err.find("has 1 plot, no plot 2"), std::string::npos) << R.Err;
     R = Cli({ "extract", PathOf("one.phs"), "--plot", "0", "--color", "#dc0000", "--csv", PathOf("c.csv") });
@@ -262,8 +265,8 @@ TEST_F(TPlotsCli, ThePanelExtractAndApplyGiveTheSamePoints)
 {
     const QString Fig = PathOf("fig.png"), Session = PathOf("one.phs");
     ASSERT_TRUE(Figure(0).save(Fig));
-    TCliRun R = Cli({ "new", Fig, "--origin", "40,260=0,0", "--x-point", "360,260=10", "--y-point", "40,20=100",
-        "--output", Session });
+    TCliRun R = Cli({ "new", Fig, "--origin", "40,260=0,0", "--x-point", "360,260=10", "--y-point",
+        "40,20=100", "--output", Session });
     ASSERT_EQ(R.Exit, 0) << R.Err;
     const TRect Region { 0, 0, 2 * PanelW, 2 * PanelH };
     R = Cli({ "extract", Session, "--markers", "--color", "#0000e6", "--min-size", "4", "--max-size", "16",
@@ -346,7 +349,8 @@ TEST_F(TPlotsCli, InfoListsPlotsOnlyWhenThereAreSeveral)
         EXPECT_EQ(Series[0].toObject()["values"].toArray()[0].toArray(), (QJsonArray { 5.0, 2.5 }));
         // Counted in the text: once for one plot, once more in "plots" for two.
         qsizetype Times = 0;
-        for (qsizetype At = 0; (At = QString::fromStdString(R.Out).indexOf("first-plot-series", At)) >= 0; ++At)
+        for (qsizetype At = 0; (At = QString::fromStdString(R.Out).indexOf("first-plot-series", At)) >= 0;
+             ++At)
             ++Times;
         if (Count == 1) {
             EXPECT_FALSE(Info.contains("plots"));

@@ -2,7 +2,7 @@
 // and nothing else: an unknown line, a sanitizer's report and the last words
 // of a crashing process all reach the terminal.
 
-#include "stderrfilter.h"
+#include "cli/stderrfilter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

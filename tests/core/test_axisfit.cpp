@@ -1,4 +1,4 @@
-#include "axisfit.h"
+#include "core/axisfit.h"
 
 #include <gtest/gtest.h>
 
@@ -52,32 +52,33 @@ TEST_P(AxisFitCases, KindFitAndCorrections)
 INSTANTIATE_TEST_SUITE_P(Cases, AxisFitCases,
     ::testing::Values(
         // 0 at 100 px, +1 per 100 px.
-        TFitCase { "linear", { { 100, 0 }, { 200, 1 }, { 300, 2 }, { 400, 3 }, { 500, 4 } }, true, TAxisKind::Linear,
-            -1, 9, { U::Used, U::Used, U::Used, U::Used, U::Used }, { 0, 1, 2, 3, 4 } },
+        TFitCase { "linear", { { 100, 0 }, { 200, 1 }, { 300, 2 }, { 400, 3 }, { 500, 4 } }, true,
+            TAxisKind::Linear, -1, 9, { U::Used, U::Used, U::Used, U::Used, U::Used }, { 0, 1, 2, 3, 4 } },
         // Reversed and negative: 10 at 100 px falling by 5 per 100 px.
-        TFitCase { "reversed", { { 100, 10 }, { 200, 5 }, { 300, 0 }, { 400, -5 } }, true, TAxisKind::Linear, 15,
-            -35, { U::Used, U::Used, U::Used, U::Used }, { 10, 5, 0, -5 } },
+        TFitCase { "reversed", { { 100, 10 }, { 200, 5 }, { 300, 0 }, { 400, -5 } }, true, TAxisKind::Linear,
+            15, -35, { U::Used, U::Used, U::Used, U::Used }, { 10, 5, 0, -5 } },
         // "0.5" read as "05": corrected from its neighbours.
-        TFitCase { "misread decimal point", { { 0, 0 }, { 100, 0.25 }, { 200, 5 }, { 300, 0.75 }, { 400, 1 } },
-            true, TAxisKind::Linear, 0, 2.5, { U::Used, U::Used, U::Corrected, U::Used, U::Used },
-            { 0, 0.25, 0.5, 0.75, 1 } },
+        TFitCase { "misread decimal point",
+            { { 0, 0 }, { 100, 0.25 }, { 200, 5 }, { 300, 0.75 }, { 400, 1 } }, true, TAxisKind::Linear, 0,
+            2.5, { U::Used, U::Used, U::Corrected, U::Used, U::Used }, { 0, 0.25, 0.5, 0.75, 1 } },
         // Decades 100 px apart: 1 at 0 px.
-        TFitCase { "log decades", { { 0, 1 }, { 100, 10 }, { 200, 100 }, { 300, 1000 } }, true, TAxisKind::Log10, 1,
-            1e10, { U::Used, U::Used, U::Used, U::Used }, { 1, 10, 100, 1000 } },
+        TFitCase { "log decades", { { 0, 1 }, { 100, 10 }, { 200, 100 }, { 300, 1000 } }, true,
+            TAxisKind::Log10, 1, 1e10, { U::Used, U::Used, U::Used, U::Used }, { 1, 10, 100, 1000 } },
         // 1, 2, 5, 10, 20, 50 on a decade of 300 px, and 100 read as 700.
         TFitCase { "log 1-2-5",
             { { 0, 1 }, { 300 * 0.30103, 2 }, { 300 * 0.69897, 5 }, { 300, 10 }, { 300 * 1.30103, 20 },
                 { 300 * 1.69897, 50 }, { 600, 700 } },
             true, TAxisKind::Log10, 1, std::pow(10.0, 1000.0 / 300.0),
-            { U::Used, U::Used, U::Used, U::Used, U::Used, U::Used, U::Corrected }, { 1, 2, 5, 10, 20, 50, 100 } },
+            { U::Used, U::Used, U::Used, U::Used, U::Used, U::Used, U::Corrected },
+            { 1, 2, 5, 10, 20, 50, 100 } },
         // A stray number off the axis (a year in a caption) fits nothing.
         TFitCase { "dropped", { { 0, 1890 }, { 50, 1900 }, { 75, 1234 }, { 100, 1910 }, { 150, 1920 } }, true,
             TAxisKind::Linear, 1890, 2090, { U::Used, U::Used, U::Dropped, U::Used, U::Used },
             { 1890, 1900, 0, 1910, 1920 } },
         // The other axis's "-0.4" under the corner lies near the line of 2, 4, 6, 8
         // (2.1 px off) but is no step of it.
-        TFitCase { "off the steps", { { 45, -0.4 }, { 124.5, 2 }, { 189, 4 }, { 253.5, 6 }, { 318, 8 } }, true,
-            TAxisKind::Linear, 2 - 124.5 * 2 / 64.5, 2 + (1000 - 124.5) * 2 / 64.5,
+        TFitCase { "off the steps", { { 45, -0.4 }, { 124.5, 2 }, { 189, 4 }, { 253.5, 6 }, { 318, 8 } },
+            true, TAxisKind::Linear, 2 - 124.5 * 2 / 64.5, 2 + (1000 - 124.5) * 2 / 64.5,
             { U::Dropped, U::Used, U::Used, U::Used, U::Used }, { 0, 2, 4, 6, 8 } },
         TFitCase { "two marks only", { { 0, 0 }, { 100, 1 } }, false, TAxisKind::Linear, 0, 0, {}, {} },
         TFitCase { "no sequence", { { 0, 3 }, { 100, 1 }, { 200, 7 }, { 300, 2 }, { 400, 9 } }, false,

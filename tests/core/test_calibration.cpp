@@ -2,9 +2,9 @@
 // mapping, and the promise that the default calibration computes every value
 // exactly as it always has.
 
-#include "calibration.h"
-#include "dataexport.h"
-#include "datainput.h"
+#include "core/calibration.h"
+#include "core/dataexport.h"
+#include "core/datainput.h"
 #include "localeguard.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,8 @@ bool SameBits(double A, double B)
 TValuePoint ClassicValue(const TDataInput& In, TPoint P)
 {
     // The positions in these cases are whole pixels.
-    const TPoint Origin = RoundPoint(In.Origin), PointX = RoundPoint(In.PointX), PointY = RoundPoint(In.PointY);
+    const TPoint Origin = RoundPoint(In.Origin), PointX = RoundPoint(In.PointX),
+                 PointY = RoundPoint(In.PointY);
     double Alpha = 0, FX = 1, FY = 1;
     if (In.IsComplete()) {
         const int64_t dx = int64_t(PointX.x) - Origin.x, dy = int64_t(PointX.y) - Origin.y;

@@ -1,7 +1,7 @@
 // Size products from numbers a file may hold: exact while they fit, refused
 // (never wrapped) when they do not.
 
-#include "checkedsize.h"
+#include "core/checkedsize.h"
 
 #include <gtest/gtest.h>
 

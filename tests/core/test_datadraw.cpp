@@ -1,4 +1,4 @@
-#include "datadraw.h"
+#include "core/datadraw.h"
 
 #include <gtest/gtest.h>
 
@@ -650,7 +650,8 @@ TEST(DataDraw, OverlappingHighlightsEachShowTheirFrames)
 TEST(DataDraw, HighlightStandsOutOnAnyBackground)
 {
     const auto Apart = [](QRgb A, QRgb B) {
-        return std::hypot(double(qRed(A)) - qRed(B), double(qGreen(A)) - qGreen(B), double(qBlue(A)) - qBlue(B));
+        return std::hypot(
+            double(qRed(A)) - qRed(B), double(qGreen(A)) - qGreen(B), double(qBlue(A)) - qBlue(B));
     };
     struct TCase
     {
@@ -680,8 +681,8 @@ TEST(DataDraw, HighlightStandsOutOnAnyBackground)
         Draw.SetSelection(0, 0, 0);
         const QImage Lit = Screen.Image();
         // Every side of the square's edge, seen against the picture there.
-        for (const TRect Side : { TRect { 24, 24, 36, 26 }, TRect { 24, 34, 36, 36 }, TRect { 24, 24, 26, 36 },
-                 TRect { 34, 24, 36, 36 } }) {
+        for (const TRect Side : { TRect { 24, 24, 36, 26 }, TRect { 24, 34, 36, 36 },
+                 TRect { 24, 24, 26, 36 }, TRect { 34, 24, 36, 36 } }) {
             double Best = 0;
             for (int y = Side.Top; y < Side.Bottom; ++y)
                 for (int x = Side.Left; x < Side.Right; ++x)
@@ -755,7 +756,8 @@ const THideCase HideCases[] = {
 };
 
 class HidePoint : public ::testing::TestWithParam<THideCase>
-{ };
+{
+};
 
 TEST_P(HidePoint, TheImageIsTheSameAsDrawnWithoutThePoint)
 {
@@ -896,7 +898,8 @@ const TShapeCase ShapeCases[] = {
         { { -2, 0 }, { -1, 0 }, { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, -2 }, { 0, -1 }, { 0, 1 }, { 0, 2 },
             { -2, 1 }, { -1, 1 }, { 1, 1 }, { 2, 1 }, { 1, -2 }, { 1, -1 }, { 1, 0 }, { 1, 2 } } },
     { "cross5", Styled(TMarkShape::Cross, 5, 1),
-        { { -2, -2 }, { -1, -1 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { -2, 2 }, { -1, 1 }, { 1, -1 }, { 2, -2 } } },
+        { { -2, -2 }, { -1, -1 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { -2, 2 }, { -1, 1 }, { 1, -1 },
+            { 2, -2 } } },
     { "square5", Styled(TMarkShape::Square, 5, 1),
         { { -2, -2 }, { -1, -2 }, { 0, -2 }, { 1, -2 }, { 2, -2 }, { -2, 2 }, { -1, 2 }, { 0, 2 }, { 1, 2 },
             { 2, 2 }, { -2, -1 }, { -2, 0 }, { -2, 1 }, { 2, -1 }, { 2, 0 }, { 2, 1 } } },
@@ -909,7 +912,8 @@ const TShapeCase ShapeCases[] = {
 };
 
 class MarkShapes : public ::testing::TestWithParam<TShapeCase>
-{ };
+{
+};
 
 TEST_P(MarkShapes, MarkPixelsAsListedByHand)
 {

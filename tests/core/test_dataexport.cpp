@@ -1,8 +1,8 @@
-#include "datadraw.h"
-#include "dataexport.h"
+#include "core/datadraw.h"
+#include "core/dataexport.h"
+#include "core/numtext.h"
+#include "core/palette.h"
 #include "localeguard.h"
-#include "numtext.h"
-#include "palette.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -588,7 +588,8 @@ TEST(ExportFormat, ByNameAndByExtension)
     EXPECT_EQ(ExportFormatByExtension("a.b/result.m"), TExportFormat::MatLab);
     EXPECT_EQ(ExportFormatByExtension("dir.csv/result"), TExportFormat::None);
     EXPECT_EQ(ExportFormatByExtension("result."), TExportFormat::None);
-    for (TExportFormat F : { TExportFormat::Csv, TExportFormat::Txt, TExportFormat::Html, TExportFormat::MatLab })
+    for (TExportFormat F :
+        { TExportFormat::Csv, TExportFormat::Txt, TExportFormat::Html, TExportFormat::MatLab })
         EXPECT_EQ(ExportFormatByExtension(std::string("x") + ExportExtension(F)), F);
 }
 
@@ -642,8 +643,8 @@ TEST(ExportJson, ReadsBackWithNamesPixelsAndValues)
     ASSERT_EQ(Series.size(), 2);
     const QJsonObject First = Series[0].toObject();
     EXPECT_EQ(First["name"].toString(), QString::fromUtf8("Temp\xC3\xA9rature"));
-    EXPECT_EQ(First["pixels"].toArray(), (QJsonArray { QJsonArray { 10, 110 }, QJsonArray { 60, 60 },
-                                             QJsonArray { 410, -90 } }));
+    EXPECT_EQ(First["pixels"].toArray(),
+        (QJsonArray { QJsonArray { 10, 110 }, QJsonArray { 60, 60 }, QJsonArray { 410, -90 } }));
     // By hand: 100 pixels are 1/3 along x and 50 along y.
     const double Want[3][2] = { { 0, 0 }, { 1.0 / 6.0, 25 }, { 4.0 / 3.0, 100 } };
     const QJsonArray Values = First["values"].toArray();
@@ -671,7 +672,8 @@ TEST(ExportJson, WhatIsNoNumberIsNull)
     In.AddSeries()->Points = { { 5, 5 } };
     In.Update();
     TDataExport E(In);
-    E.Entries[0].Values[0] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    E.Entries[0].Values[0]
+        = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
     QJsonParseError Error;
     const QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(E.JsonText()), &Error).object();
     ASSERT_EQ(Error.error, QJsonParseError::NoError);
@@ -693,7 +695,8 @@ std::string JsonOfTree(const TDataExport& E)
         for (const TValuePoint& V : S.Values)
             Values.append(QJsonArray { Number(V.x), Number(V.y) });
         char Color[8];
-        std::snprintf(Color, sizeof Color, "#%02x%02x%02x", ColorRed(S.Color), ColorGreen(S.Color), ColorBlue(S.Color));
+        std::snprintf(
+            Color, sizeof Color, "#%02x%02x%02x", ColorRed(S.Color), ColorGreen(S.Color), ColorBlue(S.Color));
         Series.append(QJsonObject { { "name", QString::fromStdString(S.Name) }, { "color", Color },
             { "pixels", Pixels }, { "values", Values } });
     }
@@ -721,12 +724,14 @@ TEST(ExportJson, StreamedTextIsQJsonDocumentsText)
 
     const double Inf = std::numeric_limits<double>::infinity();
     const double NaN = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<double> Numbers { 0.0, -0.0, 1.0, -7.0, 0.5, 1.0 / 3.0, -2.0 / 3.0, 1e21, 1e-7, 123456789012345678.0,
-        9007199254740993.0, 1.7976931348623157e308, 5e-324, -1e300, NaN, Inf, -Inf, 4900.25 };
+    const std::vector<double> Numbers { 0.0, -0.0, 1.0, -7.0, 0.5, 1.0 / 3.0, -2.0 / 3.0, 1e21, 1e-7,
+        123456789012345678.0, 9007199254740993.0, 1.7976931348623157e308, 5e-324, -1e300, NaN, Inf, -Inf,
+        4900.25 };
     TDataExport E(In);
     E.XLabel = "t \"s\" \\ \x01\t\n\x7f \xC2\xB0 \xE2\x82\xAC";
     E.YLabel = "\xF0\x9F\x93\x88 \xFF bad";
-    const std::vector<std::string> Names { "plain", "\"quoted\" / slash", "\x1f\r\b\f ctl", "\xE6\xB8\xA9\xE5\xBA\xA6" };
+    const std::vector<std::string> Names { "plain", "\"quoted\" / slash", "\x1f\r\b\f ctl",
+        "\xE6\xB8\xA9\xE5\xBA\xA6" };
     for (size_t s = 0; s < E.Entries.size(); ++s) {
         TExportSeries& S = E.Entries[s];
         S.Name = Names[s];

@@ -1,4 +1,4 @@
-#include "datainput.h"
+#include "core/datainput.h"
 #include "localeguard.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +176,8 @@ TEST_F(CoordinateSystem, AConditionIsReportedAsACalibrationChangeMakesItArise)
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(In.Condition(), TAxesCondition::Skewed);
     EXPECT_EQ(Reports[0].Text, In.ConditionText());
-    EXPECT_EQ(Reports[0].Text, "Discrepancy between X and Y axis is large (0.10), axes seem not to be rectangular.");
+    EXPECT_EQ(Reports[0].Text,
+        "Discrepancy between X and Y axis is large (0.10), axes seem not to be rectangular.");
     // Points gathered, moved and removed, labels and series never report.
     TDataSet* S = In.AddSeries();
     for (int i = 0; i < 5; ++i)

@@ -1,10 +1,10 @@
 // Date axes: dates typed and written as ISO 8601, held as seconds since 1970
 // (UTC), mapped linearly, written by every export format.
 
-#include "calibration.h"
-#include "dataexport.h"
-#include "datainput.h"
-#include "datetext.h"
+#include "core/calibration.h"
+#include "core/dataexport.h"
+#include "core/datainput.h"
+#include "core/datetext.h"
 #include "localeguard.h"
 
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // out again, and the image is what a rebuild of the whole gives; changes it
 // cannot draw that way are refused and leave everything as it was.
 
-#include "datadraw.h"
+#include "core/datadraw.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the series' colour, the same pixels whether the whole image or a part of
 // it is drawn again.
 
-#include "datadraw.h"
+#include "core/datadraw.h"
 
 #include <gtest/gtest.h>
 

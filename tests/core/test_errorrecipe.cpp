@@ -1,7 +1,7 @@
 // The error-bar keys of a recipe: written only for a recipe that finds
 // error bars, read back as written, values that cannot run replaced.
 
-#include "recipe.h"
+#include "core/recipe.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,8 +41,9 @@ TEST(ErrorRecipe, KeysRoundTripAndARecipeWithoutErrorBarsIsWrittenAsBefore)
 
 TEST(ErrorRecipe, ValuesThatCannotRunAreReplacedAndSaid)
 {
-    const std::string Text = "Series=s\r\nMode=Line\r\nErrorBars=yes\r\nErrorColor=red\r\nErrorTolerance=-1\r\n"
-                             "ErrorRegion=0,0,2,1\r\n";
+    const std::string Text
+        = "Series=s\r\nMode=Line\r\nErrorBars=yes\r\nErrorColor=red\r\nErrorTolerance=-1\r\n"
+          "ErrorRegion=0,0,2,1\r\n";
     std::vector<std::string> Problems;
     const std::vector<TRecipe> Read = ParseRecipes(Text, &Problems);
     ASSERT_EQ(Read.size(), 1u);

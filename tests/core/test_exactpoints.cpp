@@ -1,7 +1,7 @@
 // Exact (sub-pixel) positions in the coordinate system and the series, and
 // the stream that keeps them beside the whole pixels.
 
-#include "datainput.h"
+#include "core/datainput.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,8 @@ TEST(ExactPoints, SeriesStreamsKeepWholePixelsAndTheExactStreamTheRest)
     TMemoryStream Whole;
     S->SaveToStream(Whole);
     // Count 3, then (2,4) (-1,7) (9,9): halves to even.
-    const std::vector<uint8_t> Expected { 3, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0,
-        9, 0, 0, 0, 9, 0, 0, 0 };
+    const std::vector<uint8_t> Expected { 3, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0,
+        0, 9, 0, 0, 0, 9, 0, 0, 0 };
     EXPECT_EQ(Whole.Bytes(), Expected);
 
     TMemoryStream Exact;
@@ -193,7 +193,7 @@ TEST(ExactPoints, SeriesTakenOutComeBackInPlace)
     EXPECT_FALSE(In.TakeSeries(5));
 }
 
-#include "datadraw.h"
+#include "core/datadraw.h"
 
 // The renderer draws an exact position at its nearest pixel, exactly as it
 // draws that whole pixel.
@@ -212,7 +212,9 @@ TEST(ExactPoints, RendererDrawsAtTheNearestPixel)
         Draw.SetSelection(0, 0, 0);
         return Screen.Image();
     };
-    const QImage Exact = Render({ 10.5, 40.4 }, { 50.2, 40.4 }, { 10.5, 4.6 }, { { 20.5, 21.5 }, { 33.49, 9.51 } });
-    const QImage Whole = Render(TPoint { 10, 40 }, TPoint { 50, 40 }, TPoint { 10, 5 }, { TPoint { 20, 22 }, TPoint { 33, 10 } });
+    const QImage Exact
+        = Render({ 10.5, 40.4 }, { 50.2, 40.4 }, { 10.5, 4.6 }, { { 20.5, 21.5 }, { 33.49, 9.51 } });
+    const QImage Whole = Render(
+        TPoint { 10, 40 }, TPoint { 50, 40 }, TPoint { 10, 5 }, { TPoint { 20, 22 }, TPoint { 33, 10 } });
     EXPECT_EQ(Exact, Whole);
 }

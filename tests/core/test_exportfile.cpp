@@ -3,11 +3,11 @@
 // where the previous file was, and never write where the link points when
 // links are refused.
 
-#include "datadraw.h"
-#include "dataexport.h"
+#include "core/datadraw.h"
+#include "core/dataexport.h"
+#include "core/numtext.h"
+#include "core/savefile.h"
 #include "localeguard.h"
-#include "numtext.h"
-#include "savefile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -73,7 +73,8 @@ struct ExportFile : ::testing::Test
     }
     QStringList Entries(const QString& Folder) const
     {
-        return QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(Folder).entryList(
+            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     // An export of Points points: about 20 bytes of CSV each.
     TDataExport Big(int Points)
@@ -140,7 +141,8 @@ TEST_F(ExportFile, AFullDiskLeavesThePreviousFileWholeAndNoOtherFile)
             EXPECT_NE(M.find(std::strerror(ENOSPC)), std::string::npos) << M;
         }
         EXPECT_EQ(ReadBytes(Target), Old);
-        EXPECT_EQ(Entries(QString::fromStdString(Disk)), QStringList({ "data" + QString(F.Extension), "filler" }));
+        EXPECT_EQ(
+            Entries(QString::fromStdString(Disk)), QStringList({ "data" + QString(F.Extension), "filler" }));
         // With room again the export replaces the file whole.
         ASSERT_EQ(unlink((Disk + "/filler").c_str()), 0);
         E.SaveAs(F.Format, Target);
@@ -175,7 +177,8 @@ TEST_F(ExportFile, AKilledExportLeavesThePreviousFileAndALaterOneClearsUp)
     }
     int Status = 0;
     ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-    ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGXFSZ) << "the writer was not killed: " << Status;
+    ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGXFSZ)
+        << "the writer was not killed: " << Status;
 
     EXPECT_EQ(ReadBytes(Target), Old);
     // The killed writer's piece is its own temporary file, never the target.

@@ -1,5 +1,5 @@
-#include "markstyle.h"
-#include "palette.h"
+#include "core/markstyle.h"
+#include "core/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ struct TParseCase
 
 const TParseCase ParseCases[] = {
     { "shape=plus size=7 width=1", true, TMarkShape::Plus, 7, 1, false, 0 },
-    { "shape=circle size=9 width=2 color=#0080ff", true, TMarkShape::Circle, 9, 2, true, RGBColor(0, 128, 255) },
+    { "shape=circle size=9 width=2 color=#0080ff", true, TMarkShape::Circle, 9, 2, true,
+        RGBColor(0, 128, 255) },
     { "shape=diamond", true, TMarkShape::Diamond, 7, 1, false, 0 },
     // Sizes are made odd and held within their limits; widths too.
     { "shape=square size=8 width=9", true, TMarkShape::Square, 9, 4, false, 0 },
@@ -36,7 +37,8 @@ const TParseCase ParseCases[] = {
 };
 
 class ParseStyle : public ::testing::TestWithParam<TParseCase>
-{ };
+{
+};
 
 TEST_P(ParseStyle, ReadsWhatItCanAndNamesWhatItCannot)
 {

@@ -2,7 +2,7 @@
 // share fits, work larger than the budget runs alone, and nothing waits for
 // ever.
 
-#include "memorybudget.h"
+#include "core/memorybudget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "core/numtext.h"
 #include "localeguard.h"
-#include "numtext.h"
 
 #include <gtest/gtest.h>
 

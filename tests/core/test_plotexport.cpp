@@ -2,9 +2,9 @@
 // formats, one struct per plot in MatLab, a "plots" array in JSON beside the
 // first plot's own keys; one plot exports exactly as a single input does.
 
-#include "dataexport.h"
+#include "core/dataexport.h"
+#include "core/numtext.h"
 #include "localeguard.h"
-#include "numtext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,7 +62,10 @@ struct PlotExport : ::testing::Test
         B.Draw = &Draw;
     }
     void TearDown() override { B.Draw = nullptr; }
-    TDataExport Both() const { return TDataExport(std::vector<TExportPlotSource> { { "A", &A }, { "B, lower", &B } }); }
+    TDataExport Both() const
+    {
+        return TDataExport(std::vector<TExportPlotSource> { { "A", &A }, { "B, lower", &B } });
+    }
 };
 
 TEST_F(PlotExport, OnePlotIsTheInputsOwnExport)
@@ -70,8 +73,8 @@ TEST_F(PlotExport, OnePlotIsTheInputsOwnExport)
     A.Draw = &Draw;
     const TDataExport Single(A);
     const TDataExport Listed(std::vector<TExportPlotSource> { { "A", &A } });
-    for (TExportFormat F : { TExportFormat::Csv, TExportFormat::Txt, TExportFormat::Html, TExportFormat::MatLab,
-             TExportFormat::Json })
+    for (TExportFormat F : { TExportFormat::Csv, TExportFormat::Txt, TExportFormat::Html,
+             TExportFormat::MatLab, TExportFormat::Json })
         EXPECT_EQ(Listed.Text(F, "t"), Single.Text(F, "t")) << ExportFormatInfo(F)->Name;
     A.Draw = nullptr;
 }
@@ -125,8 +128,8 @@ TEST_F(PlotExport, JsonListsEveryPlotAndKeepsTheFirstOnTop)
             for (const TValuePoint& V : S.Values)
                 Values.append(QJsonArray { V.x, V.y });
             char Color[8];
-            std::snprintf(
-                Color, sizeof Color, "#%02x%02x%02x", ColorRed(S.Color), ColorGreen(S.Color), ColorBlue(S.Color));
+            std::snprintf(Color, sizeof Color, "#%02x%02x%02x", ColorRed(S.Color), ColorGreen(S.Color),
+                ColorBlue(S.Color));
             Series.append(QJsonObject { { "name", QString::fromStdString(S.Name) }, { "color", Color },
                 { "pixels", Pixels }, { "values", Values } });
         }
@@ -134,9 +137,11 @@ TEST_F(PlotExport, JsonListsEveryPlotAndKeepsTheFirstOnTop)
     };
     QJsonArray Plots;
     for (const TDataExport* P : { &E, &E.MorePlots[0] })
-        Plots.append(QJsonObject { { "name", QString::fromStdString(P->PlotName) }, { "series", SeriesOf(*P) },
-            { "xLabel", QString::fromStdString(P->XLabel) }, { "yLabel", QString::fromStdString(P->YLabel) } });
-    const QJsonObject Root { { "plots", Plots }, { "series", SeriesOf(E) }, { "xLabel", "x" }, { "yLabel", "volts" } };
+        Plots.append(QJsonObject { { "name", QString::fromStdString(P->PlotName) },
+            { "series", SeriesOf(*P) }, { "xLabel", QString::fromStdString(P->XLabel) },
+            { "yLabel", QString::fromStdString(P->YLabel) } });
+    const QJsonObject Root { { "plots", Plots }, { "series", SeriesOf(E) }, { "xLabel", "x" },
+        { "yLabel", "volts" } };
     EXPECT_EQ(E.JsonText(), QJsonDocument(Root).toJson(QJsonDocument::Indented).toStdString());
 
     // And what a script finds in it, by hand.
@@ -165,10 +170,11 @@ TEST_F(PlotExport, MatLabDefinesOneStructPerPlot)
         + Script
         + "'); printf('plots %d [%s] [%s] %d %d\\n', numel(Plots), Plots{1}.Name, Plots{2}.Name, "
           "numel(Plots{1}.Data), numel(Plots{2}.Data)); "
-          "printf('values %g %g %g %s\\n', Plots{1}.Data{1}(2,2), Plots{2}.Data{1}(1,1), Plots{2}.Data{1}(2,1), "
+          "printf('values %g %g %g %s\\n', Plots{1}.Data{1}(2,2), Plots{2}.Data{1}(1,1), "
+          "Plots{2}.Data{1}(2,1), "
           "Plots{1}.YName); printf('ran to the end %d\\n', p);";
-    const std::string Command
-        = "\"" + Octave.toStdString() + "\" --no-gui --quiet --eval \"" + Eval + "\" > \"" + Output + "\" 2>&1";
+    const std::string Command = "\"" + Octave.toStdString() + "\" --no-gui --quiet --eval \"" + Eval
+        + "\" > \"" + Output + "\" 2>&1";
     const int Rc = std::system(Command.c_str());
     std::ifstream F(Output);
     std::stringstream Out;

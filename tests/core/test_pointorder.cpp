@@ -1,6 +1,6 @@
 // Orders of a series' points: by value and along the curve.
 
-#include "pointorder.h"
+#include "core/pointorder.h"
 
 #include <gtest/gtest.h>
 

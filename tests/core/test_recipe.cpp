@@ -1,4 +1,4 @@
-#include "recipe.h"
+#include "core/recipe.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ TEST(Recipe, TextReadsBackAsTheSameRecipes)
     Dots.MinSize = 2.5;
     Dots.MaxSize = 40;
     const std::string Text = RecipesText({ Line, Dots });
-    EXPECT_EQ(Text.substr(0, 68), "Series=T = 300 K\r\nMode=Line\r\nColor=#12abef\r\nTolerance=12.5\r\nStep=0.3");
+    EXPECT_EQ(
+        Text.substr(0, 68), "Series=T = 300 K\r\nMode=Line\r\nColor=#12abef\r\nTolerance=12.5\r\nStep=0.3");
     std::vector<std::string> Problems;
     const std::vector<TRecipe> Back = ParseRecipes(Text, &Problems);
     ASSERT_EQ(Back.size(), 2u);
@@ -45,11 +46,12 @@ TEST(Recipe, TextReadsBackAsTheSameRecipes)
 TEST(Recipe, ReadingSkipsWhatItCannotUse)
 {
     std::vector<std::string> Problems;
-    const std::vector<TRecipe> R = ParseRecipes("Tolerance=5\r\n"
-                                                "Series=a\r\nMode=Line\r\nFutureKey=1\r\nStep=-1\r\nColor=red\r\n"
-                                                "Series=b\r\nStep=2\r\n"
-                                                "Series=c\nMode=Markers\nRegion=1,2,3\nMaxSize=9\n",
-        &Problems);
+    const std::vector<TRecipe> R
+        = ParseRecipes("Tolerance=5\r\n"
+                       "Series=a\r\nMode=Line\r\nFutureKey=1\r\nStep=-1\r\nColor=red\r\n"
+                       "Series=b\r\nStep=2\r\n"
+                       "Series=c\nMode=Markers\nRegion=1,2,3\nMaxSize=9\n",
+            &Problems);
     ASSERT_EQ(R.size(), 2u);
     EXPECT_EQ(R[0].Series, "a");
     EXPECT_EQ(R[0].Step, 1.0);
@@ -87,10 +89,12 @@ TEST(Recipe, HostileValuesAreNamedAndWhatRunsIsWhatIsWritten)
         { "Step=0.0001", "Step=0.0001 cannot be used (the finest step is 0.05 pixels); 0.05 is used",
             [](const TRecipe& R) { return R.Step == 0.05; }, "Step=0.05" },
         { "Region=nan,0,1,1",
-            "Region=nan,0,1,1 cannot be used (four numbers: left, top, right, bottom); the whole picture is used",
+            "Region=nan,0,1,1 cannot be used (four numbers: left, top, right, bottom); the whole picture is "
+            "used",
             [](const TRecipe& R) { return R.WholePicture(); }, "Region=0,0,0,0" },
         { "Region=0,0,1e300,1",
-            "Region=0,0,1e300,1 cannot be used (four numbers: left, top, right, bottom); the whole picture is used",
+            "Region=0,0,1e300,1 cannot be used (four numbers: left, top, right, bottom); the whole picture "
+            "is used",
             [](const TRecipe& R) { return R.WholePicture(); }, "Region=0,0,0,0" },
         { "Color=#zzzzzz", "Color=#zzzzzz cannot be used (a colour as #RRGGBB); #000000 is used",
             [](const TRecipe& R) { return R.Color == 0u; }, "Color=#000000" },
@@ -98,7 +102,8 @@ TEST(Recipe, HostileValuesAreNamedAndWhatRunsIsWhatIsWritten)
             [](const TRecipe& R) { return R.MinSize == 3.0 && R.MaxSize == 30.0; }, "MinSize=3" },
         { "MaxGap=2.5", "MaxGap=2.5 cannot be used (a whole number of pixels); 2 is used",
             [](const TRecipe& R) { return R.MaxGap == 2; }, "MaxGap=2" },
-        { "MaxSize=inf", "MaxSize=inf cannot be used (a number of pixels from 0 to below 1000000); 30 is used",
+        { "MaxSize=inf",
+            "MaxSize=inf cannot be used (a number of pixels from 0 to below 1000000); 30 is used",
             [](const TRecipe& R) { return R.MaxSize == 30.0; }, "MaxSize=30" },
     };
     for (const THostile& C : Cases) {
@@ -160,8 +165,9 @@ TEST(Recipe, NoMoreThanTheLargestNumberOfRecipesIsRead)
     const std::vector<TRecipe> R = ParseRecipes(Text, &Problems);
     ASSERT_EQ(R.size(), MaxRecipes);
     EXPECT_EQ(R.back().Series, "s" + std::to_string(MaxRecipes - 1));
-    EXPECT_EQ(Problems, std::vector<std::string> { "Recipes: more than " + std::to_string(MaxRecipes)
-                            + " recipes; only the first " + std::to_string(MaxRecipes) + " are read" });
+    EXPECT_EQ(Problems,
+        std::vector<std::string> { "Recipes: more than " + std::to_string(MaxRecipes)
+            + " recipes; only the first " + std::to_string(MaxRecipes) + " are read" });
 }
 
 TEST(Recipe, APointCountIsKeptOnlyWhenSetAndReadAsAWholeCountOfAtLeastTwo)

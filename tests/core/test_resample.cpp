@@ -1,10 +1,10 @@
 // Every series at chosen x values: linear interpolation in the plot's value
 // space, never beyond a series' ends; loops resampled along their length.
 
-#include "dataexport.h"
-#include "datainput.h"
-#include "datetext.h"
-#include "resample.h"
+#include "core/dataexport.h"
+#include "core/datainput.h"
+#include "core/datetext.h"
+#include "core/resample.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // The mapping between the picture area and the picture: zoom steps, presses
 // at several zooms, zoom about the cursor, fit and the pan limits.
 
-#include "viewtransform.h"
+#include "core/viewtransform.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +40,8 @@ TEST(ViewTransform, ZoomInAndOutGoToTheNeighbouringStep)
         double From, In, Out;
     };
     const TCase Cases[] = {
-        { 1.0, 1.5, 2.0 / 3.0 },
-        { 0.37, 0.5, 1.0 / 3.0 }, // between steps, as after Fit Picture
-        { 0.25, 1.0 / 3.0, 0.20 },
-        { 32.0, 32.0, 24.0 }, // the ends stay where they are
+        { 1.0, 1.5, 2.0 / 3.0 }, { 0.37, 0.5, 1.0 / 3.0 }, // between steps, as after Fit Picture
+        { 0.25, 1.0 / 3.0, 0.20 }, { 32.0, 32.0, 24.0 }, // the ends stay where they are
         { 0.10, 0.15, 0.10 },
         { 4.0 * (1 + 1e-12), 6.0, 3.0 }, // a rounding error away from a step is that step
     };

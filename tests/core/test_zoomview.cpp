@@ -1,7 +1,7 @@
 // The picture area at zoom: scaled picture, marks at their on-screen size and
 // exact places, the highlight, and at 100 % the renderer's own image.
 
-#include "zoomview.h"
+#include "core/zoomview.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,8 @@ struct TRig
         : Screen(APicture.width(), APicture.height())
         , Picture(APicture)
     {
-        Draw = std::make_unique<TDataDraw>(&Input, &Screen, TRect { 0, 0, Picture.width(), Picture.height() });
+        Draw
+            = std::make_unique<TDataDraw>(&Input, &Screen, TRect { 0, 0, Picture.width(), Picture.height() });
         Draw->OnDrawBackground = [this](TObject*, QImage& Canvas, const TRect& R) {
             QPainter P(&Canvas);
             P.drawImage(QPoint(R.Left, R.Top), Picture);
@@ -82,8 +83,8 @@ struct TRig
         for (int x = 0; x < I.width(); ++x) {
             const TColor Want = Expected(Exposed.Left + x, Exposed.Top + y);
             if (At(I, x, y) != Want && Bad++ < 5)
-                First += " (" + std::to_string(Exposed.Left + x) + "," + std::to_string(Exposed.Top + y) + ": "
-                    + std::to_string(At(I, x, y)) + " not " + std::to_string(Want) + ")";
+                First += " (" + std::to_string(Exposed.Left + x) + "," + std::to_string(Exposed.Top + y)
+                    + ": " + std::to_string(At(I, x, y)) + " not " + std::to_string(Want) + ")";
         }
     if (Bad)
         return ::testing::AssertionFailure() << Bad << " pixels differ:" << First;
@@ -113,9 +114,8 @@ TEST(ZoomedView, AtActualSizeItIsTheRenderersImage)
     EXPECT_TRUE(Matches(Zoomed, Whole, [&](int x, int y) { return At(Today, x, y); }));
     // Moved by the margin, the same image 8 pixels further, Outside before it.
     const QImage Moved = R.Compose(1.0, { 8, 8 }, { 0, 0, 68, 48 });
-    EXPECT_TRUE(Matches(Moved, { 0, 0, 68, 48 }, [&](int x, int y) {
-        return x < 8 || y < 8 ? TColor(Outside & 0xFFFFFF) : At(Today, x - 8, y - 8);
-    }));
+    EXPECT_TRUE(Matches(Moved, { 0, 0, 68, 48 },
+        [&](int x, int y) { return x < 8 || y < 8 ? TColor(Outside & 0xFFFFFF) : At(Today, x - 8, y - 8); }));
 }
 
 TEST(ZoomedView, AtSixteenHundredPercentPixelsAreSquaresAndMarksKeepTheirSize)
@@ -248,8 +248,8 @@ TEST(MarkIndex, FindsEveryPointInsideInDrawingOrder)
     TMarkIndex Index;
     Index.Build(In, 1000, 700);
     EXPECT_EQ(Index.Count(), 1200u);
-    for (const TRect& R : { TRect { 100, 100, 164, 130 }, TRect { -100, -100, 5, 5 }, TRect { 990, 690, 2000, 2000 },
-             TRect { 0, 0, 1000, 700 } }) {
+    for (const TRect& R : { TRect { 100, 100, 164, 130 }, TRect { -100, -100, 5, 5 },
+             TRect { 990, 690, 2000, 2000 }, TRect { 0, 0, 1000, 700 } }) {
         std::vector<std::pair<int, int>> Seen;
         Index.ForEachIn(R, [&](const TMarkIndex::TEntry& E) { Seen.push_back({ E.Series, E.Index }); });
         // In drawing order, each once.
@@ -353,7 +353,8 @@ TEST(ZoomedView, EveryPartShowsTheSamePixelsAsTheWhole)
         double Zoom;
         bool Plain;
     };
-    for (const TCase C : { TCase { 0.25, false }, TCase { 0.5, false }, TCase { 4.0, false }, TCase { 0.67, true } }) {
+    for (const TCase C :
+        { TCase { 0.25, false }, TCase { 0.5, false }, TCase { 4.0, false }, TCase { 0.67, true } }) {
         TRig R(C.Plain ? Plain(700, 500, Grey) : Distinct(700, 500));
         FillScene(R);
         R.Draw->SetSelection(1, 3, 5);
@@ -380,10 +381,16 @@ TEST(ZoomedView, AZoomedOutViewShowsEveryChangeAtOnce)
     };
     const TCase Cases[] = {
         { "a point added", [](TRig& R) { R.Input.GetSeries(0)->AddPoint(300, 200); } },
-        { "a point moved", [](TRig& R) { R.Input.GetSeries(1)->SetPoint(2, { 401.5, 77.25 }); } },
+        { "a point moved",
+            [](TRig& R) {
+                R.Input.GetSeries(1)->SetPoint(2, { 401.5, 77.25 });
+            } },
         { "points deleted", [](TRig& R) { R.Input.GetSeries(0)->DeletePoints(0, 30); } },
         { "a series deleted", [](TRig& R) { R.Input.DeleteSeries(0, 1); } },
-        { "the origin moved", [](TRig& R) { R.Input.SetOrigin({ 120, 430 }); } },
+        { "the origin moved",
+            [](TRig& R) {
+                R.Input.SetOrigin({ 120, 430 });
+            } },
         { "the mapping changed", [](TRig& R) { R.Input.SetMapping(TMapping::Affine); } },
         { "points selected", [](TRig& R) { R.Draw->SetSelection(0, 0, 10); } },
         { "another picture",
@@ -416,7 +423,8 @@ TEST(ZoomedView, APointAddedAtTwentyFivePercentShowsItsCross)
     R.Input.AddSeries()->AddPoint(10, 10);
     const TRect Exposed { 0, 0, 120, 70 };
     R.Compose(0.25, { 4, 4 }, Exposed);
-    R.Input.GetSeries(0)->AddPoint(201, 101); // view pixel 4 + floor(201.5 / 4), 4 + floor(101.5 / 4) = (54, 29)
+    R.Input.GetSeries(0)->AddPoint(
+        201, 101); // view pixel 4 + floor(201.5 / 4), 4 + floor(101.5 / 4) = (54, 29)
     const TColor S0 = R.Draw->GetColor(0);
     const QImage I = R.Compose(0.25, { 4, 4 }, Exposed);
     EXPECT_TRUE(Matches(I, Exposed, [&](int x, int y) {
@@ -500,7 +508,8 @@ TEST(ZoomedView, APointLeftOutIsMissingAtEveryZoomAndItsNeighbourStays)
         SCOPED_TRACE(testing::Message() << "zoom " << Zoom);
         const TRect Exposed { 0, 0, int(80 * Zoom), int(60 * Zoom) };
         const QImage Want = B.Compose(Zoom, { 0, 0 }, Exposed);
-        EXPECT_TRUE(Matches(A.Compose(Zoom, { 0, 0 }, Exposed), Exposed, [&](int x, int y) { return At(Want, x, y); }));
+        EXPECT_TRUE(Matches(
+            A.Compose(Zoom, { 0, 0 }, Exposed), Exposed, [&](int x, int y) { return At(Want, x, y); }));
         // Moved by a part of a pixel, the way without tiles.
         const QImage WantMoved = B.Compose(Zoom, { 0.5, 0.25 }, Exposed);
         EXPECT_TRUE(Matches(A.Compose(Zoom, { 0.5, 0.25 }, Exposed), Exposed,
@@ -533,7 +542,8 @@ TEST(ZoomedView, LeavingAPointOutRemakesOnlyTheTilesItsCrossTouches)
     ASSERT_EQ(A.View.TileBuilds, 6);
     A.Draw->HidePoint(0, 0);
     const QImage Without = B.Compose(0.5, { 0, 0 }, Exposed);
-    EXPECT_TRUE(Matches(A.Compose(0.5, { 0, 0 }, Exposed), Exposed, [&](int x, int y) { return At(Without, x, y); }));
+    EXPECT_TRUE(
+        Matches(A.Compose(0.5, { 0, 0 }, Exposed), Exposed, [&](int x, int y) { return At(Without, x, y); }));
     EXPECT_EQ(A.View.TileBuilds, 7);
     // Back again, then the other point: its four tiles.
     A.Draw->HidePoint(-1, -1);
@@ -543,8 +553,8 @@ TEST(ZoomedView, LeavingAPointOutRemakesOnlyTheTilesItsCrossTouches)
     TRig C(Pic);
     C.Input.AddSeries()->AddPoint(100, 100);
     const QImage WithoutSecond = C.Compose(0.5, { 0, 0 }, Exposed);
-    EXPECT_TRUE(Matches(A.Compose(0.5, { 0, 0 }, Exposed), Exposed,
-        [&](int x, int y) { return At(WithoutSecond, x, y); }));
+    EXPECT_TRUE(Matches(
+        A.Compose(0.5, { 0, 0 }, Exposed), Exposed, [&](int x, int y) { return At(WithoutSecond, x, y); }));
     EXPECT_EQ(A.View.TileBuilds, 12);
     // A rebuild still renews everything.
     A.Draw->Redraw();

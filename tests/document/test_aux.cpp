@@ -1,4 +1,4 @@
-#include "bm_plotharvest_aux.h"
+#include "document/textforms.h"
 #include "localeguard.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // swatch of a legend, a small box of the bars' colour that is no bar.
 
 #include "barchart.h"
-#include "barextract.h"
+#include "extract/barextract.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -103,9 +103,9 @@ TEST_P(TTouchingBars, ComeOutOneByOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Histograms, TTouchingBars,
-    ::testing::Values(THistCase { "Touching", TRim::None, false }, THistCase { "TouchingJpeg", TRim::None, true },
-        THistCase { "WhiteRim", TRim::White, false }, THistCase { "DarkRim", TRim::Dark, false },
-        THistCase { "WhiteRimJpeg", TRim::White, true }),
+    ::testing::Values(THistCase { "Touching", TRim::None, false },
+        THistCase { "TouchingJpeg", TRim::None, true }, THistCase { "WhiteRim", TRim::White, false },
+        THistCase { "DarkRim", TRim::Dark, false }, THistCase { "WhiteRimJpeg", TRim::White, true }),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A legend in the top corner: a box of each bar colour beside its name.
@@ -158,7 +158,8 @@ TEST_P(TLegendSwatch, IsNoBar)
 INSTANTIATE_TEST_SUITE_P(Legends, TLegendSwatch,
     ::testing::Values(TLegendCase { "Single", TBarLayout::Single, true },
         TLegendCase { "SingleNoBaseline", TBarLayout::Single, false },
-        TLegendCase { "Grouped", TBarLayout::Grouped, true }, TLegendCase { "Stacked", TBarLayout::Stacked, true },
+        TLegendCase { "Grouped", TBarLayout::Grouped, true },
+        TLegendCase { "Stacked", TBarLayout::Stacked, true },
         TLegendCase { "StackedNoBaseline", TBarLayout::Stacked, false }),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -171,8 +172,9 @@ TEST(TouchingBars, MatplotlibHistogramWithLegend)
     ASSERT_NE(Data, nullptr);
     const QImage Picture(QString::fromLocal8Bit(Data) + "/bars/histogram_legend.png");
     ASSERT_FALSE(Picture.isNull());
-    const std::vector<TPointF> Truth = { { 130.227, 278.860 }, { 186.591, 163.360 }, { 242.955, 163.360 },
-        { 299.318, 237.280 }, { 355.682, 137.950 }, { 412.045, 137.950 }, { 468.409, 137.950 }, { 524.773, 331.990 } };
+    const std::vector<TPointF> Truth
+        = { { 130.227, 278.860 }, { 186.591, 163.360 }, { 242.955, 163.360 }, { 299.318, 237.280 },
+              { 355.682, 137.950 }, { 412.045, 137.950 }, { 468.409, 137.950 }, { 524.773, 331.990 } };
     for (const bool WithBaseline : { true, false }) {
         Extract::TBarSettings S;
         S.Color = RGBColor(0x1f, 0x77, 0xb4);

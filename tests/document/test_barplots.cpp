@@ -3,12 +3,12 @@
 // calibration, and bar plots in the session file.
 
 #include "barchart.h"
-#include "barextract.h"
 #include "compoundfile.h"
-#include "dataexport.h"
-#include "document.h"
-#include "extraction.h"
-#include "paintbox.h"
+#include "core/dataexport.h"
+#include "document/document.h"
+#include "document/extraction.h"
+#include "document/paintbox.h"
+#include "extract/barextract.h"
 #include "scriptedprompter.h"
 
 #include <QBuffer>
@@ -75,8 +75,9 @@ TEST_P(TBarFinding, FindsEveryBarAtItsEdge)
 
 INSTANTIATE_TEST_SUITE_P(Charts, TBarFinding,
     ::testing::Values(TBarCase { "upright", TBarLayout::Single, false },
-        TBarCase { "grouped", TBarLayout::Grouped, false }, TBarCase { "stacked", TBarLayout::Stacked, false },
-        TBarCase { "lying", TBarLayout::Lying, false }, TBarCase { "upright JPEG", TBarLayout::Single, true },
+        TBarCase { "grouped", TBarLayout::Grouped, false },
+        TBarCase { "stacked", TBarLayout::Stacked, false }, TBarCase { "lying", TBarLayout::Lying, false },
+        TBarCase { "upright JPEG", TBarLayout::Single, true },
         TBarCase { "grouped JPEG", TBarLayout::Grouped, true }),
     [](const auto& Info) {
         std::string N = Info.param.Name;
@@ -147,8 +148,9 @@ TEST(BarPlot, ExtractedBarsGiveCategoryAndValue)
             EXPECT_EQ(Values[i].x, double(Category));
             EXPECT_EQ(In.SeriesValue(*Set, int(i)).x, double(Category));
             // Stacked: the second colour's edge is the sum of the first two.
-            const double Truth = Layout == TBarLayout::Stacked ? BarValues[0][Category - 1] + BarValues[1][Category - 1]
-                                                               : BarValues[0][Category - 1];
+            const double Truth = Layout == TBarLayout::Stacked
+                ? BarValues[0][Category - 1] + BarValues[1][Category - 1]
+                : BarValues[0][Category - 1];
             EXPECT_NEAR(Values[i].y, Truth, Within / Chart.PixelsPerUnit) << "category " << Category;
         }
     }
@@ -258,7 +260,8 @@ TEST_F(TKindSessionFixture, KindsRoundTripInEveryPlot)
     ASSERT_EQ(Back.PlotCount(), 2);
     EXPECT_EQ(Back.PlotInput(0).State(), Doc.PlotInput(0).State());
     EXPECT_EQ(Back.PlotInput(1).State(), Doc.PlotInput(1).State());
-    const std::vector<TValuePoint> PolarBack = Back.PlotInput(0).SeriesValues(*Back.PlotInput(0).GetSeries(0));
+    const std::vector<TValuePoint> PolarBack
+        = Back.PlotInput(0).SeriesValues(*Back.PlotInput(0).GetSeries(0));
     const std::vector<TValuePoint> BarsBack = Back.PlotInput(1).SeriesValues(*Back.PlotInput(1).GetSeries(0));
     ASSERT_EQ(PolarBack.size(), 2u);
     ASSERT_EQ(BarsBack.size(), 2u);
@@ -357,7 +360,8 @@ TEST_F(TKindSessionFixture, CategoryNamesRoundTripAndNameTheExportedBars)
     TDataSet* S = Doc.Input->AddSeries();
     S->SetName("Sales");
     // Added right to left: the categories count from the left whatever the order.
-    S->Points = { { 300, Chart.Base - 0.5 - 80 }, { 200, Chart.Base - 0.5 - 40 }, { 100, Chart.Base - 0.5 - 120 } };
+    S->Points
+        = { { 300, Chart.Base - 0.5 - 80 }, { 200, Chart.Base - 0.5 - 40 }, { 100, Chart.Base - 0.5 - 120 } };
     const std::string Plain = PathOf("plain.phs");
     Doc.SaveToFile(Plain);
     EXPECT_EQ(ReadCompound(Plain, "", "Document").find("Categories"), std::string::npos);

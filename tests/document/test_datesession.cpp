@@ -2,10 +2,10 @@
 // over, finding the seconds since 1970 as plain linear values.
 
 #include "compoundfile.h"
-#include "datetext.h"
-#include "document.h"
+#include "core/datetext.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 #include "localeguard.h"
-#include "paintbox.h"
 #include "scriptedprompter.h"
 
 #include <QTemporaryDir>

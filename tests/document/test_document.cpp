@@ -1,6 +1,6 @@
-#include "document.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -2,10 +2,10 @@
 // document, the modified flag following the history, and large batches as one
 // step.
 
-#include "document.h"
-#include "editor.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -145,14 +145,28 @@ TRecipe Named(TRecipe R, const char* Series)
 }
 
 const TCommandCase Commands[] = {
-    { "move origin", [](TEditor& E) { E.SetOrigin({ 90.25, 410 }); }, "Move origin",
-        [](const TSnapshot&, TSnapshot& X) { X.State.Calibration.Origin = { 90.25, 410 }; } },
-    { "define x axis", [](TEditor& E) { E.SetXAxis({ 600, 401 }, 20); }, "Define X axis",
+    { "move origin",
+        [](TEditor& E) {
+            E.SetOrigin({ 90.25, 410 });
+        },
+        "Move origin",
+        [](const TSnapshot&, TSnapshot& X) {
+            X.State.Calibration.Origin = { 90.25, 410 };
+        } },
+    { "define x axis",
+        [](TEditor& E) {
+            E.SetXAxis({ 600, 401 }, 20);
+        },
+        "Define X axis",
         [](const TSnapshot&, TSnapshot& X) {
             X.State.Calibration.PointX = { 600, 401 };
             X.State.Calibration.ValueX = 20;
         } },
-    { "define y axis", [](TEditor& E) { E.SetYAxis({ 99, 50 }, -3); }, "Define Y axis",
+    { "define y axis",
+        [](TEditor& E) {
+            E.SetYAxis({ 99, 50 }, -3);
+        },
+        "Define Y axis",
         [](const TSnapshot&, TSnapshot& X) {
             X.State.Calibration.PointY = { 99, 50 };
             X.State.Calibration.ValueY = -3;
@@ -176,26 +190,42 @@ const TCommandCase Commands[] = {
     { "y label", [](TEditor& E) { E.SetYLabel("volt"); }, "Set Y label",
         [](const TSnapshot&, TSnapshot& X) { X.YLabel = "volt"; } },
     { "insert series", [](TEditor& E) { E.InsertSeries("third"); }, "Insert series",
-        [](const TSnapshot&, TSnapshot& X) { X.Series.push_back({ "third", {} }); } },
+        [](const TSnapshot&, TSnapshot& X) {
+            X.Series.push_back({ "third", {} });
+        } },
     { "delete first series", [](TEditor& E) { E.DeleteSeries(0); }, "Delete series",
         [](const TSnapshot&, TSnapshot& X) { X.Series.erase(X.Series.begin()); } },
     { "rename series", [](TEditor& E) { E.RenameSeries(1, "renamed"); }, "Rename series",
         [](const TSnapshot&, TSnapshot& X) { X.Series[1].first = "renamed"; } },
-    { "add point", [](TEditor& E) { E.AddPoint(0, { 9.75, 10 }); }, "Add point",
-        [](const TSnapshot&, TSnapshot& X) { X.Series[0].second.push_back({ 9.75, 10 }); } },
-    { "add points", [](TEditor& E) { E.AddPoints(1, { { 1, 1 }, { 2, 2 } }); }, "Add points",
+    { "add point",
+        [](TEditor& E) {
+            E.AddPoint(0, { 9.75, 10 });
+        },
+        "Add point",
+        [](const TSnapshot&, TSnapshot& X) {
+            X.Series[0].second.push_back({ 9.75, 10 });
+        } },
+    { "add points",
+        [](TEditor& E) {
+            E.AddPoints(1, { { 1, 1 }, { 2, 2 } });
+        },
+        "Add points",
         [](const TSnapshot&, TSnapshot& X) {
             X.Series[1].second.insert(X.Series[1].second.end(), { { 1, 1 }, { 2, 2 } });
         } },
     { "extracted curve into a series",
-        [](TEditor& E) { E.AddExtracted(1, { { 11.5, 12.25 }, { 13, 14 } }, Found(TRecipe::TMode::Line)); },
+        [](TEditor& E) {
+            E.AddExtracted(1, { { 11.5, 12.25 }, { 13, 14 } }, Found(TRecipe::TMode::Line));
+        },
         "Extract curve",
         [](const TSnapshot&, TSnapshot& X) {
             X.Series[1].second.insert(X.Series[1].second.end(), { { 11.5, 12.25 }, { 13, 14 } });
             X.Recipes.push_back(Named(Found(TRecipe::TMode::Line), "second"));
         } },
     { "extracted markers as a new series",
-        [](TEditor& E) { E.AddExtracted(-1, { { 20.5, 30 }, { 40, 50.75 } }, Found(TRecipe::TMode::Markers)); },
+        [](TEditor& E) {
+            E.AddExtracted(-1, { { 20.5, 30 }, { 40, 50.75 } }, Found(TRecipe::TMode::Markers));
+        },
         "Extract markers",
         [](const TSnapshot&, TSnapshot& X) {
             X.Series.push_back({ "<Unnamed>", { { 20.5, 30 }, { 40, 50.75 } } });
@@ -211,8 +241,14 @@ const TCommandCase Commands[] = {
             auto& P = X.Series[0].second;
             P.erase(P.begin() + 1);
         } },
-    { "move point", [](TEditor& E) { E.MovePoint(0, 2, { 50.5, 60 }); }, "Move point",
-        [](const TSnapshot&, TSnapshot& X) { X.Series[0].second[2] = { 50.5, 60 }; } },
+    { "move point",
+        [](TEditor& E) {
+            E.MovePoint(0, 2, { 50.5, 60 });
+        },
+        "Move point",
+        [](const TSnapshot&, TSnapshot& X) {
+            X.Series[0].second[2] = { 50.5, 60 };
+        } },
     { "load picture", [](TEditor& E) { E.LoadPicture(Picture40x30(), "p.png"); }, "Load picture",
         [](const TSnapshot&, TSnapshot& X) {
             X.PictureName = "p.png";
@@ -223,7 +259,8 @@ const TCommandCase Commands[] = {
 };
 
 class EditCommand : public TEditorFixture, public ::testing::WithParamInterface<TCommandCase>
-{ };
+{
+};
 
 } // namespace
 
@@ -257,8 +294,8 @@ TEST_P(EditCommand, DoneUndoneAndRedoneExactly)
     EXPECT_EQ(Snapshot(Editor), Expected) << "redone again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditCommand, ::testing::ValuesIn(Commands),
-    [](const ::testing::TestParamInfo<TCommandCase>& I) {
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditCommand, ::testing::ValuesIn(Commands), [](const ::testing::TestParamInfo<TCommandCase>& I) {
         std::string N = I.param.Name;
         for (char& Ch : N)
             if (!isalnum(static_cast<unsigned char>(Ch)))
@@ -354,9 +391,8 @@ TEST_F(TEditorFixture, AHundredThousandPointsAreOneStepAndOneNotificationEachWay
 TEST_F(TEditorFixture, FirstTimeEditsNotifyAndReportLikeTheSettersUndoIsQuiet)
 {
     std::vector<std::string> Reports;
-    Doc.Input->OnReport = [&](TObject*, const std::string& T, TMsgKind, TMsgButtons, TModalResult&) {
-        Reports.push_back(T);
-    };
+    Doc.Input->OnReport
+        = [&](TObject*, const std::string& T, TMsgKind, TMsgButtons, TModalResult&) { Reports.push_back(T); };
     Editor.SetOrigin({ 100, 400 });
     Editor.SetXAxis({ 100, 300 }, 10); // straight above the origin: no X axis
     EXPECT_EQ(Changes, 3); // SetOrigin, then SetScaleX and SetPointX

@@ -2,14 +2,14 @@
 // older readers never look), exported as y_low and y_high, and changed only
 // through steps the history takes back.
 
-#include "bmStorage.h"
 #include "compoundfile.h"
-#include "dataexport.h"
-#include "document.h"
-#include "editor.h"
+#include "core/dataexport.h"
+#include "core/resample.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/storage.h"
 #include "localeguard.h"
-#include "paintbox.h"
-#include "resample.h"
 #include "scriptedprompter.h"
 
 #include <QFile>
@@ -148,18 +148,23 @@ TEST_F(TBoundsFixture, ExportsHaveTheBoundsAndSeriesWithoutThemStayAsTheyWere)
     B->Points = { { 15, 14 } };
     const TDataExport E(*Doc.Input);
     EXPECT_EQ(E.CsvText(), "A,,,,B,\r\nx,y,y_low,y_high,x,y\r\n1,2,1,5,5,6\r\n3,4,2,5.5,,\r\n");
-    EXPECT_EQ(E.TxtText(), "A\t\t\t\tB\t\r\nx\ty\ty_low\ty_high\tx\ty\r\n1\t2\t1\t5\t5\t6\r\n3\t4\t2\t5.5\t\t\r\n");
-    EXPECT_THAT(E.HtmlText("t"), HasSubstr("<th>x</th><th>y</th><th>y_low</th><th>y_high</th>\r\n"
-                                           "        <th>x</th><th>y</th>"));
-    EXPECT_THAT(E.MatLabText("t"), HasSubstr("Errors = {...\r\n    [1 5; ...\r\n     2 5.5]', ...\r\n    zeros(2,0)};"));
+    EXPECT_EQ(
+        E.TxtText(), "A\t\t\t\tB\t\r\nx\ty\ty_low\ty_high\tx\ty\r\n1\t2\t1\t5\t5\t6\r\n3\t4\t2\t5.5\t\t\r\n");
+    EXPECT_THAT(E.HtmlText("t"),
+        HasSubstr("<th>x</th><th>y</th><th>y_low</th><th>y_high</th>\r\n"
+                  "        <th>x</th><th>y</th>"));
+    EXPECT_THAT(E.MatLabText("t"),
+        HasSubstr("Errors = {...\r\n    [1 5; ...\r\n     2 5.5]', ...\r\n    zeros(2,0)};"));
     const std::string Json = E.JsonText();
     EXPECT_THAT(Json, HasSubstr("\"color\": \"#"));
-    EXPECT_THAT(Json, HasSubstr("\"errors\": [\n                [\n                    1,\n                    5\n"));
+    EXPECT_THAT(
+        Json, HasSubstr("\"errors\": [\n                [\n                    1,\n                    5\n"));
     EXPECT_EQ(Json.find("\"errors\"", Json.find("\"name\": \"B\"")), std::string::npos);
 
     // A point without a bound has empty cells; a series without any is as before.
     Doc.Input->GetSeries(0)->Bounds[1] = {};
-    EXPECT_EQ(TDataExport(*Doc.Input).CsvText(), "A,,,,B,\r\nx,y,y_low,y_high,x,y\r\n1,2,1,5,5,6\r\n3,4,,,,\r\n");
+    EXPECT_EQ(
+        TDataExport(*Doc.Input).CsvText(), "A,,,,B,\r\nx,y,y_low,y_high,x,y\r\n1,2,1,5,5,6\r\n3,4,,,,\r\n");
     Doc.Input->GetSeries(0)->Bounds.clear();
     EXPECT_EQ(TDataExport(*Doc.Input).CsvText(), "A,,B,\r\nx,y,x,y\r\n1,2,5,6\r\n3,4,,\r\n");
 }

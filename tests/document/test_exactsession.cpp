@@ -1,11 +1,11 @@
 // Session files with exact (sub-pixel) positions: the whole pixels stay where
 // older readers look, the exact ones ride beside them.
 
-#include "bmStorage.h"
 #include "compoundfile.h"
-#include "document.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/storage.h"
 #include "localeguard.h"
-#include "paintbox.h"
 #include "scriptedprompter.h"
 
 #include <QFile>
@@ -122,7 +122,8 @@ TEST_F(TExactFixture, FractionalPositionsRoundTripAndWholePixelsStayForOtherRead
     // Only the series with a fractional position gets an exact stream.
     EXPECT_THAT(SeriesElements(File), ElementsAre("Names", "Serie0", "Serie0F", "Serie1", "Specs"));
     EXPECT_EQ(ReadCompound(File, "Series", "Serie0"), Int32s({ 3, 2, 4, 120, -1, 0, 7 }));
-    EXPECT_EQ(ReadCompound(File, "Series", "Serie0F"), Doubles(3, { 2.5, 3.5, 120.125, -0.75, 1.0 / 3.0, 7 }));
+    EXPECT_EQ(
+        ReadCompound(File, "Series", "Serie0F"), Doubles(3, { 2.5, 3.5, 120.125, -0.75, 1.0 / 3.0, 7 }));
 
     TMemoryPaintBox B2;
     const auto D2 = Load(File, B2);
@@ -176,8 +177,8 @@ print(n, list(struct.unpack('<%di' % (2 * n), b[4:4 + 8 * n])))
 
 TEST_F(TExactFixture, ExactKeysAndStreamsThatDisagreeAreIgnored)
 {
-    const std::string Doc0 = Lines({ "PictureName=", "Origin=(100,400)", "PointX=(500,400)", "PointY=(100,0)",
-        "ScaleX=1", "ScaleY=1" });
+    const std::string Doc0 = Lines(
+        { "PictureName=", "Origin=(100,400)", "PointX=(500,400)", "PointY=(100,0)", "ScaleX=1", "ScaleY=1" });
     const struct
     {
         const char* Why;
@@ -198,7 +199,8 @@ TEST_F(TExactFixture, ExactKeysAndStreamsThatDisagreeAreIgnored)
     for (const auto& C : Cases) {
         const std::string File = PathOf("case.phs");
         WriteCompound(File, { { "Content", Content }, { "Document", Doc0 + C.ExtraKeys } },
-            TStreams { { "Names", Names }, { "Serie0", Int32s({ 2, 2, 4, 9, 9 }) }, { "Serie0F", C.Stream } });
+            TStreams {
+                { "Names", Names }, { "Serie0", Int32s({ 2, 2, 4, 9, 9 }) }, { "Serie0F", C.Stream } });
         TMemoryPaintBox B;
         const auto D = Load(File, B);
         EXPECT_EQ(D->Input->Origin, C.Origin) << C.Why;

@@ -4,12 +4,12 @@
 
 #include "../support/sinechart.h"
 
-#include "document.h"
-#include "editor.h"
-#include "extraction.h"
-#include "paintbox.h"
-#include "picture.h"
-#include "recipe.h"
+#include "core/recipe.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/extraction.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 #include "scriptedprompter.h"
 
 #include <QCoreApplication>
@@ -33,8 +33,8 @@ using SineChart::ValueY;
 const QColor Blue(0, 0, 230);
 const QColor Green(0, 150, 0);
 
-const std::vector<TPointF> Markers = { { 101.3, 300.6 }, { 188.7, 120.2 }, { 275.5, 350.9 }, { 402.1, 210.4 },
-    { 517.8, 90.3 } };
+const std::vector<TPointF> Markers
+    = { { 101.3, 300.6 }, { 188.7, 120.2 }, { 275.5, 350.9 }, { 402.1, 210.4 }, { 517.8, 90.3 } };
 
 QImage Chart(bool WithMarkers)
 {
@@ -71,7 +71,8 @@ protected:
         // The result comes back through the event loop; two minutes is far
         // beyond any run here, so a hang fails instead of blocking the suite.
         bool Done = false;
-        const QMetaObject::Connection C = QObject::connect(&X, &TExtraction::Finished, [&Done] { Done = true; });
+        const QMetaObject::Connection C
+            = QObject::connect(&X, &TExtraction::Finished, [&Done] { Done = true; });
         const QDeadlineTimer Deadline(120000);
         while (!Done && !Deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
@@ -267,14 +268,16 @@ TEST_F(ExtractionTest, MaskTintCoversTheLineByItsWeight)
     Load(Chart(false));
     const QImage& P = Doc.Picture.Image();
     const TRect R { 200, 100, 300, 400 };
-    const QImage Tint = MaskTint(P, R, 1, RGBColor(0, 0, 230), 20.0, qRgb(255, 255, 255), {}, qRgb(255, 0, 255));
+    const QImage Tint
+        = MaskTint(P, R, 1, RGBColor(0, 0, 230), 20.0, qRgb(255, 255, 255), {}, qRgb(255, 0, 255));
     ASSERT_EQ(Tint.size(), QSize(100, 300));
     // On the line's centre fully tinted, far off it nothing.
     const int x = 250, y = int(std::round(Curve(250)));
     EXPECT_GT(qAlpha(Tint.pixel(x - 200, y - 100)), 140);
     EXPECT_EQ(qAlpha(Tint.pixel(x - 200, y - 100 + 20)), 0);
     // Sampled every 4 pixels: a quarter of the size either way.
-    const QImage Coarse = MaskTint(P, R, 4, RGBColor(0, 0, 230), 20.0, qRgb(255, 255, 255), {}, qRgb(255, 0, 255));
+    const QImage Coarse
+        = MaskTint(P, R, 4, RGBColor(0, 0, 230), 20.0, qRgb(255, 255, 255), {}, qRgb(255, 0, 255));
     EXPECT_EQ(Coarse.size(), QSize(25, 75));
 }
 

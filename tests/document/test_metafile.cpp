@@ -2,11 +2,11 @@
 // resolutions, the original bytes kept, sessions drawing them again at the
 // size they were digitized at, and damaged files refused.
 
-#include "document.h"
-#include "metafile.h"
+#include "document/document.h"
+#include "document/metafile.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 #include "metafiles.h"
-#include "paintbox.h"
-#include "picture.h"
 
 #include <QTemporaryDir>
 

@@ -2,8 +2,8 @@
 // name a page gets, and what is refused.
 
 #include "chartpdf.h"
-#include "pdfpages.h"
-#include "picture.h"
+#include "document/pdfpages.h"
+#include "document/picture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -30,8 +30,8 @@ bool Near(QRgb A, QRgb B)
     const QRgb Got = I.pixel(X, Y);
     if (Near(Got, Want))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << X << ", " << Y << ") at " << Dpi << " dpi is #" << std::hex
-                                         << (Got & 0xffffff) << ", not #" << (Want & 0xffffff);
+    return ::testing::AssertionFailure() << "pixel (" << X << ", " << Y << ") at " << Dpi << " dpi is #"
+                                         << std::hex << (Got & 0xffffff) << ", not #" << (Want & 0xffffff);
 }
 
 const QRgb White = qRgb(255, 255, 255);

@@ -3,9 +3,9 @@
 // page, so the page's drawing can be read again after reopening.
 
 #include "compoundfile.h"
-#include "document.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 #include "scriptedprompter.h"
 
 #include <QBuffer>
@@ -60,7 +60,8 @@ TEST(PdfSource, KeptWhileThePictureIsThatPage)
     ASSERT_TRUE(Doc.PictureIsPdfPage());
     Doc.SaveToFile(Path);
     const std::string Keys = ReadCompound(Path, "", "Document");
-    EXPECT_NE(Keys.find("PdfFile=/data/papers/figure.pdf\r\nPdfPage=3\r\nPdfDpi=150\r\n"), std::string::npos) << Keys;
+    EXPECT_NE(Keys.find("PdfFile=/data/papers/figure.pdf\r\nPdfPage=3\r\nPdfDpi=150\r\n"), std::string::npos)
+        << Keys;
     const TPdfSource Back = SourceOf(Path);
     EXPECT_EQ(Back.File, "/data/papers/figure.pdf");
     EXPECT_EQ(Back.Page, 3);
@@ -86,8 +87,9 @@ TEST(PdfSource, ImpossibleValuesAreForgotten)
     Doc.SetPicture(SmallPicture("figure-p1.png"), "figure-p1.png", true);
     Doc.SaveToFile(Good);
     const std::string Keys = ReadCompound(Good, "", "Document");
-    for (const char* Extra : { "PdfFile=/f.pdf\r\nPdfPage=0\r\nPdfDpi=150\r\n", "PdfFile=/f.pdf\r\nPdfPage=1\r\nPdfDpi=5000\r\n",
-             "PdfFile=\r\nPdfPage=1\r\nPdfDpi=150\r\n", "PdfFile=/f.pdf\r\nPdfPage=one\r\nPdfDpi=150\r\n" }) {
+    for (const char* Extra :
+        { "PdfFile=/f.pdf\r\nPdfPage=0\r\nPdfDpi=150\r\n", "PdfFile=/f.pdf\r\nPdfPage=1\r\nPdfDpi=5000\r\n",
+            "PdfFile=\r\nPdfPage=1\r\nPdfDpi=150\r\n", "PdfFile=/f.pdf\r\nPdfPage=one\r\nPdfDpi=150\r\n" }) {
         SCOPED_TRACE(Extra);
         const std::string Bad = Dir.filePath("bad.phs").toStdString();
         WriteCompound(Bad,

@@ -1,5 +1,5 @@
-#include "bytestream.h"
-#include "picture.h"
+#include "core/bytestream.h"
+#include "document/picture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -538,7 +538,8 @@ TEST_F(PictureTest, CopiesAreIndependent)
 
 TEST(PictureFormats, MasksAndDialogFilter)
 {
-    EXPECT_EQ(PictureFileMasks(), "*.bmp;*.ico;*.wmf;*.emf;*.jpg;*.jpeg;*.gif;*.png;*.tif;*.tiff;*.webp;*.pdf");
+    EXPECT_EQ(
+        PictureFileMasks(), "*.bmp;*.ico;*.wmf;*.emf;*.jpg;*.jpeg;*.gif;*.png;*.tif;*.tiff;*.webp;*.pdf");
     EXPECT_EQ(PictureDialogFilter(),
         "All pictures (*.bmp *.ico *.wmf *.emf *.jpg *.jpeg *.gif *.png *.tif *.tiff *.webp *.pdf);;"
         "Bitmaps (*.bmp);;Icons (*.ico);;Windows metafiles (*.wmf);;Enhanced metafiles (*.emf);;"

@@ -2,9 +2,9 @@
 // is refused before it is decoded; real pictures of every format, large
 // sparse ones included, still open.
 
+#include "document/picture.h"
+#include "document/picturelimits.h"
 #include "hostilepictures.h"
-#include "picture.h"
-#include "picturelimits.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -539,9 +539,9 @@ TEST(PictureLimits, TheLargestPictureSettingRefusesBeforeDecoding)
     EXPECT_EQ(P.Width(), 640);
     const TBytes Big = Encode(Chart(1200, 900), "png");
     EXPECT_THAT(ErrorOf([&] { P.LoadFromBytes(Big, "png", "big.png"); }),
-        HasSubstr("the picture of 1200 x 900 pixels is too large (2 megapixels, more than the largest picture "
-                  "allowed, 1 megapixels)"));
+        HasSubstr(
+            "the picture of 1200 x 900 pixels is too large (2 megapixels, more than the largest picture "
+            "allowed, 1 megapixels)"));
 }
 
 } // namespace
-

@@ -2,12 +2,12 @@
 // layer's plot commands (and every other command acting on the plot it was
 // made on), and the session file, whose first plot is what older readers see.
 
-#include "bmStorage.h"
 #include "compoundfile.h"
-#include "document.h"
-#include "editor.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "document/storage.h"
 #include "scriptedprompter.h"
 
 #include <QBuffer>
@@ -442,7 +442,8 @@ TEST_F(TPlotsFixture, AFurtherPlotMissingItsDocumentIsAskedAbout)
     TMemoryPaintBox Box2 { 640, 480 };
     TDocument Back(&Box2);
     Back.LoadFromFile(PathOf("cut.phs"));
-    EXPECT_EQ(Prompts.Messages(), std::vector<std::string> { "Stream Plot2/Document missing. Continue anyway?" });
+    EXPECT_EQ(
+        Prompts.Messages(), std::vector<std::string> { "Stream Plot2/Document missing. Continue anyway?" });
     // Plot2 loads empty under its default name; Plot4, after the gap, is
     // not read.
     ASSERT_EQ(Back.PlotCount(), 2);

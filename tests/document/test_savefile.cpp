@@ -2,8 +2,8 @@
 // successful save removes what killed saves of the same target left behind,
 // but never the file of a save still running in another process.
 
-#include "bmStorage.h"
-#include "savefile.h"
+#include "core/savefile.h"
+#include "document/storage.h"
 
 #include <QDir>
 #include <QFile>

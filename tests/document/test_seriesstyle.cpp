@@ -2,13 +2,13 @@
 // beside the series (only for styled series), and chosen for new series so
 // their marks can be seen on the picture.
 
-#include "bmStorage.h"
 #include "compoundfile.h"
-#include "document.h"
-#include "editor.h"
-#include "paintbox.h"
-#include "palette.h"
-#include "picture.h"
+#include "core/palette.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "document/storage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -141,7 +141,8 @@ TEST_F(TStyleFixture, AStylesStreamThatCannotBeReadLeavesTheDefault)
     const std::string S1 = ReadCompound(Good, "Series", "Serie1");
     const std::string Bad = PathOf("bad.phs");
     WriteCompound(Bad,
-        { { "Content", ReadCompound(Good, "", "Content") }, { "Document", ReadCompound(Good, "", "Document") },
+        { { "Content", ReadCompound(Good, "", "Content") },
+            { "Document", ReadCompound(Good, "", "Document") },
             { "Picture", ReadCompound(Good, "", "Picture") } },
         TStreams { { "Names", Names }, { "Serie0", S0 }, { "Serie1", S1 },
             { "Styles", "Serie0=shape=star\r\nSerie7=shape=circle\r\nserie1=shape=square size=11\r\n" } });

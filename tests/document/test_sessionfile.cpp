@@ -1,10 +1,10 @@
-#include "bmStorage.h"
 #include "compoundfile.h"
-#include "bm_plotharvest_aux.h"
-#include "document.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "document/storage.h"
+#include "document/textforms.h"
 #include "localeguard.h"
-#include "paintbox.h"
-#include "picture.h"
 #include "scriptedprompter.h"
 
 #include <QBuffer>
@@ -602,9 +602,8 @@ const std::vector<TLoadCase>& LoadCases()
                 EXPECT_EQ(D.Input->ScaleX, 1.0);
                 EXPECT_EQ(D.Input->ScaleY, 1.0);
             } },
-        { "ScalesThatAreNoNumbersAsk", GoodContent,
-            Lines({ "PictureName=p.png", "ScaleX=NaN", "ScaleY=" }), {},
-            { "Unreadable ScaleX (NaN)", "Unreadable ScaleY ()" },
+        { "ScalesThatAreNoNumbersAsk", GoodContent, Lines({ "PictureName=p.png", "ScaleX=NaN", "ScaleY=" }),
+            {}, { "Unreadable ScaleX (NaN)", "Unreadable ScaleY ()" },
             [](const TDocument& D) {
                 EXPECT_EQ(D.Input->ScaleX, 1.0);
                 EXPECT_EQ(D.Input->ScaleY, 1.0);
@@ -826,12 +825,14 @@ TEST_F(TSessionFixture, HostileRecipesAreAskedAboutAndWhatRunsIsSaved)
         P.AnswerMessage(TModalResult::Ignore);
     Doc.LoadFromFile(File);
     EXPECT_EQ(P.Messages(),
-        (std::vector<std::string> {
-            "Recipe of series \"a\": Step=0.0001 cannot be used (the finest step is 0.05 pixels); 0.05 is used"
+        (std::vector<std::string> { "Recipe of series \"a\": Step=0.0001 cannot be used (the finest step is "
+                                    "0.05 pixels); 0.05 is used"
                 + Ask,
-            "Recipe of series \"a\": Tolerance=1e308 cannot be used (a number from 0 to 1000); 20 is used" + Ask,
+            "Recipe of series \"a\": Tolerance=1e308 cannot be used (a number from 0 to 1000); 20 is used"
+                + Ask,
             "Recipe of series \"b\": MinSize=9 is larger than MaxSize=2; 3 and 30 are used" + Ask,
-            "Recipe of series \"b\": Region=700,10,800,100 lies wholly outside the picture (640 x 480 pixels); "
+            "Recipe of series \"b\": Region=700,10,800,100 lies wholly outside the picture (640 x 480 "
+            "pixels); "
             "the whole picture is used"
                 + Ask }));
     ASSERT_EQ(Doc.Recipes.size(), 2u);

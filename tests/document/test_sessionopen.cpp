@@ -2,13 +2,13 @@
 // successful open starts a clean history; a failed one keeps what it read and
 // counts as a change only when it touched the document.
 
-#include "bmStorage.h"
-#include "document.h"
-#include "editor.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "document/sessionopen.h"
+#include "document/storage.h"
 #include "scriptedprompter.h"
-#include "sessionopen.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,11 +2,11 @@
 // (which signal, which plot, series and rows), when it is done, undone and
 // redone, in that order, and nothing else.
 
-#include "document.h"
-#include "editor.h"
-#include "paintbox.h"
-#include "picture.h"
-#include "sessionsignals.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
+#include "document/sessionsignals.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -33,14 +33,21 @@ struct TRecorder
                 Name += " " + std::to_string(A);
             Log.push_back(Name);
         };
-        QObject::connect(&S, &T::PointsInserted,
-            [Say](int P, int S, int F, int L) { Say("PointsInserted", { P, S, F, L }); });
-        QObject::connect(
-            &S, &T::PointsRemoved, [Say](int P, int S, int F, int L) { Say("PointsRemoved", { P, S, F, L }); });
-        QObject::connect(
-            &S, &T::PointsChanged, [Say](int P, int S, int F, int L) { Say("PointsChanged", { P, S, F, L }); });
-        QObject::connect(&S, &T::SeriesInserted, [Say](int P, int F, int L) { Say("SeriesInserted", { P, F, L }); });
-        QObject::connect(&S, &T::SeriesRemoved, [Say](int P, int F, int L) { Say("SeriesRemoved", { P, F, L }); });
+        QObject::connect(&S, &T::PointsInserted, [Say](int P, int S, int F, int L) {
+            Say("PointsInserted", { P, S, F, L });
+        });
+        QObject::connect(&S, &T::PointsRemoved, [Say](int P, int S, int F, int L) {
+            Say("PointsRemoved", { P, S, F, L });
+        });
+        QObject::connect(&S, &T::PointsChanged, [Say](int P, int S, int F, int L) {
+            Say("PointsChanged", { P, S, F, L });
+        });
+        QObject::connect(&S, &T::SeriesInserted, [Say](int P, int F, int L) {
+            Say("SeriesInserted", { P, F, L });
+        });
+        QObject::connect(&S, &T::SeriesRemoved, [Say](int P, int F, int L) {
+            Say("SeriesRemoved", { P, F, L });
+        });
         QObject::connect(&S, &T::SeriesRenamed, [Say](int P, int I) { Say("SeriesRenamed", { P, I }); });
         QObject::connect(&S, &T::SeriesRestyled, [Say](int P, int I) { Say("SeriesRestyled", { P, I }); });
         QObject::connect(&S, &T::CalibrationChanged, [Say](int P) { Say("CalibrationChanged", { P }); });
@@ -113,20 +120,29 @@ struct TSignalCase
 TEST_F(TSignalsFixture, EveryKindOfStepTellsWhatItChangedDoneUndoneAndRedone)
 {
     const std::vector<TSignalCase> Cases {
-        { "one point", [](TEditor& E) { E.AddPoint(0, { 400, 100 }); }, { "PointsInserted 0 0 3 3" },
-            { "PointsRemoved 0 0 3 3" } },
-        { "a batch into an empty series", [](TEditor& E) { E.AddPoints(1, { { 1, 1 }, { 2, 2 }, { 3, 3 } }); },
+        { "one point",
+            [](TEditor& E) {
+                E.AddPoint(0, { 400, 100 });
+            },
+            { "PointsInserted 0 0 3 3" }, { "PointsRemoved 0 0 3 3" } },
+        { "a batch into an empty series",
+            [](TEditor& E) {
+                E.AddPoints(1, { { 1, 1 }, { 2, 2 }, { 3, 3 } });
+            },
             { "PointsInserted 0 1 0 2", "CurrentSeries 1" }, { "PointsRemoved 0 1 0 2", "CurrentSeries 0" } },
         { "points deleted", [](TEditor& E) { E.DeletePoints(0, 1, 2); }, { "PointsRemoved 0 0 1 2" },
             { "PointsInserted 0 0 1 2" } },
-        { "a point moved", [](TEditor& E) { E.MovePoint(0, 2, { 210, 310 }); }, { "PointsChanged 0 0 2 2" },
-            { "PointsChanged 0 0 2 2" } },
+        { "a point moved",
+            [](TEditor& E) {
+                E.MovePoint(0, 2, { 210, 310 });
+            },
+            { "PointsChanged 0 0 2 2" }, { "PointsChanged 0 0 2 2" } },
         { "sorted by x", [](TEditor& E) { E.SortPointsByX(0); }, { "PointsChanged 0 0 0 2" },
             { "PointsChanged 0 0 0 2" } },
-        { "series inserted", [](TEditor& E) { E.InsertSeries("new"); }, { "SeriesInserted 0 2 2", "CurrentSeries 2" },
-            { "SeriesRemoved 0 2 2", "CurrentSeries 0" } },
-        { "series deleted", [](TEditor& E) { E.DeleteSeries(0); }, { "SeriesRemoved 0 0 0", "CurrentSeries -1" },
-            { "SeriesInserted 0 0 0", "CurrentSeries 0" } },
+        { "series inserted", [](TEditor& E) { E.InsertSeries("new"); },
+            { "SeriesInserted 0 2 2", "CurrentSeries 2" }, { "SeriesRemoved 0 2 2", "CurrentSeries 0" } },
+        { "series deleted", [](TEditor& E) { E.DeleteSeries(0); },
+            { "SeriesRemoved 0 0 0", "CurrentSeries -1" }, { "SeriesInserted 0 0 0", "CurrentSeries 0" } },
         { "series renamed", [](TEditor& E) { E.RenameSeries(0, "ay"); }, { "SeriesRenamed 0 0" },
             { "SeriesRenamed 0 0" } },
         { "series restyled",
@@ -137,7 +153,9 @@ TEST_F(TSignalsFixture, EveryKindOfStepTellsWhatItChangedDoneUndoneAndRedone)
             },
             { "SeriesRestyled 0 0" }, { "SeriesRestyled 0 0" } },
         { "a new series with its points",
-            [](TEditor& E) { E.AddSeries("found", { { 5, 5 }, { 6, 6 } }, TRecipe {}); },
+            [](TEditor& E) {
+                E.AddSeries("found", { { 5, 5 }, { 6, 6 } }, TRecipe {});
+            },
             { "SeriesInserted 0 2 2", "CurrentSeries 2" }, { "SeriesRemoved 0 2 2", "CurrentSeries 0" } },
         { "several series extracted",
             [](TEditor& E) {
@@ -147,8 +165,11 @@ TEST_F(TSignalsFixture, EveryKindOfStepTellsWhatItChangedDoneUndoneAndRedone)
                 E.AddExtractedSet({ { { { 5, 5 } }, R1 }, { { { 6, 6 } }, R2 } });
             },
             { "SeriesInserted 0 2 3", "CurrentSeries 2" }, { "SeriesRemoved 0 2 3", "CurrentSeries 0" } },
-        { "origin moved", [](TEditor& E) { E.SetOrigin({ 90, 410 }); }, { "CalibrationChanged 0" },
-            { "CalibrationChanged 0" } },
+        { "origin moved",
+            [](TEditor& E) {
+                E.SetOrigin({ 90, 410 });
+            },
+            { "CalibrationChanged 0" }, { "CalibrationChanged 0" } },
         { "whole coordinate system",
             [](TEditor& E) {
                 TCalibration C = E.Input().Calibration();
@@ -156,18 +177,21 @@ TEST_F(TSignalsFixture, EveryKindOfStepTellsWhatItChangedDoneUndoneAndRedone)
                 E.SetCoordinateSystem(C);
             },
             { "CalibrationChanged 0" }, { "CalibrationChanged 0" } },
-        { "x label", [](TEditor& E) { E.SetXLabel("time"); }, { "AxisLabelsChanged 0" }, { "AxisLabelsChanged 0" } },
+        { "x label", [](TEditor& E) { E.SetXLabel("time"); }, { "AxisLabelsChanged 0" },
+            { "AxisLabelsChanged 0" } },
         { "picture", [](TEditor& E) { E.LoadPicture(SmallPicture(40, 30), "p.png"); }, { "PictureChanged" },
             { "PictureChanged" } },
         { "plot added", [](TEditor& E) { E.AddPlot("third"); },
             { "PlotsInserted 2 2", "CurrentPlot 2", "CurrentSeries -1" },
             { "PlotsRemoved 2 2", "CurrentPlot 0", "CurrentSeries 0" } },
-        { "plot renamed", [](TEditor& E) { E.RenamePlot(1, "inset"); }, { "PlotRenamed 1" }, { "PlotRenamed 1" } },
+        { "plot renamed", [](TEditor& E) { E.RenamePlot(1, "inset"); }, { "PlotRenamed 1" },
+            { "PlotRenamed 1" } },
         // The plot after it takes the deleted one's number: another plot is
         // current under the same number.
-        { "current plot deleted", [](TEditor& E) { E.DeletePlot(0); }, { "PlotsRemoved 0 0", "CurrentPlot 0" },
-            { "PlotsInserted 0 0", "CurrentPlot 0" } },
-        { "other plot deleted", [](TEditor& E) { E.DeletePlot(1); }, { "PlotsRemoved 1 1" }, { "PlotsInserted 1 1" } },
+        { "current plot deleted", [](TEditor& E) { E.DeletePlot(0); },
+            { "PlotsRemoved 0 0", "CurrentPlot 0" }, { "PlotsInserted 0 0", "CurrentPlot 0" } },
+        { "other plot deleted", [](TEditor& E) { E.DeletePlot(1); }, { "PlotsRemoved 1 1" },
+            { "PlotsInserted 1 1" } },
         { "plot chosen", [](TEditor& E) { E.SetCurrentPlot(1); }, { "CurrentPlot 1" }, { "CurrentPlot 0" } },
     };
     for (const TSignalCase& C : Cases) {
@@ -196,9 +220,11 @@ TEST_F(TSignalsFixture, TheFirstPointOfADocumentBringsItsSeriesAsOneSignal)
     TEditor E { D };
     TRecorder R(E.Signals());
     E.AddPoint(-1, { 3, 4 });
-    EXPECT_EQ(R.Take(), (std::vector<std::string> { "SeriesInserted 0 0 0", "CurrentSeries 0", "Modified 1" }));
+    EXPECT_EQ(
+        R.Take(), (std::vector<std::string> { "SeriesInserted 0 0 0", "CurrentSeries 0", "Modified 1" }));
     E.Undo();
-    EXPECT_EQ(R.Take(), (std::vector<std::string> { "SeriesRemoved 0 0 0", "CurrentSeries -1", "Modified 0" }));
+    EXPECT_EQ(
+        R.Take(), (std::vector<std::string> { "SeriesRemoved 0 0 0", "CurrentSeries -1", "Modified 0" }));
 }
 
 TEST_F(TSignalsFixture, AStepUndoneOnAnotherPlotNamesItsPlotThenShowsIt)

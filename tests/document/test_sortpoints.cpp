@@ -1,9 +1,9 @@
 // Sort by X and Sort along the curve: one undoable step each through the
 // edit layer.
 
-#include "document.h"
-#include "editor.h"
-#include "paintbox.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // files that are not (or no longer) compound files, write failures, and a
 // check of the written layout by an independent reader.
 
-#include "bmStorage.h"
-#include "datainput.h"
+#include "core/datainput.h"
+#include "document/storage.h"
 
 #include <QCryptographicHash>
 #include <QDir>

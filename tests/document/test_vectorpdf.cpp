@@ -3,14 +3,14 @@
 // as frames, calibrations, curves and markers, and must give the data they
 // were drawn from; pages drawn here by QPdfWriter test what is refused.
 
-#include "datainput.h"
-#include "document.h"
-#include "paintbox.h"
+#include "core/datainput.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/pdfpages.h"
+#include "document/vectorimport.h"
+#include "document/vectorpdf/tickfit.h"
+#include "document/vectorpdf/vectorparts.h"
 #include "rawpdf.h"
-#include "pdfpages.h"
-#include "tickfit.h"
-#include "vectorimport.h"
-#include "vectorparts.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -54,7 +54,8 @@ struct TKnownSeries
 std::vector<TKnownSeries> Known(const std::string& Figure)
 {
     std::vector<TKnownSeries> Out;
-    const QJsonObject Root = QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(DataPath(Figure + ".json")))).object();
+    const QJsonObject Root
+        = QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(DataPath(Figure + ".json")))).object();
     for (const QJsonValue& V : Root["series"].toArray()) {
         const QJsonObject O = V.toObject();
         TKnownSeries S;
@@ -85,7 +86,8 @@ struct TReadFrame
     double Off(TValuePoint V, double X, double Y) const
     {
         const auto F = [](bool Log, double A) { return Log ? std::log10(A) : A; };
-        return std::max(std::fabs(F(LogX, V.x) - F(LogX, X)) / SpanX, std::fabs(F(LogY, V.y) - F(LogY, Y)) / SpanY);
+        return std::max(
+            std::fabs(F(LogX, V.x) - F(LogX, X)) / SpanX, std::fabs(F(LogY, V.y) - F(LogY, Y)) / SpanY);
     }
 };
 
@@ -125,13 +127,15 @@ struct TFigureCase
 };
 
 class VectorFigures : public ::testing::TestWithParam<TFigureCase>
-{ };
+{
+};
 
 TEST_P(VectorFigures, GiveTheDataTheyWereDrawnFrom)
 {
     const TFigureCase& C = GetParam();
     const double Accuracy = C.Accuracy;
-    if (C.Name == std::string("gnuplot_lines") && !QFile::exists(QString::fromStdString(DataPath("gnuplot_lines.pdf"))))
+    if (C.Name == std::string("gnuplot_lines")
+        && !QFile::exists(QString::fromStdString(DataPath("gnuplot_lines.pdf"))))
         GTEST_SKIP() << "no gnuplot figure: gnuplot had no pdfcairo terminal when the fixtures were made";
     const TVectorPage Page = ReadFixture(C.Name);
     const TVecFigure Figure = AnalyzeVectorPage(Page);
@@ -189,15 +193,18 @@ TEST_P(VectorFigures, GiveTheDataTheyWereDrawnFrom)
         }
     }
     for (size_t f = 0; f < C.Frames; ++f) {
-        EXPECT_EQ(Figure.Frames[f].Curves.size(), CurvesTaken[f]) << "frame " << f << " has curves the data have not";
-        EXPECT_EQ(Figure.Frames[f].Markers.size(), MarkersTaken[f]) << "frame " << f << " has markers the data have not";
+        EXPECT_EQ(Figure.Frames[f].Curves.size(), CurvesTaken[f])
+            << "frame " << f << " has curves the data have not";
+        EXPECT_EQ(Figure.Frames[f].Markers.size(), MarkersTaken[f])
+            << "frame " << f << " has markers the data have not";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, VectorFigures,
-    ::testing::Values(TFigureCase { "mpl_two_panels", false, 2 }, TFigureCase { "mpl_two_panels_simplified", true, 2 },
-        TFigureCase { "mpl_negative", false, 1 }, TFigureCase { "gnuplot_lines", false, 1, 5e-5 },
-        TFigureCase { "mpl_four_panels", false, 4 }, TFigureCase { "r_two_panels", false, 2, 5e-5 }),
+    ::testing::Values(TFigureCase { "mpl_two_panels", false, 2 },
+        TFigureCase { "mpl_two_panels_simplified", true, 2 }, TFigureCase { "mpl_negative", false, 1 },
+        TFigureCase { "gnuplot_lines", false, 1, 5e-5 }, TFigureCase { "mpl_four_panels", false, 4 },
+        TFigureCase { "r_two_panels", false, 2, 5e-5 }),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(VectorFigure, ReadsTicksLegendAndScalesOfTwoPanels)
@@ -244,7 +251,8 @@ TEST(VectorFigure, EachFrameOfAFigureIsAPlotOfItsOwn)
     const std::vector<TVectorPlotPlan> Plans = PlanVectorPlots(Page, Figure, 3, Dpi, true, true);
     ASSERT_EQ(Plans.size(), 4u);
     const QJsonObject Root
-        = QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(DataPath("mpl_four_panels.json")))).object();
+        = QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(DataPath("mpl_four_panels.json"))))
+              .object();
     const QJsonArray Titles = Root["titles"].toArray();
     for (size_t p = 0; p < 4; ++p) {
         const std::string Title = Titles[qsizetype(p)].toString().toStdString();
@@ -281,14 +289,16 @@ TEST(VectorFigure, EachFrameOfAFigureIsAPlotOfItsOwn)
             double Best = 1e300;
             for (const auto& P : D->Points) {
                 const TValuePoint V = In.PositionToValue(TPointF { double(P.x), double(P.y) });
-                const double EY = LogY ? std::fabs(std::log10(V.y / S.Y[i])) : std::fabs(V.y - S.Y[i]) / (std::fabs(S.Y[i]) + 1);
+                const double EY = LogY ? std::fabs(std::log10(V.y / S.Y[i]))
+                                       : std::fabs(V.y - S.Y[i]) / (std::fabs(S.Y[i]) + 1);
                 Best = std::min(Best, std::max(std::fabs(V.x - S.X[i]) / (std::fabs(S.X[i]) + 1), EY));
             }
             EXPECT_LE(Best, 1e-6) << "data point " << i;
         }
     }
     for (int p = 0; p < 4; ++p)
-        EXPECT_EQ(Doc.PlotInput(p).SeriesCount(), Taken[size_t(p)]) << "plot " << p << " has series the data have not";
+        EXPECT_EQ(Doc.PlotInput(p).SeriesCount(), Taken[size_t(p)])
+            << "plot " << p << " has series the data have not";
 }
 
 // A frame drawn by hand: major ticks with labels and, just before each, a
@@ -300,16 +310,19 @@ TEST(VectorFigure, LabelsGoToTheTickAtTheirMiddle)
     const double Digit = 5.56; // Helvetica's digits at 10 pt
     for (int i = 0; i < 4; ++i) {
         const double X = 50 + 50 * i, Y = 180 - 50 * i;
-        std::snprintf(Buf, sizeof Buf, "%g 190 m %g 194 l S %g 190 m %g 192 l S 36 %g m 40 %g l S 38 %g m 40 %g l S\n", X, X,
-            X - 2.5, X - 2.5, Y, Y, Y - 2.5, Y - 2.5);
+        std::snprintf(Buf, sizeof Buf,
+            "%g 190 m %g 194 l S %g 190 m %g 192 l S 36 %g m 40 %g l S 38 %g m 40 %g l S\n", X, X, X - 2.5,
+            X - 2.5, Y, Y, Y - 2.5, Y - 2.5);
         C += Buf;
         std::snprintf(Buf, sizeof Buf, "BT /F1 10 Tf 1 0 0 -1 %g 205 Tm (%d) Tj ET\n", X - Digit / 2, i);
         C += Buf;
-        std::snprintf(Buf, sizeof Buf, "BT /F1 10 Tf 1 0 0 -1 %g %g Tm (%d0) Tj ET\n", 34 - 2 * Digit, Y + 3.6, i + 1);
+        std::snprintf(
+            Buf, sizeof Buf, "BT /F1 10 Tf 1 0 0 -1 %g %g Tm (%d0) Tj ET\n", 34 - 2 * Digit, Y + 3.6, i + 1);
         C += Buf;
     }
     C += "1 0 0 RG 1 w 50 150 m 100 100 l 150 120 l S\n";
-    const std::string Pdf = RawPdf(C, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+    const std::string Pdf
+        = RawPdf(C, "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
     const TVecFigure Figure = AnalyzeVectorPage(ReadVectorPage(Pdf, 1, "ticks.pdf"));
     ASSERT_EQ(Figure.Frames.size(), 1u);
     const TVecFrame& F = Figure.Frames[0];
@@ -321,7 +334,8 @@ TEST(VectorFigure, LabelsGoToTheTickAtTheirMiddle)
         if (T.Labelled)
             Y.push_back({ T.Position, T.Value });
     EXPECT_EQ(X, (std::vector<std::pair<double, double>> { { 50, 0 }, { 100, 1 }, { 150, 2 }, { 200, 3 } }));
-    EXPECT_EQ(Y, (std::vector<std::pair<double, double>> { { 30, 40 }, { 80, 30 }, { 130, 20 }, { 180, 10 } }));
+    EXPECT_EQ(
+        Y, (std::vector<std::pair<double, double>> { { 30, 40 }, { 80, 30 }, { 130, 20 }, { 180, 10 } }));
     ASSERT_TRUE(F.Calibrated());
     EXPECT_NEAR(F.X.Fit.ValueAt(125), 1.5, 1e-9);
     EXPECT_NEAR(F.Y.Fit.ValueAt(105), 25, 1e-9);
@@ -569,10 +583,11 @@ TEST(VectorPage, ManyMarkersShareTheirOutline)
     char Buf[256];
     for (int i = 0; i < N; ++i) {
         const double X = 20 + (i % 200) * 1.2, Y = 20 + (i / 200) * 1.7, R = 1.5, K = 0.5523 * R;
-        std::snprintf(Buf, sizeof Buf, "%.4f %.4f m %.4f %.4f %.4f %.4f %.4f %.4f c %.4f %.4f %.4f %.4f %.4f %.4f c "
+        std::snprintf(Buf, sizeof Buf,
+            "%.4f %.4f m %.4f %.4f %.4f %.4f %.4f %.4f c %.4f %.4f %.4f %.4f %.4f %.4f c "
             "%.4f %.4f %.4f %.4f %.4f %.4f c %.4f %.4f %.4f %.4f %.4f %.4f c f\n",
-            X + R, Y, X + R, Y + K, X + K, Y + R, X, Y + R, X - K, Y + R, X - R, Y + K, X - R, Y, X - R, Y - K, X - K,
-            Y - R, X, Y - R, X + K, Y - R, X + R, Y - K, X + R, Y);
+            X + R, Y, X + R, Y + K, X + K, Y + R, X, Y + R, X - K, Y + R, X - R, Y + K, X - R, Y, X - R,
+            Y - K, X - K, Y - R, X, Y - R, X + K, Y - R, X + R, Y - K, X + R, Y);
         Content += Buf;
     }
     const std::string Pdf = RawPdf(Content);

@@ -3,7 +3,7 @@
 // and marker is known, plus the rough copies a user's picture might be: a
 // JPEG, a slightly turned scan, a noisy and blurred one.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -29,7 +29,7 @@ using TCurve = std::function<double(double)>;
 // QPainter measures from pixel corners, positions from pixel centres.
 inline QPointF ToPaint(double x, double y)
 {
-    return {x + 0.5, y + 0.5};
+    return { x + 0.5, y + 0.5 };
 }
 
 struct TChart
@@ -71,7 +71,8 @@ inline std::vector<double> EvenRows(double Spacing = 40.0)
     return Rows;
 }
 
-inline void DrawCurve(QImage& I, const TCurve& F, QColor Color, double PenWidth, double X0 = Left + 2, double X1 = Right - 2)
+inline void DrawCurve(
+    QImage& I, const TCurve& F, QColor Color, double PenWidth, double X0 = Left + 2, double X1 = Right - 2)
 {
     QPainter P(&I);
     P.setRenderHint(QPainter::Antialiasing, true);
@@ -86,8 +87,9 @@ inline void DrawCurve(QImage& I, const TCurve& F, QColor Color, double PenWidth,
 
 // The same drawn dashed: Dashes alternates lengths of ink and gap in pen
 // widths (Qt's dash pattern); a round cap with ink lengths near zero draws dots.
-inline void DrawDashedCurve(QImage& I, const TCurve& F, QColor Color, double PenWidth, const QList<qreal>& Dashes,
-                            Qt::PenCapStyle Cap = Qt::FlatCap, double X0 = Left + 2, double X1 = Right - 2)
+inline void DrawDashedCurve(QImage& I, const TCurve& F, QColor Color, double PenWidth,
+    const QList<qreal>& Dashes, Qt::PenCapStyle Cap = Qt::FlatCap, double X0 = Left + 2,
+    double X1 = Right - 2)
 {
     QPainter P(&I);
     P.setRenderHint(QPainter::Antialiasing, true);
@@ -117,8 +119,7 @@ inline void DrawMarker(QImage& I, TPointF C, double Size, QColor Color, TShape S
     P.setBrush(Color);
     const QPointF M = ToPaint(C.x, C.y);
     const double h = Size / 2;
-    switch (Shape)
-    {
+    switch (Shape) {
     case TShape::Circle:
         P.drawEllipse(M, h, h);
         break;
@@ -126,13 +127,15 @@ inline void DrawMarker(QImage& I, TPointF C, double Size, QColor Color, TShape S
         P.drawRect(QRectF(M.x() - h, M.y() - h, Size, Size));
         break;
     case TShape::Diamond:
-        P.drawPolygon(QPolygonF({QPointF(M.x(), M.y() - h), QPointF(M.x() + h, M.y()), QPointF(M.x(), M.y() + h), QPointF(M.x() - h, M.y())}));
+        P.drawPolygon(QPolygonF({ QPointF(M.x(), M.y() - h), QPointF(M.x() + h, M.y()),
+            QPointF(M.x(), M.y() + h), QPointF(M.x() - h, M.y()) }));
         break;
     }
 }
 
 // The outline alone, drawn with a pen of PenWidth (an open marker).
-inline void DrawHollowMarker(QImage& I, TPointF C, double Size, QColor Color, TShape Shape, double PenWidth = 1.0)
+inline void DrawHollowMarker(
+    QImage& I, TPointF C, double Size, QColor Color, TShape Shape, double PenWidth = 1.0)
 {
     QPainter P(&I);
     P.setRenderHint(QPainter::Antialiasing, true);
@@ -140,8 +143,7 @@ inline void DrawHollowMarker(QImage& I, TPointF C, double Size, QColor Color, TS
     P.setBrush(Qt::NoBrush);
     const QPointF M = ToPaint(C.x, C.y);
     const double h = (Size - PenWidth) / 2;
-    switch (Shape)
-    {
+    switch (Shape) {
     case TShape::Circle:
         P.drawEllipse(M, h, h);
         break;
@@ -149,7 +151,8 @@ inline void DrawHollowMarker(QImage& I, TPointF C, double Size, QColor Color, TS
         P.drawRect(QRectF(M.x() - h, M.y() - h, 2 * h, 2 * h));
         break;
     case TShape::Diamond:
-        P.drawPolygon(QPolygonF({QPointF(M.x(), M.y() - h), QPointF(M.x() + h, M.y()), QPointF(M.x(), M.y() + h), QPointF(M.x() - h, M.y())}));
+        P.drawPolygon(QPolygonF({ QPointF(M.x(), M.y() - h), QPointF(M.x() + h, M.y()),
+            QPointF(M.x(), M.y() + h), QPointF(M.x() - h, M.y()) }));
         break;
     }
 }
@@ -182,7 +185,7 @@ inline TChart Turned(const QImage& I, double Degrees)
     C.Picture = Out;
     C.Untransform = [Back](TPointF Q) {
         const QPointF O = Back.map(QPointF(Q.x + 0.5, Q.y + 0.5));
-        return TPointF{O.x() - 0.5, O.y() - 0.5};
+        return TPointF { O.x() - 0.5, O.y() - 0.5 };
     };
     return C;
 }
@@ -193,8 +196,7 @@ inline QImage NoisyBlurred(const QImage& I, double Sigma = 6.0)
     const int W = I.width(), H = I.height();
     std::vector<double> Ch(size_t(W) * size_t(H) * 3), Tmp(Ch.size());
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-        {
+        for (int x = 0; x < W; ++x) {
             const QRgb C = I.pixel(x, y);
             const size_t k = (size_t(y) * size_t(W) + size_t(x)) * 3;
             Ch[k] = qRed(C);
@@ -209,16 +211,15 @@ inline QImage NoisyBlurred(const QImage& I, double Sigma = 6.0)
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             for (int c = 0; c < 3; ++c)
-                Tmp[(size_t(y) * size_t(W) + size_t(x)) * 3 + size_t(c)] = (At(Ch, x - 1, y, c) + 2 * At(Ch, x, y, c) + At(Ch, x + 1, y, c)) / 4;
+                Tmp[(size_t(y) * size_t(W) + size_t(x)) * 3 + size_t(c)]
+                    = (At(Ch, x - 1, y, c) + 2 * At(Ch, x, y, c) + At(Ch, x + 1, y, c)) / 4;
     std::mt19937 Random(12345);
     std::normal_distribution<double> Noise(0.0, Sigma);
     QImage Out(W, H, QImage::Format_RGB32);
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-        {
+        for (int x = 0; x < W; ++x) {
             int V[3];
-            for (int c = 0; c < 3; ++c)
-            {
+            for (int c = 0; c < 3; ++c) {
                 const double B = (At(Tmp, x, y - 1, c) + 2 * At(Tmp, x, y, c) + At(Tmp, x, y + 1, c)) / 4;
                 V[c] = std::clamp(int(std::lround(B + Noise(Random))), 0, 255);
             }
@@ -232,11 +233,9 @@ inline QImage NoisyBlurred(const QImage& I, double Sigma = 6.0)
 inline double NormalDistance(const TCurve& F, TPointF P, double Reach = 12.0)
 {
     double Best = 1e300, BestX = P.x;
-    for (double x = P.x - Reach; x <= P.x + Reach; x += 0.05)
-    {
+    for (double x = P.x - Reach; x <= P.x + Reach; x += 0.05) {
         const double D = std::hypot(x - P.x, F(x) - P.y);
-        if (D < Best)
-        {
+        if (D < Best) {
             Best = D;
             BestX = x;
         }

@@ -3,7 +3,7 @@
 // marks and labels, each found whole, on its drawn function or at its drawn
 // centres, and named by its colour and kind; nothing else becomes a series.
 
-#include "allseries.h"
+#include "extract/allseries.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +38,9 @@ struct TTruthMarkers
 std::vector<TPointF> Along(double Y0, double Amplitude, double Phase)
 {
     std::vector<TPointF> Out;
-    for (int k = 0; k < 9; ++k)
-    {
+    for (int k = 0; k < 9; ++k) {
         const double x = Left + 30.3 + 58.7 * k;
-        Out.push_back({x, Y0 + Amplitude * std::sin(0.7 * k + Phase) + 0.31 * (k % 3)});
+        Out.push_back({ x, Y0 + Amplitude * std::sin(0.7 * k + Phase) + 0.31 * (k % 3) });
     }
     return Out;
 }
@@ -52,8 +51,7 @@ void DrawLabel(QImage& I, double x, double y)
     QPainter P(&I);
     P.setRenderHint(QPainter::Antialiasing, true);
     P.setPen(QPen(Qt::black, 1.2));
-    for (int k = 0; k < 5; ++k)
-    {
+    for (int k = 0; k < 5; ++k) {
         const double X = x + 8 * k;
         P.drawLine(QPointF(X, y), QPointF(X + 3, y + 9));
         P.drawLine(QPointF(X + 3, y + 9), QPointF(X + 6, y));
@@ -61,22 +59,23 @@ void DrawLabel(QImage& I, double x, double y)
 }
 
 class AllSeries : public ::testing::TestWithParam<int>
-{ };
+{
+};
 
 TEST_P(AllSeries, EveryCurveAndMarkerSetIsFoundAndNamedByItsColour)
 {
     const int Curves = GetParam();
     const std::vector<TTruthCurve> AllCurves = {
-        {"blue line", QColor(31, 119, 180), [](double x) { return 240 - 120 * std::sin((x - Left) / 90); }},
-        {"red line", QColor(214, 39, 40), [](double x) { return 100 + 0.45 * (x - Left); }},
-        {"black line", Qt::black, [](double x) { return 400 - 0.0009 * (x - Left) * (x - Left); }},
-        {"green line", QColor(44, 160, 44), [](double x) { return 300 + 50 * std::cos((x - Left) / 60); }},
-        {"orange line", QColor(255, 127, 14), [](double x) { return 70 + 0.1 * (x - Left); }},
+        { "blue line", QColor(31, 119, 180), [](double x) { return 240 - 120 * std::sin((x - Left) / 90); } },
+        { "red line", QColor(214, 39, 40), [](double x) { return 100 + 0.45 * (x - Left); } },
+        { "black line", Qt::black, [](double x) { return 400 - 0.0009 * (x - Left) * (x - Left); } },
+        { "green line", QColor(44, 160, 44), [](double x) { return 300 + 50 * std::cos((x - Left) / 60); } },
+        { "orange line", QColor(255, 127, 14), [](double x) { return 70 + 0.1 * (x - Left); } },
     };
     const std::vector<TTruthMarkers> Sets = {
-        {"purple squares", QColor(148, 103, 189), TShape::Square, Along(160, 40, 0.0)},
-        {"brown circles", QColor(139, 69, 19), TShape::Circle, Along(330, 50, 1.3)},
-        {"magenta diamonds", QColor(255, 0, 255), TShape::Diamond, Along(220, 70, 2.1)},
+        { "purple squares", QColor(148, 103, 189), TShape::Square, Along(160, 40, 0.0) },
+        { "brown circles", QColor(139, 69, 19), TShape::Circle, Along(330, 50, 1.3) },
+        { "magenta diamonds", QColor(255, 0, 255), TShape::Diamond, Along(220, 70, 2.1) },
     };
     QImage I = Blank();
     DrawFrameAndGrid(I, EvenRows(), 54.0);
@@ -99,17 +98,17 @@ TEST_P(AllSeries, EveryCurveAndMarkerSetIsFoundAndNamedByItsColour)
     if (std::getenv("CG_SAVE_CHART"))
         I.save(QString::fromLatin1(std::getenv("CG_SAVE_CHART")));
     Extract::TAllOptions O;
-    O.Region = {int(Left), int(Top), int(Right) + 1, int(Bottom) + 1};
+    O.Region = { int(Left), int(Top), int(Right) + 1, int(Bottom) + 1 };
     const std::vector<Extract::TFoundSeries> Found = Extract::ExtractAll(I, O);
     std::map<std::string, const Extract::TFoundSeries*> ByName;
-    for (const Extract::TFoundSeries& S : Found)
-    {
-        std::printf("%-20s #%06x %s %4zu points, x %.0f..%.0f\n", S.Name.c_str(), unsigned(S.Color), S.Markers ? "markers" : "curve  ", S.Points.size(), S.Points.empty() ? 0.0 : S.Points.front().x, S.Points.empty() ? 0.0 : S.Points.back().x);
+    for (const Extract::TFoundSeries& S : Found) {
+        std::printf("%-20s #%06x %s %4zu points, x %.0f..%.0f\n", S.Name.c_str(), unsigned(S.Color),
+            S.Markers ? "markers" : "curve  ", S.Points.size(), S.Points.empty() ? 0.0 : S.Points.front().x,
+            S.Points.empty() ? 0.0 : S.Points.back().x);
         ByName[S.Name] = &S;
     }
     EXPECT_EQ(Found.size(), Drawn.size() + Sets.size());
-    for (const TTruthCurve& C : Drawn)
-    {
+    for (const TTruthCurve& C : Drawn) {
         const auto It = ByName.find(C.Name);
         ASSERT_NE(It, ByName.end()) << C.Name;
         const Extract::TFoundSeries& S = *It->second;
@@ -121,16 +120,14 @@ TEST_P(AllSeries, EveryCurveAndMarkerSetIsFoundAndNamedByItsColour)
             Off += NormalDistance(C.F, P) > 1.0;
         EXPECT_EQ(Off, 0) << C.Name;
     }
-    for (const TTruthMarkers& T : Sets)
-    {
+    for (const TTruthMarkers& T : Sets) {
         const auto It = ByName.find(T.Name);
         ASSERT_NE(It, ByName.end()) << T.Name;
         const Extract::TFoundSeries& S = *It->second;
         EXPECT_TRUE(S.Markers);
         EXPECT_GE(S.Points.size(), T.Centres.size() - 1) << T.Name; // one may sit on a crossing curve
         EXPECT_LE(S.Points.size(), T.Centres.size()) << T.Name;
-        for (const TPointF& P : S.Points)
-        {
+        for (const TPointF& P : S.Points) {
             double Best = 1e9;
             for (const TPointF& C : T.Centres)
                 Best = std::min(Best, std::hypot(P.x - C.x, P.y - C.y));
@@ -148,14 +145,14 @@ INSTANTIATE_TEST_SUITE_P(Charts, AllSeries, ::testing::Values(2, 3, 5));
 TEST(AllSeriesOfOneColour, CurvesApartAndOpenMarkers)
 {
     const std::vector<TTruthCurve> Curves = {
-        {"black line", Qt::black, [](double x) { return 250 - 100 * std::sin((x - Left) / 110); }},
-        {"black line 2", Qt::black, [](double x) { return 110 + 0.35 * (x - Left); }},
-        {"blue line", QColor(31, 119, 180), [](double x) { return 410 - 0.05 * (x - Left); }},
-        {"blue line 2", QColor(31, 119, 180), [](double x) { return 70 + 15 * std::cos((x - Left) / 50); }},
+        { "black line", Qt::black, [](double x) { return 250 - 100 * std::sin((x - Left) / 110); } },
+        { "black line 2", Qt::black, [](double x) { return 110 + 0.35 * (x - Left); } },
+        { "blue line", QColor(31, 119, 180), [](double x) { return 410 - 0.05 * (x - Left); } },
+        { "blue line 2", QColor(31, 119, 180), [](double x) { return 70 + 15 * std::cos((x - Left) / 50); } },
     };
     const std::vector<TTruthMarkers> Sets = {
-        {"red open circles", QColor(214, 39, 40), TShape::Circle, Along(200, 40, 0.4)},
-        {"green open squares", QColor(44, 160, 44), TShape::Square, Along(330, 30, 2.0)},
+        { "red open circles", QColor(214, 39, 40), TShape::Circle, Along(200, 40, 0.4) },
+        { "green open squares", QColor(44, 160, 44), TShape::Square, Along(330, 30, 2.0) },
     };
     QImage I = Blank();
     DrawFrameAndGrid(I, EvenRows(), 54.0);
@@ -169,21 +166,21 @@ TEST(AllSeriesOfOneColour, CurvesApartAndOpenMarkers)
         I.save(QString::fromLatin1(std::getenv("CG_SAVE_CHART")));
 
     Extract::TAllOptions O;
-    O.Region = {int(Left), int(Top), int(Right) + 1, int(Bottom) + 1};
+    O.Region = { int(Left), int(Top), int(Right) + 1, int(Bottom) + 1 };
     const std::vector<Extract::TFoundSeries> Found = Extract::ExtractAll(I, O);
     for (const Extract::TFoundSeries& S : Found)
-        std::printf("%-20s #%06x %s %4zu points, x %.0f..%.0f\n", S.Name.c_str(), unsigned(S.Color), S.Markers ? "markers" : "curve  ",
-                    S.Points.size(), S.Points.empty() ? 0.0 : S.Points.front().x, S.Points.empty() ? 0.0 : S.Points.back().x);
+        std::printf("%-20s #%06x %s %4zu points, x %.0f..%.0f\n", S.Name.c_str(), unsigned(S.Color),
+            S.Markers ? "markers" : "curve  ", S.Points.size(), S.Points.empty() ? 0.0 : S.Points.front().x,
+            S.Points.empty() ? 0.0 : S.Points.back().x);
     EXPECT_EQ(Found.size(), Curves.size() + Sets.size());
     // Curves of one colour are named in the order found: each drawn curve
     // must be one found curve of its colour, whole and on it.
     std::vector<char> Used(Found.size(), 0);
-    for (const TTruthCurve& C : Curves)
-    {
-        const TColor Want = RGBColor(uint8_t(C.Color.red()), uint8_t(C.Color.green()), uint8_t(C.Color.blue()));
+    for (const TTruthCurve& C : Curves) {
+        const TColor Want
+            = RGBColor(uint8_t(C.Color.red()), uint8_t(C.Color.green()), uint8_t(C.Color.blue()));
         bool Matched = false;
-        for (size_t k = 0; k < Found.size() && !Matched; ++k)
-        {
+        for (size_t k = 0; k < Found.size() && !Matched; ++k) {
             const Extract::TFoundSeries& S = Found[k];
             if (Used[k] || S.Markers || S.Color != Want || S.Points.empty())
                 continue;
@@ -200,8 +197,7 @@ TEST(AllSeriesOfOneColour, CurvesApartAndOpenMarkers)
         }
         EXPECT_TRUE(Matched) << C.Name << ": no series found on it alone";
     }
-    for (const TTruthMarkers& T : Sets)
-    {
+    for (const TTruthMarkers& T : Sets) {
         const Extract::TFoundSeries* S = nullptr;
         for (const Extract::TFoundSeries& F : Found)
             if (F.Name == T.Name)
@@ -210,8 +206,7 @@ TEST(AllSeriesOfOneColour, CurvesApartAndOpenMarkers)
         EXPECT_TRUE(S->Markers);
         EXPECT_GE(S->Points.size(), T.Centres.size() - 1) << T.Name; // one may sit on a curve
         EXPECT_LE(S->Points.size(), T.Centres.size()) << T.Name;
-        for (const TPointF& P : S->Points)
-        {
+        for (const TPointF& P : S->Points) {
             double Best = 1e9;
             for (const TPointF& C : T.Centres)
                 Best = std::min(Best, std::hypot(P.x - C.x, P.y - C.y));

@@ -2,7 +2,7 @@
 // and steep angles: a start on either gives that curve alone, across the
 // crossing, every point on it.
 
-#include "lineextract.h"
+#include "extract/lineextract.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@ struct TCase
 {
     double Degrees; // between the two curves where they cross
     double PenWidth;
-    int Which;      // 0: the rising curve, 1: the falling one
-    double SeedX;   // where on it the start is given
+    int Which; // 0: the rising curve, 1: the falling one
+    double SeedX; // where on it the start is given
 };
 
 void PrintTo(const TCase& C, std::ostream* Out)
@@ -37,11 +37,14 @@ TCurve CurveOf(double Degrees, int Which)
     // (A bend small enough that neither lies level along a row for long:
     // a long level black stretch reads as a grid line of the colour.)
     const double Sign = Which == 0 ? 1.0 : -1.0, t = std::tan(0.5 * Degrees * M_PI / 180.0);
-    return [Sign, t](double x) { return CrossY + Sign * (t * (x - CrossX) + 0.0001 * (x - CrossX) * (x - CrossX)); };
+    return [Sign, t](double x) {
+        return CrossY + Sign * (t * (x - CrossX) + 0.0001 * (x - CrossX) * (x - CrossX));
+    };
 }
 
 class SameColourCrossing : public ::testing::TestWithParam<TCase>
-{ };
+{
+};
 
 TEST_P(SameColourCrossing, AStartGivesThatCurveAlone)
 {
@@ -54,26 +57,26 @@ TEST_P(SameColourCrossing, AStartGivesThatCurveAlone)
 
     Extract::TLineOptions O;
     O.Color = RGBColor(0, 0, 0);
-    O.Region = {int(Left), int(Top), int(Right) + 1, int(Bottom) + 1};
-    O.Start = TPointF{C.SeedX, Mine(C.SeedX)};
+    O.Region = { int(Left), int(Top), int(Right) + 1, int(Bottom) + 1 };
+    O.Start = TPointF { C.SeedX, Mine(C.SeedX) };
     Extract::TLineReport Report;
     const std::vector<TPointF> Points = Extract::ExtractLine(I, O, Report);
     ASSERT_FALSE(Points.empty());
     double Max = 0.0, Sum = 0.0;
     int Shown = 0;
-    for (const TPointF& P : Points)
-    {
+    for (const TPointF& P : Points) {
         const double D = NormalDistance(Mine, P);
         Max = std::max(Max, D);
         Sum += D * D;
         if (D > 1.0 && Shown++ < 5)
-            ADD_FAILURE() << "off its curve: " << P.x << "," << P.y << " (" << NormalDistance(Other, P) << " from the other)";
+            ADD_FAILURE() << "off its curve: " << P.x << "," << P.y << " (" << NormalDistance(Other, P)
+                          << " from the other)";
     }
     // The whole curve, from end to end, the crossing bridged.
     const double X0 = Left + 2, X1 = Right - 2;
-    std::printf("%5.0f deg w%.1f curve %d: %zu points x %.1f..%.1f, rms %.3f, max %.3f, covered %.3f\n", C.Degrees, C.PenWidth,
-                C.Which, Points.size(), Points.front().x, Points.back().x, std::sqrt(Sum / double(Points.size())), Max,
-                Report.Covered());
+    std::printf("%5.0f deg w%.1f curve %d: %zu points x %.1f..%.1f, rms %.3f, max %.3f, covered %.3f\n",
+        C.Degrees, C.PenWidth, C.Which, Points.size(), Points.front().x, Points.back().x,
+        std::sqrt(Sum / double(Points.size())), Max, Report.Covered());
     EXPECT_LE(Max, 1.0);
     EXPECT_LE(Points.front().x, X0 + 3);
     EXPECT_GE(Points.back().x, X1 - 3);
@@ -83,20 +86,18 @@ TEST_P(SameColourCrossing, AStartGivesThatCurveAlone)
 std::vector<TCase> Cases()
 {
     std::vector<TCase> Out;
-    for (double Degrees : {10.0, 30.0, 60.0})
-        for (int Which : {0, 1})
-        {
-            Out.push_back({Degrees, 1.5, Which, 150.0});
-            Out.push_back({Degrees, 1.5, Which, 520.0});
+    for (double Degrees : { 10.0, 30.0, 60.0 })
+        for (int Which : { 0, 1 }) {
+            Out.push_back({ Degrees, 1.5, Which, 150.0 });
+            Out.push_back({ Degrees, 1.5, Which, 520.0 });
             // At 10 degrees two 1 px lines touch over so long a stretch
             // that the end of one is not reached yet.
-            if (Degrees > 10.0)
-            {
-                Out.push_back({Degrees, 1.0, Which, 150.0});
-                Out.push_back({Degrees, 1.0, Which, 520.0});
+            if (Degrees > 10.0) {
+                Out.push_back({ Degrees, 1.0, Which, 150.0 });
+                Out.push_back({ Degrees, 1.0, Which, 520.0 });
             }
         }
-    Out.push_back({30.0, 3.0, 0, 150.0});
+    Out.push_back({ 30.0, 3.0, 0, 150.0 });
     return Out;
 }
 
@@ -114,22 +115,22 @@ TEST(SameColourCrossing, ABentCurveKeepsItsBendThroughTheCrossings)
     DrawFrameAndGrid(I, EvenRows());
     DrawCurve(I, Bent, Qt::black, 1.5);
     DrawCurve(I, Straight, Qt::black, 1.5);
-    for (const TCurve* Mine : {&Bent, &Straight})
-        for (double SeedX : {120.0, 400.0})
-        {
+    for (const TCurve* Mine : { &Bent, &Straight })
+        for (double SeedX : { 120.0, 400.0 }) {
             if (Mine == &Bent && SeedX < 193.0)
                 continue;
             Extract::TLineOptions O;
             O.Color = RGBColor(0, 0, 0);
-            O.Region = {int(Left), int(Top), int(Right) + 1, int(Bottom) + 1};
-            O.Start = TPointF{SeedX, (*Mine)(SeedX)};
+            O.Region = { int(Left), int(Top), int(Right) + 1, int(Bottom) + 1 };
+            O.Start = TPointF { SeedX, (*Mine)(SeedX) };
             const std::vector<TPointF> Points = Extract::ExtractLine(I, O);
             ASSERT_FALSE(Points.empty());
             double Max = 0.0;
             for (const TPointF& P : Points)
                 Max = std::max(Max, NormalDistance(*Mine, P));
-            std::printf("%s from %.0f: %zu points x %.1f..%.1f, max %.3f\n", Mine == &Bent ? "bent" : "straight", SeedX, Points.size(),
-                        Points.front().x, Points.back().x, Max);
+            std::printf("%s from %.0f: %zu points x %.1f..%.1f, max %.3f\n",
+                Mine == &Bent ? "bent" : "straight", SeedX, Points.size(), Points.front().x, Points.back().x,
+                Max);
             EXPECT_LE(Max, 1.0);
             EXPECT_LE(Points.front().x, Left + 5);
             EXPECT_GE(Points.back().x, Right - 5);

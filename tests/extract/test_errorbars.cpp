@@ -3,9 +3,9 @@
 // is found, none where none is drawn, and each end lies within half a pixel
 // of where it was drawn.
 
-#include "datainput.h"
-#include "errorbars.h"
-#include "markerextract.h"
+#include "core/datainput.h"
+#include "extract/errorbars.h"
+#include "extract/markerextract.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +128,8 @@ TEST(ErrorBars, EveryWhiskerIsFoundWithinHalfAPixelAndNoFalseOne)
             const std::pair<const std::optional<TPointF>&, const std::optional<double>&> Sides[]
                 = { { Found[i].Up, B.Up }, { Found[i].Down, B.Down } };
             for (const auto& [Got, Truth] : Sides) {
-                ASSERT_EQ(Got.has_value(), Truth.has_value()) << C.Name << ", point " << i << (&Got == &Found[i].Up ? " up" : " down");
+                ASSERT_EQ(Got.has_value(), Truth.has_value())
+                    << C.Name << ", point " << i << (&Got == &Found[i].Up ? " up" : " down");
                 if (!Truth)
                     continue;
                 EXPECT_NEAR(Got->y, *Truth, 0.5) << C.Name << ", point " << i;
@@ -168,7 +169,8 @@ TEST(ErrorBars, OneWhiskerIsMirroredInTheValuesOfALogAxis)
     W[1].Down = TPointF { 300, 400 - 100 * std::log10(50.0) };
     Extract::TErrorBarCount Count;
     const std::vector<TErrorBound> Kept = { {}, {}, { true, { 1, 2 }, { 3, 4 } } };
-    const std::vector<TErrorBound> B = Extract::BoundsFromWhiskers(In, { Point, Point, Point }, W, Kept, Count);
+    const std::vector<TErrorBound> B
+        = Extract::BoundsFromWhiskers(In, { Point, Point, Point }, W, Kept, Count);
     ASSERT_EQ(B.size(), 3u);
     for (int i = 0; i < 2; ++i) {
         const TErrorValues V = BoundValues(In, B[size_t(i)]);
@@ -181,7 +183,8 @@ TEST(ErrorBars, OneWhiskerIsMirroredInTheValuesOfALogAxis)
     EXPECT_EQ(Count.Found, 2);
     EXPECT_EQ(Count.Mirrored, 2);
     EXPECT_EQ(Count.Missing, 1);
-    EXPECT_EQ(Extract::ErrorBarCountText(Count), "2 error bars found (2 mirrored from one whisker), 1 point without one");
+    EXPECT_EQ(Extract::ErrorBarCountText(Count),
+        "2 error bars found (2 mirrored from one whisker), 1 point without one");
 }
 
 // A mirror below zero cannot be on a log axis: the mirror in pixels.

@@ -1,6 +1,6 @@
 // A curve's points thinned to a chosen number, evenly spaced along it.
 
-#include "evenpoints.h"
+#include "extract/evenpoints.h"
 
 #include <gtest/gtest.h>
 

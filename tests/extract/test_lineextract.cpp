@@ -1,4 +1,4 @@
-#include "lineextract.h"
+#include "extract/lineextract.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ double PixelLogY(double v)
 }
 
 const TCurve Sine = [](double x) { return PixelY(0.5 + 0.35 * std::sin(0.9 * ValueX(x))); };
-const TCurve Bump = [](double x) { return PixelY(0.1 + 0.7 * std::exp(-(ValueX(x) - 5) * (ValueX(x) - 5) / 4)); };
+const TCurve Bump
+    = [](double x) { return PixelY(0.1 + 0.7 * std::exp(-(ValueX(x) - 5) * (ValueX(x) - 5) / 4)); };
 const TCurve Step = [](double x) { return PixelY(0.5 + 0.4 * std::tanh(2.0 * (ValueX(x) - 5))); };
 const TCurve Square = [](double x) { return PixelLogY(3 + 9.5 * ValueX(x) * ValueX(x)); };
 
@@ -72,7 +73,8 @@ struct TStats
 };
 
 // Coverage counts the drawn x range less Inset pixels at each end.
-TStats Measure(const std::vector<TPointF>& Points, const TCurve& F, const std::function<TPointF(TPointF)>& Untransform, double Inset = 0.0)
+TStats Measure(const std::vector<TPointF>& Points, const TCurve& F,
+    const std::function<TPointF(TPointF)>& Untransform, double Inset = 0.0)
 {
     TStats S;
     S.Count = Points.size();
@@ -81,8 +83,7 @@ TStats Measure(const std::vector<TPointF>& Points, const TCurve& F, const std::f
     const int X0 = int(std::ceil(Left + 2 + Inset)), X1 = int(std::floor(Right - 2 - Inset));
     std::vector<char> Hit(size_t(X1 - X0 + 1), 0);
     double Sum = 0.0;
-    for (const TPointF& Q : Points)
-    {
+    for (const TPointF& Q : Points) {
         const TPointF P = Untransform(Q);
         const double D = NormalDistance(F, P);
         Sum += D * D;
@@ -102,7 +103,8 @@ void PrintTo(const TCase& C, std::ostream* Out)
 }
 
 class LineAccuracy : public ::testing::TestWithParam<TCase>
-{ };
+{
+};
 
 TEST_P(LineAccuracy, FollowsTheDrawnFunction)
 {
@@ -111,8 +113,7 @@ TEST_P(LineAccuracy, FollowsTheDrawnFunction)
     DrawFrameAndGrid(Clean, C.LogAxis ? LogRows() : EvenRows());
     DrawCurve(Clean, C.Curve, C.Color, C.PenWidth);
     TChart Chart;
-    switch (C.Copy)
-    {
+    switch (C.Copy) {
     case TCopy::Clean:
         Chart.Picture = Clean;
         break;
@@ -128,15 +129,16 @@ TEST_P(LineAccuracy, FollowsTheDrawnFunction)
     }
     Extract::TLineOptions O;
     O.Color = RGBColor(uint8_t(C.Color.red()), uint8_t(C.Color.green()), uint8_t(C.Color.blue()));
-    O.Region = {int(Left), int(Top), int(Right) + 1, int(Bottom) + 1};
+    O.Region = { int(Left), int(Top), int(Right) + 1, int(Bottom) + 1 };
     if (C.Copy == TCopy::TurnedCopy)
-        O.Region = {int(Left) + 8, int(Top) + 8, int(Right) - 7, int(Bottom) - 7};
+        O.Region = { int(Left) + 8, int(Top) + 8, int(Right) - 7, int(Bottom) - 7 };
     const std::vector<TPointF> Points = Extract::ExtractLine(Chart.Picture, O);
     // The turned copy's region leaves out its turned frame: 8 pixels each
     // side, up to 6 more where the turn shifts the curve's ends.
     const TStats S = Measure(Points, C.Curve, Chart.Untransform, C.Copy == TCopy::TurnedCopy ? 14.0 : 0.0);
     const bool Rough = C.Copy != TCopy::Clean;
-    std::printf("%-24s points %5zu  rms %.4f  max %.3f  coverage %.4f\n", C.Name.c_str(), S.Count, S.Rms, S.Max, S.Coverage);
+    std::printf("%-24s points %5zu  rms %.4f  max %.3f  coverage %.4f\n", C.Name.c_str(), S.Count, S.Rms,
+        S.Max, S.Coverage);
     EXPECT_LE(S.Rms, Rough ? 0.25 : 0.1);
     // Nothing from the grid or the frame: every point on the curve.
     EXPECT_LE(S.Max, Rough ? 2.5 : 0.75);
@@ -146,23 +148,22 @@ TEST_P(LineAccuracy, FollowsTheDrawnFunction)
 std::vector<TCase> Cases()
 {
     std::vector<TCase> Out;
-    const std::pair<TCopy, const char*> Copies[] = {
-        {TCopy::Clean, "clean"}, {TCopy::JpegCopy, "jpeg"}, {TCopy::TurnedCopy, "turned"}, {TCopy::NoisyCopy, "noisy"}};
-    for (const auto& [Copy, CopyName] : Copies)
-    {
+    const std::pair<TCopy, const char*> Copies[] = { { TCopy::Clean, "clean" }, { TCopy::JpegCopy, "jpeg" },
+        { TCopy::TurnedCopy, "turned" }, { TCopy::NoisyCopy, "noisy" } };
+    for (const auto& [Copy, CopyName] : Copies) {
         const std::string N = CopyName;
-        Out.push_back({N + "_sine_1px", Sine, Blue, 1.0, false, Copy});
-        Out.push_back({N + "_sine_3px", Sine, Blue, 3.0, false, Copy});
-        Out.push_back({N + "_bump_3px", Bump, Red, 3.0, false, Copy});
-        Out.push_back({N + "_step_1px", Step, Green, 1.0, false, Copy});
-        Out.push_back({N + "_log_1px", Square, Purple, 1.0, true, Copy});
-        Out.push_back({N + "_black_in_frame", Sine, QColor(Qt::black), 1.0, false, Copy});
+        Out.push_back({ N + "_sine_1px", Sine, Blue, 1.0, false, Copy });
+        Out.push_back({ N + "_sine_3px", Sine, Blue, 3.0, false, Copy });
+        Out.push_back({ N + "_bump_3px", Bump, Red, 3.0, false, Copy });
+        Out.push_back({ N + "_step_1px", Step, Green, 1.0, false, Copy });
+        Out.push_back({ N + "_log_1px", Square, Purple, 1.0, true, Copy });
+        Out.push_back({ N + "_black_in_frame", Sine, QColor(Qt::black), 1.0, false, Copy });
     }
     return Out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, LineAccuracy, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<TCase>& I) { return I.param.Name; });
+    [](const ::testing::TestParamInfo<TCase>& I) { return I.param.Name; });
 
 } // namespace
 
@@ -172,7 +173,7 @@ Extract::TLineOptions BlueOptions()
 {
     Extract::TLineOptions O;
     O.Color = RGBColor(0, 0, 230);
-    O.Region = {int(Left), int(Top), int(Right) + 1, int(Bottom) + 1};
+    O.Region = { int(Left), int(Top), int(Right) + 1, int(Bottom) + 1 };
     return O;
 }
 
@@ -186,8 +187,7 @@ TEST(LineOptions, StepSpacesThePointsAlongX)
     O.Step = 5.0;
     const std::vector<TPointF> P = Extract::ExtractLine(I, O);
     ASSERT_GT(P.size(), 100u);
-    for (size_t i = 1; i < P.size(); ++i)
-    {
+    for (size_t i = 1; i < P.size(); ++i) {
         // Flatter than 45 degrees everywhere: steps along x.
         EXPECT_NEAR(P[i].x - P[i - 1].x, 5.0, 1e-6);
         EXPECT_LE(NormalDistance(Gentle, P[i]), 0.15);
@@ -223,10 +223,9 @@ TEST(LineOptions, AStartPicksOneOfTwoCurvesOfTheSameColour)
     const TCurve Lower = [](double x) { return 330 - 40 * std::cos((x - Left) / 70); };
     DrawCurve(I, Upper, Blue, 1.0);
     DrawCurve(I, Lower, Blue, 1.0);
-    for (const auto& [Curve, StartY] : {std::pair{Upper, 130.0}, std::pair{Lower, 300.0}})
-    {
+    for (const auto& [Curve, StartY] : { std::pair { Upper, 130.0 }, std::pair { Lower, 300.0 } }) {
         Extract::TLineOptions O = BlueOptions();
-        O.Start = TPointF{330, StartY};
+        O.Start = TPointF { 330, StartY };
         const std::vector<TPointF> P = Extract::ExtractLine(I, O);
         ASSERT_GT(P.size(), 500u);
         for (const TPointF& Q : P)
@@ -262,7 +261,7 @@ TEST(LineOptions, NothingOfTheColourGivesNothing)
     DrawCurve(I, Sine, Red, 2.0);
     EXPECT_TRUE(Extract::ExtractLine(I, BlueOptions()).empty());
     Extract::TLineOptions Outside = BlueOptions();
-    Outside.Region = {2000, 2000, 2100, 2100};
+    Outside.Region = { 2000, 2000, 2100, 2100 };
     EXPECT_TRUE(Extract::ExtractLine(I, Outside).empty());
 }
 
@@ -278,7 +277,8 @@ TEST(LineOptions, APickOnTheEdgeOrBesideTheLineFollowsTheLineItself)
     QImage I = Blank();
     DrawFrameAndGrid(I, EvenRows());
     DrawCurve(I, Sine, Blue, 3.0);
-    DrawCurve(I, [](double x) { return 380 - 0.1 * (x - Left); }, Red, 2.0);
+    DrawCurve(
+        I, [](double x) { return 380 - 0.1 * (x - Left); }, Red, 2.0);
     struct TPick
     {
         const char* Name;
@@ -288,14 +288,14 @@ TEST(LineOptions, APickOnTheEdgeOrBesideTheLineFollowsTheLineItself)
     // 25 % blue on white, as the edge of the line holds it.
     const QColor Edge(int(255 - 0.25 * 255), int(255 - 0.25 * 255), int(255 - 0.25 * 25));
     const TPick Picks[] = {
-        {"the colour itself", Blue, std::nullopt},
-        {"its pale edge", Edge, std::nullopt},
-        {"the paper 8 px above it", Qt::white, TPointF{300, Sine(300) - 8}},
+        { "the colour itself", Blue, std::nullopt },
+        { "its pale edge", Edge, std::nullopt },
+        { "the paper 8 px above it", Qt::white, TPointF { 300, Sine(300) - 8 } },
     };
-    for (const TPick& Pick : Picks)
-    {
+    for (const TPick& Pick : Picks) {
         Extract::TLineOptions O = BlueOptions();
-        O.Color = RGBColor(uint8_t(Pick.Color.red()), uint8_t(Pick.Color.green()), uint8_t(Pick.Color.blue()));
+        O.Color
+            = RGBColor(uint8_t(Pick.Color.red()), uint8_t(Pick.Color.green()), uint8_t(Pick.Color.blue()));
         O.Start = Pick.Start;
         const std::vector<TPointF> P = Extract::ExtractLine(I, O);
         EXPECT_GE(P.size(), size_t(0.98 * (Right - Left - 4))) << Pick.Name;

@@ -1,10 +1,10 @@
 // The picture's colours read once and handed to several extractions give
 // exactly what each extraction finds reading them itself.
 
-#include "colormatch.h"
-#include "dominantcolors.h"
-#include "lineextract.h"
-#include "markerextract.h"
+#include "extract/colormatch.h"
+#include "extract/dominantcolors.h"
+#include "extract/lineextract.h"
+#include "extract/markerextract.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ QImage Chart()
     DrawCurve(I, CurveA, QColor(0, 0, 230), 3.0);
     DrawCurve(I, CurveB, QColor(220, 30, 30), 2.0);
     for (int k = 0; k < 12; ++k)
-        DrawMarker(I, {90.0 + 42 * k, 90.0 + 7 * (k % 4)}, 9.0, QColor(0, 150, 0), TShape::Circle);
+        DrawMarker(I, { 90.0 + 42 * k, 90.0 + 7 * (k % 4) }, 9.0, QColor(0, 150, 0), TShape::Circle);
     return I;
 }
 
@@ -76,10 +76,10 @@ TEST(PictureColors, BackgroundIsTheMostCommonColourAmongManyOthers)
         QRgb Expected;
     };
     const TCase Cases[] = {
-        {"tie among thousands", Many, {0, 0, 300, 300}, qRgb(0, 0, 2)},
-        {"region holding one of the two", Many, {0, 0, 300, 100}, qRgb(0, 0, 1)},
-        {"chart", Chart(), {0, 0, 400, 400}, qRgb(255, 255, 255)},
-        {"noisy chart", Noisy, {100, 100, 500, 400}, MostCommon(Noisy, {100, 100, 500, 400})},
+        { "tie among thousands", Many, { 0, 0, 300, 300 }, qRgb(0, 0, 2) },
+        { "region holding one of the two", Many, { 0, 0, 300, 100 }, qRgb(0, 0, 1) },
+        { "chart", Chart(), { 0, 0, 400, 400 }, qRgb(255, 255, 255) },
+        { "noisy chart", Noisy, { 100, 100, 500, 400 }, MostCommon(Noisy, { 100, 100, 500, 400 }) },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -91,7 +91,7 @@ TEST(PictureColors, BackgroundIsTheMostCommonColourAmongManyOthers)
 TEST(PictureColors, ReadColorsAreThePaperAndTheInks)
 {
     const QImage I = Chart();
-    const Extract::TPictureColors C = Extract::ReadPictureColors(I, {0, 0, Width, Height});
+    const Extract::TPictureColors C = Extract::ReadPictureColors(I, { 0, 0, Width, Height });
     EXPECT_EQ(C.Background, qRgb(255, 255, 255));
     std::vector<QRgb> Expected;
     for (TColor D : Extract::DominantColors(I, 8))
@@ -111,12 +111,13 @@ TEST(PictureColors, ReadColorsAreThePaperAndTheInks)
 TEST(PictureColors, ColoursReadOnceGiveTheSamePointsAsReadByEachExtraction)
 {
     const QImage I = Chart();
-    const TRect Regions[] = {{0, 0, Width, Height}, {100, 30, 560, 430}};
+    const TRect Regions[] = { { 0, 0, Width, Height }, { 100, 30, 560, 430 } };
     for (const TRect& Region : Regions) {
         SCOPED_TRACE(Region.Left);
         // Read once for the region, as apply does for all its recipes.
         const Extract::TPictureColors Colors = Extract::ReadPictureColors(I, Region);
-        const std::pair<QColor, TCurve> Curves[] = {{QColor(0, 0, 230), CurveA}, {QColor(220, 30, 30), CurveB}};
+        const std::pair<QColor, TCurve> Curves[]
+            = { { QColor(0, 0, 230), CurveA }, { QColor(220, 30, 30), CurveB } };
         for (const auto& [Ink, F] : Curves) {
             Extract::TLineOptions O;
             O.Color = RGBColor(Ink.red(), Ink.green(), Ink.blue());

@@ -1,7 +1,7 @@
 // Extraction on chart pictures made elsewhere (see ../shared/charts/README.md).
 
-#include "lineextract.h"
-#include "markerextract.h"
+#include "extract/lineextract.h"
+#include "extract/markerextract.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +28,18 @@ QString Charts()
 // value = A * (px, py, 1) for x and y, from three clicks: a plain 3x3 solve.
 struct TAffine
 {
-    std::array<double, 3> X{}, Y{};
+    std::array<double, 3> X {}, Y {};
     static TAffine Fit(const std::array<TPointF, 3>& Pixel, const std::array<TValuePoint, 3>& Value)
     {
         auto Solve = [&](auto Get) {
             double M[3][4];
-            for (int r = 0; r < 3; ++r)
-            {
+            for (int r = 0; r < 3; ++r) {
                 M[r][0] = Pixel[size_t(r)].x;
                 M[r][1] = Pixel[size_t(r)].y;
                 M[r][2] = 1.0;
                 M[r][3] = Get(Value[size_t(r)]);
             }
-            for (int c = 0; c < 3; ++c)
-            {
+            for (int c = 0; c < 3; ++c) {
                 int Pivot = c;
                 for (int r = c + 1; r < 3; ++r)
                     if (std::abs(M[r][c]) > std::abs(M[Pivot][c]))
@@ -49,14 +47,13 @@ struct TAffine
                 for (int k = 0; k < 4; ++k)
                     std::swap(M[c][k], M[Pivot][k]);
                 for (int r = 0; r < 3; ++r)
-                    if (r != c)
-                    {
+                    if (r != c) {
                         const double f = M[r][c] / M[c][c];
                         for (int k = 0; k < 4; ++k)
                             M[r][k] -= f * M[c][k];
                     }
             }
-            return std::array<double, 3>{M[0][3] / M[0][0], M[1][3] / M[1][1], M[2][3] / M[2][2]};
+            return std::array<double, 3> { M[0][3] / M[0][0], M[1][3] / M[1][1], M[2][3] / M[2][2] };
         };
         TAffine A;
         A.X = Solve([](const TValuePoint& V) { return V.x; });
@@ -65,7 +62,7 @@ struct TAffine
     }
     TValuePoint operator()(TPointF P) const
     {
-        return {X[0] * P.x + X[1] * P.y + X[2], Y[0] * P.x + Y[1] * P.y + Y[2]};
+        return { X[0] * P.x + X[1] * P.y + X[2], Y[0] * P.x + Y[1] * P.y + Y[2] };
     }
 };
 
@@ -90,10 +87,9 @@ TEST(RealCharts, BlueCurveOfTwoBumpsAgreesWithTheClickedValues)
     std::array<TValuePoint, 3> Value;
     int n = 0;
     for (const QStringList& R : ReadCsv(Charts() + "/engauge_two_bumps.session_points.csv"))
-        if (R.value(0) == "axis" && n < 3)
-        {
-            Pixel[size_t(n)] = {R[3].toDouble(), R[4].toDouble()};
-            Value[size_t(n)] = {R[5].toDouble(), R[6].toDouble()};
+        if (R.value(0) == "axis" && n < 3) {
+            Pixel[size_t(n)] = { R[3].toDouble(), R[4].toDouble() };
+            Value[size_t(n)] = { R[5].toDouble(), R[6].toDouble() };
             ++n;
         }
     ASSERT_EQ(n, 3);
@@ -107,7 +103,7 @@ TEST(RealCharts, BlueCurveOfTwoBumpsAgreesWithTheClickedValues)
         Extract::TLineOptions O;
         O.Color = Color;
         // The rectangle spanned by the calibration clicks.
-        O.Region = {52, 21, 858, 615};
+        O.Region = { 52, 21, 858, 615 };
         std::vector<TValuePoint> Values;
         for (const TPointF& P : Extract::ExtractLine(Picture, O))
             Values.push_back(ToValue(P));
@@ -127,8 +123,7 @@ TEST(RealCharts, BlueCurveOfTwoBumpsAgreesWithTheClickedValues)
     auto Distance = [&](const std::vector<TValuePoint>& Curve, double vx, double vy) {
         const double x = vx * PixelsPerX, y = vy * PixelsPerY;
         double D = 1e300;
-        for (size_t i = 0; i + 1 < Curve.size(); ++i)
-        {
+        for (size_t i = 0; i + 1 < Curve.size(); ++i) {
             const double Px = Curve[i].x * PixelsPerX, Py = Curve[i].y * PixelsPerY;
             const double Dx = Curve[i + 1].x * PixelsPerX - Px, Dy = Curve[i + 1].y * PixelsPerY - Py;
             const double LL = Dx * Dx + Dy * Dy;
@@ -141,15 +136,15 @@ TEST(RealCharts, BlueCurveOfTwoBumpsAgreesWithTheClickedValues)
     // (x about 18.6), then the red curve: compare each part with its curve.
     double Worst = 0.0, Sum = 0.0;
     int Compared = 0;
-    for (const QStringList& R : ReadCsv(Charts() + "/engauge_two_bumps.expected.csv"))
-    {
+    for (const QStringList& R : ReadCsv(Charts() + "/engauge_two_bumps.expected.csv")) {
         const double x = R[0].toDouble(), y = R[1].toDouble();
         const double D = Distance(x < 18.5 ? Blue : Red, x, y);
         Worst = std::max(Worst, D);
         Sum += D;
         ++Compared;
     }
-    std::printf("two bumps: %d clicked points compared, mean %.3f px, worst %.3f px\n", Compared, Sum / std::max(1, Compared), Worst);
+    std::printf("two bumps: %d clicked points compared, mean %.3f px, worst %.3f px\n", Compared,
+        Sum / std::max(1, Compared), Worst);
     EXPECT_EQ(Compared, 55);
     EXPECT_LE(Sum / Compared, 1.0);
     EXPECT_LE(Worst, 2.0);
@@ -161,8 +156,7 @@ TEST(RealCharts, BlueCurveOfTwoBumpsAgreesWithTheClickedValues)
     // 2.5 px along it, the line's direction from those within 8 px.
     double WorstInk = 0.0, WorstClick = 0.0;
     int Measured = 0;
-    for (const QStringList& R : ReadCsv(Charts() + "/engauge_two_bumps.session_points.csv"))
-    {
+    for (const QStringList& R : ReadCsv(Charts() + "/engauge_two_bumps.session_points.csv")) {
         if (R.value(0) != "point")
             continue;
         const double Cx = R[3].toDouble(), Cy = R[4].toDouble();
@@ -171,8 +165,9 @@ TEST(RealCharts, BlueCurveOfTwoBumpsAgreesWithTheClickedValues)
         std::vector<std::pair<double, double>> Near;
         for (int y = int(Cy) - 8; y <= int(Cy) + 8; ++y)
             for (int x = int(Cx) - 8; x <= int(Cx) + 8; ++x)
-                if (std::hypot(x - Cx, y - Cy) <= 8.0 && (Picture.pixel(x, y) & 0xFFFFFFu) == (Ink & 0xFFFFFFu))
-                    Near.push_back({x - Cx, y - Cy});
+                if (std::hypot(x - Cx, y - Cy) <= 8.0
+                    && (Picture.pixel(x, y) & 0xFFFFFFu) == (Ink & 0xFFFFFFu))
+                    Near.push_back({ x - Cx, y - Cy });
         ASSERT_GE(Near.size(), 20u);
         double Mx = 0, My = 0, Sxx = 0, Sxy = 0, Syy = 0;
         for (const auto& [x, y] : Near)
@@ -188,15 +183,16 @@ TEST(RealCharts, BlueCurveOfTwoBumpsAgreesWithTheClickedValues)
             if (std::abs(x * Tx + y * Ty) <= 2.5)
                 Offset += -x * Ty + y * Tx, ++Count;
         Offset /= std::max(1, Count);
-        const TPointF Middle{Cx - Offset * Ty, Cy + Offset * Tx};
+        const TPointF Middle { Cx - Offset * Ty, Cy + Offset * Tx };
         const TValuePoint V = ToValue(Middle);
         const double D = Distance(OnBlue ? Blue : Red, V.x, V.y);
         WorstInk = std::max(WorstInk, D);
         WorstClick = std::max(WorstClick, std::abs(Offset));
         ++Measured;
     }
-    std::printf("two bumps: clicks up to %.2f px off the ink's middle; the curves found within %.3f px of it\n", WorstClick,
-                WorstInk);
+    std::printf(
+        "two bumps: clicks up to %.2f px off the ink's middle; the curves found within %.3f px of it\n",
+        WorstClick, WorstInk);
     EXPECT_EQ(Measured, 55);
     EXPECT_LE(WorstInk, 0.5);
 }
@@ -220,18 +216,17 @@ TEST(RealCharts, CurvesOfGridlinesLogStayOffTheGrid)
         double Half; // the curve is log(x) exp(x / Half)
         double StartX;
     };
-    for (const TCurveCase& C : {TCurveCase{"log(x)*exp(x/2)", 2.0, 7.0}, TCurveCase{"log(x)*exp(x)", 1.0, 4.0}})
-    {
+    for (const TCurveCase& C :
+        { TCurveCase { "log(x)*exp(x/2)", 2.0, 7.0 }, TCurveCase { "log(x)*exp(x)", 1.0, 4.0 } }) {
         auto F = [&](double x) { return std::log(x) * std::exp(x / C.Half); };
         Extract::TLineOptions O;
         O.Color = RGBColor(0, 1, 0);
-        O.Region = {56, 31, 620, 442};
-        O.Start = TPointF{Column(C.StartX), Row(F(C.StartX))};
+        O.Region = { 56, 31, 620, 442 };
+        O.Start = TPointF { Column(C.StartX), Row(F(C.StartX)) };
         const std::vector<TPointF> Found = Extract::ExtractLine(Picture, O);
         int Off = 0;
         double Worst = 0.0, MinX = 1e300, MaxX = -1e300;
-        for (const TPointF& P : Found)
-        {
+        for (const TPointF& P : Found) {
             // Nearest point of the curve, in pixels.
             double D = 1e300;
             for (double x = 1.001; x <= 10.0; x += 0.0005)
@@ -244,7 +239,8 @@ TEST(RealCharts, CurvesOfGridlinesLogStayOffTheGrid)
             MinX = std::min(MinX, P.x);
             MaxX = std::max(MaxX, P.x);
         }
-        std::printf("%s: %zu points from column %.1f to %.1f, %d off the curve, worst %.2f px\n", C.Name, Found.size(), MinX, MaxX, Off, Worst);
+        std::printf("%s: %zu points from column %.1f to %.1f, %d off the curve, worst %.2f px\n", C.Name,
+            Found.size(), MinX, MaxX, Off, Worst);
         EXPECT_EQ(Off, 0) << C.Name;
         ASSERT_FALSE(Found.empty());
         // Each curve whole, from where it enters the region's bottom to
@@ -264,7 +260,9 @@ TEST(RealCharts, BothMarkerSeriesOfPointPlot)
     const QImage Picture(Charts() + "/engauge_pointplot.bmp");
     ASSERT_FALSE(Picture.isNull());
     // Axes read off the picture: x 0..30 at columns 60..533, y 0.9..-0.3 at rows 15..613.
-    auto ToPixel = [](double x, double y) { return TPointF{60 + x * 473.0 / 30.0, 15 + (0.9 - y) * 598.0 / 1.2}; };
+    auto ToPixel = [](double x, double y) {
+        return TPointF { 60 + x * 473.0 / 30.0, 15 + (0.9 - y) * 598.0 / 1.2 };
+    };
     struct TSeries
     {
         const char* Name;
@@ -272,20 +270,19 @@ TEST(RealCharts, BothMarkerSeriesOfPointPlot)
         double (*F)(double);
     };
     const TSeries Series[] = {
-        {"diamonds", RGBColor(0x9c, 0x30, 0x62), [](double x) { return std::sin(x) / x; }},
-        {"triangles", RGBColor(0xff, 0xff, 0xcd), [](double x) { return (x / 30) * (1 - x / 30) * std::cos(x); }},
+        { "diamonds", RGBColor(0x9c, 0x30, 0x62), [](double x) { return std::sin(x) / x; } },
+        { "triangles", RGBColor(0xff, 0xff, 0xcd),
+            [](double x) { return (x / 30) * (1 - x / 30) * std::cos(x); } },
     };
-    for (const TSeries& S : Series)
-    {
+    for (const TSeries& S : Series) {
         Extract::TMarkerOptions O;
         O.Color = S.Color;
-        O.Region = {60, 15, 534, 614}; // the plot area, without the legend
+        O.Region = { 60, 15, 534, 614 }; // the plot area, without the legend
         O.MinSize = 3;
         O.MaxSize = 14;
         const std::vector<TPointF> Found = Extract::ExtractMarkers(Picture, O);
         int Missing = 0, Hidden = 0;
-        for (double x = 1.0; x <= 30.0 + 1e-9; x += 0.5)
-        {
+        for (double x = 1.0; x <= 30.0 + 1e-9; x += 0.5) {
             const TPointF T = ToPixel(x, S.F(x));
             // A marker drawn over by one of the other series so that hardly
             // any of its colour shows cannot be found by colour.
@@ -293,36 +290,32 @@ TEST(RealCharts, BothMarkerSeriesOfPointPlot)
             for (int y = int(T.y) - 6; y <= int(T.y) + 6; ++y)
                 for (int x = int(T.x) - 6; x <= int(T.x) + 6; ++x)
                     Showing += (Picture.pixel(x, y) & 0xFFFFFFu) == S.Color;
-            if (Showing < 6)
-            {
+            if (Showing < 6) {
                 ++Hidden;
                 continue;
             }
             bool Hit = false;
             for (const TPointF& F : Found)
                 Hit = Hit || std::hypot(F.x - T.x, F.y - T.y) < 4.0;
-            if (!Hit)
-            {
+            if (!Hit) {
                 ++Missing;
                 ADD_FAILURE() << S.Name << " marker at x=" << x << " (" << T.x << "," << T.y << ") not found";
             }
         }
         int Stray = 0;
-        for (const TPointF& F : Found)
-        {
+        for (const TPointF& F : Found) {
             bool Near = false;
-            for (double x = 1.0; x <= 30.0 + 1e-9; x += 0.5)
-            {
+            for (double x = 1.0; x <= 30.0 + 1e-9; x += 0.5) {
                 const TPointF T = ToPixel(x, S.F(x));
                 Near = Near || std::hypot(F.x - T.x, F.y - T.y) < 4.0;
             }
-            if (!Near)
-            {
+            if (!Near) {
                 ++Stray;
                 ADD_FAILURE() << S.Name << ": no marker at " << F.x << "," << F.y;
             }
         }
-        std::printf("%s: %zu found, %d missing, %d stray, %d hidden\n", S.Name, Found.size(), Missing, Stray, Hidden);
+        std::printf(
+            "%s: %zu found, %d missing, %d stray, %d hidden\n", S.Name, Found.size(), Missing, Stray, Hidden);
         EXPECT_LE(Hidden, 1) << S.Name;
         EXPECT_EQ(Found.size(), size_t(59 - Hidden)) << S.Name;
     }

@@ -2,7 +2,7 @@
 // of several shades and widths, JPEG copies of low quality, a label or a
 // legend in the curve's own colour. Every point must lie on the drawn curve.
 
-#include "lineextract.h"
+#include "extract/lineextract.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ struct TStats
     size_t Count = 0;
 };
 
-TStats Measure(const std::vector<TPointF>& Points, const TCurve& F, const std::function<TPointF(TPointF)>& Untransform,
-               double X0, double X1)
+TStats Measure(const std::vector<TPointF>& Points, const TCurve& F,
+    const std::function<TPointF(TPointF)>& Untransform, double X0, double X1)
 {
     TStats S;
     S.Count = Points.size();
@@ -49,8 +49,7 @@ TStats Measure(const std::vector<TPointF>& Points, const TCurve& F, const std::f
         return S;
     std::vector<char> Hit(size_t(X1 - X0 + 1), 0);
     double Sum = 0.0;
-    for (const TPointF& Q : Points)
-    {
+    for (const TPointF& Q : Points) {
         const TPointF P = Untransform(Q);
         const double D = NormalDistance(F, P);
         Sum += D * D;
@@ -66,14 +65,14 @@ TStats Measure(const std::vector<TPointF>& Points, const TCurve& F, const std::f
 
 enum class TScene
 {
-    Turned,     // Param: degrees; the frame inside the region
-    Grid,       // Param: grey level; Width: grid pen width
-    JpegCopy,   // Param: quality
-    EndLabel,   // a label in the curve's colour touching its right end
-    Legend,     // a legend box inside the frame with a sample of the colour
-    Dashed,     // Dashes: ink and gap lengths in pen widths
-    Dotted,     // round dots, Dashes as for Dashed
-    DashedEnd,  // a dashed curve that ends, a level dash of its colour a gap beyond
+    Turned, // Param: degrees; the frame inside the region
+    Grid, // Param: grey level; Width: grid pen width
+    JpegCopy, // Param: quality
+    EndLabel, // a label in the curve's colour touching its right end
+    Legend, // a legend box inside the frame with a sample of the colour
+    Dashed, // Dashes: ink and gap lengths in pen widths
+    Dotted, // round dots, Dashes as for Dashed
+    DashedEnd, // a dashed curve that ends, a level dash of its colour a gap beyond
 };
 
 struct TCase
@@ -130,7 +129,8 @@ void DrawLabel(QImage& I, TPointF TopLeft, QColor Color)
 }
 
 class RoughChart : public ::testing::TestWithParam<TCase>
-{ };
+{
+};
 
 TEST_P(RoughChart, EveryPointLiesOnTheCurve)
 {
@@ -141,8 +141,7 @@ TEST_P(RoughChart, EveryPointLiesOnTheCurve)
     double Inset = 0.0;
     bool Rough = true;
     TCurve Curve = Sine;
-    switch (C.Scene)
-    {
+    switch (C.Scene) {
     case TScene::Turned:
         DrawFrameAndGrid(I, EvenRows());
         DrawCurve(I, Curve, C.Color, C.PenWidth);
@@ -161,19 +160,17 @@ TEST_P(RoughChart, EveryPointLiesOnTheCurve)
         DrawCurve(I, Curve, C.Color, C.PenWidth);
         Chart.Picture = Jpeg(I, int(C.Param));
         break;
-    case TScene::EndLabel:
-    {
+    case TScene::EndLabel: {
         DrawFrameAndGrid(I, EvenRows());
         X1 = Right - 120;
         DrawCurve(I, Curve, C.Color, C.PenWidth, X0, X1);
         // Its first letter touches the curve's last pixels.
-        DrawLabel(I, {X1 + 1, Curve(X1) - 5}, C.Color);
+        DrawLabel(I, { X1 + 1, Curve(X1) - 5 }, C.Color);
         Chart.Picture = I;
         Rough = false;
         break;
     }
-    case TScene::Legend:
-    {
+    case TScene::Legend: {
         DrawFrameAndGrid(I, EvenRows());
         Curve = Rising;
         DrawCurve(I, Curve, C.Color, C.PenWidth);
@@ -187,8 +184,8 @@ TEST_P(RoughChart, EveryPointLiesOnTheCurve)
         P.setPen(QPen(Red, C.PenWidth));
         P.drawLine(ToPaint(Right - 160, Top + 46), ToPaint(Right - 120, Top + 46));
         P.end();
-        DrawLabel(I, {Right - 112, Top + 20}, Qt::black);
-        DrawLabel(I, {Right - 112, Top + 41}, Qt::black);
+        DrawLabel(I, { Right - 112, Top + 20 }, Qt::black);
+        DrawLabel(I, { Right - 112, Top + 41 }, Qt::black);
         Chart.Picture = I;
         Rough = false;
         break;
@@ -196,12 +193,12 @@ TEST_P(RoughChart, EveryPointLiesOnTheCurve)
     case TScene::Dashed:
     case TScene::Dotted:
         DrawFrameAndGrid(I, EvenRows());
-        DrawDashedCurve(I, Curve, C.Color, C.PenWidth, C.Dashes, C.Scene == TScene::Dotted ? Qt::RoundCap : Qt::FlatCap);
+        DrawDashedCurve(
+            I, Curve, C.Color, C.PenWidth, C.Dashes, C.Scene == TScene::Dotted ? Qt::RoundCap : Qt::FlatCap);
         Chart.Picture = C.Param > 0 ? Jpeg(I, int(C.Param)) : I;
         Rough = C.Param > 0;
         break;
-    case TScene::DashedEnd:
-    {
+    case TScene::DashedEnd: {
         DrawFrameAndGrid(I, EvenRows());
         X1 = Right - 120;
         DrawDashedCurve(I, Curve, C.Color, C.PenWidth, C.Dashes, Qt::FlatCap, X0, X1);
@@ -222,10 +219,11 @@ TEST_P(RoughChart, EveryPointLiesOnTheCurve)
     }
     Extract::TLineOptions O;
     O.Color = RGBColor(uint8_t(C.Color.red()), uint8_t(C.Color.green()), uint8_t(C.Color.blue()));
-    O.Region = {int(Left), int(Top), int(Right) + 1, int(Bottom) + 1};
+    O.Region = { int(Left), int(Top), int(Right) + 1, int(Bottom) + 1 };
     const std::vector<TPointF> Points = Extract::ExtractLine(Chart.Picture, O);
     const TStats S = Measure(Points, Curve, Chart.Untransform, std::ceil(X0 + Inset), std::floor(X1 - Inset));
-    std::printf("%-28s points %5zu  rms %.4f  max %.3f  coverage %.4f\n", C.Name.c_str(), S.Count, S.Rms, S.Max, S.Coverage);
+    std::printf("%-28s points %5zu  rms %.4f  max %.3f  coverage %.4f\n", C.Name.c_str(), S.Count, S.Rms,
+        S.Max, S.Coverage);
     int Shown = 0;
     for (const TPointF& Q : Points)
         if (NormalDistance(Curve, Chart.Untransform(Q)) > 1.0 && Shown++ < 6)
@@ -238,53 +236,50 @@ TEST_P(RoughChart, EveryPointLiesOnTheCurve)
 std::vector<TCase> Cases()
 {
     std::vector<TCase> Out;
-    for (double Degrees : {1.0, -2.0, 2.0, 3.0})
-    {
+    for (double Degrees : { 1.0, -2.0, 2.0, 3.0 }) {
         const std::string D = (Degrees < 0 ? "m" : "") + std::to_string(int(std::abs(Degrees))) + "deg";
-        Out.push_back({"turned_" + D + "_blue_1px", TScene::Turned, Blue, 1.0, Degrees});
-        Out.push_back({"turned_" + D + "_black_1px", TScene::Turned, Black, 1.0, Degrees});
-        Out.push_back({"turned_" + D + "_red_3px", TScene::Turned, Red, 3.0, Degrees});
+        Out.push_back({ "turned_" + D + "_blue_1px", TScene::Turned, Blue, 1.0, Degrees });
+        Out.push_back({ "turned_" + D + "_black_1px", TScene::Turned, Black, 1.0, Degrees });
+        Out.push_back({ "turned_" + D + "_red_3px", TScene::Turned, Red, 3.0, Degrees });
     }
-    for (int Grey : {120, 160, 200, 230})
-        for (double W : {1.0, 2.0})
-        {
+    for (int Grey : { 120, 160, 200, 230 })
+        for (double W : { 1.0, 2.0 }) {
             const std::string N = "grid_grey" + std::to_string(Grey) + "_w" + std::to_string(int(W));
-            Out.push_back({N + "_blue_1px", TScene::Grid, Blue, 1.0, double(Grey), W});
-            Out.push_back({N + "_red_2px", TScene::Grid, Red, 2.0, double(Grey), W});
+            Out.push_back({ N + "_blue_1px", TScene::Grid, Blue, 1.0, double(Grey), W });
+            Out.push_back({ N + "_red_2px", TScene::Grid, Red, 2.0, double(Grey), W });
         }
-    for (int Q : {50, 60, 70, 90})
-    {
+    for (int Q : { 50, 60, 70, 90 }) {
         const std::string N = "jpeg_q" + std::to_string(Q);
-        Out.push_back({N + "_blue_1px", TScene::JpegCopy, Blue, 1.0, double(Q)});
-        Out.push_back({N + "_red_3px", TScene::JpegCopy, Red, 3.0, double(Q)});
-        Out.push_back({N + "_black_1px", TScene::JpegCopy, Black, 1.0, double(Q)});
+        Out.push_back({ N + "_blue_1px", TScene::JpegCopy, Blue, 1.0, double(Q) });
+        Out.push_back({ N + "_red_3px", TScene::JpegCopy, Red, 3.0, double(Q) });
+        Out.push_back({ N + "_black_1px", TScene::JpegCopy, Black, 1.0, double(Q) });
     }
-    Out.push_back({"end_label_blue_1px", TScene::EndLabel, Blue, 1.0, 0});
-    Out.push_back({"end_label_red_3px", TScene::EndLabel, Red, 3.0, 0});
-    Out.push_back({"legend_blue_1px", TScene::Legend, Blue, 1.0, 0});
-    Out.push_back({"legend_blue_2px", TScene::Legend, Blue, 2.0, 0});
+    Out.push_back({ "end_label_blue_1px", TScene::EndLabel, Blue, 1.0, 0 });
+    Out.push_back({ "end_label_red_3px", TScene::EndLabel, Red, 3.0, 0 });
+    Out.push_back({ "legend_blue_1px", TScene::Legend, Blue, 1.0, 0 });
+    Out.push_back({ "legend_blue_2px", TScene::Legend, Blue, 2.0, 0 });
     // Dashes of several patterns, in pen widths as Qt draws them.
-    Out.push_back({"dashed_4_4_blue_1px", TScene::Dashed, Blue, 1.0, 0, 1.0, {4, 4}});
-    Out.push_back({"dashed_8_3_black_1px", TScene::Dashed, Black, 1.0, 0, 1.0, {8, 3}});
-    Out.push_back({"dashed_3_3_red_2px", TScene::Dashed, Red, 2.0, 0, 1.0, {3, 3}});
-    Out.push_back({"dashed_6_2_1_2_blue_2px", TScene::Dashed, Blue, 2.0, 0, 1.0, {6, 2, 1, 2}});
-    Out.push_back({"dashed_5_5_red_3px", TScene::Dashed, Red, 3.0, 0, 1.0, {5, 5}});
-    Out.push_back({"dashed_4_4_blue_2px_jpeg90", TScene::Dashed, Blue, 2.0, 90, 1.0, {4, 4}});
-    for (int Q : {50, 70})
-    {
+    Out.push_back({ "dashed_4_4_blue_1px", TScene::Dashed, Blue, 1.0, 0, 1.0, { 4, 4 } });
+    Out.push_back({ "dashed_8_3_black_1px", TScene::Dashed, Black, 1.0, 0, 1.0, { 8, 3 } });
+    Out.push_back({ "dashed_3_3_red_2px", TScene::Dashed, Red, 2.0, 0, 1.0, { 3, 3 } });
+    Out.push_back({ "dashed_6_2_1_2_blue_2px", TScene::Dashed, Blue, 2.0, 0, 1.0, { 6, 2, 1, 2 } });
+    Out.push_back({ "dashed_5_5_red_3px", TScene::Dashed, Red, 3.0, 0, 1.0, { 5, 5 } });
+    Out.push_back({ "dashed_4_4_blue_2px_jpeg90", TScene::Dashed, Blue, 2.0, 90, 1.0, { 4, 4 } });
+    for (int Q : { 50, 70 }) {
         const std::string N = "_jpeg" + std::to_string(Q);
-        Out.push_back({"dashed_5_5_red_3px" + N, TScene::Dashed, Red, 3.0, double(Q), 1.0, {5, 5}});
-        Out.push_back({"dotted_black_3px" + N, TScene::Dotted, Black, 3.0, double(Q), 1.0, {0.01, 2}});
+        Out.push_back({ "dashed_5_5_red_3px" + N, TScene::Dashed, Red, 3.0, double(Q), 1.0, { 5, 5 } });
+        Out.push_back({ "dotted_black_3px" + N, TScene::Dotted, Black, 3.0, double(Q), 1.0, { 0.01, 2 } });
     }
-    Out.push_back({"dashed_end_blue_1px_level_dash_beyond", TScene::DashedEnd, Blue, 1.0, 4, 1.0, {6, 4}});
-    Out.push_back({"dashed_end_red_2px_level_dash_beyond", TScene::DashedEnd, Red, 2.0, -3, 1.0, {4, 3}});
-    Out.push_back({"dotted_blue_2px", TScene::Dotted, Blue, 2.0, 0, 1.0, {0.01, 2.5}});
-    Out.push_back({"dotted_black_3px", TScene::Dotted, Black, 3.0, 0, 1.0, {0.01, 2}});
-    Out.push_back({"dotted_red_2px_sparse", TScene::Dotted, Red, 2.0, 0, 1.0, {0.01, 4}});
+    Out.push_back(
+        { "dashed_end_blue_1px_level_dash_beyond", TScene::DashedEnd, Blue, 1.0, 4, 1.0, { 6, 4 } });
+    Out.push_back({ "dashed_end_red_2px_level_dash_beyond", TScene::DashedEnd, Red, 2.0, -3, 1.0, { 4, 3 } });
+    Out.push_back({ "dotted_blue_2px", TScene::Dotted, Blue, 2.0, 0, 1.0, { 0.01, 2.5 } });
+    Out.push_back({ "dotted_black_3px", TScene::Dotted, Black, 3.0, 0, 1.0, { 0.01, 2 } });
+    Out.push_back({ "dotted_red_2px_sparse", TScene::Dotted, Red, 2.0, 0, 1.0, { 0.01, 4 } });
     return Out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, RoughChart, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<TCase>& I) { return I.param.Name; });
+    [](const ::testing::TestParamInfo<TCase>& I) { return I.param.Name; });
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "snap.h"
+#include "extract/snap.h"
 #include "synthchart.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ QImage Chart()
     DrawFrameAndGrid(I, EvenRows());
     DrawCurve(I, Wave, QColor(0, 0, 230), 1.0, Left + 2, 280);
     DrawCurve(I, Cliff, QColor(0, 0, 230), 2.0, 300, 360);
-    DrawMarker(I, {480.3, 150.6}, 9.0, QColor(0, 0, 230), TShape::Circle);
+    DrawMarker(I, { 480.3, 150.6 }, 9.0, QColor(0, 0, 230), TShape::Circle);
     return I;
 }
 
@@ -43,10 +43,10 @@ TEST(Snap, MovesAClickOntoTheCentreLineOfALine)
         double Dy;
         const TCurve* Curve;
     };
-    const TClick Clicks[] = {{120, 4, &Wave}, {200, -6, &Wave}, {250, 3, &Wave}, {330, 0, &Cliff}, {322, 5, &Cliff}, {338, -5, &Cliff}};
-    for (const TClick& C : Clicks)
-    {
-        const TPointF At{C.X, (*C.Curve)(C.X) + C.Dy};
+    const TClick Clicks[] = { { 120, 4, &Wave }, { 200, -6, &Wave }, { 250, 3, &Wave }, { 330, 0, &Cliff },
+        { 322, 5, &Cliff }, { 338, -5, &Cliff } };
+    for (const TClick& C : Clicks) {
+        const TPointF At { C.X, (*C.Curve)(C.X) + C.Dy };
         const auto P = Extract::Snap(I, At, Options());
         ASSERT_TRUE(P.has_value()) << C.X;
         EXPECT_LE(NormalDistance(*C.Curve, *P), 0.15) << "click at " << At.x << "," << At.y;
@@ -57,7 +57,7 @@ TEST(Snap, MovesAClickOntoTheCentreLineOfALine)
 
 TEST(Snap, MovesAClickOntoTheCentreOfAMarker)
 {
-    const auto P = Extract::Snap(Chart(), {484, 146}, Options());
+    const auto P = Extract::Snap(Chart(), { 484, 146 }, Options());
     ASSERT_TRUE(P.has_value());
     EXPECT_NEAR(P->x, 480.3, 0.05);
     EXPECT_NEAR(P->y, 150.6, 0.05);
@@ -66,16 +66,16 @@ TEST(Snap, MovesAClickOntoTheCentreOfAMarker)
 TEST(Snap, NothingBeyondTheRadiusOrOfAnotherColour)
 {
     const QImage I = Chart();
-    EXPECT_FALSE(Extract::Snap(I, {120, Wave(120) + 14}, Options(10)).has_value());
-    EXPECT_TRUE(Extract::Snap(I, {120, Wave(120) + 14}, Options(16)).has_value());
+    EXPECT_FALSE(Extract::Snap(I, { 120, Wave(120) + 14 }, Options(10)).has_value());
+    EXPECT_TRUE(Extract::Snap(I, { 120, Wave(120) + 14 }, Options(16)).has_value());
     // Grid lines and the frame are other colours.
-    EXPECT_FALSE(Extract::Snap(I, {Left + 1, 420}, Options()).has_value());
+    EXPECT_FALSE(Extract::Snap(I, { Left + 1, 420 }, Options()).has_value());
     Extract::TSnapOptions Red = Options();
     Red.Color = RGBColor(230, 0, 0);
-    EXPECT_FALSE(Extract::Snap(I, {120, Wave(120) + 2}, Red).has_value());
+    EXPECT_FALSE(Extract::Snap(I, { 120, Wave(120) + 2 }, Red).has_value());
     // Near the picture's edge and outside it.
-    EXPECT_FALSE(Extract::Snap(I, {2, 2}, Options()).has_value());
-    EXPECT_FALSE(Extract::Snap(I, {-50, 5000}, Options()).has_value());
+    EXPECT_FALSE(Extract::Snap(I, { 2, 2 }, Options()).has_value());
+    EXPECT_FALSE(Extract::Snap(I, { -50, 5000 }, Options()).has_value());
 }
 
 // A blue curve beside darker grey grid lines, the colour picked as a user
@@ -102,9 +102,8 @@ TEST(Snap, GoesToThePickedCurveNeverToAGreyGridLineBesideIt)
     O.Color = RGBColor(uint8_t(Edge.red()), uint8_t(Edge.green()), uint8_t(Edge.blue()));
     int Checked = 0;
     for (double x = 100; x < 560; x += 7.3)
-        for (double Dy : {-5.5, -3.0, 3.0, 5.5})
-        {
-            const TPointF At{x, Line(x) + Dy};
+        for (double Dy : { -5.5, -3.0, 3.0, 5.5 }) {
+            const TPointF At { x, Line(x) + Dy };
             // Only presses nearer a grid line than the curve.
             double Grid = 1e9;
             for (double y = Top + 40; y < Bottom; y += 40)
@@ -118,8 +117,7 @@ TEST(Snap, GoesToThePickedCurveNeverToAGreyGridLineBesideIt)
             if (Grid >= Curve)
                 continue;
             const auto P = Extract::Snap(I, At, O);
-            if (std::abs(Grid - Curve) < 2.0)
-            {
+            if (std::abs(Grid - Curve) < 2.0) {
                 if (P)
                     EXPECT_LE(NormalDistance(Line, *P), 1.0) << "press at " << At.x << "," << At.y;
                 continue;
@@ -128,9 +126,11 @@ TEST(Snap, GoesToThePickedCurveNeverToAGreyGridLineBesideIt)
             ASSERT_TRUE(P.has_value()) << At.x << "," << At.y;
             // (Where the curve crosses a grid line the grey under it pulls a
             // little.)
-            EXPECT_LE(NormalDistance(Line, *P), 0.7) << "press at " << At.x << "," << At.y << " went to " << P->x << "," << P->y;
+            EXPECT_LE(NormalDistance(Line, *P), 0.7)
+                << "press at " << At.x << "," << At.y << " went to " << P->x << "," << P->y;
             // Square across the curve: as far as the curve is from the press.
-            EXPECT_LE(std::hypot(P->x - At.x, P->y - At.y), Curve + 0.7) << "press at " << At.x << "," << At.y;
+            EXPECT_LE(std::hypot(P->x - At.x, P->y - At.y), Curve + 0.7)
+                << "press at " << At.x << "," << At.y;
         }
     EXPECT_GE(Checked, 10);
 }
@@ -138,7 +138,7 @@ TEST(Snap, GoesToThePickedCurveNeverToAGreyGridLineBesideIt)
 TEST(Snap, TheSameOnAPictureOfAnyFormat)
 {
     const QImage I = Chart();
-    const TPointF At{200, Wave(200) - 5};
+    const TPointF At { 200, Wave(200) - 5 };
     const auto A = Extract::Snap(I, At, Options());
     const auto B = Extract::Snap(I.convertToFormat(QImage::Format_ARGB32), At, Options());
     const auto C = Extract::Snap(I.convertToFormat(QImage::Format_RGB888), At, Options());

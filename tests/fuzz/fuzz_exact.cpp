@@ -4,8 +4,8 @@
 // stream. Whatever the bytes, the reader either takes positions that each lie
 // within half a pixel of their whole pixel, or changes nothing.
 
-#include "bytestream.h"
-#include "datainput.h"
+#include "core/bytestream.h"
+#include "core/datainput.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // dialogs. Any text converts or does not; what converts is a finite number
 // that, written with 17 digits, reads back exactly.
 
-#include "bm_plotharvest_aux.h"
-#include "numtext.h"
+#include "core/numtext.h"
+#include "document/textforms.h"
 
 #include <cmath>
 #include <cstddef>
@@ -38,7 +38,8 @@ void RoundTrip(double V, std::string_view Separator)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const std::string_view Text(reinterpret_cast<const char*>(Data), Size);
-    for (std::string_view Sep : { std::string_view("."), std::string_view(","), std::string_view("\xD9\xAB") }) {
+    for (std::string_view Sep :
+        { std::string_view("."), std::string_view(","), std::string_view("\xD9\xAB") }) {
         double V = 0;
         if (TryNumberText(Text, V, Sep))
             RoundTrip(V, Sep);

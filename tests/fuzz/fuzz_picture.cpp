@@ -4,8 +4,8 @@
 // rest is the file. Each gives a picture (a size) or fails with an
 // exception; what they give stays within the size limit.
 
-#include "picture.h"
-#include "picturelimits.h"
+#include "document/picture.h"
+#include "document/picturelimits.h"
 
 #include <QGuiApplication>
 
@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         const QSize Declared = TPicture::DeclaredSize(Bytes, F.Extensions.front(), "fuzz");
         if (TooSmall || int64_t(Declared.width()) * Declared.height() > FuzzMegapixels * 1000000)
             std::abort();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     TPicture P;
     try {
         P.LoadFromBytes(Bytes, F.Extensions.front(), "fuzz");

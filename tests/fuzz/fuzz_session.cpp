@@ -1,9 +1,9 @@
 // libFuzzer target: a session file of arbitrary bytes must load, ask or fail
 // with an exception, never crash, hang or allocate without bound.
 
-#include "document.h"
-#include "paintbox.h"
-#include "prompter.h"
+#include "core/prompter.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 
 #include <QCoreApplication>
 #include <QDir>

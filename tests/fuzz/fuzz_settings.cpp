@@ -2,7 +2,7 @@
 // reads or counts as missing; every integer read is one the integer reader
 // gives back from its own decimal text.
 
-#include "settingsreader.h"
+#include "ui/settingsreader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // analysis of what it shows. Each input gives a drawing or fails with an
 // exception; what the analysis gives points at paths the drawing has.
 
-#include "vectorparts.h"
-#include "vectorpage.h"
+#include "document/vectorpdf/vectorpage.h"
+#include "document/vectorpdf/vectorparts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     Options.MaxPoints = 2'000'000;
     TVectorPage Page;
     try {
-        Page = ReadVectorPage(std::string_view(reinterpret_cast<const char*>(Data), Size), 1, "fuzz.pdf", Options);
+        Page = ReadVectorPage(
+            std::string_view(reinterpret_cast<const char*>(Data), Size), 1, "fuzz.pdf", Options);
     } catch (const std::exception&) {
         return 0;
     }

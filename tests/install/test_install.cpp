@@ -3,8 +3,8 @@
 // sizes their folders promise, and the file-type database installed there
 // knows a saved session by its name and signature.
 
-#include "document.h"
-#include "paintbox.h"
+#include "document/document.h"
+#include "document/paintbox.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,8 +27,8 @@ struct TRun
     QString Output;
 };
 
-TRun RunTool(const QString& Program, const QStringList& Args, const QProcessEnvironment& Env
-    = QProcessEnvironment::systemEnvironment())
+TRun RunTool(const QString& Program, const QStringList& Args,
+    const QProcessEnvironment& Env = QProcessEnvironment::systemEnvironment())
 {
     QProcess P;
     P.setProcessEnvironment(Env);
@@ -59,7 +59,8 @@ std::set<std::string> ExpectedFiles()
     std::set<std::string> Files { "usr/bin/curvegleaner", "usr/bin/curvegleaner-cli",
         "usr/share/applications/curvegleaner.desktop",
         "usr/share/metainfo/io.github.curvegleaner.CurveGleaner.metainfo.xml",
-        "usr/share/mime/packages/curvegleaner.xml", "usr/share/icons/hicolor/scalable/apps/curvegleaner.svg" };
+        "usr/share/mime/packages/curvegleaner.xml",
+        "usr/share/icons/hicolor/scalable/apps/curvegleaner.svg" };
     for (int S : IconSizes)
         Files.insert("usr/share/icons/hicolor/" + std::to_string(S) + "x" + std::to_string(S)
             + "/apps/curvegleaner.png");
@@ -127,7 +128,8 @@ TEST_F(InstallTest, IconsHaveTheSizesOfTheirFolders)
 
 TEST_F(InstallTest, DesktopEntryAndMetainfoPassTheirValidators)
 {
-    const TRun Desktop = RunTool(Tool("desktop-file-validate"), { Staged("usr/share/applications/curvegleaner.desktop") });
+    const TRun Desktop
+        = RunTool(Tool("desktop-file-validate"), { Staged("usr/share/applications/curvegleaner.desktop") });
     EXPECT_EQ(Desktop.Exit, 0) << Desktop.Output.toStdString();
     // Hints too: an entry that shows twice in a menu is a fault as well.
     EXPECT_EQ(Desktop.Output.trimmed(), QString());
@@ -169,7 +171,8 @@ TEST_F(InstallTest, TheFileTypeDatabaseKnowsASavedSession)
     Env.remove(QStringLiteral("DESKTOP_SESSION"));
     const auto Query = [&](const QString& DataDirs, const QString& File) {
         Env.insert(QStringLiteral("XDG_DATA_DIRS"), DataDirs);
-        const TRun R = RunTool(Tool("xdg-mime"), { QStringLiteral("query"), QStringLiteral("filetype"), File }, Env);
+        const TRun R
+            = RunTool(Tool("xdg-mime"), { QStringLiteral("query"), QStringLiteral("filetype"), File }, Env);
         EXPECT_EQ(R.Exit, 0) << R.Output.toStdString();
         return R.Output.trimmed().toStdString();
     };
@@ -177,7 +180,6 @@ TEST_F(InstallTest, TheFileTypeDatabaseKnowsASavedSession)
     EXPECT_EQ(Query(Installed, Session), "application/x-curvegleaner-session");
     // Without the installed type the same file is something else.
     EXPECT_NE(Query(QStringLiteral("/usr/share"), Session), "application/x-curvegleaner-session");
-
 }
 
 } // namespace

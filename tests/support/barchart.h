@@ -5,7 +5,7 @@
 // far edge is known to the fraction of a pixel, in the program's positions
 // (a whole number is a pixel's centre, so a painter coordinate c is c - 0.5).
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QFont>
 #include <QImage>

@@ -7,8 +7,8 @@
 // (2 in, 2 in), axes along x = 0.5 in and y = 2.75 in. On page k a blue bar
 // covers x 2.5 to 3.5 in, y 0.25 to 0.25 + 0.5 k in.
 
-#include <QByteArray>
 #include <QBuffer>
+#include <QByteArray>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>

@@ -2,7 +2,7 @@
 // edge cases: exactly the streams a test names, bytes as it gives them.
 #pragma once
 
-#include "bmStorage.h"
+#include "document/storage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ using TStreams = std::vector<std::pair<std::string, std::string>>;
 
 // A compound file with exactly the given streams in its root and, when
 // given, in its "Series" storage.
-inline void WriteCompound(const std::string& Path, const TStreams& Root, const std::optional<TStreams>& Series = {})
+inline void WriteCompound(
+    const std::string& Path, const TStreams& Root, const std::optional<TStreams>& Series = {})
 {
     const uint16_t Mode = StgMode(stgWrite, stgShareExclusive, stgCreate);
     TStorage R(Path, Mode);

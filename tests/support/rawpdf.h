@@ -16,7 +16,8 @@ inline std::string RawPdf(const std::string& Content, const std::string& Resourc
     const std::vector<std::string> Objects {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 216] /Contents 4 0 R /Resources " + Resources + " >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 216] /Contents 4 0 R /Resources " + Resources
+            + " >>",
         "<< /Length " + std::to_string(Stream.size()) + " >>\nstream\n" + Stream + "\nendstream",
     };
     std::string Pdf = "%PDF-1.4\n";
@@ -36,4 +37,3 @@ inline std::string RawPdf(const std::string& Content, const std::string& Resourc
         + std::to_string(Xref) + "\n%%EOF\n";
     return Pdf;
 }
-

@@ -163,8 +163,8 @@ bool TScriptedPrompter::ChoosePage(TPageRequest& Request)
 
 bool TScriptedPrompter::Review(const TReviewRequest& Request)
 {
-    TAsked Q { TAsked::TWhat::Review, Request.Caption, Request.Text, TMsgKind::Confirmation, 0, {}, Request.AcceptText,
-        {}, {}, {}, {} };
+    TAsked Q { TAsked::TWhat::Review, Request.Caption, Request.Text, TMsgKind::Confirmation, 0, {},
+        Request.AcceptText, {}, {}, {}, {} };
     Asked.push_back(Q);
     ReviewPictures.push_back(Request.Picture);
     ReviewValues.push_back(Request.Values);
@@ -172,15 +172,17 @@ bool TScriptedPrompter::Review(const TReviewRequest& Request)
     auto A = Next<TReviewAnswer>(Request.Caption);
     if (A && A->Edit.Moved()) {
         if (!Request.Edit || A->Edit.Point >= Request.Points.size())
-            throw std::logic_error("the script drags point " + std::to_string(A->Edit.Point) + " of a review of "
-                + std::to_string(Request.Points.size()) + " points" + (Request.Edit ? "" : " that takes no change"));
+            throw std::logic_error("the script drags point " + std::to_string(A->Edit.Point)
+                + " of a review of " + std::to_string(Request.Points.size()) + " points"
+                + (Request.Edit ? "" : " that takes no change"));
         *Request.Edit = A->Edit;
         return false;
     }
     if (A && A->Edit.Made()) {
         if (!Request.Edit || A->Edit.Index >= Request.Values.size())
-            throw std::logic_error("the script changes value " + std::to_string(A->Edit.Index) + " of a review of "
-                + std::to_string(Request.Values.size()) + " values" + (Request.Edit ? "" : " that takes no change"));
+            throw std::logic_error("the script changes value " + std::to_string(A->Edit.Index)
+                + " of a review of " + std::to_string(Request.Values.size()) + " values"
+                + (Request.Edit ? "" : " that takes no change"));
         *Request.Edit = A->Edit;
         return false;
     }

@@ -3,7 +3,7 @@
 // tests never block on a dialog and can check exactly what the user was asked.
 // Installs itself for its lifetime.
 
-#include "prompter.h"
+#include "core/prompter.h"
 
 #include <deque>
 #include <optional>
@@ -114,8 +114,8 @@ private:
         bool Take;
         TReviewEdit Edit = {};
     };
-    using TAnswer
-        = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer, TPageAnswer, TReviewAnswer>;
+    using TAnswer = std::variant<TMsgAnswer, TInputAnswer, TPairAnswer, TChoiceAnswer, TFileAnswer,
+        TPageAnswer, TReviewAnswer>;
     std::deque<TAnswer> Answers;
     TPrompter* Previous = nullptr;
 

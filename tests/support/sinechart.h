@@ -5,7 +5,7 @@
 
 #include "../extract/synthchart.h"
 
-#include "calibration.h"
+#include "core/calibration.h"
 
 #include <cmath>
 

@@ -4,11 +4,11 @@
 // read-only view, and what the grid, the lists and the status bar show.
 // Nothing here reaches the window's own members.
 
-#include "bm_plotharvest_mainform.h"
-#include "coordgrid.h"
-#include "document.h"
-#include "paintboxwidget.h"
-#include "seriesgridmodel.h"
+#include "document/document.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/models/coordgrid.h"
+#include "ui/models/seriesgridmodel.h"
+#include "ui/view/paintboxwidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,8 +35,8 @@ template <class T = QWidget> T* W(const QObject& Form, const QString& Name)
     for (QObject* O : Form.findChildren<QObject*>(Name))
         if (T* Found = dynamic_cast<T*>(O))
             return Found;
-    throw std::runtime_error("The window has no " + std::string(typeid(T).name()) + " named "
-        + Name.toStdString());
+    throw std::runtime_error(
+        "The window has no " + std::string(typeid(T).name()) + " named " + Name.toStdString());
 }
 
 inline QAction* Act(const QObject& Form, const QString& Name)
@@ -170,7 +170,8 @@ inline void ChooseSeries(const QObject& Form, int Index)
     List->scrollToItem(List->item(Index));
     const QPointF P(List->visualItemRect(List->item(Index)).center());
     QWidget* V = List->viewport();
-    QMouseEvent Press(QEvent::MouseButtonPress, P, V->mapToGlobal(P), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent Press(
+        QEvent::MouseButtonPress, P, V->mapToGlobal(P), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(V, &Press);
     QMouseEvent Release(
         QEvent::MouseButtonRelease, P, V->mapToGlobal(P), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -213,8 +214,8 @@ inline void ReleaseOnGridHeader(const QObject& Form)
 {
     QWidget* Header = GridView(Form)->horizontalHeader()->viewport();
     const QPointF At(1, 1);
-    QMouseEvent Release(
-        QEvent::MouseButtonRelease, At, Header->mapToGlobal(At), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent Release(QEvent::MouseButtonRelease, At, Header->mapToGlobal(At), Qt::LeftButton, Qt::NoButton,
+        Qt::NoModifier);
     QApplication::sendEvent(Header, &Release);
 }
 
@@ -228,7 +229,8 @@ inline int EditedPoint(const TMainForm& Form)
     const int Line = SelectedSeriesLine(Form);
     if (Line < 0 || Line >= In(Form).SeriesCount() || Draw.SelSeries != Line)
         return -1;
-    if (Draw.SelFirst < 0 || Draw.SelFirst != Draw.SelLast || Draw.SelFirst >= In(Form).GetSeries(Line)->Count())
+    if (Draw.SelFirst < 0 || Draw.SelFirst != Draw.SelLast
+        || Draw.SelFirst >= In(Form).GetSeries(Line)->Count())
         return -1;
     return Draw.SelFirst;
 }

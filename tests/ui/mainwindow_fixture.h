@@ -1,11 +1,10 @@
 #pragma once
 // A main window for one test, with its questions answered from a script.
 
-#include "bm_plotharvest_mainform.h"
-#include "windowprobe.h"
 #include "localeguard.h"
-#include "paintboxwidget.h"
 #include "scriptedprompter.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/view/paintboxwidget.h"
 #include "windowprobe.h"
 
 #include <QApplication>
@@ -85,7 +84,8 @@ protected:
         const QPointF At(X + 0.5, Y + 0.5);
         const Qt::MouseButtons Held
             = Type == QEvent::MouseButtonPress ? Qt::MouseButtons(Button) : Qt::NoButton;
-        QMouseEvent E(Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
+        QMouseEvent E(
+            Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
         QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &E);
     }
     void Press(int X, int Y, Qt::MouseButton Button = Qt::LeftButton)
@@ -160,7 +160,8 @@ protected:
     // (which comes back as Fit Picture when it was not 100 %): origin values
     // (0, 0), X axis point worth ValueX, Y axis point worth ValueY. The
     // points are whole pixels.
-    void CalibrateAt(TPointF Origin, TPointF PointX, const std::string& ValueX, TPointF PointY, const std::string& ValueY)
+    void CalibrateAt(
+        TPointF Origin, TPointF PointX, const std::string& ValueX, TPointF PointY, const std::string& ValueY)
     {
         const bool Fitted = Zoom(*Form) != 1.0;
         Trigger(*Form, "aActualSize");

@@ -2,9 +2,9 @@
 // Session and picture files for the main window's tests, written without a
 // window: a document on a memory paint box, saved as the program saves it.
 
-#include "document.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 
 #include <QBuffer>
 #include <QByteArray>

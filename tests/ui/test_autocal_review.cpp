@@ -6,7 +6,7 @@
 #include "../autocal/synthchart.h"
 #include "mainwindow_fixture.h"
 
-#include "editor.h"
+#include "document/editor.h"
 
 #include <QAction>
 #include <QDir>
@@ -48,7 +48,8 @@ TEST_F(AutoCalReviewTest, ADraggedCalibrationPointKeepsItsValueAndIsTakenInOneSt
     ASSERT_EQ(Script.ReviewPoints.size(), 1u);
     const std::vector<TReviewPoint> Offered = Script.ReviewPoints.back();
     ASSERT_EQ(Offered.size(), 3u);
-    EXPECT_NE(Script.Asked.back().Text.find("Drag a calibration point"), std::string::npos) << Script.Asked.back().Text;
+    EXPECT_NE(Script.Asked.back().Text.find("Drag a calibration point"), std::string::npos)
+        << Script.Asked.back().Text;
     EXPECT_NE(Offered[1].Name.find("x = 6"), std::string::npos) << Offered[1].Name;
     // Offered where the values truly are.
     const QPointF TrueX = Drawn.TruePosition(6, 0);
@@ -98,7 +99,8 @@ TEST_F(AutoCalReviewTest, PanelsNameTheirPlotsByTheirTitles)
         for (int i = 0; i < 2; ++i) {
             const TSynthPicture Drawn = DrawSynthChart(Charts[size_t(i)]);
             P.drawImage(QPoint(640 * i, 0), Drawn.Image);
-            const QPointF Top = Drawn.TruePosition(Charts[size_t(i)].X.Values.front(), Charts[size_t(i)].Y.Values.back());
+            const QPointF Top
+                = Drawn.TruePosition(Charts[size_t(i)].X.Values.front(), Charts[size_t(i)].Y.Values.back());
             P.drawText(QPointF(640 * i + Top.x() + 150, Top.y() - 9), Titles[i]);
         }
     }
@@ -113,7 +115,8 @@ TEST_F(AutoCalReviewTest, PanelsNameTheirPlotsByTheirTitles)
     Calibrate();
     ASSERT_EQ(Script.Asked.size(), 1u);
     EXPECT_NE(Script.Asked[0].Text.find("\"(a)\": x 0 to 5"), std::string::npos) << Script.Asked[0].Text;
-    EXPECT_NE(Script.Asked[0].Text.find("\"(b) Annual flow\": x 1890 to 2010"), std::string::npos) << Script.Asked[0].Text;
+    EXPECT_NE(Script.Asked[0].Text.find("\"(b) Annual flow\": x 1890 to 2010"), std::string::npos)
+        << Script.Asked[0].Text;
     EXPECT_EQ(Steps(), Before + 1);
     ASSERT_EQ(Doc(*Form).PlotCount(), 2);
     EXPECT_EQ(Doc(*Form).PlotName(0), "(a)");

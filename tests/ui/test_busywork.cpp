@@ -1,7 +1,7 @@
 // Long work off the GUI thread: the window's events go on while it runs, its
 // result and its failure come back to the caller.
 
-#include "busywork.h"
+#include "ui/busywork.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -74,13 +74,14 @@ TEST(BusyWork, CancelStopsTheWorkAndSaysSo)
     });
     Watch.start(20);
     bool Saw = false;
-    const bool Finished = RunBusyCancellable(&Window, QStringLiteral("Reading..."), [&](const std::atomic<bool>& Cancel) {
-        const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!Cancel && std::chrono::steady_clock::now() < Until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Saw = Cancel.load();
-        throw std::runtime_error("reading was cancelled");
-    });
+    const bool Finished
+        = RunBusyCancellable(&Window, QStringLiteral("Reading..."), [&](const std::atomic<bool>& Cancel) {
+              const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+              while (!Cancel && std::chrono::steady_clock::now() < Until)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              Saw = Cancel.load();
+              throw std::runtime_error("reading was cancelled");
+          });
     Watch.stop();
     EXPECT_TRUE(Pressed);
     EXPECT_TRUE(Saw);

@@ -1,4 +1,4 @@
-#include "bm_plotharvest_choicedlg.h"
+#include "ui/dialogs/choicedialog.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -2,8 +2,8 @@
 // with QMimeData), a picture pasted from the clipboard, the recent sessions
 // in the File menu, and a command-line file that cannot be opened.
 
+#include "document/paintbox.h"
 #include "mainwindow_fixture.h"
-#include "paintbox.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -99,10 +99,7 @@ protected:
                 Texts.push_back(A->text().toStdString());
         return Texts;
     }
-    std::string SeriesName() const
-    {
-        return In(*Form).SeriesCount() ? In(*Form).GetSeries(0)->Name : "";
-    }
+    std::string SeriesName() const { return In(*Form).SeriesCount() ? In(*Form).GetSeries(0)->Name : ""; }
 };
 
 // ---- Dropping ----
@@ -165,7 +162,8 @@ TEST_F(DesktopTest, UnusableDropsAreRefusedWithAMessage)
     Cases.push_back({ "two files", Files({ Picture, MakePicture("other.png", 30, 30) }),
         "2 files were dropped. Drop one picture or one session at a time." });
     Cases.push_back({ "unknown type", Files({ Notes }), "notes.txt is neither a picture nor a session." });
-    Cases.push_back({ "not a local file", std::move(Remote), "Only files on this computer can be dropped here." });
+    Cases.push_back(
+        { "not a local file", std::move(Remote), "Only files on this computer can be dropped here." });
     for (TCase& C : Cases) {
         SCOPED_TRACE(C.Label);
         Script.Asked.clear();
@@ -361,7 +359,10 @@ protected:
     }
     // Whether Quit in Form has run its course: Form is closed or takes
     // input again.
-    bool QuitEnded() { return QTest::qWaitFor([this] { return !Form->isVisible() || Form->isEnabled(); }, 10000); }
+    bool QuitEnded()
+    {
+        return QTest::qWaitFor([this] { return !Form->isVisible() || Form->isEnabled(); }, 10000);
+    }
 };
 
 TEST_F(QuitTest, QuitClosesEveryWindowAskingForEachUnsavedOneInTurn)

@@ -1,12 +1,12 @@
-#include "appinfo.h"
-#include "bm_plotharvest_choicedlg.h"
-#include "bm_plotharvest_editcsyst.h"
-#include "csystdiagram.h"
-#include "datainput.h"
+#include "core/datainput.h"
+#include "core/numtext.h"
 #include "localeguard.h"
 #include "mainwindow_fixture.h"
-#include "numtext.h"
 #include "scriptedprompter.h"
+#include "ui/appinfo.h"
+#include "ui/dialogs/choicedialog.h"
+#include "ui/dialogs/coordsystemdiagram.h"
+#include "ui/dialogs/coordsystemeditor.h"
 
 #include <QApplication>
 #include <QCheckBox>

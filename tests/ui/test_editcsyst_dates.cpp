@@ -1,10 +1,10 @@
 // The coordinate system editor's date axes: the Dates box per axis, values
 // typed and shown as dates, log refused on a date axis.
 
-#include "bm_plotharvest_editcsyst.h"
-#include "datainput.h"
+#include "core/datainput.h"
 #include "localeguard.h"
 #include "scriptedprompter.h"
+#include "ui/dialogs/coordsystemeditor.h"
 
 #include <QApplication>
 #include <QCheckBox>

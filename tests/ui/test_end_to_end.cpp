@@ -4,7 +4,7 @@
 // what the export writers give for the saved session, and what the batch tool
 // writes for it.
 
-#include "dataexport.h"
+#include "core/dataexport.h"
 #include "mainwindow_fixture.h"
 #include "session_files.h"
 
@@ -166,7 +166,10 @@ TEST_F(EndToEndTest, TheWindowExportsWhatTheWritersGiveForTheSavedSession)
 }
 
 // The build passes the batch tool's path and builds it before this test.
-QString CliProgram() { return QStringLiteral(CG_CLI_PATH); }
+QString CliProgram()
+{
+    return QStringLiteral(CG_CLI_PATH);
+}
 
 TEST_F(EndToEndTest, TheWindowExportsWhatTheBatchToolWritesForTheSavedSession)
 {

@@ -4,10 +4,10 @@
 
 #include "../support/sinechart.h"
 
-#include "extractpanel.h"
-#include "numtext.h"
-#include "busywork.h"
+#include "core/numtext.h"
 #include "mainwindow_fixture.h"
+#include "ui/busywork.h"
+#include "ui/mainwindow/extractpanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,25 +17,25 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QTimer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include <atomic>
-#include <map>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <thread>
 
 namespace {
 
 using SineChart::Curve;
+using SineChart::PixelX;
 using SineChart::ValueX;
 using SineChart::ValueY;
-using SineChart::PixelX;
 
 QImage Chart()
 {
@@ -92,7 +92,9 @@ protected:
     // A press and release on the view pixel showing picture pixel (X, Y).
     void PressPixel(int X, int Y, Qt::KeyboardModifiers Mods = Qt::NoModifier)
     {
-        const QPointF At = W<TPaintBoxWidget>(*Form, "pbDocument")->ViewTransform().PictureToView({ double(X), double(Y) });
+        const QPointF At = W<TPaintBoxWidget>(*Form, "pbDocument")
+                               ->ViewTransform()
+                               .PictureToView({ double(X), double(Y) });
         MouseAt(QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton, Mods);
         MouseAt(QEvent::MouseButtonRelease, At, Qt::LeftButton, Qt::NoButton, Mods);
     }
@@ -135,7 +137,8 @@ TEST_F(ExtractPanelTest, CurveFromTheDataMenuAddedAsOneStep)
     EXPECT_EQ(Tinted.pixel(200, Cy + 20), Before.pixel(200, Cy + 20));
     QTest::mouseClick(Panel->cbShowMask, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage().pixel(200, Cy), Before.pixel(200, Cy));
+    EXPECT_EQ(
+        W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage().pixel(200, Cy), Before.pixel(200, Cy));
 
     QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
     const size_t Found = Form->Extraction->Points().size();
@@ -183,7 +186,8 @@ TEST_F(ExtractPanelTest, HowSureTheCurveIsIsShownAndKept)
     QTest::mouseClick(Panel->btnFind, Qt::LeftButton);
     ASSERT_TRUE(Panel->btnAdd->isEnabled());
     const QRegularExpressionMatch M = QRegularExpression(
-        QStringLiteral("^Seen over ([0-9.]+)% of its x range, ([0-9]+) points bridged\\.$")).match(Panel->lblSureness->text());
+        QStringLiteral("^Seen over ([0-9.]+)% of its x range, ([0-9]+) points bridged\\.$"))
+                                          .match(Panel->lblSureness->text());
     ASSERT_TRUE(M.hasMatch()) << Panel->lblSureness->text().toStdString();
     const double Span = 600 - 62;
     const double Percent = M.captured(1).toDouble();
@@ -209,7 +213,8 @@ TEST_F(ExtractPanelTest, ExtractAllMakesEverySeriesInOneStep)
     Synth::DrawFrameAndGrid(I, Synth::EvenRows());
     Synth::DrawCurve(I, Curve, QColor(0, 0, 230), 2.0);
     const Synth::TCurve Rising = [](double x) { return 420 - 0.5 * (x - Synth::Left); };
-    const Synth::TCurve Falling = [](double x) { return 60 + 0.0011 * (x - Synth::Left) * (x - Synth::Left); };
+    const Synth::TCurve Falling
+        = [](double x) { return 60 + 0.0011 * (x - Synth::Left) * (x - Synth::Left); };
     Synth::DrawCurve(I, Rising, QColor(220, 30, 30), 1.5);
     Synth::DrawCurve(I, Falling, Qt::black, 1.5);
     std::vector<TPointF> Squares, Dots;
@@ -241,7 +246,8 @@ TEST_F(ExtractPanelTest, ExtractAllMakesEverySeriesInOneStep)
         const TDataSet& S = *ByName[Name];
         EXPECT_GE(S.Points.size(), 450u) << Name;
         for (const TPointF& P : S.Points)
-            ASSERT_LE(Synth::NormalDistance(F ? *F : Synth::TCurve(Curve), P), 1.0) << Name << " " << P.x << "," << P.y;
+            ASSERT_LE(Synth::NormalDistance(F ? *F : Synth::TCurve(Curve), P), 1.0)
+                << Name << " " << P.x << "," << P.y;
     }
     const std::pair<const char*, const std::vector<TPointF>*> Sets[]
         = { { "purple squares", &Squares }, { "brown circles", &Dots } };
@@ -348,7 +354,8 @@ TEST_F(ExtractPanelTest, BothMenuItemsOpenTheOnePanelInTheirMode)
     EXPECT_TRUE(Panel->edStep->isEnabled());
     // The calibration made later becomes the region the panel names.
     CalibrateSine();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel->lblRegion->text().endsWith(QLatin1String("(calibration)")); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Panel->lblRegion->text().endsWith(QLatin1String("(calibration)")); }));
     EXPECT_EQ(Panel->lblRegion->text(), QStringLiteral("60, 40, 541 x 401 px (calibration)"));
     // Closing the panel ends a pick in progress: presses are the mode's again.
     QTest::mouseClick(Panel->btnEyedropper, Qt::LeftButton);

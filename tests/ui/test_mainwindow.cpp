@@ -1,9 +1,9 @@
 // The main window's frame: start-up state, caption and status bar, actions,
 // menus, tool bar, hints and the error box every command shares.
 
-#include "commandrunner.h"
 #include "mainwindow_fixture.h"
-#include "zoomlens.h"
+#include "ui/commandrunner.h"
+#include "ui/view/zoomlens.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -75,23 +75,24 @@ TEST_F(MainWindowTest, StartsEmptyInTheOriginMode)
 
 TEST_F(MainWindowTest, LaysOutItsControlsByName)
 {
-    for (const char* Name :
-        { "tbMain", "sbState", "fldToolBox", "lblDataSeries", "Bevel1", "lbSeries", "grCoords", "pbZoom",
-            "spVSplit", "sbWorkspace", "pbDocument", "Splitter1", "Splitter2", "mmMainMenu", "hmFile", "hmEdit",
-            "hmSystem", "hmSeries", "hmData", "hmPlots", "hmHelp", "pmSystem", "pmSeries", "pmDataMenu", "pmPlots",
-            "alActions", "lblPlots", "lvPlots" })
+    for (const char* Name : { "tbMain", "sbState", "fldToolBox", "lblDataSeries", "Bevel1", "lbSeries",
+             "grCoords", "pbZoom", "spVSplit", "sbWorkspace", "pbDocument", "Splitter1", "Splitter2",
+             "mmMainMenu", "hmFile", "hmEdit", "hmSystem", "hmSeries", "hmData", "hmPlots", "hmHelp",
+             "pmSystem", "pmSeries", "pmDataMenu", "pmPlots", "alActions", "lblPlots", "lvPlots" })
         EXPECT_NE(Form->findChild<QObject*>(Name), nullptr) << Name;
     EXPECT_EQ(W<QLabel>(*Form, "lblDataSeries")->text(), "Data Series:");
     EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->size(), QSize(640, 480));
     EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->pos(), QPoint(8, 8));
-    EXPECT_EQ(W<QScrollArea>(*Form, "sbWorkspace")->widget(), W<TPaintBoxWidget>(*Form, "pbDocument")->parentWidget());
+    EXPECT_EQ(W<QScrollArea>(*Form, "sbWorkspace")->widget(),
+        W<TPaintBoxWidget>(*Form, "pbDocument")->parentWidget());
 
     Form->show();
     QApplication::processEvents();
     // Wide enough for the grid's three columns beside its scroll bar.
     EXPECT_EQ(Form->ToolBoxSize(), Form->DefaultToolBoxSize());
     EXPECT_GE(Form->ToolBoxSize(), 273);
-    EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->viewport()->width(), TCoordGrid::IndexColumnWidth + 2 * W<TCoordGrid>(*Form, "grCoords")->ValueColumnWidth());
+    EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->viewport()->width(),
+        TCoordGrid::IndexColumnWidth + 2 * W<TCoordGrid>(*Form, "grCoords")->ValueColumnWidth());
     EXPECT_EQ(Form->SeriesListSize(), 153);
     EXPECT_EQ(Form->ZoomSize(), 128);
     EXPECT_GT(W<TCoordGrid>(*Form, "grCoords")->height(), 33);
@@ -171,7 +172,8 @@ const TActionRow ActionRows[] = {
     { "aDeleteSeries", "Series", "&Delete", "", 13, "Delete series",
         "Deletes the selected series from the list" },
     { "aRenameSerie", "Series", "&Rename", "F2", 14, "Rename series", "Renames the selected series" },
-    { "aSortByX", "Series", "Sort by &X", "", -1, "Sort by X", "Puts the points of the selected series in order of x" },
+    { "aSortByX", "Series", "Sort by &X", "", -1, "Sort by X",
+        "Puts the points of the selected series in order of x" },
     { "aSortAlongCurve", "Series", "Sort along the &Curve", "", -1, "Sort along the curve",
         "Puts the points of the selected series in order along the line they draw" },
     { "aCopySelection", "Data", "&Copy", "Ctrl+C", 15, "Copy selected data",
@@ -188,13 +190,15 @@ const TActionRow ActionRows[] = {
     { "aExtractMarkers", "Data", "Extract &Markers...", "", -1, "Extract markers",
         "Finds the markers of one colour on the picture" },
     { "aReadVectors", "Data", "Read &Vector Data...", "", -1, "Read vector data",
-        "Shows the curves, markers and axes of the PDF page's drawing over the picture, to take exactly as drawn" },
+        "Shows the curves, markers and axes of the PDF page's drawing over the picture, to take exactly as "
+        "drawn" },
     { "aAutoCalibrate", "System", "Calibrate &Automatically...", "", -1, "Calibrate automatically",
         "Reads the calibration of every plot frame off its axes and tick labels" },
     { "aExtractAll", "Data", "Extract A&ll", "", -1, "Extract all",
         "Finds every curve and marker set in the region, each a series named by its colour" },
     { "aModeAddErrorBar", "Data", "Add Error &Bar", "", -1, "Add error bar",
-        "Add error bar: Press a point of the current series, then the end of its whisker; a second press sets "
+        "Add error bar: Press a point of the current series, then the end of its whisker; a second press "
+        "sets "
         "the other end, one end alone is mirrored" },
     { "aFindErrorBars", "Data", "&Find Error Bars", "", -1, "Find error bars",
         "Finds the whiskers of the picked colour above and below every point of the current series and makes "
@@ -205,7 +209,8 @@ const TActionRow ActionRows[] = {
     { "aKindLyingBars", "System", "&Lying Bars", "", -1, "Lying bars",
         "Horizontal bars: the origin and a point of the X axis calibrate their values" },
     { "aKindPolar", "System", "&Polar", "", -1, "Polar",
-        "Angle and radius: the origin is the centre, the X axis point a known radius, the Y axis point the ray of "
+        "Angle and radius: the origin is the centre, the X axis point a known radius, the Y axis point the "
+        "ray of "
         "angle 0" },
     { "aPolarClockwise", "System", "Angles &Clockwise", "", -1, "Angles clockwise",
         "The polar plot's angles grow clockwise" },
@@ -242,7 +247,8 @@ const TActionRow ActionRows[] = {
 // angles to set and no bars to find.
 bool OffWithOnePlot(const char* Name)
 {
-    for (const char* Off : { "aDeletePlot", "aNextPlot", "aPreviousPlot", "aPolarClockwise", "aPolarRadians", "aExtractBars" })
+    for (const char* Off :
+        { "aDeletePlot", "aNextPlot", "aPreviousPlot", "aPolarClockwise", "aPolarRadians", "aExtractBars" })
         if (std::string(Name) == Off)
             return true;
     return false;
@@ -251,7 +257,8 @@ bool OffWithOnePlot(const char* Name)
 TEST_F(MainWindowTest, OffersEveryActionAsTheTableGivesIt)
 {
     // The table's actions, and Undo and Redo (checked on their own below).
-    EXPECT_EQ(W<QObject>(*Form, "alActions")->findChildren<QAction*>().size(), qsizetype(std::size(ActionRows)) + 2);
+    EXPECT_EQ(W<QObject>(*Form, "alActions")->findChildren<QAction*>().size(),
+        qsizetype(std::size(ActionRows)) + 2);
     for (const TActionRow& R : ActionRows) {
         SCOPED_TRACE(R.Name);
         auto* A = Form->findChild<QAction*>(R.Name);
@@ -301,18 +308,19 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     // Greyed while there are no recent sessions.
     EXPECT_FALSE(Recent->menuAction()->isEnabled());
     EXPECT_EQ(ActionNames(Menu(*Form, "hmSystem")),
-        QStringList({ "aWizard", "aAutoCalibrate", "-", "", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis", "-", "aLogX",
-            "aLogY", "-", "aMappingTurned", "aMappingAffine", "-", "aLabelX", "aLabelY", "-", "aEditCSyst" }));
+        QStringList({ "aWizard", "aAutoCalibrate", "-", "", "-", "aModeDefineOrigo", "aModeDefineXAxis",
+            "aModeDefineYAxis", "-", "aLogX", "aLogY", "-", "aMappingTurned", "aMappingAffine", "-",
+            "aLabelX", "aLabelY", "-", "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Menu(*Form, "pmSystem")),
         QStringList({ "aLoadPic", "aSavePic", "-", "aModeDefineOrigo", "aModeDefineXAxis", "aModeDefineYAxis",
             "aModeGatherData", "aModeEditPoints", "-", "aLogX", "aLogY", "-", "aLabelX", "aLabelY", "-",
             "aEditCSyst" }));
     EXPECT_EQ(ActionNames(Menu(*Form, "hmSeries")),
-        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aSortByX", "aSortAlongCurve", "-",
-            "aMarkerMenu" }));
+        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aSortByX", "aSortAlongCurve",
+            "-", "aMarkerMenu" }));
     EXPECT_EQ(ActionNames(Menu(*Form, "pmSeries")),
-        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aSortByX", "aSortAlongCurve", "-",
-            "aMarkerMenu" }));
+        QStringList({ "aInsertSeries", "aDeleteSeries", "aRenameSerie", "-", "aSortByX", "aSortAlongCurve",
+            "-", "aMarkerMenu" }));
     // The series commands are a sub-menu of Data, after the two modes that
     // gather and edit points.
     EXPECT_EQ(ActionNames(Menu(*Form, "hmData")),
@@ -331,8 +339,7 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
     QStringList Titles;
     for (QAction* A : Form->menuBar()->actions())
         Titles << A->text();
-    EXPECT_EQ(
-        Titles, QStringList({ "&File", "&Edit", "&View", "&Calibrate", "&Data", "&Plots", "&Help" }));
+    EXPECT_EQ(Titles, QStringList({ "&File", "&Edit", "&View", "&Calibrate", "&Data", "&Plots", "&Help" }));
     EXPECT_EQ(ActionNames(Menu(*Form, "hmEdit")),
         QStringList({ "aUndo", "aRedo", "-", "aCopySelection", "aPaste", "aDeleteSelection", "aSelectAll" }));
 
@@ -363,7 +370,8 @@ TEST_F(MainWindowTest, BuildsMenusAndToolBarInOrder)
 
     QStringList Buttons;
     for (QAction* A : W<QToolBar>(*Form, "tbMain")->actions())
-        Buttons << (A->isSeparator() ? QStringLiteral("|") : W<QToolBar>(*Form, "tbMain")->widgetForAction(A)->objectName());
+        Buttons << (A->isSeparator() ? QStringLiteral("|")
+                                     : W<QToolBar>(*Form, "tbMain")->widgetForAction(A)->objectName());
     EXPECT_EQ(Buttons,
         QStringList({ "btnNew", "|", "btnOpen", "btnSave", "|", "btnUndo", "btnRedo", "|", "btnWizard", "|",
             "btnCopy", "|", "btnExport", "|", "btnLoadPic", "btnSavePic", "|", "btnDefineOrigo",
@@ -381,7 +389,8 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheirStepAndAreOffWithNothingToDo)
     EXPECT_EQ(U->property("category").toString(), "Edit");
     EXPECT_EQ(U->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(R->shortcuts(),
-        (QList<QKeySequence> { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) }));
+        (QList<QKeySequence> {
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) }));
     EXPECT_EQ(U->property("imageIndex").toInt(), 26);
     EXPECT_EQ(R->property("imageIndex").toInt(), 27);
     EXPECT_FALSE(U->icon().pixmap(16, 16).isNull());

@@ -4,16 +4,16 @@
 
 #include "mainwindow_fixture.h"
 
-#include "document.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QLabel>
-#include <QTemporaryDir>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cmath>
@@ -273,7 +273,8 @@ TEST_F(CalibrationTest, GatheringAndUndoingPointsOnSkewedRightAngledAxesAsksNoth
     Script.AnswerMessage(TModalResult::OK);
     Press(82, 100);
     ASSERT_EQ(Script.Messages().size(), 1u);
-    EXPECT_EQ(Script.Messages()[0], "Discrepancy between X and Y axis is large (0.06), axes seem not to be rectangular.");
+    EXPECT_EQ(Script.Messages()[0],
+        "Discrepancy between X and Y axis is large (0.06), axes seem not to be rectangular.");
     EXPECT_TRUE(Act(*Form, "aModeGatherData")->isChecked());
 
     // 31 points gathered, all undone, all redone: no box at all.
@@ -293,8 +294,12 @@ TEST_F(CalibrationTest, GatheringAndUndoingPointsOnSkewedRightAngledAxesAsksNoth
     EXPECT_EQ(Script.Messages().size(), 1u);
     // The note stays meanwhile, with the way out.
     EXPECT_TRUE(W<QLabel>(*Form, "lblAxesNote")->isVisibleTo(Form.get()));
-    EXPECT_NE(W<QLabel>(*Form, "lblAxesNote")->text().indexOf(QStringLiteral("Calibrate > Skewed axes maps exactly along both axes")), -1);
-    EXPECT_NE(W<QLabel>(*Form, "lblAxesNote")->text().indexOf(QStringLiteral("3.4\u00B0")), -1) << W<QLabel>(*Form, "lblAxesNote")->text().toStdString();
+    EXPECT_NE(W<QLabel>(*Form, "lblAxesNote")
+                  ->text()
+                  .indexOf(QStringLiteral("Calibrate > Skewed axes maps exactly along both axes")),
+        -1);
+    EXPECT_NE(W<QLabel>(*Form, "lblAxesNote")->text().indexOf(QStringLiteral("3.4\u00B0")), -1)
+        << W<QLabel>(*Form, "lblAxesNote")->text().toStdString();
 }
 
 // A session of a 600 x 500 picture calibrated by (origin, X point, Y point)

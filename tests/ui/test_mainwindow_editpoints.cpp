@@ -37,10 +37,7 @@ protected:
         ASSERT_TRUE(Act(*Form, "aModeEditPoints")->isChecked());
     }
 
-    void ShowSeries(int Line)
-    {
-        ChooseSeries(*Form, Line);
-    }
+    void ShowSeries(int Line) { ChooseSeries(*Form, Line); }
     const std::vector<TPointF>& Points(int Series) { return Input().GetSeries(Series)->Points; }
     int Steps() { return History(*Form).count(); }
 
@@ -111,10 +108,7 @@ struct THitCase
 // 0.5 + Dx screen pixels away. Six picture pixels would be twelve on the
 // screen there, and are not enough.
 const THitCase HitCases[] = {
-    { 1.0, 6, 0, true },
-    { 1.0, 0, -6, true },
-    { 1.0, 7, 0, false },
-    { 1.0, 4, 4, true }, // 5.66
+    { 1.0, 6, 0, true }, { 1.0, 0, -6, true }, { 1.0, 7, 0, false }, { 1.0, 4, 4, true }, // 5.66
     { 1.0, 5, 5, false }, // 7.07
     { 2.0, 5, 0, true }, // 5.5 on the screen
     { 2.0, 6, 0, false }, // 6.5
@@ -355,7 +349,10 @@ TEST_F(EditPointsTest, TheDraggedPointLeavesItsOldPlace)
     const TColor Series1 = Doc(*Form).Draw->GetColor(1);
     auto Grab = [&] {
         QApplication::processEvents();
-        return W<TPaintBoxWidget>(*Form, "pbDocument")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return W<TPaintBoxWidget>(*Form, "pbDocument")
+            ->grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     };
     auto Color = [](const QImage& I, int x, int y) { return TColor(I.pixel(x, y) & 0xFFFFFFu); };
     for (double Zoom : { 1.0, 2.0, 0.5 }) {

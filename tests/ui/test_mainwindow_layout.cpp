@@ -12,8 +12,8 @@
 #include <QStyleOptionViewItem>
 #include <QtTest/QTest>
 
-#include "extractpanel.h"
-#include "zoomlens.h"
+#include "ui/mainwindow/extractpanel.h"
+#include "ui/view/zoomlens.h"
 
 #include <QAction>
 #include <QImage>
@@ -43,13 +43,18 @@ protected:
     // Whole rows of values the grid shows below its row of names.
     int VisibleGridRows() const
     {
-        return W<TCoordGrid>(*Form, "grCoords")->viewport()->height() / W<TCoordGrid>(*Form, "grCoords")->rowHeight(0);
+        return W<TCoordGrid>(*Form, "grCoords")->viewport()->height()
+            / W<TCoordGrid>(*Form, "grCoords")->rowHeight(0);
     }
     // The room a cell's text has: the column less the style's margin on both
     // sides and the grid line.
     int TextRoom(int Column) const
     {
-        const int Margin = W<TCoordGrid>(*Form, "grCoords")->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, W<TCoordGrid>(*Form, "grCoords")) + 1;
+        const int Margin
+            = W<TCoordGrid>(*Form, "grCoords")
+                  ->style()
+                  ->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, W<TCoordGrid>(*Form, "grCoords"))
+            + 1;
         return W<TCoordGrid>(*Form, "grCoords")->columnWidth(Column) - 2 * Margin - 1;
     }
 };
@@ -71,10 +76,12 @@ TEST_F(LayoutTest, AtItsLeastSizeEveryPanelStaysUsable)
     EXPECT_GE(VisibleGridRows(), TMainForm::LeastValueRows);
     EXPECT_GE(W<QScrollArea>(*Form, "sbWorkspace")->viewport()->width(), 200);
     EXPECT_GE(W<QScrollArea>(*Form, "sbWorkspace")->viewport()->height(), 150);
-    EXPECT_GE(W<QListWidget>(*Form, "lbSeries")->height(), W<QListWidget>(*Form, "lbSeries")->minimumHeight());
+    EXPECT_GE(
+        W<QListWidget>(*Form, "lbSeries")->height(), W<QListWidget>(*Form, "lbSeries")->minimumHeight());
     EXPECT_GE(W<TZoomLens>(*Form, "pbZoom")->height(), W<TZoomLens>(*Form, "pbZoom")->minimumHeight());
     // The point numbers and one value column show whole in the tool box.
-    EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->viewport()->width(), W<TCoordGrid>(*Form, "grCoords")->columnWidth(0) + W<TCoordGrid>(*Form, "grCoords")->columnWidth(1));
+    EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->viewport()->width(),
+        W<TCoordGrid>(*Form, "grCoords")->columnWidth(0) + W<TCoordGrid>(*Form, "grCoords")->columnWidth(1));
 
     // Every panel pulled to its largest: the others keep their least sizes.
     Form->SetToolBoxSize(5000);
@@ -104,7 +111,8 @@ TEST_F(LayoutTest, AtTheDefaultSizeEveryGridColumnIsWhole)
         for (int Column = 0; Column < 3; ++Column) {
             const int Left = Grid->columnViewportPosition(Column);
             EXPECT_GE(Left, 0) << When << ": column " << Column;
-            EXPECT_LE(Left + Grid->columnWidth(Column), Grid->viewport()->width()) << When << ": column " << Column;
+            EXPECT_LE(Left + Grid->columnWidth(Column), Grid->viewport()->width())
+                << When << ": column " << Column;
         }
     };
     ColumnsWhole("default size");
@@ -161,7 +169,10 @@ TEST_F(LayoutTest, ValueColumnsShowTheWidestValueWhole)
     Option.features |= QStyleOptionViewItem::HasDisplay;
     Option.text = Text;
     Option.textElideMode = W<TCoordGrid>(*Form, "grCoords")->textElideMode();
-    const QRect TextRect = W<TCoordGrid>(*Form, "grCoords")->style()->subElementRect(QStyle::SE_ItemViewItemText, &Option, W<TCoordGrid>(*Form, "grCoords"));
+    const QRect TextRect
+        = W<TCoordGrid>(*Form, "grCoords")
+              ->style()
+              ->subElementRect(QStyle::SE_ItemViewItemText, &Option, W<TCoordGrid>(*Form, "grCoords"));
     EXPECT_EQ(Metrics.elidedText(Text, Option.textElideMode, TextRect.width()), Text);
 }
 

@@ -1,7 +1,7 @@
 // The series' "Marker" menu and the colour new series get on a picture.
 
 #include "mainwindow_fixture.h"
-#include "seriesmarkermenu.h"
+#include "ui/models/seriesmarkermenu.h"
 
 #include <QAction>
 #include <QKeyEvent>

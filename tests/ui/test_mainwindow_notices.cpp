@@ -21,11 +21,15 @@ struct TModelSpy
     { }
     QSignalSpy Resets, Inserted, Removed, Layouts;
     // The rows of the last insertion or removal.
-    static std::pair<int, int> Rows(const QSignalSpy& S) { return { S.last()[1].toInt(), S.last()[2].toInt() }; }
+    static std::pair<int, int> Rows(const QSignalSpy& S)
+    {
+        return { S.last()[1].toInt(), S.last()[2].toInt() };
+    }
 };
 
 class NoticesTest : public MainWindowTest
-{ };
+{
+};
 
 TEST_F(NoticesTest, APressInsertsOneGridRowAndUndoRemovesIt)
 {

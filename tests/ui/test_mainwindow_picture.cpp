@@ -1,10 +1,10 @@
 // Presses and moves on the picture: the calibration modes, gathering, the
 // zoom lens, the status panels, and the picture commands.
 
+#include "document/paintbox.h"
+#include "document/picture.h"
 #include "mainwindow_fixture.h"
-#include "paintbox.h"
-#include "picture.h"
-#include "zoomlens.h"
+#include "ui/view/zoomlens.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -134,8 +134,8 @@ TEST_F(MainWindowTest, OnlyTheLeftButtonActsOnThePicture)
     EXPECT_TRUE(Act(*Form, "aModeDefineOrigo")->isChecked());
     EXPECT_FALSE(Modified(*Form));
     // The right button's menu is the system pop-up.
-    QContextMenuEvent RightClick(
-        QContextMenuEvent::Mouse, QPoint(100, 400), W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(QPoint(100, 400)));
+    QContextMenuEvent RightClick(QContextMenuEvent::Mouse, QPoint(100, 400),
+        W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(QPoint(100, 400)));
     QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &RightClick);
     EXPECT_TRUE(Menu(*Form, "pmSystem")->isVisible());
     Menu(*Form, "pmSystem")->close();
@@ -227,7 +227,8 @@ TEST_F(MainWindowTest, TheLensShowsTheSquareAroundTheCursorWithAnInvertingCrossH
     // picture it shows the workspace.
     Move(0, 0);
     Lens = LensImage(*Form);
-    const QRgb Outside = W<QScrollArea>(*Form, "sbWorkspace")->viewport()->palette().color(QPalette::Dark).rgb();
+    const QRgb Outside
+        = W<QScrollArea>(*Form, "sbWorkspace")->viewport()->palette().color(QPalette::Dark).rgb();
     EXPECT_EQ(Lens.pixel(16, 16), White);
     EXPECT_EQ(Lens.pixel(17, 17), White);
     EXPECT_EQ(Lens.pixel(15, 15), Outside);

@@ -17,7 +17,10 @@ class PlotKindTest : public MainWindowTest
 {
 protected:
     // The values the input gives the current series' points.
-    std::vector<TValuePoint> Values(int Series = 0) { return Input().SeriesValues(*Input().GetSeries(Series)); }
+    std::vector<TValuePoint> Values(int Series = 0)
+    {
+        return Input().SeriesValues(*Input().GetSeries(Series));
+    }
 };
 
 TEST_F(PlotKindTest, PlotKindMenuSitsInCalibrateAndEachKindIsOneStep)

@@ -4,7 +4,7 @@
 // script, undo and redo of every step, and a session that keeps its plots.
 
 #include "mainwindow_fixture.h"
-#include "plotlistmodel.h"
+#include "ui/models/plotlistmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -95,9 +95,11 @@ protected:
     }
     void ClickPlot(int Row)
     {
-        const QRect R = W<QListView>(*Form, "lvPlots")->visualRect(W<QListView>(*Form, "lvPlots")->model()->index(Row, 0));
+        const QRect R = W<QListView>(*Form, "lvPlots")
+                            ->visualRect(W<QListView>(*Form, "lvPlots")->model()->index(Row, 0));
         ASSERT_TRUE(R.isValid());
-        QTest::mouseClick(W<QListView>(*Form, "lvPlots")->viewport(), Qt::LeftButton, Qt::NoModifier, R.center());
+        QTest::mouseClick(
+            W<QListView>(*Form, "lvPlots")->viewport(), Qt::LeftButton, Qt::NoModifier, R.center());
     }
     // The value rows of the grid, as its cells read.
     TRows GridValues() const
@@ -368,7 +370,9 @@ TEST_F(PlotsTest, F2RenamesThePlotInPlace)
     // The click on plot 1 is the one new step.
     EXPECT_EQ(History(*Form).count(), Steps + 1);
     // An empty name is refused.
-    EXPECT_FALSE(W<QListView>(*Form, "lvPlots")->model()->setData(W<QListView>(*Form, "lvPlots")->model()->index(0, 0), "  "));
+    EXPECT_FALSE(W<QListView>(*Form, "lvPlots")
+                     ->model()
+                     ->setData(W<QListView>(*Form, "lvPlots")->model()->index(0, 0), "  "));
     EXPECT_EQ(Doc(*Form).PlotName(0), "Plot 1");
 }
 
@@ -493,7 +497,8 @@ TEST_F(PlotsTest, TheValueColumnsShowWhole)
             Columns += W<TCoordGrid>(*Form, "grCoords")->columnWidth(c);
         EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->viewport()->width(), Columns);
         EXPECT_TRUE(W<QListView>(*Form, "lvPlots")->isVisible());
-        EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->height(), W<TCoordGrid>(*Form, "grCoords")->HeightForRows(TMainForm::LeastValueRows));
+        EXPECT_GE(W<TCoordGrid>(*Form, "grCoords")->height(),
+            W<TCoordGrid>(*Form, "grCoords")->HeightForRows(TMainForm::LeastValueRows));
     }
 }
 

@@ -1,8 +1,8 @@
 // The window's Sort by X / Sort along the curve (Series menu), Export at X
 // (Data menu) and its date axes in the status bar and the axis questions.
 
+#include "document/paintbox.h"
 #include "mainwindow_fixture.h"
-#include "paintbox.h"
 
 #include <QFile>
 #include <QMenu>

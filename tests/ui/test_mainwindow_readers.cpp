@@ -6,9 +6,9 @@
 #include "../autocal/synthchart.h"
 #include "mainwindow_fixture.h"
 
-#include "editor.h"
-#include "paintbox.h"
-#include "picture.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/picture.h"
 #include "session_files.h"
 
 #include <QDir>
@@ -201,7 +201,8 @@ TEST_F(ReadersTest, ReadVectorDataNeedsAPdfPage)
 struct TFourPanels
 {
     const std::vector<TSynthChart> Charts { { "a", SynthLinear(0, 1, 6), SynthLinear(0, 10, 7) },
-        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) }, { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
+        { "b", SynthLinear(1890, 20, 7), SynthLinear(250, 25, 5) },
+        { "c", SynthLinear(50, -10, 6), SynthLinear(0, 0.5, 5) },
         { "d", SynthLinear(0, 2, 6), SynthAxis({ 0, 1, 2, 3, 4 }, { "A", "B", "C", "D", "E" }) } };
     const QPoint At[4] = { { 0, 0 }, { 640, 0 }, { 0, 480 }, { 640, 480 } };
     std::vector<TSynthPicture> Drawn;
@@ -217,7 +218,10 @@ struct TFourPanels
         }
     }
     // Where values (VX, VY) of panel i truly lie on the figure.
-    QPointF True(size_t i, double VX, double VY) const { return Drawn[i].TruePosition(VX, VY) + QPointF(At[i]); }
+    QPointF True(size_t i, double VX, double VY) const
+    {
+        return Drawn[i].TruePosition(VX, VY) + QPointF(At[i]);
+    }
     // The worst of the plot's calibration points off where its values lie in panel i.
     double Worst(const TDataInput& In, size_t i) const
     {
@@ -251,7 +255,8 @@ TEST_F(ReadersTest, CalibrateAutomaticallyProposesEveryPanelAndTakesThemInOneSte
     EXPECT_EQ(Asked.What, TWhat::Review);
     EXPECT_EQ(Asked.AnswerA, "Calibrate");
     EXPECT_NE(Asked.Text.find("3 of 4 frames calibrated"), std::string::npos) << Asked.Text;
-    EXPECT_NE(Asked.Text.find("\"Plot 4\": left uncalibrated: labels unreadable on the Y axis"), std::string::npos)
+    EXPECT_NE(
+        Asked.Text.find("\"Plot 4\": left uncalibrated: labels unreadable on the Y axis"), std::string::npos)
         << Asked.Text;
     EXPECT_NE(Asked.Text.find("x 1890 to 2010"), std::string::npos) << Asked.Text;
     // The proposal is drawn on the picture.
@@ -328,7 +333,8 @@ TEST_F(ReadersTest, CalibrateAutomaticallyGivesEachPlotThePanelItLiesIn)
     // In reading order: (a) is "Second", (b) a new plot, (c) "Plot 1", (d) a new plot.
     const size_t A = Text.find("\"Second\": x 0 to 5"), B = Text.find("\"Plot 3\": x 1890 to 2010"),
                  C = Text.find("\"Plot 1\": x 50 to 0"), D = Text.find("\"Plot 4\": left uncalibrated");
-    EXPECT_TRUE(A != std::string::npos && B != std::string::npos && C != std::string::npos && D != std::string::npos)
+    EXPECT_TRUE(
+        A != std::string::npos && B != std::string::npos && C != std::string::npos && D != std::string::npos)
         << Text;
     EXPECT_TRUE(A < B && B < C && C < D) << Text;
 
@@ -349,7 +355,8 @@ TEST_F(ReadersTest, CalibrateAutomaticallyGivesEachPlotThePanelItLiesIn)
 // label, and numbers typed for them (one mistyped first) calibrate the plot.
 TEST_F(ReadersTest, CalibrateAutomaticallyTakesValuesTypedForItsLabels)
 {
-    const TSynthChart Chart { "letters", SynthLinear(0, 2, 6), SynthAxis({ 0, 25, 50, 75, 100 }, { "A", "B", "C", "D", "E" }) };
+    const TSynthChart Chart { "letters", SynthLinear(0, 2, 6),
+        SynthAxis({ 0, 25, 50, 75, 100 }, { "A", "B", "C", "D", "E" }) };
     const TSynthPicture Drawn = DrawSynthChart(Chart);
     const QString Path = QDir(Dir.path()).filePath("letters.png");
     ASSERT_TRUE(Drawn.Image.save(Path));
@@ -362,7 +369,8 @@ TEST_F(ReadersTest, CalibrateAutomaticallyTakesValuesTypedForItsLabels)
     Script.AnswerReview(false);
     Choose(Menu(*Form, "hmSystem"), Act(*Form, "aAutoCalibrate"));
     ASSERT_EQ(Script.Asked.size(), 1u);
-    EXPECT_NE(Script.Asked[0].Text.find("0 of 1 frame calibrated"), std::string::npos) << Script.Asked[0].Text;
+    EXPECT_NE(Script.Asked[0].Text.find("0 of 1 frame calibrated"), std::string::npos)
+        << Script.Asked[0].Text;
     EXPECT_NE(Script.Asked[0].Text.find("click a label to type its value"), std::string::npos);
     EXPECT_EQ(Steps(), Before);
     const std::vector<TReviewValue> Values = Script.ReviewValues.back();
@@ -393,7 +401,8 @@ TEST_F(ReadersTest, CalibrateAutomaticallyTakesValuesTypedForItsLabels)
     ASSERT_EQ(Script.Asked.size(), Typed.size() + 3);
     EXPECT_EQ(Script.Asked[1].What, TWhat::Message);
     EXPECT_NE(Script.Asked[1].Text.find("\"fifty\" is no number"), std::string::npos) << Script.Asked[1].Text;
-    EXPECT_NE(Script.Asked.back().Text.find("1 of 1 frame calibrated"), std::string::npos) << Script.Asked.back().Text;
+    EXPECT_NE(Script.Asked.back().Text.find("1 of 1 frame calibrated"), std::string::npos)
+        << Script.Asked.back().Text;
 
     EXPECT_EQ(Steps(), Before + 1);
     const TDataInput& In = Doc(*Form).PlotInput(0);

@@ -1,7 +1,7 @@
 // The series list, the value grid and their commands.
 
 #include "mainwindow_fixture.h"
-#include "serieslistdelegate.h"
+#include "ui/models/serieslistdelegate.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -155,7 +155,8 @@ TEST_F(SeriesTest, DrawsASwatchInTheSeriesColourAndTheName)
     EXPECT_EQ(Second.pixel(Inside), qRgb(0, 128, 255));
     EXPECT_EQ(Ninth.pixel(Inside), qRgb(255, 0, 0)); // series 8 takes colour 0 again
     // Outlined in the text colour; the text starts at x 40.
-    const QRgb Text = W<QListWidget>(*Form, "lbSeries")->palette().color(QPalette::Active, QPalette::Text).rgb();
+    const QRgb Text
+        = W<QListWidget>(*Form, "lbSeries")->palette().color(QPalette::Active, QPalette::Text).rgb();
     EXPECT_EQ(First.pixel(Swatch.left(), Inside.y()), Text);
     EXPECT_EQ(First.pixel(Swatch.right(), Inside.y()), Text);
     bool TextBefore40 = false, TextAfter40 = false;
@@ -441,7 +442,8 @@ TEST_F(SeriesTest, KeepsColumnWidthsWhileTheGridIsEmpty)
     {
         QFile Ini(QString::fromStdString(Settings.Path()));
         ASSERT_TRUE(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_GT(Ini.write("[Window]\nMaximized=0\n[Columns]\nCol0Width=40\nCol1Width=60\nCol2Width=70\n"), 0);
+        ASSERT_GT(
+            Ini.write("[Window]\nMaximized=0\n[Columns]\nCol0Width=40\nCol1Width=60\nCol2Width=70\n"), 0);
     }
     Form = std::make_unique<TMainForm>();
     Watch(*Form);

@@ -7,9 +7,9 @@
 
 #include "mainwindow_fixture.h"
 
-#include "editor.h"
+#include "document/editor.h"
 #include "rawpdf.h"
-#include "vectorpanel.h"
+#include "ui/mainwindow/vectorpanel.h"
 
 #include <QDockWidget>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "view_fixture.h"
 
-#include "viewtransform.h"
+#include "core/viewtransform.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -25,9 +25,11 @@ QStringList Names(const QWidget* W)
 TEST_F(ViewTest, TheViewMenuAndItsToolBarOfferTheFourCommands)
 {
     EXPECT_EQ(Menu(*Form, "hmView")->title(), "&View");
-    EXPECT_EQ(Names(Menu(*Form, "hmView")), QStringList({ "aZoomIn", "aZoomOut", "-", "aFitPicture", "aActualSize" }));
+    EXPECT_EQ(Names(Menu(*Form, "hmView")),
+        QStringList({ "aZoomIn", "aZoomOut", "-", "aFitPicture", "aActualSize" }));
     EXPECT_EQ(Act(*Form, "aZoomIn")->shortcuts(),
-        QList<QKeySequence>({ QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal) }));
+        QList<QKeySequence>(
+            { QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal) }));
     EXPECT_EQ(Act(*Form, "aZoomOut")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
     EXPECT_EQ(Act(*Form, "aFitPicture")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
     EXPECT_EQ(Act(*Form, "aActualSize")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
@@ -65,7 +67,8 @@ TEST_F(ViewTest, KeysStepTheZoomAndTheStatusBarShowsIt)
         EXPECT_EQ(W<QLabel>(*Form, "lblZoom")->text(), S.Shown);
         // The picture area takes the zoomed size; view pixel v shows picture
         // pixel floor((v + 0.5) / zoom).
-        EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->width(), int(std::ceil(300 * S.Zoom - 0.5))) << S.Shown;
+        EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->width(), int(std::ceil(300 * S.Zoom - 0.5)))
+            << S.Shown;
     }
     // Zooming costs repaints of what is visible, never a rebuilt image.
     EXPECT_EQ(Doc(*Form).Draw->RedrawCount, Redraws);
@@ -97,7 +100,8 @@ TEST_F(ViewTest, APictureLargerThanTheViewStartsFittedASmallOneAtActualSize)
     EXPECT_LT(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), 0.5);
     EXPECT_EQ(HBar()->maximum(), 0);
     EXPECT_EQ(VBar()->maximum(), 0);
-    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Width(), 2839); // the document still sees the picture's pixels
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Width(),
+        2839); // the document still sees the picture's pixels
     ShowWithPicture(120, 90);
     EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), 1.0);
     EXPECT_EQ(W<QLabel>(*Form, "lblZoom")->text(), "100 %");
@@ -121,13 +125,16 @@ TEST_F(ViewTest, CtrlWheelZoomsAboutTheCursor)
         const TPointF Before = PictureAt(C.At);
         for (int n = 0; n < std::abs(C.Notches); ++n) {
             Wheel(C.At, C.Notches > 0 ? 120 : -120, Qt::ControlModifier);
-            Expected = C.Notches > 0 ? TViewTransform::NextZoomIn(Expected) : TViewTransform::NextZoomOut(Expected);
+            Expected = C.Notches > 0 ? TViewTransform::NextZoomIn(Expected)
+                                     : TViewTransform::NextZoomOut(Expected);
         }
         EXPECT_DOUBLE_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom(), Expected);
         // The same picture point under the cursor, to within a view pixel.
         const TPointF After = PictureAt(C.At);
-        EXPECT_LE(std::fabs(After.x - Before.x), 1.0 / W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom() + 1e-9) << C.At.x() << " " << C.Notches;
-        EXPECT_LE(std::fabs(After.y - Before.y), 1.0 / W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom() + 1e-9) << C.At.y() << " " << C.Notches;
+        EXPECT_LE(std::fabs(After.x - Before.x), 1.0 / W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom() + 1e-9)
+            << C.At.x() << " " << C.Notches;
+        EXPECT_LE(std::fabs(After.y - Before.y), 1.0 / W<TPaintBoxWidget>(*Form, "pbDocument")->Zoom() + 1e-9)
+            << C.At.y() << " " << C.Notches;
     }
     EXPECT_EQ(Doc(*Form).Draw->RedrawCount, Redraws);
     // Half notches add up to one step.
@@ -157,7 +164,8 @@ TEST_F(ViewTest, WheelAndShiftWheelPanAndStopAtTheEdges)
     const QSize Room = Viewport()->size();
     EXPECT_EQ(HBar()->value(), 8 + 2400 - Room.width());
     EXPECT_EQ(VBar()->value(), 8 + 1800 - Room.height());
-    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->mapTo(Viewport(), QPoint(2400, 1800)), QPoint(Room.width(), Room.height()));
+    EXPECT_EQ(W<TPaintBoxWidget>(*Form, "pbDocument")->mapTo(Viewport(), QPoint(2400, 1800)),
+        QPoint(Room.width(), Room.height()));
     for (int i = 0; i < 400; ++i) {
         Wheel({ 100, 100 }, 120);
         Wheel({ 100, 100 }, 120, Qt::ShiftModifier);
@@ -255,12 +263,15 @@ TEST_F(ViewTest, MarksKeepTheirSizeOnTheZoomedPictureArea)
     const QRgb Mark = 0xFF000000u | Doc(*Form).Draw->GetColor(0);
     ZoomTo(4.0);
     // Position 30 at 400 % is view pixel floor(30.5 * 4) = 122; 20 is 82.
-    const QImage Shown = W<TPaintBoxWidget>(*Form, "pbDocument")->grab(QRect(100, 60, 50, 50)).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    const QImage Shown = W<TPaintBoxWidget>(*Form, "pbDocument")
+                             ->grab(QRect(100, 60, 50, 50))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x) {
             const int vx = 100 + x, vy = 60 + y;
-            const bool OnCross = (vy == 82 && std::abs(vx - 122) <= 3) || (vx == 122 && std::abs(vy - 82) <= 3);
+            const bool OnCross
+                = (vy == 82 && std::abs(vx - 122) <= 3) || (vx == 122 && std::abs(vy - 82) <= 3);
             const QRgb Want = OnCross ? Mark : Picture.pixel(vx / 4, vy / 4);
             ASSERT_EQ(Shown.pixel(x, y), Want) << vx << "," << vy;
         }
@@ -281,8 +292,10 @@ TEST_F(ViewTest, AtTwentyFivePercentAGatheredPointAndItsUndoShowAtOnce)
     // View pixel (50, 40) at 25 % is position (50.5 / 0.25 - 0.5, 40.5 / 0.25 - 0.5) = (201.5, 161.5),
     // whose view pixel it is again.
     auto CrossShown = [&] {
-        const QImage Shown
-            = W<TPaintBoxWidget>(*Form, "pbDocument")->grab(QRect(40, 30, 21, 21)).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage Shown = W<TPaintBoxWidget>(*Form, "pbDocument")
+                                 ->grab(QRect(40, 30, 21, 21))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
         int Marked = 0;
         for (int y = 0; y < 21; ++y)
             for (int x = 0; x < 21; ++x) {

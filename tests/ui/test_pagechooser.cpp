@@ -2,13 +2,13 @@
 // in view, off the window's thread, and kept within a bound; the proposed
 // page and resolution, and what it hands back.
 
-#include "pagechooser.h"
-#include "pdfpages.h"
+#include "document/pdfpages.h"
+#include "ui/dialogs/pagechooser.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -74,14 +74,13 @@ QByteArray ManyPagePdf(int Pages)
     Pdf += "xref\n0 " + QByteArray::number(qsizetype(At.size()) + 1) + "\n0000000000 65535 f \n";
     for (const qsizetype Offset : At)
         Pdf += QByteArray::number(Offset).rightJustified(10, '0') + " 00000 n \n";
-    Pdf += "trailer\n<< /Size " + QByteArray::number(qsizetype(At.size()) + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(Xref) + "\n%%EOF\n";
+    Pdf += "trailer\n<< /Size " + QByteArray::number(qsizetype(At.size()) + 1)
+        + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(Xref) + "\n%%EOF\n";
     return Pdf;
 }
 
 // Lets the event loop run until Ready, for a few seconds at most.
-template <class F>
-void ProcessUntil(F Ready)
+template <class F> void ProcessUntil(F Ready)
 {
     QElapsedTimer T;
     T.start();

@@ -5,13 +5,13 @@
 // calibration) and their undo. The renderer's image after a step is
 // compared with a rebuild of the whole image.
 
-#include "document.h"
-#include "editor.h"
-#include "paintboxwidget.h"
-#include "picture.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/picture.h"
 #include "scriptedprompter.h"
-#include "view/editpointstool.h"
-#include "view/pictureview.h"
+#include "ui/view/editpointstool.h"
+#include "ui/view/paintboxwidget.h"
+#include "ui/view/pictureview.h"
 
 #include <gtest/gtest.h>
 

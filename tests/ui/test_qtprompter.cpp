@@ -1,8 +1,8 @@
 // The running program's prompter: Qt's boxes and dialogs, answered here by a
 // timer that works the modal dialog as a user would.
 
-#include "bm_plotharvest_choicedlg.h"
-#include "qtprompter.h"
+#include "ui/dialogs/choicedialog.h"
+#include "ui/qtprompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, QtMessageBoxTest,
             QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry, TModalResult::Retry },
         // A changed document about to go: buttons that say what they do.
         TBoxCase { TMsgKind::Confirmation, mbSave | mbDiscard | mbCancel, QMessageBox::Question,
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save, TModalResult::Save },
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+            TModalResult::Save },
         TBoxCase { TMsgKind::Confirmation, mbSave | mbDiscard | mbCancel, QMessageBox::Question,
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Discard,
             TModalResult::Discard }));

@@ -9,11 +9,11 @@
 // CG_WALK_SEED and CG_WALK_STEPS choose another walk; a failure names the
 // seed, the step and the last actions.
 
-#include "bm_plotharvest_editcsyst.h"
-#include "bm_plotharvest_wizard.h"
+#include "core/numtext.h"
 #include "mainwindow_fixture.h"
-#include "numtext.h"
 #include "session_files.h"
+#include "ui/dialogs/coordsystemeditor.h"
+#include "ui/dialogs/wizard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -188,8 +188,8 @@ protected:
     // The five modes of the picture, in the order of the System menu.
     std::array<QAction*, 5> Modes() const
     {
-        return { Act(*Form, "aModeDefineOrigo"), Act(*Form, "aModeDefineXAxis"), Act(*Form, "aModeDefineYAxis"), Act(*Form, "aModeGatherData"),
-            Act(*Form, "aModeEditPoints") };
+        return { Act(*Form, "aModeDefineOrigo"), Act(*Form, "aModeDefineXAxis"),
+            Act(*Form, "aModeDefineYAxis"), Act(*Form, "aModeGatherData"), Act(*Form, "aModeEditPoints") };
     }
     // Presses and drags on the picture with the left button, by the mode
     // they met.
@@ -275,8 +275,9 @@ protected:
         const QWidget* Box = W<TPaintBoxWidget>(*Form, "pbDocument");
         const QRect Visible = Box->visibleRegion().boundingRect().adjusted(4, 4, -4, -4);
         for (int Try = 0; Try < 8; ++Try) {
-            const QPointF V
-                = W<TPaintBoxWidget>(*Form, "pbDocument")->ViewTransform().PictureToView(S.GetPoint(int(Pick(size_t(S.Count())))));
+            const QPointF V = W<TPaintBoxWidget>(*Form, "pbDocument")
+                                  ->ViewTransform()
+                                  .PictureToView(S.GetPoint(int(Pick(size_t(S.Count())))));
             if (!Visible.contains(V.toPoint()) && Try < 7)
                 continue;
             X = int(V.x()) + Between(-3, 3);
@@ -350,14 +351,16 @@ protected:
                 = { Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
                       Qt::Key_Return, Qt::Key_Escape, Qt::Key_F2, Qt::Key_Home, Qt::Key_End, Qt::Key_A,
                       Qt::Key_C, Qt::Key_Z, Qt::Key_Y, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_PageDown };
-            QWidget* Targets[] = { W<QListWidget>(*Form, "lbSeries"), W<TCoordGrid>(*Form, "grCoords"), W<TPaintBoxWidget>(*Form, "pbDocument"), Form.get() };
+            QWidget* Targets[] = { W<QListWidget>(*Form, "lbSeries"), W<TCoordGrid>(*Form, "grCoords"),
+                W<TPaintBoxWidget>(*Form, "pbDocument"), Form.get() };
             QWidget* T = Targets[Pick(std::size(Targets))];
             const int Key = Keys[Pick(std::size(Keys))];
             const Qt::KeyboardModifiers M = Modifiers();
             Note("key " + std::to_string(Key) + " to " + T->objectName().toStdString());
             SendKey(T, Key, M);
         } else if (Kind < 71) {
-            QWidget* Targets[] = { W<TCoordGrid>(*Form, "grCoords")->viewport(), W<TPaintBoxWidget>(*Form, "pbDocument"), W<QListWidget>(*Form, "lbSeries")->viewport() };
+            QWidget* Targets[] = { W<TCoordGrid>(*Form, "grCoords")->viewport(),
+                W<TPaintBoxWidget>(*Form, "pbDocument"), W<QListWidget>(*Form, "lbSeries")->viewport() };
             QWidget* T = Targets[Pick(std::size(Targets))];
             const int Delta = Pick(2) ? 120 : -120;
             Note("wheel " + std::to_string(Delta) + " on " + T->objectName().toStdString());
@@ -448,7 +451,8 @@ protected:
         }
         ASSERT_FALSE(W<TPaintBoxWidget>(*Form, "pbDocument")->DragMark());
         for (int i = 0; i < In.SeriesCount(); ++i)
-            ASSERT_EQ(W<QListWidget>(*Form, "lbSeries")->item(i)->text().toStdString(), In.GetSeries(i)->Name) << "line " << i;
+            ASSERT_EQ(W<QListWidget>(*Form, "lbSeries")->item(i)->text().toStdString(), In.GetSeries(i)->Name)
+                << "line " << i;
         const int Line = SelectedSeriesLine(*Form);
         ASSERT_GE(Line, -1);
         ASSERT_LT(Line, In.SeriesCount());

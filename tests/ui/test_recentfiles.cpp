@@ -1,6 +1,6 @@
 // The recent sessions list on its own, without a window.
 
-#include "recentfiles.h"
+#include "ui/recentfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // just those rows, a move changes one row, a new calibration changes the
 // values and nothing else; Qt's model tester watches every change.
 
-#include "document.h"
-#include "editor.h"
-#include "paintbox.h"
-#include "seriesgridmodel.h"
-#include "sessionsignals.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/sessionsignals.h"
+#include "ui/models/seriesgridmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

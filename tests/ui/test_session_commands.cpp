@@ -2,12 +2,12 @@
 // first show, New, Open, Save, Save As, closing with its questions, Export
 // all, and the actions that open the editor and the wizard.
 
-#include "bmStorage.h"
-#include "bm_plotharvest_editcsyst.h"
-#include "bm_plotharvest_wizard.h"
-#include "dataexport.h"
+#include "core/dataexport.h"
+#include "document/storage.h"
 #include "mainwindow_fixture.h"
 #include "session_files.h"
+#include "ui/dialogs/coordsystemeditor.h"
+#include "ui/dialogs/wizard.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -384,8 +384,8 @@ TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsSavedOrDiscardedAndThenTheC
     ASSERT_GE(Script.Asked.size(), 2u);
     EXPECT_EQ(Script.Asked[0].What, TWhat::File);
     EXPECT_EQ(Script.Asked[0].File.Title, "Open Data Session");
-    ExpectQuestion(
-        1, UntitledChanged, "This document is unsaved. Do you want to save it?", mbSave | mbDiscard | mbCancel);
+    ExpectQuestion(1, UntitledChanged, "This document is unsaved. Do you want to save it?",
+        mbSave | mbDiscard | mbCancel);
 
     if (GetParam().Answer == TModalResult::Save || GetParam().Answer == TModalResult::Discard) {
         EXPECT_EQ(Script.Asked.size(), GetParam().Answer == TModalResult::Save ? 3u : 2u);
@@ -416,7 +416,8 @@ TEST_P(OpenQuestionTest, AChangedNeverSavedDocumentIsSavedOrDiscardedAndThenTheC
 
 INSTANTIATE_TEST_SUITE_P(Answers, OpenQuestionTest,
     ::testing::Values(TOpenAnswerCase { "Save", TModalResult::Save },
-        TOpenAnswerCase { "Discard", TModalResult::Discard }, TOpenAnswerCase { "Cancel", TModalResult::Cancel },
+        TOpenAnswerCase { "Discard", TModalResult::Discard },
+        TOpenAnswerCase { "Cancel", TModalResult::Cancel },
         TOpenAnswerCase { "BoxClosed", TModalResult::None }),
     [](const ::testing::TestParamInfo<TOpenAnswerCase>& I) { return std::string(I.param.Label); });
 
@@ -778,8 +779,8 @@ TEST_F(SessionTest, QuitClosesThroughTheSameQuestion)
     Script.AnswerMessage(TModalResult::Cancel);
     Act(*Form, "aQuit")->trigger();
     EXPECT_TRUE(Form->isVisible());
-    ExpectQuestion(
-        0, UntitledChanged, "This document is unsaved. Do you want to save it?", mbSave | mbDiscard | mbCancel);
+    ExpectQuestion(0, UntitledChanged, "This document is unsaved. Do you want to save it?",
+        mbSave | mbDiscard | mbCancel);
 
     Script.AnswerMessage(TModalResult::Discard);
     Act(*Form, "aQuit")->trigger();
@@ -852,7 +853,6 @@ TEST_F(ExportTest, ANameWithAnExtensionIsUsedAsItIs)
     EXPECT_EQ(Written(Path), Expected(1, Path));
     EXPECT_NE(Written(Path).find("First,"), std::string::npos);
     EXPECT_FALSE(Exists(Path + ".csv"));
-
 }
 
 TEST_F(ExportTest, EveryFormatIsOfferedAndANameEndingInOneOfTheirExtensionsTakesItsFormat)
@@ -860,7 +860,8 @@ TEST_F(ExportTest, EveryFormatIsOfferedAndANameEndingInOneOfTheirExtensionsTakes
     // The dialog lists every format of the table, JSON too.
     const std::string Filter = Form->ExportDialog.Filter;
     for (const TExportFormatInfo& F : ExportFormats())
-        EXPECT_NE(Filter.find(std::string("*") + F.Extension + ")"), std::string::npos) << F.Name << ": " << Filter;
+        EXPECT_NE(Filter.find(std::string("*") + F.Extension + ")"), std::string::npos)
+            << F.Name << ": " << Filter;
     // The extension decides over the filter, as in the batch tool: a
     // ".json" name under the CSV filter is JSON, a ".csv" one under HTML CSV.
     const struct
@@ -876,7 +877,8 @@ TEST_F(ExportTest, EveryFormatIsOfferedAndANameEndingInOneOfTheirExtensionsTakes
         Act(*Form, "aExportAll")->trigger();
         EXPECT_EQ(Written(Path), Expected(C.Format, Path));
     }
-    const QJsonDocument Json = QJsonDocument::fromJson(QByteArray::fromStdString(Written(PathOf("data.json"))));
+    const QJsonDocument Json
+        = QJsonDocument::fromJson(QByteArray::fromStdString(Written(PathOf("data.json"))));
     ASSERT_TRUE(Json.isObject());
     EXPECT_EQ(Json.object()["series"].toArray().size(), 2);
 }

@@ -1,9 +1,9 @@
 // The window holds the lock of the session it has open or saved, and will
 // not open or write a session another program holds.
 
+#include "document/sessionlock.h"
 #include "mainwindow_fixture.h"
 #include "session_files.h"
-#include "sessionlock.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The settings file: where it lives, what a missing, hand-written or hostile
 // file gives, and what closing writes.
 
+#include "core/dataexport.h"
 #include "mainwindow_fixture.h"
-#include "dataexport.h"
-#include "zoomlens.h"
+#include "ui/view/zoomlens.h"
 
-#include "picture.h"
+#include "document/picture.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -405,7 +405,8 @@ TEST_F(SettingsTest, AHostileFileNeitherCrashesNorHidesAPanel)
     Settle();
     EXPECT_GE(W<QWidget>(*Form, "fldToolBox")->width(), W<QWidget>(*Form, "fldToolBox")->minimumWidth());
     EXPECT_GE(W<QScrollArea>(*Form, "sbWorkspace")->width(), 1);
-    for (QWidget* W : { static_cast<QWidget*>(W<QListWidget>(*Form, "lbSeries")), static_cast<QWidget*>(W<TCoordGrid>(*Form, "grCoords")),
+    for (QWidget* W : { static_cast<QWidget*>(W<QListWidget>(*Form, "lbSeries")),
+             static_cast<QWidget*>(W<TCoordGrid>(*Form, "grCoords")),
              static_cast<QWidget*>(W<TZoomLens>(*Form, "pbZoom")) }) {
         EXPECT_TRUE(W->isVisible()) << W->objectName().toStdString();
         EXPECT_GE(W->height(), W->minimumHeight()) << W->objectName().toStdString();

@@ -6,10 +6,10 @@
 // machines: there the tests that depend on them run again in a child process
 // as the unprivileged user "nobody".
 
-#include "bm_plotharvest_mainform.h"
-#include "windowprobe.h"
 #include "scriptedprompter.h"
-#include "settingslocation.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/settingslocation.h"
+#include "windowprobe.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -100,7 +100,8 @@ TEST_P(SettingsLocationAsUser, FollowsWhatTheUserMayWrite)
     const std::string Chosen = SettingsFileFor(Program);
 
     QFile::setPermissions(Bin, Open);
-    const std::string InConfig = (Config.Path() + QStringLiteral("/curvegleaner/curvegleaner.ini")).toStdString();
+    const std::string InConfig
+        = (Config.Path() + QStringLiteral("/curvegleaner/curvegleaner.ini")).toStdString();
     EXPECT_EQ(Chosen, C.Beside ? Beside.toStdString() : InConfig);
     // The configuration folder is there to write into.
     if (!C.Beside) {
@@ -168,8 +169,8 @@ TEST(SettingsLocation, AnUnprivilegedUser)
     Child.setProcessEnvironment(Env);
     Child.setProcessChannelMode(QProcess::MergedChannels);
     Child.start(SetPriv,
-        { QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-            QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+            QStringLiteral("--clear-groups"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
             QStringLiteral("--gtest_filter=*AsUser*") });
     ASSERT_TRUE(Child.waitForStarted(30000)) << Child.errorString().toStdString();
     ASSERT_TRUE(Child.waitForFinished(300000));

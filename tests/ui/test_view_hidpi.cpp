@@ -53,9 +53,11 @@ TEST_F(ViewTest, PictureAndMarksAreSharpAtRatioTwo)
         for (int y = 0; y < 80; ++y)
             for (int x = 0; x < 80; ++x) {
                 const int vx = Left + x / 2, vy = Top + y / 2;
-                const bool OnCross = (vy == cy && std::abs(vx - cx) <= 3) || (vx == cx && std::abs(vy - cy) <= 3);
-                const QRgb Want
-                    = OnCross ? Mark : Picture.pixel(int(std::floor((vx + 0.5) / Z)), int(std::floor((vy + 0.5) / Z)));
+                const bool OnCross
+                    = (vy == cy && std::abs(vx - cx) <= 3) || (vx == cx && std::abs(vy - cy) <= 3);
+                const QRgb Want = OnCross
+                    ? Mark
+                    : Picture.pixel(int(std::floor((vx + 0.5) / Z)), int(std::floor((vy + 0.5) / Z)));
                 ASSERT_EQ(Shown.pixel(x, y), Want) << Z << ": " << x << "," << y;
             }
     }
@@ -63,7 +65,8 @@ TEST_F(ViewTest, PictureAndMarksAreSharpAtRatioTwo)
 
 TEST_F(ViewTest, ToolBarIconsUseTheirLargeImages)
 {
-    for (QAction* A : { Act(*Form, "aZoomIn"), Act(*Form, "aZoomOut"), Act(*Form, "aFitPicture"), Act(*Form, "aActualSize") }) {
+    for (QAction* A : { Act(*Form, "aZoomIn"), Act(*Form, "aZoomOut"), Act(*Form, "aFitPicture"),
+             Act(*Form, "aActualSize") }) {
         const QImage Large(QStringLiteral(":/icons/%1@2x.png").arg(A->property("imageIndex").toInt()));
         const QImage Drawn = A->icon().pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(Large.format());
         EXPECT_EQ(Drawn.size(), QSize(32, 32)) << A->objectName().toStdString();

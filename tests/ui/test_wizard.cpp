@@ -2,8 +2,8 @@
 // and modes, the placement of both windows, and the frame that only grows in
 // height.
 
-#include "bm_plotharvest_wizard.h"
 #include "mainwindow_fixture.h"
+#include "ui/dialogs/wizard.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // of a few actions, a plain window and a record of what was asked of it,
 // with no main window at all.
 
-#include "bm_plotharvest_wizard.h"
 #include "scriptedprompter.h"
-#include "wizardhost.h"
+#include "ui/dialogs/wizard.h"
+#include "ui/dialogs/wizardhost.h"
 
 #include <QAction>
 #include <QWidget>
@@ -71,8 +71,8 @@ TEST_F(WizardHostTest, StepsSwitchTheHostsModesAndButtonsCarryOutItsActions)
     for (int Step = 0; Step < 7; ++Step)
         Wizard->ShowStep(Step);
     EXPECT_EQ(Host.Modes,
-        (std::vector<TWizardMode> { TWizardMode::DefineOrigin, TWizardMode::DefineXAxis, TWizardMode::DefineYAxis,
-            TWizardMode::GatherData }));
+        (std::vector<TWizardMode> { TWizardMode::DefineOrigin, TWizardMode::DefineXAxis,
+            TWizardMode::DefineYAxis, TWizardMode::GatherData }));
     // Each button is bound to the host's action of its name.
     int Triggered = 0;
     QObject::connect(Host.Actions["aInsertSeries"], &QAction::triggered, [&] { ++Triggered; });

@@ -28,7 +28,8 @@ protected:
         for (int y = 0; y < Height; ++y)
             for (int x = 0; x < Width; ++x)
                 Img.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0x7F));
-        const QString Path = QDir(PictureDir.path()).filePath(QStringLiteral("p%1x%2.png").arg(Width).arg(Height));
+        const QString Path
+            = QDir(PictureDir.path()).filePath(QStringLiteral("p%1x%2.png").arg(Width).arg(Height));
         ASSERT_TRUE(Img.save(Path));
         Picture = Img;
         Script.AnswerFile(Path.toStdString());
@@ -50,8 +51,8 @@ protected:
         if (!Target)
             Target = Viewport();
         const QPointF Local = Target->mapFrom(Viewport(), QPointF(At));
-        QWheelEvent E(Local, Viewport()->mapToGlobal(QPointF(At)), QPoint(), QPoint(0, Delta), Qt::NoButton, Mods,
-            Qt::NoScrollPhase, false);
+        QWheelEvent E(Local, Viewport()->mapToGlobal(QPointF(At)), QPoint(), QPoint(0, Delta), Qt::NoButton,
+            Mods, Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&E);
         // As QTest does: sendEvent would mark it as the program's own again.
         qApp->notify(Target, &E);
@@ -60,7 +61,8 @@ protected:
     // A mouse event at the view pixel At of the picture area.
     void ViewMouse(QEvent::Type Type, QPointF At, Qt::MouseButton Button, Qt::MouseButtons Held)
     {
-        QMouseEvent E(Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
+        QMouseEvent E(
+            Type, At, W<TPaintBoxWidget>(*Form, "pbDocument")->mapToGlobal(At), Button, Held, Qt::NoModifier);
         QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &E);
     }
     // A mouse event where the screen point under the viewport point At is:
@@ -68,7 +70,8 @@ protected:
     void ScreenMouse(QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held)
     {
         const QPointF Global = Viewport()->mapToGlobal(QPointF(At));
-        QMouseEvent E(Type, W<TPaintBoxWidget>(*Form, "pbDocument")->mapFromGlobal(Global), Global, Button, Held, Qt::NoModifier);
+        QMouseEvent E(Type, W<TPaintBoxWidget>(*Form, "pbDocument")->mapFromGlobal(Global), Global, Button,
+            Held, Qt::NoModifier);
         QApplication::sendEvent(static_cast<QWidget*>(W<TPaintBoxWidget>(*Form, "pbDocument")), &E);
     }
     void ViewPress(int X, int Y)
@@ -91,6 +94,7 @@ protected:
     TPointF PictureAt(QPointF ViewportPoint) const
     {
         const TPaintBoxWidget* Box = W<TPaintBoxWidget>(*Form, "pbDocument");
-        return Box->ViewTransform().ViewToPicture(ViewportPoint - QPointF(Box->mapTo(Viewport(), QPoint(0, 0))));
+        return Box->ViewTransform().ViewToPicture(
+            ViewportPoint - QPointF(Box->mapTo(Viewport(), QPoint(0, 0))));
     }
 };

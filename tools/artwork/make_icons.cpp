@@ -661,7 +661,8 @@ void IconLogY(TCanvas& C) // 21: the y axis on a log scale
 void DrawMagnifier(TCanvas& C, double X, double Y, double R)
 {
     const double H = R * 0.72;
-    C.Line({ X + H, Y + H }, { X + H + R * 0.95, Y + H + R * 0.95 }, Wood, C.Big ? 2.6 : 2.5, true, Qt::RoundCap);
+    C.Line({ X + H, Y + H }, { X + H + R * 0.95, Y + H + R * 0.95 }, Wood, C.Big ? 2.6 : 2.5, true,
+        Qt::RoundCap);
     C.Line({ X + H, Y + H }, { X + H + R * 0.95, Y + H + R * 0.95 }, WoodLine, C.Big ? 0.75 : 0.0, false,
         Qt::RoundCap);
     C.Fill(Circle(X, Y, R), QColor(0xe6, 0xf3, 0xff, 235), Ink, C.Big ? 1.25 : 1.3);

@@ -10,14 +10,14 @@
 // Nothing here is part of the program: it builds a session through the edit
 // layer as clicks would, opens it in a main window and grabs the widgets.
 
-#include "bm_plotharvest_mainform.h"
-#include "document.h"
-#include "editor.h"
-#include "paintbox.h"
-#include "paintboxwidget.h"
-#include "pdfpages.h"
-#include "picture.h"
-#include "vectorpanel.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "document/paintbox.h"
+#include "document/pdfpages.h"
+#include "document/picture.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/vectorpanel.h"
+#include "ui/view/paintboxwidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,9 +42,18 @@ namespace {
 
 // The chart: x 0..10 over pixels 60..540, y 0..100 over 360..20.
 constexpr double Left = 60, Right = 540, Top = 20, Bottom = 360;
-double PixelX(double X) { return Left + X / 10 * (Right - Left); }
-double PixelY(double Y) { return Bottom - Y / 100 * (Bottom - Top); }
-double Wave(double X) { return 50 + 35 * std::sin(0.8 * X); }
+double PixelX(double X)
+{
+    return Left + X / 10 * (Right - Left);
+}
+double PixelY(double Y)
+{
+    return Bottom - Y / 100 * (Bottom - Top);
+}
+double Wave(double X)
+{
+    return 50 + 35 * std::sin(0.8 * X);
+}
 
 QImage RedCurveChart(const std::function<double(double)>& Curve = Wave, QColor Colour = QColor(220, 30, 30))
 {
@@ -113,8 +122,14 @@ void MakeSession(const std::string& Path)
 
 // A time series: x the year 2020 in days over pixels 60..540, y 0..100.
 constexpr double Jan2020 = 1577836800, Jan2021 = 1609459200; // seconds since 1970, UTC
-double DayPixel(double Seconds) { return Left + (Seconds - Jan2020) / (Jan2021 - Jan2020) * (Right - Left); }
-double Cases(double Day) { return 10 + 70 * std::exp(-std::pow((Day - 120) / 45, 2)) + 15 * Day / 366; }
+double DayPixel(double Seconds)
+{
+    return Left + (Seconds - Jan2020) / (Jan2021 - Jan2020) * (Right - Left);
+}
+double Cases(double Day)
+{
+    return 10 + 70 * std::exp(-std::pow((Day - 120) / 45, 2)) + 15 * Day / 366;
+}
 
 QImage DateChart()
 {
@@ -181,7 +196,10 @@ void MakeDateSession(const std::string& Path)
 
 // Two panels side by side, each its own chart: the left panel a voltage,
 // the right one a current, 580 pixels apart.
-double Current(double X) { return 20 + 6 * X; }
+double Current(double X)
+{
+    return 20 + 6 * X;
+}
 
 void MakePlotsSession(const std::string& Path)
 {

@@ -1,12 +1,12 @@
-#include "view/calibratetools.h"
+#include "ui/view/calibratetools.h"
 
-#include "view/pictureview.h"
+#include "ui/view/pictureview.h"
 
-#include "document.h"
-#include "editor.h"
-#include "numtext.h"
-#include "prompter.h"
-#include "uitext.h"
+#include "core/numtext.h"
+#include "core/prompter.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "ui/uitext.h"
 
 #include <QLocale>
 

@@ -5,9 +5,9 @@
 // plots ask for their one value axis (and a polar plot for the ray of angle
 // 0) instead.
 
-#include "view/picturetool.h"
+#include "ui/view/picturetool.h"
 
-#include "datainput.h"
+#include "core/datainput.h"
 
 #include <string>
 

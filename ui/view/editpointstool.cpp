@@ -1,12 +1,12 @@
-#include "view/editpointstool.h"
+#include "ui/view/editpointstool.h"
 
-#include "view/pictureview.h"
+#include "ui/view/pictureview.h"
 
-#include "document.h"
-#include "editor.h"
-#include "numtext.h"
-#include "paintboxwidget.h"
-#include "uitext.h"
+#include "core/numtext.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "ui/uitext.h"
+#include "ui/view/paintboxwidget.h"
 
 #include <QApplication>
 

@@ -8,7 +8,7 @@
 // whatever replaces the highlight (another series, an undo) ends the
 // selection without anything here having to notice.
 
-#include "view/picturetool.h"
+#include "ui/view/picturetool.h"
 
 class TEditPointsTool : public TPictureTool
 {

@@ -1,12 +1,12 @@
-#include "view/errorbartool.h"
+#include "ui/view/errorbartool.h"
 
-#include "view/editpointstool.h"
-#include "view/pictureview.h"
+#include "ui/view/editpointstool.h"
+#include "ui/view/pictureview.h"
 
-#include "document.h"
-#include "editor.h"
-#include "errorbars.h"
-#include "numtext.h"
+#include "core/numtext.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "extract/errorbars.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 // one sets the end of one whisker (mirrored to the other side), a third the
 // other end; each end is one step.
 
-#include "view/picturetool.h"
+#include "ui/view/picturetool.h"
 
 class TErrorBarTool : public TPictureTool
 {

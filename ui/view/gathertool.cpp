@@ -1,9 +1,9 @@
-#include "view/gathertool.h"
+#include "ui/view/gathertool.h"
 
-#include "barextract.h"
-#include "colormatch.h"
-#include "document.h"
-#include "editor.h"
+#include "document/document.h"
+#include "document/editor.h"
+#include "extract/barextract.h"
+#include "extract/colormatch.h"
 
 #include <algorithm>
 #include <cmath>

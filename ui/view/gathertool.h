@@ -4,7 +4,7 @@
 // colour picked for extraction; on a bar plot a press near a bar's top takes
 // that top.
 
-#include "view/picturetool.h"
+#include "ui/view/picturetool.h"
 
 #include <optional>
 

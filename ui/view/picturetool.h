@@ -7,7 +7,7 @@
 // A tool reaches the window's lists, status bar and messages through
 // TToolHost, so a test can drive a tool over a document without a window.
 
-#include "types.h"
+#include "core/types.h"
 
 #include <QString>
 #include <Qt>

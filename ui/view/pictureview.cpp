@@ -1,13 +1,13 @@
-#include "view/pictureview.h"
+#include "ui/view/pictureview.h"
 
-#include "view/calibratetools.h"
-#include "view/editpointstool.h"
-#include "view/errorbartool.h"
-#include "view/gathertool.h"
+#include "ui/view/calibratetools.h"
+#include "ui/view/editpointstool.h"
+#include "ui/view/errorbartool.h"
+#include "ui/view/gathertool.h"
 
-#include "document.h"
-#include "paintboxwidget.h"
-#include "viewtransform.h"
+#include "core/viewtransform.h"
+#include "document/document.h"
+#include "ui/view/paintboxwidget.h"
 
 #include <QApplication>
 #include <QKeyEvent>

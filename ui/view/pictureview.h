@@ -4,7 +4,7 @@
 // the picture go to. The active tool is the view's state; the window's mode
 // actions show it (ToolChanged) and choose it (SetTool).
 
-#include "view/picturetool.h"
+#include "ui/view/picturetool.h"
 
 #include <QObject>
 #include <QPointF>
